@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up everything (Debian packages, a sanitized build) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+build=build/test
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,189 @@
+#include "element.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvel {
+namespace {
+// Backstop for climbs over links a corrupt file may have made circular; the
+// catalogue also breaks such cycles when it links.
+constexpr int kMaxClimb = 1 << 22;
+}  // namespace
+
+TElement::~TElement() {
+  if (!detaching_) detach();
+}
+
+void TElement::append_child(TElement* e) {
+  children_.push_back(ChildRef{e, e->kind(), e->index()});
+  e->set_parent(this);
+}
+
+bool TElement::remove_child(TElement* e) {
+  auto it = std::find_if(children_.begin(), children_.end(), [e](const ChildRef& r) { return r.element == e; });
+  if (it == children_.end()) return false;
+  children_.erase(it);
+  return true;
+}
+
+int TElement::index_of_child(const TElement* e) const {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].element == e) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TElement::detach() {
+  // The subtree is walked with a stack of our own, not by recursion, so that a
+  // deep or circular subtree from a corrupt file cannot exhaust the stack; the
+  // detaching flag keeps each element from being visited twice.
+  std::vector<TElement*> pending{this};
+  while (!pending.empty()) {
+    TElement* e = pending.back();
+    pending.pop_back();
+    e->detaching_ = true;
+    if (e->parent_) {
+      e->parent_->remove_child(e);
+      e->parent_ = nullptr;
+    }
+    std::vector<ChildRef> children;
+    children.swap(e->children_);
+    for (const ChildRef& ref : children) {
+      TElement* c = ref.element;
+      if (!c || c->detaching_) continue;
+      if (c->parent_ == e) c->parent_ = nullptr;
+      pending.push_back(c);
+    }
+  }
+}
+
+void TElement::drop_links() {
+  detaching_ = true;
+  parent_ = nullptr;
+  std::vector<ChildRef>().swap(children_);
+}
+
+// ---------------------------------------------------------------- TLine
+
+std::u16string TLine::value_or_empty(int i) const {
+  if (i < 0 || i >= value_count()) return {};
+  return values_[static_cast<size_t>(i)].text;
+}
+
+void TLine::set_value(int i, std::u16string text) {
+  ColumnValue& v = values_[static_cast<size_t>(i)];
+  v.text = std::move(text);
+  v.a = v.b = -1;
+  v.c = v.d = 0;
+}
+
+void TLine::append_value(std::u16string text) {
+  ColumnValue v;
+  v.text = std::move(text);
+  values_.push_back(std::move(v));
+}
+
+void TLine::ensure_values() {
+  if (!values_.empty() || !catalogue_) return;
+  values_.resize(static_cast<size_t>(std::max(0, catalogue_->column_count())));
+  int title = catalogue_->title_column();
+  if (title >= 0) set_name(value_or_empty(title));
+}
+
+std::u16string TLine::page_text() const {
+  if (catalogue_ && catalogue_->page_column() >= 0) return value_or_empty(catalogue_->page_column());
+  return page_text_.text;
+}
+
+int TLine::page_number() const {
+  std::u16string t = page_text();
+  long long n = 0;
+  for (char16_t c : t) {
+    if (c < u'0' || c > u'9') break;
+    n = n * 10 + (c - u'0');
+    if (n > 0x7FFFFFFF) return 0x7FFFFFFF;
+  }
+  return static_cast<int>(n);
+}
+
+std::u16string remove_parenthesised(std::u16string_view text) {
+  std::u16string s(text);
+  for (;;) {
+    size_t open = s.find(u'(');
+    size_t close = s.find(u')');
+    if (open == std::u16string::npos || close == std::u16string::npos || close < open) return s;
+    s.erase(open, close - open + 1);
+  }
+}
+
+std::u16string TLine::value_without_parentheses(int i) const { return remove_parenthesised(value_or_empty(i)); }
+
+// ---------------------------------------------------------------- TBook
+
+std::u16string TBook::entry_path(int i) const {
+  if (i < 0 || i >= entry_count()) return {};
+  return entries_[static_cast<size_t>(i)].path;
+}
+
+std::u16string TBook::entry_note(int i) const {
+  if (i < 0 || i >= entry_count()) return {};
+  return entries_[static_cast<size_t>(i)].note;
+}
+
+void TBook::set_first_free_path(const std::u16string& p) {
+  for (BookEntry& e : entries_) {
+    if (e.path.empty()) {
+      e.path = p;
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- navigation
+
+TBook* enclosing_book(const TElement* e) {
+  if (!e) return nullptr;
+  const TElement* p = e->parent();
+  for (int steps = 0; p && steps < kMaxClimb; ++steps) {
+    if (p->kind() == kBookKind) return static_cast<TBook*>(const_cast<TElement*>(p));
+    p = p->parent();
+  }
+  return nullptr;
+}
+
+const TElement* top_line(const TElement* e) {
+  for (int steps = 0; e && steps < kMaxClimb; ++steps) {
+    const TElement* p = e->parent();
+    if (!p) return nullptr;
+    if (p->kind() == kBookKind) return e;
+    e = p;
+  }
+  return nullptr;
+}
+
+int front_matter_index(std::u16string_view name) {
+  static const std::array<std::u16string_view, 9> kMarkers = {
+      u"-封面-", u"-版权-", u"-版權-", u"-目录-", u"-目錄-", u"-前言-", u"-附录-", u"-附録-", u"-正文-"};
+  for (size_t i = 0; i < kMarkers.size(); ++i) {
+    if (kMarkers[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::u16string front_matter_of(const TElement* e) {
+  const TElement* top = top_line(e);
+  if (top && front_matter_index(top->name()) >= 0) return top->name();
+  return {};
+}
+
+std::u16string category_path(const TElement* e) {
+  if (!e || !e->parent()) return {};
+  std::u16string path = e->name();
+  const TElement* a = e->parent();
+  for (int steps = 0; a && a->parent() && steps < kMaxClimb; ++steps, a = a->parent()) {
+    if (a->kind() == kPartKind) path = a->name() + u"-" + path;
+  }
+  return path;
+}
+
+}  // namespace corvel

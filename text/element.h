@@ -1,0 +1,201 @@
+#pragma once
+// The element tree of a catalogue: parts, books and lines.
+//
+// The catalogue owns every element in three lists, one per kind; elements
+// link to each other with plain, non-owning pointers that the catalogue
+// resolves after loading. Nothing here deletes another element: detaching
+// only unlinks.
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+enum ElementKind : int { kLineKind = 0, kBookKind = 1, kPartKind = 2 };
+
+class TElement;
+class TBook;
+
+// What a line needs to know of its catalogue. The catalogue implements it.
+class CatalogueColumns {
+ public:
+  virtual int column_count() const = 0;
+  virtual int title_column() const = 0;
+  virtual int page_column() const = 0;
+
+ protected:
+  ~CatalogueColumns() = default;
+};
+
+struct ChildRef {
+  TElement* element = nullptr;  // null while unresolved, or when the index named no element
+  int kind = 0;
+  int index = -1;
+};
+
+struct ColumnValue {
+  std::u16string text;
+  int a = -1, b = -1;  // used by the grids
+  int c = 0, d = 0;
+};
+
+struct BookEntry {
+  std::u16string name;
+  std::u16string path;  // scan file, relative to the collection folder
+  std::u16string note;
+  bool missing = false;
+  bool unselectable = false;
+  int page_offset = 0;
+};
+
+class TElement {
+ public:
+  TElement(const TElement&) = delete;
+  TElement& operator=(const TElement&) = delete;
+
+  int kind() const { return kind_; }
+  int index() const { return index_; }
+  void set_index(int i) { index_ = i; }
+  TElement* parent() const { return parent_; }
+  void set_parent(TElement* p) { parent_ = p; }
+  const std::u16string& name() const { return name_; }
+  void set_name(std::u16string s) { name_ = std::move(s); }
+  bool active() const { return active_; }
+  void set_active(bool a) { active_ = a; }
+  bool mark() const { return mark_; }
+  void set_mark(bool m) { mark_ = m; }
+  bool detaching() const { return detaching_; }
+
+  int child_count() const { return static_cast<int>(children_.size()); }
+  // i must be in 0..child_count()-1; null for an unresolved reference.
+  TElement* child(int i) const { return children_[static_cast<size_t>(i)].element; }
+  const std::vector<ChildRef>& children() const { return children_; }
+  std::vector<ChildRef>& children() { return children_; }
+  void append_child(TElement* e);
+  bool remove_child(TElement* e);
+  int index_of_child(const TElement* e) const;
+  void detach();
+  // For a catalogue that is deleting all its elements at once: forgets every
+  // link without touching other elements, so teardown stays linear.
+  void drop_links();
+
+  virtual bool IsMarked() const { return false; }
+
+ protected:
+  explicit TElement(int kind) : kind_(kind) {}
+  ~TElement();
+
+ private:
+  int kind_;
+  int index_ = -1;
+  TElement* parent_ = nullptr;
+  bool active_ = true;
+  std::u16string name_;
+  std::vector<ChildRef> children_;
+  bool detaching_ = false;
+  bool mark_ = false;
+};
+
+class TLine final : public TElement {
+ public:
+  TLine() : TElement(kLineKind) {}
+  ~TLine() = default;
+
+  int value_count() const { return static_cast<int>(values_.size()); }
+  const std::u16string& value(int i) const { return values_[static_cast<size_t>(i)].text; }
+  // The empty string when i is out of range.
+  std::u16string value_or_empty(int i) const;
+  void set_value(int i, std::u16string text);
+  void append_value(std::u16string text);
+  std::vector<ColumnValue>& values() { return values_; }
+  const std::vector<ColumnValue>& values() const { return values_; }
+  std::vector<ColumnValue>& extra_values() { return extra_values_; }
+
+  void ensure_values();
+  std::u16string page_text() const;
+  int page_number() const;
+  std::u16string value_without_parentheses(int i) const;
+
+  CatalogueColumns* catalogue() const { return catalogue_; }
+  void set_catalogue(CatalogueColumns* c) { catalogue_ = c; }
+  ColumnValue& stored_page_text() { return page_text_; }
+  int text_number() const { return text_number_; }
+  void set_text_number(int n) { text_number_ = n; }
+  bool heading() const { return heading_; }
+  void set_heading(bool h) { heading_ = h; }
+  int book_index() const { return book_index_; }
+  void set_book_index(int b) { book_index_ = b; }
+  bool view_flag(int i) const { return view_flags_[i]; }
+  void set_view_flag(int i, bool v) { view_flags_[i] = v; }
+
+ private:
+  std::vector<ColumnValue> values_;
+  std::vector<ColumnValue> extra_values_;
+  CatalogueColumns* catalogue_ = nullptr;
+  ColumnValue page_text_;
+  std::u16string spare_text_, second_spare_text_;
+  int text_number_ = -1;
+  bool heading_ = false;
+  bool view_flags_[3] = {false, false, false};
+  int book_index_ = -1;
+  int spare_number_ = -1;
+  std::u16string spare_string_;
+};
+
+class TBook final : public TElement {
+ public:
+  TBook() : TElement(kBookKind) {}
+  ~TBook() = default;
+
+  int entry_count() const { return static_cast<int>(entries_.size()); }
+  const BookEntry& entry(int i) const { return entries_[static_cast<size_t>(i)]; }
+  std::vector<BookEntry>& entries() { return entries_; }
+  const std::vector<BookEntry>& entries() const { return entries_; }
+  std::u16string entry_path(int i) const;
+  std::u16string entry_note(int i) const;
+  std::u16string first_entry_path() const { return entry_path(0); }
+  void set_first_free_path(const std::u16string& p);
+
+  int book_number() const { return book_number_; }
+  void set_book_number(int n) { book_number_ = n; }
+  int heading_count() const { return heading_count_; }
+  void set_heading_count(int n) { heading_count_ = n; }
+  CatalogueColumns* catalogue() const { return catalogue_; }
+  void set_catalogue(CatalogueColumns* c) { catalogue_ = c; }
+  std::u16string& first_extra_text() { return first_extra_text_; }
+  std::u16string& second_extra_text() { return second_extra_text_; }
+  // First child that is a text: the second when the first is a heading line.
+  int first_text_child() const { return heading_count_ > 0 ? 1 : 0; }
+
+  bool IsMarked() const override { return !entries_.empty() && entries_.front().unselectable; }
+
+ private:
+  int book_number_ = -1;
+  CatalogueColumns* catalogue_ = nullptr;
+  std::vector<BookEntry> entries_;
+  int heading_count_ = 0;
+  std::u16string first_extra_text_, second_extra_text_;
+};
+
+class TPart final : public TElement {
+ public:
+  TPart() : TElement(kPartKind) {}
+  ~TPart() = default;
+  bool expanded() const { return expanded_; }
+  void set_expanded(bool e) { expanded_ = e; }
+  bool IsMarked() const override { return expanded_; }
+
+ private:
+  bool expanded_ = false;
+};
+
+// ---- navigation ----
+// Every climb stops after as many steps as there can be ancestors, so a
+// corrupt file whose links form a cycle cannot hang it.
+TBook* enclosing_book(const TElement* e);
+const TElement* top_line(const TElement* e);
+int front_matter_index(std::u16string_view name);
+std::u16string front_matter_of(const TElement* e);
+std::u16string category_path(const TElement* e);
+std::u16string remove_parenthesised(std::u16string_view text);
+
+}  // namespace corvel
