@@ -62,6 +62,8 @@ class ArchiveWriter {
 class ArchiveReader {
  public:
   explicit ArchiveReader(std::span<const uint8_t> data) : data_(data) {}
+  // A temporary buffer would be gone before the first read.
+  explicit ArchiveReader(std::vector<uint8_t>&&) = delete;
 
   bool read_byte(uint8_t& out);
   bool read_bool(bool& out);
