@@ -14,6 +14,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
+    {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
+     corvel::cli::run_search},
 };
 
 int usage_error(const std::string& message) {
