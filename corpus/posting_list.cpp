@@ -1,7 +1,6 @@
 #include "posting_list.h"
 
 #include <cassert>
-#include <cstring>
 
 namespace corvel {
 
@@ -22,15 +21,6 @@ void PostingListBuilder::begin_text(uint32_t text_id) {
   open_at_ = used_;
   list_.words_[used_] = text_id;
   used_ += 2;
-}
-
-void PostingListBuilder::add(uint32_t text_id, std::span<const uint32_t> positions) {
-  if (positions.empty()) return;
-  begin_text(text_id);
-  assert(used_ + positions.size() <= capacity_);
-  std::memcpy(list_.words_.get() + used_, positions.data(), positions.size() * sizeof(uint32_t));
-  used_ += positions.size();
-  close_text();
 }
 
 void PostingListBuilder::close_text() {
