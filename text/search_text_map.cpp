@@ -268,8 +268,17 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
       }
       group.clear();
       for (size_t t = j; t <= close; ++t) group.push_back(ch(t));
+      // Line-marker replacement reaches into a kept group too, so a "¤L"
+      // there is one unit of the group (it marks no line: the group hides it).
       if (is_composition(group))
-        for (size_t t = j; t <= close; ++t) add(ch(t), kept[t], SearchUnitKind::Text);
+        for (size_t t = j; t <= close; ++t) {
+          if (line_mark_at(t) && t + 1 <= close) {
+            add(u'\\', kept[t], SearchUnitKind::Text);
+            ++t;
+          } else {
+            add(ch(t), kept[t], SearchUnitKind::Text);
+          }
+        }
       j = close + 1;
       continue;
     }
