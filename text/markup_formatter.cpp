@@ -42,25 +42,27 @@ HitPaint plan_hits(std::u16string_view text, const HitState& state) {
   const SearchTextMap map = build_search_text_map(text);
   const uint32_t units = static_cast<uint32_t>(map.text_source.size());
 
-  std::unordered_map<std::u16string, std::vector<uint32_t>> by_label;
-  for (uint32_t s = 0; s < map.segments.size(); ++s) by_label[map.segments[s].label].push_back(s);
   // Hits come in text order, so the hits of one label address its stretches
   // in order; an offset that does not grow starts the next stretch of that
   // label (a line identifier that occurs twice).
-  struct Cursor {
+  struct Label {
+    std::vector<uint32_t> segments;
     size_t next = 0;
     int64_t last_offset = -1;
   };
-  std::unordered_map<std::u16string, Cursor> cursors;
+  std::unordered_map<std::u16string, Label> by_label;
+  by_label.reserve(map.segments.size());
+  for (uint32_t s = 0; s < map.segments.size(); ++s) by_label[map.segments[s].label].segments.push_back(s);
+  paint.spans.reserve(state.hits.size());
   for (size_t h = 0; h < state.hits.size(); ++h) {
     const HitRecord& hit = state.hits[h];
     auto found = by_label.find(hit.label);
     if (found == by_label.end() || hit.offset < 0) continue;
-    Cursor& cursor = cursors[hit.label];
+    Label& cursor = found->second;
     if (cursor.last_offset >= 0 && hit.offset <= cursor.last_offset) ++cursor.next;
     cursor.last_offset = hit.offset;
-    if (cursor.next >= found->second.size()) continue;
-    const SearchSegment& seg = map.segments[found->second[cursor.next]];
+    if (cursor.next >= cursor.segments.size()) continue;
+    const SearchSegment& seg = map.segments[cursor.segments[cursor.next]];
     if (static_cast<uint32_t>(hit.offset) >= seg.end_text - seg.first_text) continue;
     const uint32_t first = seg.first_text + static_cast<uint32_t>(hit.offset);
     // A hit may run on over a line marker: the searchable units skip it.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace corvel {
 namespace {
@@ -55,7 +58,10 @@ class Stripper {
     const uint32_t n = static_cast<uint32_t>(s_.size());
     uint32_t i = 0, k = 0, end = n;
     auto append = [&](uint32_t from, uint32_t to) {
-      for (uint32_t p = from; p < to; ++p) out.push_back(p);
+      if (to <= from) return;
+      const size_t at = out.size();
+      out.resize(at + (to - from));
+      std::iota(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), from);
     };
     for (;;) {
       if (i >= end) {
@@ -225,15 +231,30 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
   auto ch = [&](size_t j) { return stored[kept[j]]; };
   auto line_mark_at = [&](size_t j) { return j + 1 < n && ch(j) == kOpen && ch(j + 1) == u'L'; };
 
-  // Next "]" and next "¤L" of the stripped text from every position, so that
-  // a run of unclosed "[" or a lone "¤L" costs nothing per character.
-  std::vector<uint32_t> next_bracket(n + 1, kNone), next_mark(n + 2, kNone);
-  for (size_t j = n; j-- > 0;) {
-    next_bracket[j] = ch(j) == u']' ? static_cast<uint32_t>(j) : next_bracket[j + 1];
-    next_mark[j] = line_mark_at(j) ? static_cast<uint32_t>(j) : next_mark[j + 1];
-  }
+  // Next "]" and next "¤L" of the stripped text, found forward and
+  // remembered, so that a run of unclosed "[" or a lone "¤L" is searched once
+  // rather than once per character: scans start ever further on.
+  struct Found {
+    size_t from = SIZE_MAX;
+    uint32_t at = kNone;
+  };
+  auto find_forward = [&](Found& f, size_t from, auto is_it) {
+    if (f.from <= from && (f.at == kNone || f.at >= from)) return f.at;
+    size_t t = from;
+    while (t < n && !is_it(t)) ++t;
+    f.from = from;
+    f.at = t < n ? static_cast<uint32_t>(t) : kNone;
+    return f.at;
+  };
+  Found bracket, mark;
+  auto next_bracket = [&](size_t from) { return find_forward(bracket, from, [&](size_t t) { return ch(t) == u']'; }); };
+  auto next_mark = [&](size_t from) { return find_forward(mark, from, line_mark_at); };
 
   SearchTextMap map;
+  map.text.reserve(n);
+  map.source.reserve(n);
+  map.kind.reserve(n);
+  map.text_source.reserve(n);
   auto add = [&](char16_t u, uint32_t src, SearchUnitKind kind) {
     map.text.push_back(u);
     map.source.push_back(src);
@@ -245,7 +266,7 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
   for (size_t j = 0; j < n;) {
     const char16_t u = ch(j);
     if (line_mark_at(j)) {
-      const uint32_t close = next_mark[j + 2];
+      const uint32_t close = next_mark(j + 2);
       if (close == kNone) {
         ++j;
         continue;
@@ -261,7 +282,7 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
       continue;
     }
     if (u == u'[') {
-      const uint32_t close = next_bracket[j + 1];
+      const uint32_t close = next_bracket(j + 1);
       if (close == kNone) {
         ++j;
         continue;
