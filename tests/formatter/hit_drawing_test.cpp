@@ -58,6 +58,8 @@ struct HitCase {
   bool notes_open = false;
 };
 
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
 class HitDrawingTest : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(HitDrawingTest, DrawsTheFoundCharacters) {
@@ -91,6 +93,7 @@ const HitCase kHitCases[] = {
     {"PictureNameDoesNotCount", "甲¤G乙丙§G乙丙", "乙丙", "C:乙丙", {1}},
     {"CompositionCountsByLength", "[甲*乙]丙丁", "丙丁", "C:丙丁", {5}},
     {"CompositionInTerm", "[甲*乙]丙", "[甲*乙]丙", "C:[甲*乙]丙", {0}},
+    {"DroppedGroupInsideAHit", "甲[1]乙", "甲乙", "C:甲 C:乙", {0}},
     {"DroppedGroupDoesNotCount", "[無]丙丁[1]丙丁", "丙丁", "C:丙丁 O:丙丁", {3, 8}},
     {"SurrogatePairCountsTwo", "\U00020000甲\U00020001", "甲\U00020001", "C:甲\U00020001", {2}},
     {"DiscardedTextStaysDiscarded", "甲乙¤~乙丙", "乙丙", "C:乙丙", {0}},

@@ -23,6 +23,8 @@ struct StripCase {
   const char* stripped;
 };
 
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.text; }
+
 class StripTest : public ::testing::TestWithParam<StripCase> {};
 
 TEST_P(StripTest, KeepsTheSearchableCharacters) {
