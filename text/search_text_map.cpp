@@ -250,12 +250,14 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
   auto next_bracket = [&](size_t from) { return find_forward(bracket, from, [&](size_t t) { return ch(t) == u']'; }); };
   auto next_mark = [&](size_t from) { return find_forward(mark, from, line_mark_at); };
 
+  // Written in place: the searchable text is never longer than the stripped one.
   SearchTextMap map;
-  map.text.reserve(n);
-  map.source.reserve(n);
+  map.text.resize(n);
+  map.source.resize(n);
+  size_t written = 0;
   auto add = [&](char16_t u, uint32_t src) {
-    map.text.push_back(u);
-    map.source.push_back(src);
+    map.text[written] = u;
+    map.source[written++] = src;
   };
   std::u16string group;
   for (size_t j = 0; j < n;) {
@@ -294,16 +296,20 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
     ++j;
   }
 
+  map.text.resize(written);
+  map.source.resize(written);
+
   // Which units are searchable and which line each belongs to, as the hit
   // locator sees them: the units from one "\" to the next are a line
   // identifier; a "\" without a partner is skipped by itself.
   const size_t m = map.text.size();
   map.kind.assign(m, SearchUnitKind::Text);
-  map.text_source.reserve(m);
+  map.text_source.resize(m);
+  size_t units = 0;
   map.segments.push_back({std::u16string(7, u' '), 0, 0});
   for (size_t j = 0; j < m; ++j) {
     if (map.text[j] != u'\\') {
-      map.text_source.push_back(map.source[j]);
+      map.text_source[units++] = map.source[j];
       continue;
     }
     map.kind[j] = SearchUnitKind::LineMark;
@@ -311,12 +317,13 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
     if (close == std::u16string::npos) continue;
     for (size_t t = j + 1; t < close; ++t) map.kind[t] = SearchUnitKind::LineId;
     map.kind[close] = SearchUnitKind::LineMark;
-    const uint32_t here = static_cast<uint32_t>(map.text_source.size());
+    const uint32_t here = static_cast<uint32_t>(units);
     map.segments.back().end_text = here;
     map.segments.push_back({hit_line_label(std::u16string_view(map.text).substr(j + 1, close - j - 1)), here, here});
     j = close;
   }
-  map.segments.back().end_text = static_cast<uint32_t>(map.text_source.size());
+  map.text_source.resize(units);
+  map.segments.back().end_text = static_cast<uint32_t>(units);
   return map;
 }
 
