@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text/hit_paint.h"
+#include "text/search_text_map.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -179,7 +180,10 @@ class Pass {
       else if (marked_ && id > std::u16string_view(settings_.marked_line))
         marked_ = false;
     }
-    lines_.push_back({std::u16string(id), out_, current_label_ && *current_label_ == id});
+    // Hits carry the label the locator gives the line: its identifier cut or
+    // padded to 7 units.
+    const bool current = current_label_ && (id.size() == 7 ? *current_label_ == id : *current_label_ == hit_line_label(id));
+    lines_.push_back({std::u16string(id), out_, current});
   }
 
   size_t note(size_t body) {

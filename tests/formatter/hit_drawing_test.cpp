@@ -112,15 +112,22 @@ INSTANTIATE_TEST_SUITE_P(Hits, HitDrawingTest, ::testing::ValuesIn(kHitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HitDrawingTest, CurrentHit_MarksItsLineAndTakesTheCurrentColour) {
-  const std::u16string text = from_utf8("¤L0001a01¤L甲乙¤L0001a02¤L甲");
+  const std::u16string text = from_utf8("¤L0001a01¤L甲乙¤L0001a02¤L甲¤La3¤L甲");
   Drawn d = draw(text, u"甲", 1);
-  EXPECT_EQ(hit_runs(d.sink), "O:甲 C:甲");
+  EXPECT_EQ(hit_runs(d.sink), "O:甲 C:甲 O:甲");
   MarkupFormatter formatter;
   RecordingSink sink;
   formatter.format(text, sink, &d.state);
-  ASSERT_EQ(formatter.lines().size(), 2u);
+  ASSERT_EQ(formatter.lines().size(), 3u);
   EXPECT_FALSE(formatter.lines()[0].current_hit_line);
   EXPECT_TRUE(formatter.lines()[1].current_hit_line);
+  EXPECT_FALSE(formatter.lines()[2].current_hit_line);
+
+  // A short identifier is labelled padded, and still found.
+  d.state.current = 2;
+  formatter.format(text, sink, &d.state);
+  EXPECT_TRUE(formatter.lines()[2].current_hit_line);
+  EXPECT_EQ(d.state.hits[2].display_position, 3);
 }
 
 TEST(HitDrawingTest, HitsInactiveOrUnplaceable_AreNotDrawn) {
