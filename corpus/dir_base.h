@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus/author_modes.h"
 #include "corpus/author_table.h"
 #include "corpus/text_store.h"
 #include "text/element.h"
@@ -33,8 +34,6 @@ struct ColumnRecord {
 };
 
 // Values of the stored modes.
-enum YearsMode : int { kSimpleYears = 0, kMulYears = 1 };
-enum AuthorMode : int { kDefaultAuthor = 0, kAbAuthor = 1 };
 enum PartMode : int { kDefaultPart = 0, kWithPart = 1, kDictionary = 2 };
 enum CatalogueKind : int { kNoTexts = 0, kTextShow = 1, kTextChapter = 2 };
 
