@@ -4,6 +4,8 @@
 // written, so the command changes DIR/base like a start-up does).
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/catalogue_paths.h"
@@ -20,7 +22,19 @@ int run_authors(const Arguments& args) {
   ensure_base_folder();  // as start-up does; without it the cache cannot be written
   DDir dir;
   if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue);
-  dir.load_or_build();
+  switch (dir.load_or_build()) {
+    case AuthorTableOrigin::kLoadedFromCache:
+    case AuthorTableOrigin::kBuiltAndCached:
+      break;
+    case AuthorTableOrigin::kBuiltCacheNotWritten:
+      std::fprintf(stderr, "corvel-cli authors: built; the cache %s could not be written\n",
+                   author_cache_file(catalogue).c_str());
+      break;
+    case AuthorTableOrigin::kLeftUnchanged:
+      std::fprintf(stderr, "corvel-cli authors: the cache %s is unreadable or too old; showing the stored table\n",
+                   author_cache_file(catalogue).c_str());
+      break;
+  }
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["authors"] = author_table(dir.author_table());
   print(out);
