@@ -78,7 +78,11 @@ bool jpeg_sound(std::string_view b) {
       }
       in_scan = false;
     }
-    if (byte_at(b, at) != 0xFF) return true;  // not a marker: the decoder will refuse it
+    if (byte_at(b, at) != 0xFF) {
+      // The decoder skips padding between segments, so the walk does too.
+      ++at;
+      continue;
+    }
     if (at + 1 >= b.size()) return true;
     const uint8_t marker = byte_at(b, at + 1);
     if (marker == 0xFF) {
