@@ -290,6 +290,18 @@ TEST(HostilePictureTest, JpegHuffmanTableOver256Symbols_Refused) {
   EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + short_dht + good.substr(2), 96, 96));
 }
 
+TEST(HostilePictureTest, JpegWithMoreThan100Scans_Refused) {
+  const std::string good = EncodeJpeg(SixPixels());
+  const size_t sos = good.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t scan_length = (static_cast<uint8_t>(good[sos + 2]) << 8) | static_cast<uint8_t>(good[sos + 3]);
+  const std::string scan = good.substr(sos, 2 + scan_length) + "\x00";
+  std::string many = good.substr(0, sos);
+  for (int i = 0; i < 101; ++i) many += scan;
+  many += "\xFF\xD9";
+  EXPECT_FALSE(DecodePictureToMetafile(many, 96, 96));
+}
+
 TEST(HostilePictureTest, LargestAllowedArea_Decodes) {
   Rgba big{2048, 2048, std::vector<uint8_t>(2048u * 2048u * 4u, 0xFF)};
   const auto pic = DecodePictureToMetafile(EncodePng(big), 96, 96);
