@@ -81,6 +81,12 @@ struct VersionKind {
   uint32_t kind;
 };
 
+std::string version_kind_name(const ::testing::TestParamInfo<VersionKind>& info) {
+  std::string name = "V";
+  name.append(std::to_string(info.param.version)).append("Kind").append(std::to_string(info.param.kind));
+  return name;
+}
+
 class HandLaidCatalogue : public ::testing::TestWithParam<VersionKind> {};
 
 TEST_P(HandLaidCatalogue, ReadsEveryField) {
@@ -171,10 +177,7 @@ INSTANTIATE_TEST_SUITE_P(VersionsAndKinds, HandLaidCatalogue,
                                            VersionKind{10002, 0}, VersionKind{10002, 1}, VersionKind{10002, 2},
                                            VersionKind{10003, 0}, VersionKind{10003, 1}, VersionKind{10003, 2},
                                            VersionKind{10000, 1}, VersionKind{10003, 5}),
-                         [](const auto& info) {
-                           return "V" + std::to_string(info.param.version) + "Kind" +
-                                  std::to_string(info.param.kind);
-                         });
+                         version_kind_name);
 
 TEST(OpenCatalogue, RefusesMissingEmptyAndOldFiles) {
   TempDir dir;
@@ -276,10 +279,7 @@ INSTANTIATE_TEST_SUITE_P(VersionsAndKinds, WrittenCatalogue,
                          ::testing::Values(VersionKind{10001, 0}, VersionKind{10001, 1}, VersionKind{10001, 2},
                                            VersionKind{10002, 0}, VersionKind{10002, 1}, VersionKind{10002, 2},
                                            VersionKind{10003, 0}, VersionKind{10003, 1}, VersionKind{10003, 2}),
-                         [](const auto& info) {
-                           return "V" + std::to_string(info.param.version) + "Kind" +
-                                  std::to_string(info.param.kind);
-                         });
+                         version_kind_name);
 
 // The trailer the writer appends: book names, and for the generic kind the
 // offset of every line record, at which the record really begins.
