@@ -63,6 +63,15 @@ TEST(DataFolder, BesideTheExecutable) {
   EXPECT_EQ(corpus_catalogue_path(), executable_folder() + "/data/Veltar.sdc");
 }
 
+TEST(DataFolder, StartUpRemembersTheFolderBesideTheExecutable) {
+  const std::string data = executable_folder() + "/data";
+  const bool existed = std::filesystem::exists(data);
+  EXPECT_EQ(prepare_data_folder(), data + "/Veltar.sdc");
+  EXPECT_EQ(data_folder(), data);
+  EXPECT_TRUE(std::filesystem::is_directory(data + "/base"));
+  if (!existed) std::filesystem::remove_all(data);
+}
+
 TEST(DataFolder, RememberedAndBaseFolderCreated) {
   testing::TempDir dir;
   const std::string catalogue = dir.file("data/Veltar.sdc");
