@@ -66,7 +66,7 @@ size_t peak_during(F&& f) {
 // Memory a loaded file may take: the elements' in-memory form is larger than
 // their stored form (an empty stored string is 2 bytes, a column value 48),
 // so the bound is a multiple of the file size, never a count read from it.
-size_t allowance(size_t file_size) { return 64 * file_size + (64 << 10); }
+size_t allowance(size_t file_size) { return 32 * file_size + (16 << 10); }
 
 writers::CatalogueRecord sample(uint32_t version, uint32_t kind) {
   writers::CatalogueRecord c;
