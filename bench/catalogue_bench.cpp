@@ -157,11 +157,10 @@ int main(int argc, char** argv) {
   std::printf("open + link (one core, best of 3): %.3f s (target < 0.5 s)\n", best);
   std::printf("resident memory of the loaded catalogue: %.1f MiB = %.2f x file size (target < 3)\n", loaded_mib,
               loaded_mib / file_mib);
-  // Where the memory goes: the fixed in-memory form of a line and its
-  // column values, against the line's stored size.
-  std::printf("per line: %.0f bytes on disk, %.0f bytes resident (TLine %zu, ColumnValue %zu x %zu columns)\n",
-              file_mib * (1 << 20) / kLines, loaded_mib * (1 << 20) / kLines, sizeof(TLine), sizeof(ColumnValue),
-              static_cast<size_t>(6));
+  // Where the memory goes: the fixed in-memory form of a line (its values
+  // share one buffer), against the line's stored size.
+  std::printf("per line: %.0f bytes on disk, %.0f bytes resident (TLine %zu)\n", file_mib * (1 << 20) / kLines,
+              loaded_mib * (1 << 20) / kLines, sizeof(TLine));
   std::filesystem::remove(path);
   return 0;
 }

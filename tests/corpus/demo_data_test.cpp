@@ -47,13 +47,13 @@ TEST(DemoData, CorpusAuthorCatalogueAndTextsAgree) {
     EXPECT_FALSE(body.empty());
     EXPECT_EQ(corpus.text_store().text(line.text_number()), body);
     EXPECT_EQ(corpus.second_text_store().text(line.text_number()), line.value(corpus.title_column()));
-    const std::u16string& number = line.value(corpus.number_column());
+    std::u16string_view number = line.value(corpus.number_column());
     EXPECT_NE(corpus.find_line_by_number(book->index(), std::stoi(std::string(number.begin(), number.end()))), nullptr);
   }
   EXPECT_EQ(authors.line_count(), texts);
   for (int i = 0; i < authors.line_count(); ++i) {
     const TLine& entry = *authors.line(i);
-    const std::u16string& n = entry.value(2);
+    std::u16string_view n = entry.value(2);
     const TLine* target = corpus.line(std::stoi(std::string(n.begin(), n.end())));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->value(1), entry.value(1));
