@@ -5,8 +5,9 @@
 #include <memory>
 #include <system_error>
 
-#include "render/wmf_writer.h"
+#include "render/raster_precheck.h"
 #include "render/stb_image_decode.h"
+#include "render/wmf_writer.h"
 
 namespace corvel {
 namespace {
@@ -97,6 +98,7 @@ std::optional<TPictureMetafile> take_wmf(std::string_view bytes, int dpiX, int d
 }
 
 std::optional<TPictureMetafile> redraw_bitmap(std::string_view bytes, int dpiX, int dpiY) {
+  if (!RasterStructureSound(bytes)) return std::nullopt;
   const std::optional<DecodedRgba> image = DecodeRgba(bytes, PictureLimits::kMaxSide, PictureLimits::kMaxPixels);
   if (!image) return std::nullopt;
 
