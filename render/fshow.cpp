@@ -27,6 +27,9 @@ bool holds_marker(const std::u16string& text) { return text.find(kMarkerOpen) !=
 
 QString href_at(const QTextDocument& doc, int position) {
   if (position < 0 || position >= doc.characterCount() - 1) return {};
+  // A paragraph break is never part of a link; a cursor after it would also
+  // report the next paragraph's first character instead.
+  if (doc.characterAt(position) == QChar::ParagraphSeparator) return {};
   QTextCursor c(const_cast<QTextDocument*>(&doc));
   c.setPosition(position + 1);  // a cursor reports the format of the character before it
   const QTextCharFormat f = c.charFormat();

@@ -151,9 +151,11 @@ class Reader {
     }
     const size_t digits_start = at_;
     int64_t value = 0;
-    while (at_ < in_.size() && is_digit(in_[at_])) value = value * 10 + (in_[at_++] - '0');
+    while (at_ < in_.size() && is_digit(in_[at_])) {
+      if (at_ - digits_start >= RtfReaderLimits::kMaxParameterDigits) return fail("control word parameter too long");
+      value = value * 10 + (in_[at_++] - '0');
+    }
     const size_t digits = at_ - digits_start;
-    if (digits > RtfReaderLimits::kMaxParameterDigits) return fail("control word parameter too long");
     if (negative && digits == 0) return fail("control word with a bare minus");
     if (negative) value = -value;
     const bool has_value = digits > 0;
@@ -258,7 +260,7 @@ class Reader {
       picture_ = RtfPicture{};
       picture_is_wmf_ = false;
       picture_bytes_.clear();
-      picture_hex_.clear();
+      picture_hex_.reset();
       return;
     }
     for (std::string_view skipped : kSkippedDestinations) {
