@@ -33,8 +33,8 @@ struct ColumnRecord {
 };
 
 // Values of the stored modes.
-enum YearsMode : int { kSimpleYears = 0, kMulYears = 1 };
-enum AuthorMode : int { kDefaultAuthor = 0, kAbAuthor = 1 };
+// The years and author modes are corpus/author_parse.h's YearsMode and
+// AuthorMode (author_mode_from_stored, years_mode_from_stored).
 enum PartMode : int { kDefaultPart = 0, kWithPart = 1, kDictionary = 2 };
 enum CatalogueKind : int { kNoTexts = 0, kTextShow = 1, kTextChapter = 2 };
 
