@@ -69,8 +69,9 @@ void FShow::Refresh(bool reformat) {
 
 void FShow::MarkLinks() {
   const int last = document()->characterCount() - 1;  // the final paragraph end is no character of ours
-  const std::vector<TNoteEntry>& notes = formatter_.Notes();
+  const std::vector<NoteRecord>& notes = formatter_.Notes();
   for (size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].start < 0) continue;  // not shown
     const int start = std::clamp(notes[i].start, 0, last), end = std::clamp(notes[i].end, 0, last);
     if (start >= end) continue;
     QTextCursor c(document());
@@ -92,16 +93,18 @@ int FShow::LinkStartAt(int position) const {
 }
 
 bool FShow::ToggleNoteAt(int linkStart) {
-  std::vector<TNoteEntry>& notes = formatter_.Notes();
-  const auto it = std::find_if(notes.begin(), notes.end(), [&](const TNoteEntry& n) { return n.start == linkStart; });
+  std::vector<NoteRecord>& notes = formatter_.Notes();
+  // A note that was not shown has start -1, which no link has.
+  const auto it = std::find_if(notes.begin(), notes.end(),
+                               [&](const NoteRecord& n) { return n.start >= 0 && n.start == linkStart; });
   if (it == notes.end()) return false;
   const int index = static_cast<int>(it - notes.begin());
-  it->expanded = !it->expanded;
+  it->open = !it->open;
   // A note with markup in it is shown by the formatter, both ways: its shown
   // length is not its stored length.
-  if (holds_marker(it->text)) {
+  if (holds_marker(it->content)) {
     RefreshKeepingTopLine();
-  } else if (it->expanded) {
+  } else if (it->open) {
     OpenInPlace(index);
   } else {
     CloseInPlace(index);
@@ -133,10 +136,10 @@ QTextCharFormat FShow::NoteFormat() const {
 }
 
 void FShow::OpenInPlace(int index) {
-  TNoteEntry& note = formatter_.Notes()[static_cast<size_t>(index)];
+  NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
-  const QString text = QString::fromStdU16String(note.text);
+  const QString text = QString::fromStdU16String(note.content);
   QTextCursor c(document());
   c.setPosition(note.end);
   InsertTextKeepingPositions(c, text, NoteFormat());
@@ -147,10 +150,10 @@ void FShow::OpenInPlace(int index) {
 }
 
 void FShow::CloseInPlace(int index) {
-  TNoteEntry& note = formatter_.Notes()[static_cast<size_t>(index)];
+  NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
-  const int d = std::min(static_cast<int>(note.text.size()), last - note.end);
+  const int d = std::min(static_cast<int>(note.content.size()), last - note.end);
   QTextCursor c(document());
   c.setPosition(note.end);
   c.setPosition(note.end + d, QTextCursor::KeepAnchor);
@@ -166,13 +169,14 @@ void FShow::CloseInPlace(int index) {
 // own line: several line labels can share the link's start, and those lie
 // before the inserted text.
 void FShow::ShiftAfter(int index, int linkStart, int delta) {
-  std::vector<TNoteEntry>& notes = formatter_.Notes();
+  std::vector<NoteRecord>& notes = formatter_.Notes();
   for (size_t i = static_cast<size_t>(index) + 1; i < notes.size(); ++i) {
+    if (notes[i].start < 0) continue;  // not shown, so not in the document
     notes[i].start += delta;
     notes[i].end += delta;
   }
-  for (TLineEntry& line : formatter_.Lines()) {
-    if (line.start > linkStart) line.start += delta;
+  for (LineRecord& line : formatter_.Lines()) {
+    if (line.position > linkStart) line.position += delta;
   }
 }
 
@@ -234,6 +238,10 @@ void FShow::LineScroll(int lines) {
   verticalScrollBar()->setValue(static_cast<int>(std::ceil(tops[static_cast<size_t>(target)] - 0.5)));
 }
 
+void FShow::ScrollToPosition(int position) {
+  LineScroll((position < 0 ? 0 : LineFromChar(position)) - FirstVisibleLine());
+}
+
 QString FShow::SelectedPlainText() const {
   QString text = textCursor().selection().toPlainText();
   text.remove(QChar(0xFFFC));  // a picture glyph has no text
@@ -271,10 +279,10 @@ int FShow::LinkPositionAtPoint(const QPoint& viewportPoint) const {
 
 void FShow::mousePressEvent(QMouseEvent* e) {
   const int position = LinkPositionAtPoint(e->position().toPoint());
-  if (position >= 0) {
+  if (position >= 0 && e->button() == Qt::LeftButton) {
     // Presses and releases on a link are ours; the control does not select.
     link_press_ = true;
-    if (e->button() == Qt::LeftButton) ToggleNoteAt(LinkStartAt(position));
+    ToggleNoteAt(LinkStartAt(position));
     e->accept();
     return;
   }

@@ -57,6 +57,9 @@ class FShow : public QTextBrowser {
   int LineCount() const;
   // Scrolls by lines (negative: up), as far as the text goes.
   void LineScroll(int lines);
+  // Scrolls so that the line holding position is the first visible one;
+  // a negative position scrolls back to the top.
+  void ScrollToPosition(int position);
 
   // The selection as plain text (paragraph breaks as "\n", pictures left out).
   QString SelectedPlainText() const;

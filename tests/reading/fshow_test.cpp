@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -18,15 +20,46 @@
 #include <QTextImageFormat>
 
 #include "../render/picture_fixtures.h"
-#include "fake_formatter.h"
 #include "render/rtf_document.h"
 #include "render/rtf_text_document.h"
+#include "text/markup_formatter.h"
 
 namespace corvel {
 namespace {
 
-using testing_reading::AddTestStyles;
-using testing_reading::FakeFormatter;
+// The twelve standard styles, on faces that are installed here.
+void AddTestStyles(TRtfDocument& doc) {
+  doc.Reset();
+  const std::u16string body = u"Noto Serif CJK TC", title = u"Noto Sans CJK TC";
+  doc.AddStyle({.id = 0, .face = body, .charset = 136, .size = 28});
+  doc.AddStyle({.id = 1, .face = body, .charset = 136, .size = 28, .superscript = true});
+  doc.AddStyle({.id = 8, .face = body, .charset = 136, .size = 28, .textColour = 0xFF0000});
+  doc.AddStyle({.id = 7, .face = body, .charset = 136, .size = 28, .textColour = 0xFF0000});
+  doc.AddStyle({.id = 2, .face = title, .charset = 136, .size = 36, .bold = true});
+  doc.AddStyle({.id = 3, .face = title, .charset = 136, .size = 36, .bold = true, .superscript = true});
+  doc.AddStyle({.id = 4, .face = body, .charset = 136, .size = 22});
+  doc.AddStyle({.id = 5, .face = body, .charset = 136, .size = 22, .superscript = true});
+  doc.AddStyle({.id = 6, .face = body, .charset = 136, .size = 22, .textColour = 0x008000});
+  doc.AddStyle({.id = 15, .face = u"Veltar補字", .charset = 136, .size = 28});
+  doc.AddStyle({.id = 16, .face = u"Veltar補字", .charset = 136, .size = 22});
+  doc.AddStyle({.id = 17, .face = u"Veltar補字", .charset = 136, .size = 36});
+}
+
+// The real formatter, counting its passes.
+class CountingFormatter final : public TReadingFormatter {
+ public:
+  CountingFormatter(MarkupFormatter& markup, TRtfDocument& doc) : inner_(markup, doc) {}
+  void Format(std::u16string_view text) override {
+    ++passes;
+    inner_.Format(text);
+  }
+  std::vector<NoteRecord>& Notes() override { return inner_.Notes(); }
+  std::vector<LineRecord>& Lines() override { return inner_.Lines(); }
+  int passes = 0;
+
+ private:
+  TMarkupReadingFormatter inner_;
+};
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -54,7 +87,9 @@ std::string picture_file(const testing_pictures::TempFolder& folder) {
                                                static_cast<uint8_t>(ring ? 30 : 255), 255});
     }
   }
-  return folder.Write("glyph.png", testing_pictures::EncodePng(image)).string();
+  // The decoder goes by the bytes, so a PNG may stand where a GIF is looked for.
+  std::filesystem::create_directories(folder.path() / "Picture");
+  return folder.Write("Picture/glyph.gif", testing_pictures::EncodePng(image)).string();
 }
 
 // The document's characters, paragraph breaks as "\n" (Qt's own plain text
@@ -70,17 +105,17 @@ std::u16string positions_of(const QTextDocument& doc) {
 }
 
 const std::u16string kSutra =
-    u"¤L0001a01¤L¤@佛說阿彌陀經§@\n"
-    u"¤L0001a02¤L如是我聞¤#一#舊譯云聞如是§#一時佛在舍衛國。\n"
-    u"¤L0001a03¤L¤L0001a04¤L¤#二#祇樹給孤獨園§#與大比丘僧千二百五十人俱¤G§G皆是大阿羅漢。\n"
+    u"¤L0001a01¤L¤@佛說阿彌陀經§@¤^"
+    u"¤L0001a02¤L如是我聞¤#一#舊譯云聞如是§#一時佛在舍衛國。¤^"
+    u"¤L0001a03¤L¤L0001a04¤L¤#二#祇樹給孤獨園§#與大比丘僧千二百五十人俱¤Gglyph§G皆是大阿羅漢。¤^"
     u"¤L0001a05¤L眾所知識¤#三#甲¤s乙§s丙§#長老舍利弗。";
 
 class Pane : public ::testing::Test {
  protected:
   void SetUp() override {
     AddTestStyles(doc);
-    const std::string path = picture_file(folder);
-    formatter.picturePath.assign(path.begin(), path.end());
+    picture_file(folder);
+    markup.settings.data_folder = folder.path().string();
     pane.resize(640, 360);
   }
 
@@ -88,34 +123,36 @@ class Pane : public ::testing::Test {
 
   // What a fresh pass shows with the current expanded flags.
   std::u16string formatted_with_current_flags() {
-    FakeFormatter fresh(doc);
-    fresh.picturePath = formatter.picturePath;
-    fresh.Notes() = formatter.Notes();
+    MarkupFormatter fresh;
+    fresh.settings = markup.settings;
+    fresh.notes() = markup.notes();
     doc.ClearObjects();
-    fresh.Format(pane.Text());
+    RtfRunSink sink(doc);
+    fresh.format(pane.Text(), sink, nullptr);
     QTextDocument expected;
     LoadRtf(doc.GetRtf(), expected, {});
-    fresh_notes = fresh.Notes();
-    fresh_lines = fresh.Lines();
+    fresh_notes = fresh.notes();
+    fresh_lines = fresh.lines();
     return positions_of(expected);
   }
 
-  void expect_lists_equal(const std::vector<TNoteEntry>& notes, const std::vector<TLineEntry>& lines) {
+  void expect_lists_equal(const std::vector<NoteRecord>& notes, const std::vector<LineRecord>& lines) {
     ASSERT_EQ(formatter.Notes().size(), notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
       EXPECT_EQ(formatter.Notes()[i].start, notes[i].start) << "note " << i;
       EXPECT_EQ(formatter.Notes()[i].end, notes[i].end) << "note " << i;
     }
     ASSERT_EQ(formatter.Lines().size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(formatter.Lines()[i].start, lines[i].start) << "line " << i;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(formatter.Lines()[i].position, lines[i].position) << "line " << i;
   }
 
   testing_pictures::TempFolder folder;
   TRtfDocument doc;
-  FakeFormatter formatter{doc};
+  MarkupFormatter markup;
+  CountingFormatter formatter{markup, doc};
   FShow pane{doc, formatter};
-  std::vector<TNoteEntry> fresh_notes;
-  std::vector<TLineEntry> fresh_lines;
+  std::vector<NoteRecord> fresh_notes;
+  std::vector<LineRecord> fresh_lines;
 };
 
 TEST_F(Pane, SetText_DocumentPositionsAreTheFormattersPositions) {
@@ -126,13 +163,13 @@ TEST_F(Pane, SetText_DocumentPositionsAreTheFormattersPositions) {
                        u"眾所知識三長老舍利弗。")
       << q(shown).toStdString();
   // Every line label points at the first character of its line.
-  for (const TLineEntry& line : formatter.Lines()) {
-    const int at = line.start;
+  for (const LineRecord& line : formatter.Lines()) {
+    const int at = line.position;
     ASSERT_LT(at, d.characterCount());
-    EXPECT_TRUE(at == 0 || d.characterAt(at - 1) == QChar::ParagraphSeparator) << q(line.label).toStdString();
+    EXPECT_TRUE(at == 0 || d.characterAt(at - 1) == QChar::ParagraphSeparator) << q(line.id).toStdString();
   }
   // Every note label is a link from its start to its end and no further.
-  for (const TNoteEntry& note : formatter.Notes()) {
+  for (const NoteRecord& note : formatter.Notes()) {
     EXPECT_TRUE(q(note.label) == QString(d.characterAt(note.start)));
     EXPECT_EQ(pane.LinkStartAt(note.start), note.start);
     EXPECT_EQ(pane.LinkStartAt(note.end - 1), note.start);
@@ -152,12 +189,12 @@ TEST_F(Pane, SetText_DocumentPositionsAreTheFormattersPositions) {
 TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
   show(kSutra);
   const std::u16string before = positions_of(*pane.document());
-  const std::vector<TNoteEntry> notes = formatter.Notes();
-  const std::vector<TLineEntry> lines = formatter.Lines();
+  const std::vector<NoteRecord> notes = formatter.Notes();
+  const std::vector<LineRecord> lines = formatter.Lines();
   const int passes = formatter.passes;
 
   ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
-  EXPECT_TRUE(formatter.Notes()[0].expanded);
+  EXPECT_TRUE(formatter.Notes()[0].open);
   EXPECT_EQ(formatter.passes, passes);  // edited in place
   const std::u16string opened = positions_of(*pane.document());
   EXPECT_TRUE(opened.substr(static_cast<size_t>(notes[0].end), 6) == u"舊譯云聞如是");
@@ -172,7 +209,7 @@ TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
   EXPECT_EQ(pane.LinkStartAt(notes[0].end), -1);
 
   ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
-  EXPECT_FALSE(formatter.Notes()[0].expanded);
+  EXPECT_FALSE(formatter.Notes()[0].open);
   EXPECT_TRUE(positions_of(*pane.document()) == before);
   expect_lists_equal(notes, lines);
 }
@@ -180,7 +217,7 @@ TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
 TEST_F(Pane, OpeningALaterNote_FindsItAtItsShiftedPosition) {
   show(kSutra);
   ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[0].start));
-  const TNoteEntry b = formatter.Notes()[1];
+  const NoteRecord b = formatter.Notes()[1];
   // The old position of B is no link start any more.
   EXPECT_FALSE(pane.ToggleNoteAt(b.start - 6));
   ASSERT_EQ(pane.LinkStartAt(b.start), b.start);
@@ -190,8 +227,8 @@ TEST_F(Pane, OpeningALaterNote_FindsItAtItsShiftedPosition) {
   EXPECT_TRUE(shown == formatted_with_current_flags());
   expect_lists_equal(fresh_notes, fresh_lines);
   // Two line labels share note B's start: both stay before its text.
-  EXPECT_EQ(formatter.Lines()[2].start, b.start);
-  EXPECT_EQ(formatter.Lines()[3].start, b.start);
+  EXPECT_EQ(formatter.Lines()[2].position, b.start);
+  EXPECT_EQ(formatter.Lines()[3].position, b.start);
 }
 
 TEST_F(Pane, ClickOnAnythingButALinkStart_IsIgnored) {
@@ -209,7 +246,7 @@ std::u16string long_text_with_marker_note() {
     text += u"¤L00" + std::u16string(i < 10 ? u"0" : u"") + QString::number(i).toStdU16String() + u"a01¤L第" +
             QString::number(i).toStdU16String() + u"行經文";
     if (i == 25) text += u"¤#註#甲¤s乙§s丙§#";
-    text += u"\n";
+    text += u"¤^";
   }
   return text;
 }
@@ -222,8 +259,8 @@ TEST_F(Pane, NoteHoldingMarkup_ReformatsAndKeepsTheFirstVisibleLine) {
   const int top = pane.FirstVisibleLine();
   EXPECT_EQ(top, 20);
   const std::u16string before = positions_of(*pane.document());
-  const std::vector<TNoteEntry> notes = formatter.Notes();
-  const std::vector<TLineEntry> lines = formatter.Lines();
+  const std::vector<NoteRecord> notes = formatter.Notes();
+  const std::vector<LineRecord> lines = formatter.Lines();
   const int passes = formatter.passes;
 
   ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
@@ -244,20 +281,20 @@ TEST_F(Pane, MouseClickOnALink_OpensTheNote) {
   show(kSutra);
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-  const TNoteEntry note = formatter.Notes()[0];
+  const NoteRecord note = formatter.Notes()[0];
   QTextCursor c(pane.document());
   c.setPosition(note.start);
   const QRect edge = pane.cursorRect(c);
   const QPoint inside(edge.left() + 4, edge.center().y());
   QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, inside);
-  EXPECT_TRUE(formatter.Notes()[0].expanded);
+  EXPECT_TRUE(formatter.Notes()[0].open);
   EXPECT_FALSE(pane.textCursor().hasSelection());
   QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, inside);
-  EXPECT_FALSE(formatter.Notes()[0].expanded);
+  EXPECT_FALSE(formatter.Notes()[0].open);
   // A click on plain text opens nothing.
   c.setPosition(2);
   QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.cursorRect(c).center() + QPoint(3, 0));
-  for (const TNoteEntry& n : formatter.Notes()) EXPECT_FALSE(n.expanded);
+  for (const NoteRecord& n : formatter.Notes()) EXPECT_FALSE(n.open);
   pane.hide();
 }
 
@@ -337,7 +374,7 @@ TEST_F(Pane, Copy_PutsPlainTextHtmlAndRtfThatReadsBack) {
 
 TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
   std::u16string text;
-  for (int i = 0; i < 60; ++i) text += u"第" + QString::number(i).toStdU16String() + u"行\n";
+  for (int i = 0; i < 60; ++i) text += u"第" + QString::number(i).toStdU16String() + u"行¤^";
   show(text);
   pane.show();
   EXPECT_EQ(pane.LineCount(), 61);
@@ -359,7 +396,7 @@ TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
 TEST_F(Pane, WrappedParagraph_CountsEveryLaidOutLine) {
   std::u16string text;
   for (int i = 0; i < 200; ++i) text += u"經";
-  show(text + u"\n尾");
+  show(text + u"¤^尾");
   pane.show();
   const int lines = pane.LineCount();
   EXPECT_GT(lines, 3);
@@ -387,15 +424,14 @@ TEST(RtfTextDocument, ControlUnitsInText_KeepOnePositionEach) {
 TEST_F(Pane, Screenshot_OfAFormattedText) {
   pane.resize(720, 420);
   const std::u16string text =
-      u"¤@佛說阿彌陀經§@\n"
-      u"姚秦三藏法師鳩摩羅什譯\n"
-      u"如是我聞¤#一#舊譯云聞如是§#一時佛在舍衛國祇樹給孤獨園，與大比丘僧千二百五十人俱，皆是大阿羅漢¤G§G，"
-      u"眾所知識：長老舍利弗、摩訶目犍連、摩訶迦葉、摩訶迦旃延、摩訶俱絺羅、離婆多、周利槃陀伽、難陀、阿難陀、羅睺羅、"
-      u"憍梵波提、賓頭盧頗羅墮、迦留陀夷、摩訶劫賓那、薄拘羅、阿㝹樓馱¤#二#宋元明三本作阿耨樓馱§#，如是等諸大弟子。\n"
+      u"¤@佛說阿彌陀經§@¤^"
+      u"姚秦三藏法師鳩摩羅什譯¤^"
+      u"如是我聞¤#一#舊譯云聞如是§#一時佛在舍衛國祇樹給孤獨園，與大比丘僧千二百五十人俱，皆是大阿羅漢¤Gglyph§G，"
+      u"眾所知識：長老舍利弗、摩訶目犍連、摩訶迦葉、摩訶迦旃延、摩訶俱¤X郗>絺§X羅、離婆多、周利槃陀伽、難陀、阿難陀、羅睺羅、"
+      u"憍梵波提、賓頭盧頗羅墮、迦留陀夷、摩訶劫賓那、薄拘羅、阿㝹樓馱¤#二#宋元明三本作阿耨樓馱§#，如是等諸大弟子。¤^"
       u"并諸菩薩摩訶薩：文殊師利法王子、阿逸多菩薩、乾陀訶提菩薩、常精進菩薩，與如是等諸大菩薩，及釋提桓因等，"
       u"無量諸天大眾俱。";
   show(text);
-  formatter.Notes()[0].expanded = false;
   ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[0].start));
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
