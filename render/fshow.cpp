@@ -60,6 +60,9 @@ void FShow::Refresh(bool reformat) {
   }
   const std::string rtf = rtf_.GetRtf();
   load_error_.clear();
+  // Filled in place: the pane's layout then lays the whole text out at once,
+  // which the line operations below rely on (a document set afresh is laid
+  // out only as far as the viewport reaches).
   LoadRtf(rtf, *document(), options_, &load_error_);
   MarkLinks();
   QTextCursor caret(document());
@@ -70,11 +73,13 @@ void FShow::Refresh(bool reformat) {
 void FShow::MarkLinks() {
   const int last = document()->characterCount() - 1;  // the final paragraph end is no character of ours
   const std::vector<NoteRecord>& notes = formatter_.Notes();
+  // One edit block, so the document is laid out once for all the links.
+  QTextCursor c(document());
+  c.beginEditBlock();
   for (size_t i = 0; i < notes.size(); ++i) {
     if (notes[i].start < 0) continue;  // not shown
     const int start = std::clamp(notes[i].start, 0, last), end = std::clamp(notes[i].end, 0, last);
     if (start >= end) continue;
-    QTextCursor c(document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
     QTextCharFormat link;
@@ -82,6 +87,7 @@ void FShow::MarkLinks() {
     link.setAnchorHref(kNoteHrefPrefix + QString::number(i));
     c.mergeCharFormat(link);
   }
+  c.endEditBlock();
 }
 
 int FShow::LinkStartAt(int position) const {
@@ -186,11 +192,27 @@ void FShow::RefreshKeepingTopLine() {
   LineScroll(top - FirstVisibleLine());
 }
 
+// The control lays a long document out lazily, as far as it is shown, when
+// it relayouts by itself (after it is shown or resized, say). Asking for the
+// last block's rectangle lays out the rest; the scroll bar learns the new
+// height at once rather than on the next turn of the event loop, so that a
+// scroll right after this reaches the end of the text.
+void FShow::EnsureLaidOut() const {
+  QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (!b.layout() || b.layout()->lineCount() == 0) {
+      layout->blockBoundingRect(doc->lastBlock());
+      emit layout->documentSizeChanged(layout->documentSize());
+      return;
+    }
+  }
+}
+
 std::vector<double> FShow::LineTops() const {
+  EnsureLaidOut();
   std::vector<double> tops;
   QTextDocument* doc = document();
-  // Asking for the last block's rectangle lays the document out to its end.
-  doc->documentLayout()->blockBoundingRect(doc->lastBlock());
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     const QTextLayout* layout = b.layout();
     if (!layout) continue;
@@ -215,8 +237,8 @@ int FShow::FirstVisibleLine() const {
 }
 
 int FShow::LineFromChar(int position) const {
+  EnsureLaidOut();
   QTextDocument* doc = document();
-  doc->documentLayout()->blockBoundingRect(doc->lastBlock());
   position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
   const QTextBlock target = doc->findBlock(position);
   int line = 0;

@@ -93,6 +93,7 @@ class FShow : public QTextBrowser {
   void CloseInPlace(int index);
   void RefreshKeepingTopLine();
   void ShiftAfter(int index, int linkStart, int delta);
+  void EnsureLaidOut() const;
   // Top edge of every laid-out line, in document coordinates.
   std::vector<double> LineTops() const;
 

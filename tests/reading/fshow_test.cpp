@@ -374,10 +374,10 @@ TEST_F(Pane, Copy_PutsPlainTextHtmlAndRtfThatReadsBack) {
 
 TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
   std::u16string text;
-  for (int i = 0; i < 60; ++i) text += u"第" + QString::number(i).toStdU16String() + u"行¤^";
+  for (int i = 0; i < 1000; ++i) text += u"第" + QString::number(i).toStdU16String() + u"行經文經文經文經文¤^";
   show(text);
   pane.show();
-  EXPECT_EQ(pane.LineCount(), 61);
+  EXPECT_EQ(pane.LineCount(), 1001);
   EXPECT_EQ(pane.FirstVisibleLine(), 0);
   const QTextBlock block10 = pane.document()->findBlockByNumber(10);
   EXPECT_EQ(pane.LineFromChar(block10.position()), 10);
@@ -390,6 +390,16 @@ TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
   EXPECT_EQ(pane.FirstVisibleLine(), 0);
   pane.LineScroll(1000);  // as far as the text goes
   EXPECT_EQ(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
+
+  // A document the control lays out by itself goes only as far as the
+  // viewport; the line operations still see the whole text.
+  pane.LineScroll(-1000);
+  auto* same = new QTextDocument(&pane);
+  LoadRtf(doc.GetRtf(), *same, {});
+  pane.setDocument(same);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane.LineCount(), 1001);
+  EXPECT_EQ(pane.LineFromChar(pane.document()->characterCount() - 1), 1000);
   pane.hide();
 }
 
