@@ -17,13 +17,18 @@
 namespace corvel {
 namespace {
 
-constexpr char16_t kMarkerOpen = u'\u00A4';  // "¤": a note holding it is shown by the formatter
+// A note holding a marker ("¤" or "§") is shown by the formatter, which
+// drops the markers, so its shown length is not its stored length.
+constexpr char16_t kMarkerOpen = u'\u00A4';
+constexpr char16_t kMarkerClose = u'\u00A7';
 constexpr uint32_t kNoteGreen = 0x008000;
 constexpr int kNoteContentStyleId = 6;
 constexpr int kNoteStyleId = 4;
 const QString kNoteHrefPrefix = QStringLiteral("note:");
 
-bool holds_marker(const std::u16string& text) { return text.find(kMarkerOpen) != std::u16string::npos; }
+bool holds_marker(const std::u16string& text) {
+  return text.find_first_of(std::u16string{kMarkerOpen, kMarkerClose}) != std::u16string::npos;
+}
 
 QString href_at(const QTextDocument& doc, int position) {
   if (position < 0 || position >= doc.characterCount() - 1) return {};
@@ -106,8 +111,8 @@ bool FShow::ToggleNoteAt(int linkStart) {
   if (it == notes.end()) return false;
   const int index = static_cast<int>(it - notes.begin());
   it->open = !it->open;
-  // A note with markup in it is shown by the formatter, both ways: its shown
-  // length is not its stored length.
+  // A note with markup in it is shown by the formatter both ways: closing it
+  // by deleting its stored length would take text that follows it.
   if (holds_marker(it->content)) {
     RefreshKeepingTopLine();
   } else if (it->open) {

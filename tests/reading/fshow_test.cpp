@@ -162,6 +162,7 @@ TEST_F(Pane, SetText_DocumentPositionsAreTheFormattersPositions) {
   EXPECT_TRUE(shown == u"佛說阿彌陀經\n如是我聞一一時佛在舍衛國。\n二與大比丘僧千二百五十人俱\uFFFC皆是大阿羅漢。\n"
                        u"眾所知識三長老舍利弗。")
       << q(shown).toStdString();
+  EXPECT_EQ(markup.end_position(), d.characterCount() - 1);
   // Every line label points at the first character of its line.
   for (const LineRecord& line : formatter.Lines()) {
     const int at = line.position;

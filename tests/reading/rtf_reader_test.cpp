@@ -89,9 +89,7 @@ std::vector<Expected> read_positions(const RtfContent& content) {
     } else if (p.kind == RtfPiece::kParagraph) {
       out.push_back(at(u'\n'));
     } else {
-      Expected e = at(u'\uFFFC');
-      e = {u'\uFFFC', {}, 0, 0, false, false, false, 0};  // a picture's own attributes are not compared
-      out.push_back(e);
+      out.push_back({u'\uFFFC', {}, 0, 0, false, false, false, 0});  // a picture's own attributes are not compared
     }
   }
   return out;
