@@ -65,9 +65,7 @@ void FShow::Refresh(bool reformat) {
   }
   const std::string rtf = rtf_.GetRtf();
   load_error_.clear();
-  // Filled in place: the pane's layout then lays the whole text out at once,
-  // which the line operations below rely on (a document set afresh is laid
-  // out only as far as the viewport reaches).
+  // Filled in place, so that the document callers hold stays the pane's.
   LoadRtf(rtf, *document(), options_, &load_error_);
   MarkLinks();
   QTextCursor caret(document());
