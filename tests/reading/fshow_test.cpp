@@ -232,6 +232,24 @@ TEST_F(Pane, OpeningALaterNote_FindsItAtItsShiftedPosition) {
   EXPECT_EQ(formatter.Lines()[3].position, b.start);
 }
 
+TEST_F(Pane, NotesOpenByDefault_AreShownAndCloseInPlace) {
+  markup.settings.notes_open_by_default = true;
+  show(kSutra);
+  for (const NoteRecord& n : formatter.Notes()) EXPECT_TRUE(n.open);
+  const std::u16string opened = positions_of(*pane.document());
+  EXPECT_NE(opened.find(u"一舊譯云聞如是一時"), std::u16string::npos);
+  const int passes = formatter.passes;
+  ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[1].start));
+  EXPECT_EQ(formatter.passes, passes);
+  EXPECT_TRUE(positions_of(*pane.document()) == formatted_with_current_flags());
+  expect_lists_equal(fresh_notes, fresh_lines);
+  // A new part after the main frame empties the note list: the setting again.
+  formatter.Notes().clear();
+  markup.settings.notes_open_by_default = false;
+  show(kSutra);
+  for (const NoteRecord& n : formatter.Notes()) EXPECT_FALSE(n.open);
+}
+
 TEST_F(Pane, ClickOnAnythingButALinkStart_IsIgnored) {
   show(kSutra);
   const std::u16string before = positions_of(*pane.document());
