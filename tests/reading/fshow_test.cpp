@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 
 #include "../render/picture_fixtures.h"
 #include "render/rtf_document.h"
+#include "render/rtf_run_sink.h"
 #include "render/rtf_text_document.h"
 #include "text/markup_formatter.h"
 
@@ -446,6 +448,28 @@ TEST(RtfTextDocument, ControlUnitsInText_KeepOnePositionEach) {
   QTextDocument d;
   ASSERT_TRUE(LoadRtf("{\\rtf1 a\\u13?\\u10?b\\u8233?\\u64976?\\u65532?c}", d, {}));
   EXPECT_TRUE(positions_of(d) == u"a\n\nb\n\uFFFD\uFFFDc");
+}
+
+// Whatever the reader accepts, however damaged, fills the document with
+// exactly as many positions as the reader counted.
+TEST_F(Pane, DamagedRtfThatReads_FillsExactlyItsPositions) {
+  RtfRunSink sink(doc);
+  markup.format(kSutra, sink, nullptr);
+  const std::string rtf = doc.GetRtf();
+  std::mt19937 random(7);
+  const std::string bytes = "{}\\'0123456789abcdef-; u\x80\xff\r\n";
+  int filled = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string damaged = rtf;
+    for (int k = 0; k < 3; ++k) damaged[random() % damaged.size()] = bytes[random() % bytes.size()];
+    const RtfReadResult read = ReadRtf(damaged);
+    if (!read.ok) continue;
+    QTextDocument d;
+    FillTextDocument(read.content, d, {});
+    EXPECT_EQ(d.characterCount() - 1, read.content.Length()) << damaged;
+    ++filled;
+  }
+  EXPECT_GT(filled, 50);
 }
 
 // One look at the pane as a reader sees it: titles, body, an opened note, a
