@@ -30,7 +30,7 @@ const TBook* book_of(const DirBase& catalogue, const TLine& line) {
 }  // namespace
 
 int block_number_of(const TLine& line) {
-  const std::u16string v = line.value_or_empty(2);
+  const std::u16string_view v = line.value_or_empty(2);
   size_t i = 0;
   while (i < v.size() && (v[i] == u' ' || v[i] == u'\t')) ++i;
   long long n = 0;
@@ -81,8 +81,9 @@ bool build_author_index(const DirBase& catalogue, IndexBuildReport* report, std:
   IndexWriter w;
   AuthorRules rules;
   rules.author_column = catalogue.author_column();
-  rules.author_mode = author_mode_from_stored(static_cast<uint32_t>(catalogue.author_mode()));
-  rules.years_mode = years_mode_from_stored(static_cast<uint32_t>(catalogue.years_mode()));
+  // A stored mode other than 1 acts as 0.
+  rules.author_mode = catalogue.author_mode() == kAbAuthor ? kAbAuthor : kDefaultAuthor;
+  rules.years_mode = catalogue.years_mode() == kMulYears ? kMulYears : kSimpleYears;
   int with_authors = 0;
   for (int i = 0; i < catalogue.line_count(); ++i) {
     std::vector<std::u16string> names;
