@@ -58,9 +58,15 @@ class PostingList {
 class PostingListBuilder {
  public:
   explicit PostingListBuilder(size_t word_capacity);
-  // Starts a text whose positions are then written at tail(); a text left
-  // with none is dropped by the next begin_text or by finish.
+  // Starts a text whose positions are then pushed one by one or written at
+  // tail(); a text left with none is dropped by the next begin_text or by
+  // finish.
   void begin_text(uint32_t text_id);
+  void push_position(uint32_t p) {
+    // Capacity is the caller's contract: a search pushes no more positions
+    // than the list it filters holds.
+    list_.words_[used_++] = p;
+  }
   // Where the open text's next position goes, and how many were written
   // there (within the capacity).
   uint32_t* tail() { return list_.words_.get() + used_; }

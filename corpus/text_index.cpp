@@ -25,6 +25,13 @@ uint32_t byte_swap(uint32_t v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
+// Whether value occurs in the ascending run from `at` on; moves `at` past the
+// smaller values so that a caller asking ascending values walks the run once.
+bool advance_to(std::span<const uint32_t> run, size_t& at, uint64_t value) {
+  while (at < run.size() && run[at] < value) ++at;
+  return at < run.size() && run[at] == value;
+}
+
 // Writes to out the values a + a_shift that also occur as b + b_shift, in
 // ascending order, and returns how many. out needs room for a.size()
 // values. Without branches on the data: merging two unrelated ascending runs
@@ -203,17 +210,18 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   } else {
     const std::vector<uint32_t>& shifts = groups[0].shifts;
     PostingListBuilder b(list.word_count_);
-    std::vector<uint32_t> scratch;
+    std::vector<size_t> at(shifts.size());
     for (PostingList::Entry e : list) {
       b.begin_text(e.text_id);
-      // Ends allowed by the unit's first place, kept where each of its other
-      // places holds the unit too.
-      size_t k = intersect_shifted(e.positions, shifts[0], e.positions, shifts[0], b.tail());
-      for (size_t s = 1; s < shifts.size() && k; ++s) {
-        scratch.assign(b.tail(), b.tail() + k);
-        k = intersect_shifted(scratch, 0, e.positions, shifts[s], b.tail());
+      std::fill(at.begin(), at.end(), 0);
+      for (uint32_t p : e.positions) {
+        const uint64_t end = uint64_t{p} + shifts[0];
+        if (end > std::numeric_limits<uint32_t>::max()) break;
+        bool all = true;
+        for (size_t s = 1; s < shifts.size() && all; ++s)
+          all = end >= shifts[s] && advance_to(e.positions, at[s], end - shifts[s]);
+        if (all) b.push_position(static_cast<uint32_t>(end));
       }
-      b.advance(k);
     }
     candidates = b.finish();
   }
@@ -222,7 +230,7 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
     if (!read_list(*groups[g].entry, list)) return std::nullopt;
     const std::vector<uint32_t>& shifts = groups[g].shifts;
     PostingListBuilder b(candidates.word_count_);
-    std::vector<uint32_t> scratch;
+    std::vector<size_t> at(shifts.size());
     // Both lists ascend by text id: one walk over each.
     PostingList::Iterator li = list.begin();
     const PostingList::Iterator lend = list.end();
@@ -232,14 +240,20 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
       const PostingList::Entry e = *li;
       if (e.text_id != c.text_id) continue;
       b.begin_text(c.text_id);
-      // end = c + offset must equal p + shift for a position p of the unit,
-      // at each of the unit's places.
-      size_t k = intersect_shifted(c.positions, offset, e.positions, shifts[0], b.tail());
-      for (size_t s = 1; s < shifts.size() && k; ++s) {
-        scratch.assign(b.tail(), b.tail() + k);
-        k = intersect_shifted(scratch, 0, e.positions, shifts[s], b.tail());
+      if (shifts.size() == 1) {
+        // end = c + offset must equal p + shift for a position p of the unit.
+        b.advance(intersect_shifted(c.positions, offset, e.positions, shifts[0], b.tail()));
+        continue;
       }
-      b.advance(k);
+      std::fill(at.begin(), at.end(), 0);
+      for (uint32_t stored : c.positions) {
+        const uint64_t end = uint64_t{stored} + offset;
+        if (end > std::numeric_limits<uint32_t>::max()) break;
+        bool all = true;
+        for (size_t s = 0; s < shifts.size() && all; ++s)
+          all = end >= shifts[s] && advance_to(e.positions, at[s], end - shifts[s]);
+        if (all) b.push_position(static_cast<uint32_t>(end));
+      }
     }
     candidates = b.finish();
     offset = 0;
