@@ -1,0 +1,119 @@
+#include "author_cache.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "text/archive.h"
+
+namespace corvel {
+
+namespace {
+
+// Smallest encoded sizes, for checking counts before reserving for them.
+constexpr size_t kMinDynastyBytes = kArchiveMinStringBytes + 4;  // name, author count
+constexpr size_t kMinAuthorBytes = 4 + kArchiveMinStringBytes;   // line count, name
+constexpr size_t kLineRefBytes = 8;                              // kind, index
+
+TLine* resolve_line(std::span<TLine* const> lines, int32_t kind, int32_t index) {
+  if (kind != kLineKind || index < 0 || static_cast<size_t>(index) >= lines.size()) return nullptr;
+  return lines[static_cast<size_t>(index)];
+}
+
+// A count that is not negative and that the bytes left could hold.
+bool read_count(ArchiveReader& in, size_t min_record_bytes, int32_t& count) {
+  return in.read_i32(count) && count >= 0 && in.check_count(static_cast<uint64_t>(count), min_record_bytes);
+}
+
+// Entries are appended as they are decoded, so memory grows with the bytes
+// actually read, not with the counts a file claims.
+bool read_table(ArchiveReader& in, std::span<TLine* const> lines, AuthorTable& table) {
+  int32_t dynasty_count;
+  if (!read_count(in, kMinDynastyBytes, dynasty_count)) return false;
+  for (int32_t d = 0; d < dynasty_count; ++d) {
+    DynastyEntry& dynasty = table.dynasties.emplace_back();
+    int32_t author_count;
+    if (!in.read_string(dynasty.name) || !read_count(in, kMinAuthorBytes, author_count)) return false;
+    for (int32_t a = 0; a < author_count; ++a) {
+      AuthorEntry& author = dynasty.authors.emplace_back();
+      int32_t line_count;
+      if (!read_count(in, kLineRefBytes, line_count)) return false;
+      author.lines.reserve(static_cast<size_t>(line_count));
+      for (int32_t i = 0; i < line_count; ++i) {
+        int32_t kind, index;
+        if (!in.read_i32(kind) || !in.read_i32(index)) return false;
+        author.lines.push_back(resolve_line(lines, kind, index));
+      }
+      if (!in.read_string(author.name)) return false;
+    }
+  }
+  return true;
+}
+
+// Strictly later, as the file times report it; false when either is missing.
+bool cache_is_newer(const std::string& catalogue_path, const std::string& cache_path) {
+  std::error_code ec;
+  const auto catalogue_time = std::filesystem::last_write_time(catalogue_path, ec);
+  if (ec) return false;
+  const auto cache_time = std::filesystem::last_write_time(cache_path, ec);
+  if (ec) return false;
+  return cache_time > catalogue_time;
+}
+
+}  // namespace
+
+bool save_author_cache(const std::string& path, const AuthorTable& table) {
+  ArchiveWriter out;
+  out.write_i32(kAuthorCacheVersion);
+  out.write_i32(static_cast<int32_t>(table.dynasties.size()));
+  for (const DynastyEntry& dynasty : table.dynasties) {
+    out.write_string(dynasty.name);
+    out.write_i32(static_cast<int32_t>(dynasty.authors.size()));
+    for (const AuthorEntry& author : dynasty.authors) {
+      out.write_i32(static_cast<int32_t>(author.lines.size()));
+      for (const TLine* line : author.lines) {
+        // A reference that named no line stays one that names none.
+        out.write_i32(kLineKind);
+        out.write_i32(line != nullptr ? line->index() : -1);
+      }
+      out.write_string(author.name);
+    }
+  }
+  return out.save(path);
+}
+
+AuthorCacheRead load_author_cache(const std::string& path, std::span<TLine* const> lines,
+                                  AuthorTable& table) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(path, bytes)) return AuthorCacheRead::kCannotOpen;
+  ArchiveReader in(bytes);
+  int32_t version;
+  if (!in.read_i32(version)) return AuthorCacheRead::kCorrupt;
+  if (version < kAuthorCacheVersion) return AuthorCacheRead::kOldVersion;
+  AuthorTable loaded;
+  if (!read_table(in, lines, loaded)) return AuthorCacheRead::kCorrupt;
+  table = std::move(loaded);
+  return AuthorCacheRead::kLoaded;
+}
+
+AuthorTableOrigin load_or_build(const AuthorSource& source, const std::string& catalogue_path,
+                                const std::string& cache_path, AuthorTable& table,
+                                AuthorAliasMap& aliases) {
+  if (cache_is_newer(catalogue_path, cache_path)) {
+    switch (load_author_cache(cache_path, source.lines, table)) {
+      case AuthorCacheRead::kLoaded:
+        aliases.rebuild(table);
+        return AuthorTableOrigin::kLoadedFromCache;
+      case AuthorCacheRead::kCannotOpen:
+      case AuthorCacheRead::kOldVersion:
+        return AuthorTableOrigin::kLeftUnchanged;
+      case AuthorCacheRead::kCorrupt:
+        break;  // the lines are at hand: a sound cache replaces it
+    }
+  }
+  build_author_table(source, table, aliases);
+  return save_author_cache(cache_path, table) ? AuthorTableOrigin::kBuiltAndCached
+                                              : AuthorTableOrigin::kBuiltCacheNotWritten;
+}
+
+}  // namespace corvel

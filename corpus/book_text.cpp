@@ -1,0 +1,74 @@
+#include "book_text.h"
+
+#include "corpus/catalogue_paths.h"
+#include "corpus/data_folder.h"
+#include "text/utf16.h"
+
+namespace corvel {
+namespace {
+// The first version whose book files carry the block table this reader knows.
+constexpr uint32_t kFirstBookTextVersion = 10003;
+// A table entry holds at least an empty name (one unit) and an offset.
+constexpr uint64_t kMinEntryBytes = 2 + 4;
+}  // namespace
+
+std::string book_text_address(const std::u16string& book_name) {
+  return join_path(data_folder(), book_name + u".sdo");
+}
+
+std::string book_text_file(const std::u16string& book_name) {
+  return without_extension(book_text_address(book_name)) + ".sdt";
+}
+
+void BookText::close() {
+  reader_.close();
+  path_.clear();
+  book_name_.clear();
+  std::vector<Block>().swap(blocks_);
+  stored_name_.clear();
+  end_ = 0;
+}
+
+bool BookText::open_book(const std::u16string& book_name) {
+  if (!open_file(book_text_file(book_name))) return false;
+  book_name_ = book_name;
+  return true;
+}
+
+bool BookText::open_file(const std::string& path) {
+  close();
+  auto fail = [this] {
+    close();
+    return false;
+  };
+  if (!reader_.open_binary(path)) return fail();
+  uint32_t version = 0;
+  uint64_t table = 0;
+  if (!reader_.read_u32(version) || version < kFirstBookTextVersion) return fail();
+  if (!reader_.read_u64(table) || !reader_.seek(table)) return fail();
+  uint32_t count = 0;
+  if (!reader_.read_u32(count) || count * kMinEntryBytes > reader_.bytes_remaining()) return fail();
+  blocks_.resize(count);
+  for (Block& b : blocks_) {
+    if (!reader_.read_string(b.name) || !reader_.read_u32(b.offset)) return fail();
+  }
+  if (!reader_.read_string(stored_name_) || !reader_.read_u32(end_)) return fail();
+  reader_.release_window();
+  path_ = path;
+  return true;
+}
+
+std::u16string BookText::block(int i) {
+  if (!is_open() || i < 0 || i >= block_count()) return {};
+  uint64_t begin = blocks_[static_cast<size_t>(i)].offset;
+  uint64_t end = i + 1 < block_count() ? blocks_[static_cast<size_t>(i) + 1].offset : end_;
+  if (begin >= end || end > reader_.file_size()) return {};
+  return reader_.read_block(begin, end - begin);
+}
+
+std::u16string BookText::block_name(int i) const {
+  if (i < 0 || i >= block_count()) return {};
+  return blocks_[static_cast<size_t>(i)].name;
+}
+
+}  // namespace corvel

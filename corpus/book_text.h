@@ -1,0 +1,66 @@
+#pragma once
+// The text file of one book: its texts as named blocks.
+//
+//   u32 version (10003) | u64 table offset | blocks (UTF-16LE) |
+//   table: u32 count | count x (string name, u32 offset) | string file name | u32 end
+//
+// A book is addressed as data folder + "/" + book name + ".sdo"; the file on
+// disk carries ".sdt" instead. Only the block table is resident: each block
+// costs one read from the open file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/file_reader.h"
+
+namespace corvel {
+
+class BookText {
+ public:
+  BookText() = default;
+  BookText(const BookText&) = delete;
+  BookText& operator=(const BookText&) = delete;
+
+  // Closes the previous book, then opens the book of that name in the data
+  // folder (data_folder.h). False, with no book open, when the file is
+  // missing, has a version at or below 10002, or its table is cut short.
+  bool open_book(const std::u16string& book_name);
+  // As open_book, for a file named directly (the ".sdt" file itself).
+  bool open_file(const std::string& path);
+  void close();
+
+  bool is_open() const { return reader_.is_open(); }
+  // The name open_book was given, so the caller can tell whether the book
+  // it wants is the one already open; empty after open_file.
+  const std::u16string& book_name() const { return book_name_; }
+  const std::string& path() const { return path_; }
+  const std::u16string& stored_name() const { return stored_name_; }
+  uint32_t end_offset() const { return end_; }
+
+  int block_count() const { return static_cast<int>(blocks_.size()); }
+  // "" when no book is open, i is not a block, or the block's range runs
+  // backwards or past the end of the file.
+  std::u16string block(int i);
+  // The block's name from the table; "" when i is not a block.
+  std::u16string block_name(int i) const;
+
+ private:
+  struct Block {
+    std::u16string name;
+    uint32_t offset = 0;
+  };
+
+  BufferedFileReader reader_;
+  std::string path_;
+  std::u16string book_name_;
+  std::vector<Block> blocks_;
+  std::u16string stored_name_;
+  uint32_t end_ = 0;
+};
+
+// data folder + "/" + book name + ".sdo", as the catalogue names a book's text.
+std::string book_text_address(const std::u16string& book_name);
+// The address with its extension replaced by ".sdt": the file that is read.
+std::string book_text_file(const std::u16string& book_name);
+
+}  // namespace corvel

@@ -1,0 +1,211 @@
+#pragma once
+// One loaded catalogue (.sdc, .sdd): parts, books and lines with their
+// column values, the author table stored with them, and the catalogue's
+// text stores.
+//
+// Ownership: the catalogue owns every element, its column records and its
+// text stores, and deletes them when it is destroyed or reopened. Elements
+// point at each other and at the catalogue with plain pointers, valid until
+// then.
+//
+// Errors: open() returns false for a file that cannot be opened, is empty,
+// has a version below 10000, or ends before its author table is complete;
+// the catalogue is then left empty. Lookups out of range yield null or "".
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corpus/author_table.h"
+#include "corpus/text_store.h"
+#include "text/element.h"
+
+namespace corvel {
+
+class BufferedFileReader;
+
+// One catalogue column: its name is stored, the four ints are the grids'.
+struct ColumnRecord {
+  std::u16string name;
+  int a = -1, b = -1;
+  int c = 0, d = 0;
+};
+
+// Values of the stored modes.
+enum YearsMode : int { kSimpleYears = 0, kMulYears = 1 };
+enum AuthorMode : int { kDefaultAuthor = 0, kAbAuthor = 1 };
+enum PartMode : int { kDefaultPart = 0, kWithPart = 1, kDictionary = 2 };
+enum CatalogueKind : int { kNoTexts = 0, kTextShow = 1, kTextChapter = 2 };
+
+inline constexpr uint32_t kOldestCatalogueVersion = 10000;
+inline constexpr uint32_t kCurrentCatalogueVersion = 10003;
+
+class DirBase : public CatalogueColumns {
+ public:
+  DirBase();
+  virtual ~DirBase();
+  DirBase(const DirBase&) = delete;
+  DirBase& operator=(const DirBase&) = delete;
+
+  // Reads the catalogue file at path and links it. Starts from an empty
+  // catalogue (whatever was loaded before is deleted first); a saved
+  // selection handed over before is applied and then forgotten.
+  //
+  // The scanned-edition settings and the edition-folder walk are not part of
+  // opening yet: the catalogue does not read or write its .sds file.
+  bool open(const std::string& path);
+  // Deletes every element and forgets everything read from the file
+  // (the saved selection handed over for the next open is kept).
+  void clear();
+
+  // ---- what was read ----
+  const std::string& path() const { return path_; }
+  const std::u16string& name() const { return name_; }
+  uint32_t version() const { return version_; }
+  int years_mode() const { return years_mode_; }
+  int author_mode() const { return author_mode_; }
+  int part_mode() const { return part_mode_; }
+  int kind() const { return kind_; }
+  int three_texts() const { return three_texts_; }
+  int dictionary_book() const { return dictionary_book_; }
+  void set_dictionary_book(int v) { dictionary_book_ = v; }
+  int step_page() const { return step_page_; }
+  int page_continue() const { return page_continue_; }
+  bool keep_settings() const { return keep_settings_; }
+  const std::vector<ColumnRecord>& columns() const { return columns_; }
+
+  int column_count() const override { return static_cast<int>(columns_.size()); }
+  int title_column() const override { return title_column_; }
+  int page_column() const override { return page_column_; }
+  int author_column() const { return author_column_; }
+  int scan_column() const { return scan_column_; }
+  int number_column() const { return number_column_; }
+  int body_column() const { return body_column_; }
+
+  // ---- elements ----
+  int part_count() const { return static_cast<int>(parts_.size()); }
+  int book_count() const { return static_cast<int>(books_.size()); }
+  int line_count() const { return static_cast<int>(lines_.size()); }
+  // Null for an index out of range.
+  TPart* part(int i) const;
+  TBook* book(int i) const;
+  TLine* line(int i) const;
+  // kind 0 line, 1 book, 2 part; null for another kind or an index out of range.
+  TElement* element(int kind, int index) const;
+  // The root part (part 0); null for a catalogue without parts.
+  TPart* top() const { return part(0); }
+  // Books that have no heading line and are not marked unselectable.
+  int plain_book_count() const { return plain_book_count_; }
+
+  // Column k of the line; "" when k is out of range.
+  static std::u16string column_value(const TLine& line, int k);
+  std::u16string column_value(int line_index, int k) const;
+
+  // The line of book b whose number column reads as n: the book's first
+  // child line when its number is n, otherwise the first of the lines that
+  // follow it in the line list, as long as their numbers stay below n.
+  // Null when b is not a book or no such line comes first.
+  TLine* find_line_by_number(int b, int n) const;
+
+  const AuthorTable& author_table() const { return author_table_; }
+  AuthorTable& author_table() { return author_table_; }
+  const AuthorAliasMap& author_aliases() const { return author_aliases_; }
+  AuthorAliasMap& author_aliases() { return author_aliases_; }
+
+  TextStore& text_store() { return text_store_; }
+  TextStore& second_text_store() { return second_text_store_; }
+  TextStore& third_text_store() { return third_text_store_; }
+
+  // ---- per-text selection and values ----
+  // Each text (a line that is a book's text, see for_each_text) carries a
+  // selection flag and a value, kept here by line index; -1 = no value.
+  bool text_selected(int line_index) const;
+  void set_text_selected(int line_index, bool selected);
+  int text_value(int line_index) const;
+  void set_text_value(int line_index, int value);
+  // Handed over before a reload, one entry per text in text order (values
+  // one above the text's value); applied by the next successful open, then
+  // forgotten.
+  void hand_over_saved_selection(std::vector<bool> flags, std::vector<int> values);
+  // The lists to hand over to reproduce the current flags and values.
+  void collect_saved_selection(std::vector<bool>& flags, std::vector<int>& values) const;
+  bool has_saved_selection() const { return !saved_selection_.empty() || !saved_line_values_.empty(); }
+
+  // ---- scanned-edition state (read and written by the edition settings) ----
+  const std::u16string& collection_folder() const { return collection_folder_; }
+  void set_collection_folder(std::u16string f) { collection_folder_ = std::move(f); }
+  bool found() const { return found_; }
+  void set_found(bool f) { found_ = f; }
+  std::vector<std::u16string>& scanned_files() { return scanned_files_; }
+  int walk_position() const { return walk_position_; }
+  void set_walk_position(int p) { walk_position_ = p; }
+  bool busy() const { return busy_; }
+  void set_busy(bool b) { busy_ = b; }
+  std::vector<int>& kept_values() { return kept_values_; }
+
+ private:
+  friend class CatalogueFileReader;
+
+  bool read_file(BufferedFileReader& reader);
+  void link();
+  void break_child_cycles();
+  void apply_saved_selection();
+  // Visits, book by book, every child slot that holds a text (from the
+  // second child when the book has a heading line); child may be null.
+  template <typename F>
+  void for_each_text(F&& visit) const;
+
+  std::string path_;
+  std::u16string name_;
+  uint32_t version_ = 0;
+  int years_mode_ = 0;
+  int author_mode_ = 0;
+  int part_mode_ = 0;
+  int kind_ = 0;
+  int three_texts_ = 0;
+  int dictionary_book_ = 0;
+  int step_page_ = 0;
+  int page_continue_ = 0;
+  std::vector<ColumnRecord> columns_;
+  int page_column_ = -1;
+  int author_column_ = -1;
+  int title_column_ = -1;
+  int scan_column_ = -1;
+  int number_column_ = -1;
+  int body_column_ = -1;
+  std::vector<std::unique_ptr<TPart>> parts_;
+  std::vector<std::unique_ptr<TBook>> books_;
+  std::vector<std::unique_ptr<TLine>> lines_;
+  std::u16string collection_folder_;
+  bool found_ = false;
+  std::vector<std::u16string> scanned_files_;
+  int walk_position_ = 0;
+  bool busy_ = false;
+  std::vector<int> kept_values_;
+  bool keep_settings_ = false;
+  TextStore text_store_;
+  std::vector<bool> saved_selection_;
+  std::vector<int> saved_line_values_;
+  AuthorTable author_table_;
+  AuthorAliasMap author_aliases_;
+  TextStore second_text_store_;
+  TextStore third_text_store_;
+
+  int plain_book_count_ = 0;
+  std::vector<bool> text_selected_;  // by line index
+  std::vector<int> text_values_;     // by line index
+};
+
+// The catalogue the application opens: adds the volume codes of the second
+// printed edition (filled from its volume list).
+class DDir : public DirBase {
+ public:
+  std::map<std::u16string, int>& volume_codes() { return volume_codes_; }
+  const std::map<std::u16string, int>& volume_codes() const { return volume_codes_; }
+
+ private:
+  std::map<std::u16string, int> volume_codes_;
+};
+
+}  // namespace corvel

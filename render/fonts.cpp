@@ -1,0 +1,135 @@
+#include "render/fonts.h"
+
+#include <climits>
+
+namespace corvel {
+namespace {
+
+char16_t ascii_lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool equal_ignoring_case(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+int clamp_to_int(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+
+}  // namespace
+
+std::vector<TEnumeratedFace> FilterEnumeratedFaces(const std::vector<TEnumeratedFace>& raw) {
+  std::vector<TEnumeratedFace> kept;
+  const std::u16string* previous = nullptr;
+  for (const TEnumeratedFace& f : raw) {
+    const bool repeat = previous && *previous == f.face;
+    previous = &f.face;
+    if (f.charset == kSymbolCharset || repeat) continue;
+    kept.push_back(f);
+  }
+  return kept;
+}
+
+std::optional<TFaceChoice> ChooseDefaultFaceFor(std::optional<unsigned> oemCodePage,
+                                                const TFontReferenceWindow* window) {
+  if (!oemCodePage) return std::nullopt;
+  if (*oemCodePage == 936) return TFaceChoice{u"宋体", kGb2312Charset};
+  if (*oemCodePage == 950) return TFaceChoice{u"細明體", kBig5Charset};
+  if (!window) return std::nullopt;
+  std::vector<TEnumeratedFace> faces = FilterEnumeratedFaces(window->EnumerateFaces(kGb2312Charset));
+  if (faces.empty()) faces = FilterEnumeratedFaces(window->EnumerateFaces(kBig5Charset));
+  if (faces.empty()) return std::nullopt;
+  // By preference of name rather than by list position: a font database may
+  // list its families in any order (alphabetically, say), and "SimSun" must
+  // not win over "宋体" just by sorting first.
+  for (const char16_t* wanted : {u"宋体", u"細明體", u"simsun"}) {
+    for (const TEnumeratedFace& f : faces) {
+      if (equal_ignoring_case(f.face, wanted)) return TFaceChoice{f.face, f.charset};
+    }
+  }
+  return TFaceChoice{faces.front().face, faces.front().charset};
+}
+
+TLogicalFont FirstLogicalFont(const TFaceChoice& choice) {
+  TLogicalFont lf;
+  lf.height = 12;
+  lf.weight = kWeightNormal;
+  lf.charset = choice.charset;
+  lf.outPrecision = kOutCharacterPrecision;
+  lf.clipPrecision = kClipCharacterPrecision;
+  lf.face = choice.face;
+  return lf;
+}
+
+int FontHeightFor(int sizePoints, const TDeviceContext& dc) {
+  const int64_t r = dc.printer ? 300 : dc.dpiY;
+  const int64_t product = static_cast<int64_t>(sizePoints) * r;
+  // Halves away from zero, as the platform's multiply-divide rounds.
+  const int64_t magnitude = ((product < 0 ? -product : product) + 36) / 72;
+  return clamp_to_int(product < 0 ? magnitude : -magnitude);
+}
+
+int FontWeightFor(int style) { return style == kStyleBold || style == kStyleBoldItalic ? kWeightBold : kWeightNormal; }
+
+bool FontItalicFor(int style) { return style == kStyleItalic || style == kStyleBoldItalic; }
+
+TLogicalFont RebuildLogicalFont(const TLogicalFont* current, uint8_t charset, const std::u16string& face,
+                                int sizePoints, int style, const TDeviceContext& dc) {
+  TLogicalFont lf = current ? *current : TLogicalFont{};
+  lf.charset = charset;
+  lf.face = face;
+  lf.height = FontHeightFor(sizePoints, dc);
+  lf.weight = FontWeightFor(style);
+  lf.italic = FontItalicFor(style);
+  return lf;
+}
+
+void TFont::set_device_font(TLogicalFont record) {
+  logical_ = std::move(record);
+  has_device_font_ = true;
+}
+
+void TFont::Rebuild(const TDeviceContext& dc) {
+  set_device_font(RebuildLogicalFont(has_device_font_ ? &logical_ : nullptr, charset, face, size, style, dc));
+}
+
+void TFont::SetReferenceWindow(const TFontReferenceWindow* window) {
+  window_ = window;
+  ChooseDefaultFace();
+}
+
+void TFont::ChooseDefaultFace() { ChooseDefaultFace(QueryOemCodePage()); }
+
+void TFont::ChooseDefaultFace(std::optional<unsigned> oemCodePage) {
+  if (const std::optional<TFaceChoice> choice = ChooseDefaultFaceFor(oemCodePage, window_)) {
+    face = choice->face;
+    charset = choice->charset;
+  }
+  set_device_font(FirstLogicalFont({face, charset}));
+  Apply();
+}
+
+void TFont::Apply() {
+  if (window_) Rebuild(window_->DeviceContext());
+}
+
+TCharFormat CharFormatFor(const TFontAndColor& font, const TLogicalFont& lf) {
+  TCharFormat cf;
+  cf.mask = kCfmSize | kCfmColor | kCfmFace | kCfmCharset | kCfmItalic | kCfmBold;
+  if (lf.weight != kWeightNormal) cf.effects |= kCfeBold;
+  if (lf.italic) cf.effects |= kCfeItalic;
+  cf.height = clamp_to_int(static_cast<int64_t>(font.size) * 20);
+  cf.textColour = font.textColour;
+  cf.charset = lf.charset;
+  cf.pitchAndFamily = lf.pitchAndFamily;
+  cf.face = font.face;
+  return cf;
+}
+
+void TRichEditFont::Rebuild(const TDeviceContext& dc) {
+  TFont::Rebuild(dc);
+  format_ = CharFormatFor(*this, logical_font());
+}
+
+}  // namespace corvel

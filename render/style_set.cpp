@@ -1,0 +1,76 @@
+#include "render/style_set.h"
+#include <climits>
+
+namespace corvel {
+namespace {
+
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kGreen = 0x008000;
+
+TRtfStyleDef with_id(TRtfStyleDef def, int id) {
+  def.id = id;
+  return def;
+}
+
+}  // namespace
+
+TRtfStyleDef StyleDefFromFont(int id, const TFontAndColor& font) {
+  const TLogicalFont& lf = font.logical_font();
+  TRtfStyleDef def;
+  def.id = id;
+  def.face = font.face;
+  def.charset = lf.charset;
+  def.family = lf.pitchAndFamily >> 4;
+  // Sizes come from the settings file; keep the doubling inside int.
+  def.size = font.size > INT32_MAX / 2 ? INT32_MAX : font.size < INT32_MIN / 2 ? INT32_MIN : font.size * 2;
+  def.bold = lf.weight != kWeightNormal;
+  def.italic = lf.italic;
+  def.textColour = font.textColour;
+  def.backColour = font.backColour;
+  return def;
+}
+
+void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAndColor& body,
+                   const TFontAndColor& note) {
+  doc.Reset();
+
+  const TRtfStyleDef b = StyleDefFromFont(kStyleIdBody, body);
+  doc.AddStyle(b);
+  TRtfStyleDef d = with_id(b, kStyleIdBodySuper);
+  d.superscript = true;
+  doc.AddStyle(d);
+  d = with_id(b, kStyleIdBodyBlue);
+  d.textColour = kBlue;
+  doc.AddStyle(d);
+  doc.AddStyle(with_id(d, kStyleIdBlue));
+
+  const TRtfStyleDef t = StyleDefFromFont(kStyleIdTitle, title);
+  doc.AddStyle(t);
+  d = with_id(t, kStyleIdTitleSuper);
+  d.superscript = true;
+  doc.AddStyle(d);
+
+  const TRtfStyleDef n = StyleDefFromFont(kStyleIdNote, note);
+  doc.AddStyle(n);
+  d = with_id(n, kStyleIdNoteSuper);
+  d.superscript = true;
+  doc.AddStyle(d);
+  d = with_id(n, kStyleIdNoteContent);
+  d.textColour = kGreen;
+  doc.AddStyle(d);
+
+  TRtfStyleDef g = with_id(b, kStyleIdGlyphBody);
+  g.face = kGlyphFontFace;
+  g.charset = kBig5Charset;
+  doc.AddStyle(g);
+  for (const auto& [id, from] : {std::pair<int, const TRtfStyleDef*>{kStyleIdGlyphNote, &n},
+                                 std::pair<int, const TRtfStyleDef*>{kStyleIdGlyphTitle, &t}}) {
+    TRtfStyleDef s = with_id(g, id);
+    s.size = from->size;
+    s.textColour = from->textColour;
+    s.backColour = from->backColour;
+    doc.AddStyle(s);
+  }
+}
+
+}  // namespace corvel

@@ -1,0 +1,22 @@
+#pragma once
+// Whole files as byte buffers: read in one go, published in one step.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+// Reads a whole file into `out`. False when it cannot be opened or read, or
+// is larger than `max_bytes` (so a stray huge file is not pulled into
+// memory); `out` is then unchanged.
+bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out,
+                     uint64_t max_bytes = uint64_t{1} << 30);
+
+// Writes `bytes` to a temporary file in the folder of `path`, flushes it to
+// disk and renames it over `path`, so that `path` holds either its old
+// content or the whole new one, never a part. False when any step fails;
+// `path` is then untouched and the temporary file removed.
+bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace corvel

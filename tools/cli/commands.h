@@ -1,0 +1,20 @@
+#pragma once
+// The subcommands of corvel-cli. Each takes the arguments after its name,
+// writes its result to standard output and returns the exit code; on an
+// error it throws CommandError, which main reports on one line of standard
+// error with exit code 2.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvel::cli {
+
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using Arguments = std::vector<std::string>;
+
+int run_dump(const Arguments& args);
+
+}  // namespace corvel::cli

@@ -1,0 +1,40 @@
+// corvel-cli: looks into the corpus's data files from the command line.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const corvel::cli::Arguments&);
+};
+
+constexpr Command kCommands[] = {
+    {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
+};
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "corvel-cli: %s (commands:", message.c_str());
+  for (const Command& c : kCommands) std::fprintf(stderr, " %s", c.usage);
+  std::fprintf(stderr, ")\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage_error("no command given");
+  const std::string name = argv[1];
+  for (const Command& c : kCommands) {
+    if (name != c.name) continue;
+    try {
+      return c.run(corvel::cli::Arguments(argv + 2, argv + argc));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "corvel-cli %s: %s\n", c.name, e.what());
+      return 2;
+    }
+  }
+  return usage_error("unknown command '" + name + "'");
+}

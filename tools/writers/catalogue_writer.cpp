@@ -1,0 +1,95 @@
+#include "writers/writers.h"
+
+namespace corvel::writers {
+namespace {
+void element(ByteWriter& w, const std::vector<Child>& children, const std::u16string& name) {
+  w.u32(static_cast<uint32_t>(children.size()));
+  for (const Child& c : children) {
+    w.u32(c.kind);
+    w.u32(c.index);
+  }
+  w.string(name);
+}
+}  // namespace
+
+Bytes encode_catalogue(const CatalogueRecord& c) {
+  ByteWriter w;
+  w.u32(c.version);
+  const size_t trailer_at = w.size();
+  w.u64(0);
+  w.string(c.title);
+  if (c.version >= 10003) w.boolean(c.keep_settings);
+  for (uint32_t v : {c.years_mode, c.author_mode, c.part_mode, c.kind, c.step_page, c.page_continue, c.three_texts}) {
+    w.u32(v);
+  }
+  w.u32(static_cast<uint32_t>(c.columns.size()));
+  for (const auto& name : c.columns) w.string(name);
+  w.string(c.name);
+  for (int32_t v : {c.page_column, c.author_column, c.title_column, c.scan_column, c.number_column}) w.i32(v);
+  if (c.version < 10003) {
+    for (uint32_t v : c.discarded) w.u32(v);
+  }
+  w.i32(c.body_column);
+
+  w.u32(static_cast<uint32_t>(c.parts.size()));
+  for (const PartRecord& p : c.parts) element(w, p.children, p.name);
+
+  w.u32(static_cast<uint32_t>(c.books.size()));
+  for (const BookRecord& b : c.books) {
+    element(w, b.children, b.name);
+    w.i32(b.value_one);
+    w.i32(b.value_two);
+    w.u32(static_cast<uint32_t>(b.entries.size()));
+    for (const EntryRecord& e : b.entries) {
+      w.string(e.name);
+      w.string(e.note);
+      w.boolean(e.missing);
+      w.boolean(e.unselectable);
+      w.i32(e.page_offset);
+      if (c.version > 10002) w.string(e.file);
+    }
+    if (c.kind == 2) {
+      w.string(b.extra_one);
+      w.string(b.extra_two);
+    }
+  }
+
+  std::vector<uint32_t> line_offsets;
+  line_offsets.reserve(c.lines.size());
+  w.u32(static_cast<uint32_t>(c.lines.size()));
+  for (const LineRecord& l : c.lines) {
+    line_offsets.push_back(static_cast<uint32_t>(w.size()));
+    element(w, l.children, l.name);
+    w.u32(static_cast<uint32_t>(l.values.size()));
+    for (const auto& v : l.values) w.string(v);
+    w.boolean(l.flag);
+    if (c.version >= 10002) w.i32(l.book_index);
+    if (c.kind == 1) w.i32(l.text_number);
+    if (c.kind == 2) w.string(l.extra);
+  }
+
+  if (c.version < 10003) w.u32(c.discarded_after_lines);
+  w.u32(static_cast<uint32_t>(c.authors.size()));
+  for (const DynastyRecord& d : c.authors) {
+    w.string(d.name);
+    w.u32(static_cast<uint32_t>(d.authors.size()));
+    for (const AuthorRecord& a : d.authors) element(w, a.lines, a.name);
+  }
+
+  w.patch_u64(trailer_at, w.size());
+  w.u32(static_cast<uint32_t>(c.books.size()));
+  for (const BookRecord& b : c.books) w.string(b.name);
+  if (c.kind == 1 || c.kind == 2) {
+    w.u32(0);
+  } else {
+    w.u32(static_cast<uint32_t>(line_offsets.size()));
+    for (uint32_t o : line_offsets) w.u32(o);
+  }
+  return w.take();
+}
+
+bool write_catalogue(const std::string& path, const CatalogueRecord& c, std::string* error) {
+  return write_file_atomically(path, encode_catalogue(c), error);
+}
+
+}  // namespace corvel::writers

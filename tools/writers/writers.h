@@ -1,0 +1,112 @@
+#pragma once
+// Writers for the corpus's data files: catalogues (.sdc/.sdd), book text
+// files and catalogue text stores. Used by the tests, the benchmarks and the
+// data-folder builders; the program itself only reads these files.
+//
+// Each file is first described in memory, then encoded (encode_*) or written
+// (write_*). Writing goes to a temporary file beside the target, which is
+// flushed and renamed over it, so a failed write never leaves half a file.
+// The write_* functions return false (with a message in *error when given)
+// when the file cannot be written; encoding never fails.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "writers/byte_writer.h"
+
+namespace corvel::writers {
+
+struct Child {
+  uint32_t kind = 0;  // 0 line, 1 book, 2 part
+  uint32_t index = 0;
+};
+
+struct PartRecord {
+  std::vector<Child> children;
+  std::u16string name;
+};
+
+struct EntryRecord {
+  std::u16string name;
+  std::u16string note;
+  bool missing = false;
+  bool unselectable = false;
+  int32_t page_offset = 0;
+  std::u16string file;  // written only by version 10003
+};
+
+struct BookRecord {
+  std::vector<Child> children;
+  std::u16string name;
+  int32_t value_one = 0;  // > 0: the first child is a heading line
+  int32_t value_two = -1;  // the book number
+  std::vector<EntryRecord> entries{EntryRecord{}};
+  std::u16string extra_one, extra_two;  // written only by kind 2
+};
+
+struct LineRecord {
+  std::vector<Child> children;
+  std::u16string name;
+  std::vector<std::u16string> values;
+  bool flag = false;         // heading line
+  int32_t book_index = -1;   // written from version 10002
+  int32_t text_number = -1;  // written only by kind 1
+  std::u16string extra;      // written only by kind 2 (the line's page text)
+};
+
+struct AuthorRecord {
+  std::u16string name;
+  std::vector<Child> lines;  // normally kind 0 and a line index
+};
+
+struct DynastyRecord {
+  std::u16string name;
+  std::vector<AuthorRecord> authors;
+};
+
+struct CatalogueRecord {
+  uint32_t version = 10003;
+  std::u16string title;  // the root part's name, written before the modes
+  bool keep_settings = false;  // written only by version 10003
+  uint32_t years_mode = 0, author_mode = 0, part_mode = 0, kind = 0;
+  uint32_t step_page = 0, page_continue = 0, three_texts = 0;
+  std::vector<std::u16string> columns;
+  std::u16string name;
+  int32_t page_column = -1, author_column = -1, title_column = -1, scan_column = -1, number_column = -1;
+  uint32_t discarded[3] = {0, 0, 0};  // written only before version 10003
+  int32_t body_column = -1;
+  std::vector<PartRecord> parts;
+  std::vector<BookRecord> books;
+  std::vector<LineRecord> lines;
+  uint32_t discarded_after_lines = 0;  // written only before version 10003
+  std::vector<DynastyRecord> authors;
+};
+
+// The whole file: header, records, author table and the trailer (book names
+// and, for kinds other than 1 and 2, the offset of every line record).
+Bytes encode_catalogue(const CatalogueRecord& c);
+bool write_catalogue(const std::string& path, const CatalogueRecord& c, std::string* error = nullptr);
+
+struct BlockRecord {
+  std::u16string name;
+  std::u16string text;
+};
+
+struct BookTextRecord {
+  uint32_t version = 10003;
+  std::vector<BlockRecord> blocks;
+  std::u16string file_name;  // stored after the table's entries
+};
+
+Bytes encode_book_text(const BookTextRecord& b);
+bool write_book_text(const std::string& path, const BookTextRecord& b, std::string* error = nullptr);
+
+// Offset-table layout: count, one offset per text, end offset, texts.
+Bytes encode_text_store(const std::vector<std::u16string>& texts);
+bool write_text_store(const std::string& path, const std::vector<std::u16string>& texts,
+                      std::string* error = nullptr);
+
+// Writes bytes to path + a temporary suffix, flushes, renames over path.
+bool write_file_atomically(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
+
+}  // namespace corvel::writers
