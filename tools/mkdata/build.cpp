@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "text/utf16.h"
-#include "tools/mkdata/authors_interim.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
 #include "tools/mkdata/search_source.h"
@@ -30,6 +29,15 @@ std::u16string catalogue_code(size_t number) {
   return u16(buf);
 }
 
+// The store's offsets are u32: refuse a store that would not fit.
+void write_store(const std::string& path, const std::vector<std::u16string>& texts) {
+  uint64_t bytes = 8 + 4 * uint64_t(texts.size());
+  for (const auto& t : texts) bytes += 2 * uint64_t(t.size());
+  if (bytes > 0xFFFFFFFFull) throw WriteError(path + ": the text store would pass 4 GiB");
+  std::string error;
+  write_or_throw(writers::write_text_store(path, texts, &error), error);
+}
+
 class Assembler {
  public:
   Assembler(const BuildOptions& options, Progress& progress) : options_(options), progress_(progress) {}
@@ -40,14 +48,14 @@ class Assembler {
   uint32_t add_part(const Part& p);
   uint32_t add_book(const Book& b);
   uint32_t add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
-                    std::vector<std::pair<std::u16string, std::u16string>>& blocks);
+                    std::vector<writers::BlockRecord>& blocks);
   void count_books(const Part& p);
   void write_author_catalogue(const Corpus& corpus);
   void write_font();
 
   const BuildOptions& options_;
   Progress& progress_;
-  CatalogueRecords cat_;
+  writers::CatalogueRecord cat_;
   std::vector<std::u16string> stored_, searchable_;  // per text number
   std::vector<std::u16string> full_sources_;         // per line
   std::set<char32_t> supplementary_;
@@ -65,7 +73,7 @@ void Assembler::count_books(const Part& p) {
 
 uint32_t Assembler::add_part(const Part& p) {
   const uint32_t index = uint32_t(cat_.parts.size());
-  cat_.parts.push_back(PartRec{{}, p.name});
+  cat_.parts.push_back(writers::PartRecord{{}, p.name});
   for (const Part& c : p.parts) {
     if (index == 0) current_collection_ = uint32_t(&c - p.parts.data());
     const uint32_t ci = add_part(c);
@@ -80,33 +88,37 @@ uint32_t Assembler::add_part(const Part& p) {
 
 uint32_t Assembler::add_book(const Book& b) {
   const uint32_t index = uint32_t(cat_.books.size());
-  BookRec rec;
+  writers::BookRecord rec;
   rec.name = b.name;
   rec.value_one = b.leading_heading ? 1 : 0;
-  rec.value_two = index + 1;
-  for (const VolumeEntry& e : b.entries) rec.entries.push_back(EntryRec{e.name, e.note, false, false, 0, {}});
-  if (rec.entries.empty()) rec.entries.push_back(EntryRec{});
+  rec.value_two = int32_t(index + 1);
+  rec.entries.clear();
+  for (const VolumeEntry& e : b.entries) rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
+  if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
   cat_.books.push_back(std::move(rec));
 
   PageCursor cursor;
-  std::vector<std::pair<std::u16string, std::u16string>> blocks;
+  writers::BookTextRecord text;
+  text.file_name = b.name;
+  std::vector<writers::BlockRecord>& blocks = text.blocks;
   for (const CatLine& l : b.lines) {
     const uint32_t li = add_line(l, index, cursor, blocks);
     cat_.books[index].children.push_back({0, li});
   }
   if (cursor.page() > 9999) throw WriteError("book " + to_utf8(b.name) + " runs past page 9999");
-  write_book_text(options_.out + "/" + to_utf8(b.name) + ".sdt", blocks, b.name);
+  std::string error;
+  write_or_throw(writers::write_book_text(options_.out + "/" + to_utf8(b.name) + ".sdt", text, &error), error);
   progress_.tick(++books_done_);
   return index;
 }
 
 uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
-                             std::vector<std::pair<std::u16string, std::u16string>>& blocks) {
+                             std::vector<writers::BlockRecord>& blocks) {
   const uint32_t index = uint32_t(cat_.lines.size());
   const size_t number = index + 1;
-  LineRec rec;
+  writers::LineRecord rec;
   rec.name = l.title;
-  rec.heading = l.heading;
+  rec.flag = l.heading;
   rec.book_index = int32_t(book);
   rec.values.assign(6, {});
   rec.values[kCode] = catalogue_code(number) + l.title;
@@ -121,7 +133,7 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
     rec.values[kBlock] = u16(std::to_string(blocks.size() + 1));
     rec.values[kPage] = m.first_line;
     rec.text_number = int32_t(stored_.size());
-    blocks.emplace_back(catalogue_code(number), m.text);
+    blocks.push_back(writers::BlockRecord{catalogue_code(number), m.text});
     std::u16string source = full_text_source(m.text);
     full_sources_.back() = source;
     searchable_.push_back(std::move(source));
@@ -139,31 +151,30 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
 }
 
 void Assembler::write_author_catalogue(const Corpus& corpus) {
-  CatalogueRecords a;
+  writers::CatalogueRecord a;
   a.title = a.name = u"著者目錄";
   a.kind = 0;  // generic: no texts, the trailer lists every line record
   a.years_mode = 1;
   a.columns = {u"經名", u"著者", u"目錄行"};
   a.title_column = 0;
   a.author_column = 1;
-  a.parts.push_back(PartRec{{}, a.name});
+  a.parts.push_back(writers::PartRecord{{}, a.name});
   std::vector<int32_t> book_of_collection(corpus.root.parts.size(), -1);
   std::vector<std::u16string> fields, author_sources;
   for (size_t i = 0; i < cat_.lines.size(); ++i) {
-    const LineRec& l = cat_.lines[i];
+    const writers::LineRecord& l = cat_.lines[i];
     if (l.values[kAuthor].empty()) continue;
     const uint32_t coll = collection_of_line_[i];
     if (book_of_collection[coll] < 0) {
       book_of_collection[coll] = int32_t(a.books.size());
       a.parts[0].children.push_back({1, uint32_t(a.books.size())});
-      BookRec b;
+      writers::BookRecord b;
       b.name = corpus.root.parts[coll].name;
-      b.value_two = uint32_t(a.books.size() + 1);
-      b.entries.push_back(EntryRec{});
+      b.value_two = int32_t(a.books.size() + 1);
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);
-    LineRec r;
+    writers::LineRecord r;
     r.name = l.values[kTitle];
     r.values = {l.values[kTitle], l.values[kAuthor], u16(std::to_string(i))};
     r.book_index = int32_t(bi);
@@ -171,15 +182,16 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
     a.lines.push_back(std::move(r));
     fields.push_back(l.values[kAuthor]);
     std::u16string joined;
-    for (const auto& [dynasty, author] : parse_author_field(l.values[kAuthor])) {
+    for (const AuthorPair& p : authors_of(l.values[kAuthor])) {
       if (!joined.empty()) joined += u'_';
-      joined += author;
+      joined += p.author;
     }
     author_sources.push_back(fold(joined));
   }
-  a.author_table = build_author_table(fields);
+  a.authors = author_table_records(fields);
   fig_.author_lines = a.lines.size();
-  write_catalogue(options_.out + "/VeltarAuthor.sdd", a);
+  std::string error;
+  write_or_throw(writers::write_catalogue(options_.out + "/VeltarAuthor.sdd", a, &error), error);
   write_index(options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx",
               author_sources);
 }
@@ -251,12 +263,13 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   progress_.stage("catalogue", 0);
   {
     std::vector<std::u16string> fields;
-    for (const LineRec& l : cat_.lines) fields.push_back(l.values[kAuthor]);
-    cat_.author_table = build_author_table(fields);
+    for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
+    cat_.authors = author_table_records(fields);
   }
-  write_catalogue(options_.out + "/Veltar.sdc", cat_);
-  write_text_store(options_.out + "/Veltar.sdt", stored_);
-  write_text_store(options_.out + "/VeltarTO.sdt", searchable_);
+  std::string error;
+  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
+  write_store(options_.out + "/Veltar.sdt", stored_);
+  write_store(options_.out + "/VeltarTO.sdt", searchable_);
   write_author_catalogue(corpus);
   progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) + " author lines");
 
@@ -275,7 +288,7 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", full_sources_);
   {
     std::vector<std::u16string> titles;
-    for (const LineRec& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
+    for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
     write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
   }
   progress_.finish(std::to_string(fig_.characters) + " characters indexed");

@@ -1,15 +1,14 @@
 #pragma once
-// What the builder hands to the file writers: plain records in the order the
-// data files store them, and the calls that write each kind of file.
-//
-// The writers behind these calls live in interim_writers.cpp until the
-// project's own writer library takes their place; nothing else in the builder
-// knows the byte layout.
-#include <cstdint>
+// The calls through which the builder writes its files. Catalogues, book text
+// files and text stores go through the project's writer library
+// (writers/writers.h); the index pair is written here until the project's
+// own index writer takes its place.
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "corpus/author_parse.h"
+#include "writers/writers.h"
 
 namespace corvel::mkdata {
 
@@ -17,78 +16,19 @@ struct WriteError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct ChildRec {
-  uint32_t kind = 0;   // 0 line, 1 book, 2 part
-  uint32_t index = 0;
-};
-
-struct PartRec {
-  std::vector<ChildRec> children;
-  std::u16string name;
-};
-
-struct EntryRec {
-  std::u16string name, note;
-  bool missing = false, unselectable = false;
-  uint32_t page_offset = 0;
-  std::u16string file;
-};
-
-struct BookRec {
-  std::vector<ChildRec> children;
-  std::u16string name;
-  uint32_t value_one = 0;  // heading count
-  uint32_t value_two = 0;  // book number
-  std::vector<EntryRec> entries;
-};
-
-struct LineRec {
-  std::vector<ChildRec> children;
-  std::u16string name;
-  std::vector<std::u16string> values;
-  bool heading = false;
-  int32_t book_index = -1;
-  int32_t text_number = -1;  // kind-1 catalogues only
-};
-
-struct AuthorRec {
-  std::u16string name;
-  std::vector<uint32_t> lines;
-};
-struct DynastyRec {
-  std::u16string name;
-  std::vector<AuthorRec> authors;
-};
-
-struct CatalogueRecords {
-  std::u16string title;
-  bool keep_settings = false;
-  uint32_t years_mode = 1;  // MUL_YEARS
-  uint32_t author_mode = 0, part_mode = 0, kind = 1, step_page = 0, page_continue = 0, three_texts = 0;
-  std::vector<std::u16string> columns;
-  std::u16string name;
-  int32_t page_column = -1, author_column = -1, title_column = -1, scan_column = -1,
-          number_column = -1, body_column = -1;
-  std::vector<PartRec> parts;
-  std::vector<BookRec> books;
-  std::vector<LineRec> lines;
-  std::vector<DynastyRec> author_table;
-};
-
-// A catalogue file (.sdc, .sdd), version 10003.
-void write_catalogue(const std::string& path, const CatalogueRecords& c);
-
-// A book text file: (block name, block text) in block order, version 10003.
-void write_book_text(const std::string& path,
-                     const std::vector<std::pair<std::u16string, std::u16string>>& blocks,
-                     const std::u16string& stored_name);
-
-// A catalogue text store (offset table, then the texts).
-void write_text_store(const std::string& path, const std::vector<std::u16string>& texts);
+// The writer library reports failures by value; the builder stops at the first.
+void write_or_throw(bool ok, const std::string& error);
 
 // An index pair: text id i has the (already normalised and folded) source
 // text sources[i]; an empty source adds nothing.
 void write_index(const std::string& word_path, const std::string& posting_path,
                  const std::vector<std::u16string>& sources);
+
+// The author table of a catalogue whose author field of line i is fields[i]
+// ("MUL_YEARS", default author mode), in its stored form.
+std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields);
+
+// The authors of one field, parsed the way the catalogue reads them.
+std::vector<AuthorPair> authors_of(const std::u16string& field);
 
 }  // namespace corvel::mkdata

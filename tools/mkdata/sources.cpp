@@ -547,15 +547,22 @@ Part Loader::yuanqu() {
   return p;
 }
 
+// "唐代" → "唐": the primers name some dynasties with a trailing 代.
+std::u16string dynasty_name(std::u16string d) {
+  d = clean_source_text(std::move(d));
+  if (d.size() == 2 && d[1] == u'代') d.resize(1);
+  return d;
+}
+
 // "先秦：左丘明", "（唐）孟浩然" → 【先秦】左丘明, 【唐】孟浩然.
 std::u16string primer_author(std::u16string a, const std::u16string& fallback_dynasty) {
   for (const char16_t* sep : {u"：", u":"}) {
     const size_t k = a.find(sep);
-    if (k != std::u16string::npos) return attribution(clean_source_text(a.substr(0, k)), clean_source_text(a.substr(k + 1)));
+    if (k != std::u16string::npos) return attribution(dynasty_name(a.substr(0, k)), clean_source_text(a.substr(k + 1)));
   }
   if (a.size() > 2 && (a[0] == u'（' || a[0] == u'(')) {
     const size_t k = a.find_first_of(u"）)");
-    if (k != std::u16string::npos) return attribution(a.substr(1, k - 1), clean_source_text(a.substr(k + 1)));
+    if (k != std::u16string::npos) return attribution(dynasty_name(a.substr(1, k - 1)), clean_source_text(a.substr(k + 1)));
   }
   // A life span after the name is not part of it.
   const size_t paren = a.find_first_of(u"（(");

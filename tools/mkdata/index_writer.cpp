@@ -1,7 +1,7 @@
-// Byte layouts of the data files, written the way the readers expect them:
-// integers little-endian, strings UTF-16LE ending in one 0 unit, bools as one
-// 16-bit unit. Every file is written to a temporary name and renamed into
-// place once complete.
+// The index pair (.wdx word file, .ndx posting file), streamed to disk: the
+// posting file of the whole corpus is too large to build in memory first.
+// Each file is written to a temporary name and renamed into place once
+// complete.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -96,121 +96,7 @@ uint32_t checked_u32(uint64_t v, const char* what) {
   return uint32_t(v);
 }
 
-void element(FileOut& o, const std::vector<ChildRec>& children, const std::u16string& name) {
-  o.u32(checked_u32(children.size(), "child count"));
-  for (const ChildRec& c : children) {
-    o.u32(c.kind);
-    o.u32(c.index);
-  }
-  o.str(name);
-}
-
 }  // namespace
-
-void write_catalogue(const std::string& path, const CatalogueRecords& c) {
-  FileOut o(path);
-  o.u32(10003);
-  o.u64(0);  // trailer offset, patched at the end
-  o.str(c.title);
-  o.boolean(c.keep_settings);
-  for (uint32_t v : {c.years_mode, c.author_mode, c.part_mode, c.kind, c.step_page, c.page_continue, c.three_texts})
-    o.u32(v);
-  o.u32(uint32_t(c.columns.size()));
-  for (const auto& col : c.columns) o.str(col);
-  o.str(c.name);
-  for (int32_t v : {c.page_column, c.author_column, c.title_column, c.scan_column, c.number_column})
-    o.u32(uint32_t(v));
-  o.u32(uint32_t(c.body_column));
-  o.u32(uint32_t(c.parts.size()));
-  for (const PartRec& p : c.parts) element(o, p.children, p.name);
-  o.u32(uint32_t(c.books.size()));
-  for (const BookRec& b : c.books) {
-    element(o, b.children, b.name);
-    o.u32(b.value_one);
-    o.u32(b.value_two);
-    if (b.entries.empty()) throw WriteError("book without entries");
-    o.u32(uint32_t(b.entries.size()));
-    for (const EntryRec& e : b.entries) {
-      o.str(e.name);
-      o.str(e.note);
-      o.boolean(e.missing);
-      o.boolean(e.unselectable);
-      o.u32(e.page_offset);
-      o.str(e.file);
-    }
-  }
-  std::vector<uint32_t> line_offsets;
-  o.u32(uint32_t(c.lines.size()));
-  for (const LineRec& l : c.lines) {
-    line_offsets.push_back(checked_u32(o.pos(), "line record offset"));
-    element(o, l.children, l.name);
-    o.u32(uint32_t(l.values.size()));
-    for (const auto& v : l.values) o.str(v);
-    o.boolean(l.heading);
-    o.u32(uint32_t(l.book_index));
-    if (c.kind == 1) o.u32(uint32_t(l.text_number));
-  }
-  o.u32(uint32_t(c.author_table.size()));
-  for (const DynastyRec& d : c.author_table) {
-    o.str(d.name);
-    o.u32(uint32_t(d.authors.size()));
-    for (const AuthorRec& a : d.authors) {
-      o.u32(uint32_t(a.lines.size()));
-      for (uint32_t l : a.lines) {
-        o.u32(0);
-        o.u32(l);
-      }
-      o.str(a.name);
-    }
-  }
-  const uint64_t trailer = o.pos();
-  o.u32(uint32_t(c.books.size()));
-  for (const BookRec& b : c.books) o.str(b.name);
-  // Only the generic kind lists where each line record starts.
-  const bool generic = c.kind != 1 && c.kind != 2;
-  o.u32(generic ? uint32_t(line_offsets.size()) : 0);
-  if (generic)
-    for (uint32_t off : line_offsets) o.u32(off);
-  o.seek(4);
-  o.u64(trailer);
-  o.commit();
-}
-
-void write_book_text(const std::string& path,
-                     const std::vector<std::pair<std::u16string, std::u16string>>& blocks,
-                     const std::u16string& stored_name) {
-  FileOut o(path);
-  o.u32(10003);
-  uint64_t table = 12;
-  for (const auto& b : blocks) table += 2 * b.second.size();
-  o.u64(table);
-  std::vector<uint64_t> offsets;
-  for (const auto& b : blocks) {
-    offsets.push_back(o.pos());
-    o.units(b.second);
-  }
-  o.u32(checked_u32(blocks.size(), "block count"));
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    o.str(blocks[i].first);
-    o.u32(checked_u32(offsets[i], "block offset"));
-  }
-  o.str(stored_name);
-  o.u32(checked_u32(table, "block end"));
-  o.commit();
-}
-
-void write_text_store(const std::string& path, const std::vector<std::u16string>& texts) {
-  FileOut o(path);
-  o.u32(checked_u32(texts.size(), "text count"));
-  uint64_t at = 4 + 4 * uint64_t(texts.size()) + 4;
-  for (const auto& t : texts) {
-    o.u32(checked_u32(at, "text offset"));
-    at += 2 * t.size();
-  }
-  o.u32(checked_u32(at, "text store end"));
-  for (const auto& t : texts) o.units(t);
-  o.commit();
-}
 
 namespace {
 
