@@ -33,8 +33,8 @@ struct ColumnRecord {
 };
 
 // Values of the stored modes.
-enum YearsMode : int { kSimpleYears = 0, kMulYears = 1 };
-enum AuthorMode : int { kDefaultAuthor = 0, kAbAuthor = 1 };
+enum : int { kSimpleYears = 0, kMulYears = 1 };  // stored years mode (author_parse.h has the typed form)
+enum : int { kDefaultAuthor = 0, kAbAuthor = 1 };  // stored author mode
 enum PartMode : int { kDefaultPart = 0, kWithPart = 1, kDictionary = 2 };
 enum CatalogueKind : int { kNoTexts = 0, kTextShow = 1, kTextChapter = 2 };
 
