@@ -63,7 +63,7 @@ def main():
     font.appendSFNTName(lang, "Fullname", FAMILY)
     font.appendSFNTName(0x409, "Family", FAMILY)
     font.appendSFNTName(0x409, "Fullname", FAMILY)
-    tmp = out + ".part"
+    tmp = out[:-4] + ".part.ttf" if out.endswith(".ttf") else out + ".part.ttf"
     font.generate(tmp, flags=("opentype", "omit-instructions"))
     os.replace(tmp, out)
     print(len(wanted) - len(remaining))
