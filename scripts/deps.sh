@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev
-  nodejs npm openssl fonts-hanazono python3-fontforge
+  nodejs npm openssl fonts-hanazono python3-fontforge time
 )
 
 missing=()
