@@ -56,7 +56,9 @@ class Assembler {
   const BuildOptions& options_;
   Progress& progress_;
   writers::CatalogueRecord cat_;
-  std::vector<std::u16string> stored_, searchable_;  // per text number
+  // Per text number: the stored block (Veltar.sdt) and its searchable form,
+  // the full-text index's source (VeltarTO.sdt).
+  std::vector<std::u16string> stored_, searchable_;
   std::vector<std::u16string> full_sources_;         // per line
   std::set<char32_t> supplementary_;
   size_t books_total_ = 0, books_done_ = 0;
@@ -106,6 +108,8 @@ uint32_t Assembler::add_book(const Book& b) {
     cat_.books[index].children.push_back({0, li});
   }
   if (cursor.page() > 9999) throw WriteError("book " + to_utf8(b.name) + " runs past page 9999");
+  if (b.name.empty() || b.name.find_first_of(u"/\\") != std::u16string::npos)
+    throw WriteError("book name \"" + to_utf8(b.name) + "\" cannot name a file");
   std::string error;
   write_or_throw(writers::write_book_text(options_.out + "/" + to_utf8(b.name) + ".sdt", text, &error), error);
   progress_.tick(++books_done_);

@@ -677,8 +677,9 @@ Part Loader::bieji() {
 }
 
 void Loader::count_files() {
-  // Only for the progress display: an estimate is good enough.
-  files_total_ = options_.subset ? 60 : 1300;
+  // The display shows a running count of files; a total would need a second
+  // walk over the package for nothing.
+  files_total_ = 0;
 }
 
 Corpus Loader::load() {
