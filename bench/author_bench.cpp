@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const std::string cache = (folder / "author_bench.ide").string();
 
   std::mt19937 random(12345);
-  const auto dynasties = dynasty_table(YearsMode::kMultiple);
+  const auto dynasties = dynasty_table(kMulYears);
   std::vector<std::unique_ptr<TLine>> owned;
   std::vector<TLine*> lines;
   for (size_t i = 0; i < count; ++i) {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     lines.push_back(line.get());
     owned.push_back(std::move(line));
   }
-  const AuthorSource source{lines, AuthorRules{1, AuthorMode::kSplitJoint, YearsMode::kMultiple}};
+  const AuthorSource source{lines, AuthorRules{1, kAbAuthor, kMulYears}};
 
   AuthorTable table;
   AuthorAliasMap aliases;

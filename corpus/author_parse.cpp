@@ -82,7 +82,7 @@ std::vector<AuthorPair> parse_author_field(std::u16string_view s, AuthorMode aut
     }
 
     std::u16string_view author = author_text;
-    if (author_mode == AuthorMode::kSplitJoint) {
+    if (author_mode == kAbAuthor) {
       // Each piece is an author in its own right, normalised like any other.
       for (size_t joint; (joint = author.find(u'共')) != author.npos;) {
         emit_author(out, dynasty, author.substr(0, joint));

@@ -6,39 +6,21 @@
 // by a name, e.g. "【唐】玄奘譯"; a field may hold several in a row. Only the
 // first tag of a run counts; a field without a tag is filed under "無朝代",
 // and a missing or unknown author under "(不著撰人)".
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "corpus/author_modes.h"
 
 namespace corvel {
 
 class TLine;
 
-// How a catalogue treats its author fields (stored as u32 in the catalogue).
-enum class AuthorMode : uint32_t {
-  kDefault = 0,      // "DEFAULT_AUTHOR"
-  kSplitJoint = 1,   // "AB_AUTHOR": "甲共乙" names two authors
-};
-// Which dynasty table and fixed dynasty order a catalogue uses.
-enum class YearsMode : uint32_t {
-  kSimple = 0,  // "SIMPLE_YEARS": dynasties folded into broad periods
-  kMultiple = 1,  // "MUL_YEARS": every kingdom of a period kept apart
-};
-
-// A stored mode other than 1 reads as the default one.
-inline AuthorMode author_mode_from_stored(uint32_t v) {
-  return v == 1 ? AuthorMode::kSplitJoint : AuthorMode::kDefault;
-}
-inline YearsMode years_mode_from_stored(uint32_t v) {
-  return v == 1 ? YearsMode::kMultiple : YearsMode::kSimple;
-}
-
 // The settings of a catalogue that decide how its author fields are read.
 struct AuthorRules {
   int author_column = -1;  // negative: the catalogue has no author table
-  AuthorMode author_mode = AuthorMode::kDefault;
-  YearsMode years_mode = YearsMode::kSimple;
+  AuthorMode author_mode = kDefaultAuthor;
+  YearsMode years_mode = kSimpleYears;
 };
 
 struct AuthorPair {

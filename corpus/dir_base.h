@@ -15,8 +15,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "corpus/author_cache.h"
+#include "corpus/author_modes.h"
 #include "corpus/author_table.h"
 #include "corpus/text_store.h"
 #include "text/element.h"
@@ -33,8 +36,6 @@ struct ColumnRecord {
 };
 
 // Values of the stored modes.
-enum : int { kSimpleYears = 0, kMulYears = 1 };  // stored years mode (author_parse.h has the typed form)
-enum : int { kDefaultAuthor = 0, kAbAuthor = 1 };  // stored author mode
 enum PartMode : int { kDefaultPart = 0, kWithPart = 1, kDictionary = 2 };
 enum CatalogueKind : int { kNoTexts = 0, kTextShow = 1, kTextChapter = 2 };
 
@@ -113,6 +114,21 @@ class DirBase : public CatalogueColumns {
   const AuthorAliasMap& author_aliases() const { return author_aliases_; }
   AuthorAliasMap& author_aliases() { return author_aliases_; }
 
+  // Replaces the author table with the one built from the lines' author
+  // fields (by the catalogue's author and years modes) and rebuilds the
+  // alias lines. Without an author column the table holds the fixed
+  // dynasties alone.
+  void build_author_table();
+  // For the author catalogue at start-up: the table from the author index
+  // cache (folder/base/stem.ide) when it is newer than the catalogue file,
+  // otherwise built from the lines and written to the cache. A newer cache
+  // that cannot be opened or is of an older version leaves the table as it
+  // is; see corpus/author_cache.h for the other outcomes.
+  AuthorTableOrigin load_or_build();
+  // The author's own lines, then those of the aliases whose first name
+  // contains `name`; null entries stand for stored references to no line.
+  std::vector<TLine*> lines_of_author(std::u16string_view name) const;
+
   TextStore& text_store() { return text_store_; }
   TextStore& second_text_store() { return second_text_store_; }
   TextStore& third_text_store() { return third_text_store_; }
@@ -151,6 +167,9 @@ class DirBase : public CatalogueColumns {
   void link();
   void break_child_cycles();
   void apply_saved_selection();
+  // The author settings and the line list as the author functions take them;
+  // `lines` receives the line pointers and must outlive the result.
+  AuthorSource author_source(std::vector<TLine*>& lines) const;
   // Visits, book by book, every child slot that holds a text (from the
   // second child when the book has a heading line); child may be null.
   template <typename F>

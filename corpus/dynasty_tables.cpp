@@ -89,12 +89,12 @@ constexpr std::u16string_view kSimpleOrder[] = {
 }  // namespace
 
 std::span<const DynastyAlias> dynasty_table(YearsMode mode) {
-  if (mode == YearsMode::kMultiple) return kMultipleTable;
+  if (mode == kMulYears) return kMultipleTable;
   return kSimpleTable;
 }
 
 std::span<const std::u16string_view> seeded_dynasties(YearsMode mode) {
-  if (mode == YearsMode::kMultiple) return kMultipleOrder;
+  if (mode == kMulYears) return kMultipleOrder;
   return kSimpleOrder;
 }
 

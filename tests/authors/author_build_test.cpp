@@ -12,8 +12,8 @@ namespace {
 using testing_support::AuthorLines;
 using testing_support::render;
 
-std::string built(const AuthorLines& lines, AuthorMode author_mode = AuthorMode::kDefault,
-                  YearsMode years_mode = YearsMode::kSimple) {
+std::string built(const AuthorLines& lines, AuthorMode author_mode = kDefaultAuthor,
+                  YearsMode years_mode = kSimpleYears) {
   AuthorTable table;
   AuthorAliasMap aliases;
   build_author_table(lines.source(author_mode, years_mode), table, aliases);
@@ -38,7 +38,7 @@ TEST(BuildAuthorTableTest, MultipleYears_UsesItsOwnOrderAndNames) {
   lines.add(u"【後\u664B】乙");
   lines.add(u"【東晉】丙");
   lines.add(u"【後漢】丁");
-  EXPECT_EQ(built(lines, AuthorMode::kDefault, YearsMode::kMultiple),
+  EXPECT_EQ(built(lines, kDefaultAuthor, kMulYears),
             "東漢(後漢)[丁:3] 東晉[丙:2] 五代_後\u664B[乙:1] 朝鮮(高麗)(新羅)[甲:0]");
 }
 
@@ -57,8 +57,8 @@ TEST(BuildAuthorTableTest, JointAuthors_EachListedWithTheLine) {
   AuthorLines lines;
   lines.add(u"【唐】甲共乙");
   lines.add(u"【唐】乙");
-  EXPECT_EQ(built(lines, AuthorMode::kSplitJoint), "唐[乙:0,1 甲:0]");
-  EXPECT_EQ(built(lines, AuthorMode::kDefault), "唐[乙:1 甲共乙:0]");
+  EXPECT_EQ(built(lines, kAbAuthor), "唐[乙:0,1 甲:0]");
+  EXPECT_EQ(built(lines, kDefaultAuthor), "唐[乙:1 甲共乙:0]");
 }
 
 TEST(BuildAuthorTableTest, NoAuthorColumn_GivesTheBareSeededDynasties) {
@@ -70,7 +70,7 @@ TEST(BuildAuthorTableTest, NoAuthorColumn_GivesTheBareSeededDynasties) {
   table.dynasties.push_back(DynastyEntry{u"舊", {AuthorEntry{u"舊人", {lines.line(0)}}}});
   AuthorAliasMap aliases;
   build_author_table(source, table, aliases);
-  const auto seeds = seeded_dynasties(YearsMode::kSimple);
+  const auto seeds = seeded_dynasties(kSimpleYears);
   ASSERT_EQ(table.dynasties.size(), seeds.size());
   for (size_t i = 0; i < seeds.size(); ++i) {
     EXPECT_EQ(table.dynasties[i].name, seeds[i]);

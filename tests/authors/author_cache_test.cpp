@@ -59,7 +59,7 @@ class AuthorCacheTest : public testing::Test {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   AuthorTableOrigin run(AuthorTable& table) {
-    return load_or_build(lines_.source(AuthorMode::kSplitJoint), catalogue_, cache_, table, aliases_);
+    return load_or_build(lines_.source(kAbAuthor), catalogue_, cache_, table, aliases_);
   }
 
   fs::path dir_;
@@ -71,7 +71,7 @@ class AuthorCacheTest : public testing::Test {
 
 TEST_F(AuthorCacheTest, SaveThenLoad_GivesTheSameTableAndLines) {
   AuthorTable table;
-  build_author_table(lines_.source(AuthorMode::kSplitJoint), table, aliases_);
+  build_author_table(lines_.source(kAbAuthor), table, aliases_);
   ASSERT_EQ(shown(table), kBuilt);
   ASSERT_TRUE(save_author_cache(cache_, table));
   AuthorTable back;
@@ -118,7 +118,7 @@ TEST_F(AuthorCacheTest, Load_OlderVersionMissingFileAndFolder_LeaveTheTableAlone
 
 TEST_F(AuthorCacheTest, Load_CutAtEveryByte_IsCorruptAndLeavesTheTableAlone) {
   AuthorTable built;
-  build_author_table(lines_.source(AuthorMode::kSplitJoint), built, aliases_);
+  build_author_table(lines_.source(kAbAuthor), built, aliases_);
   ASSERT_TRUE(save_author_cache(cache_, built));
   const Bytes full = cache_bytes();
   for (size_t cut = 0; cut < full.size(); ++cut) {

@@ -28,8 +28,8 @@ class AuthorLines {
   }
   TLine* line(int i) const { return lines_[static_cast<size_t>(i)]; }
   const std::vector<TLine*>& lines() const { return lines_; }
-  AuthorSource source(AuthorMode author_mode = AuthorMode::kDefault,
-                      YearsMode years_mode = YearsMode::kSimple) const {
+  AuthorSource source(AuthorMode author_mode = kDefaultAuthor,
+                      YearsMode years_mode = kSimpleYears) const {
     return AuthorSource{lines_, AuthorRules{kAuthorColumn, author_mode, years_mode}};
   }
 

@@ -8,10 +8,10 @@
 namespace corvel {
 namespace {
 
-constexpr auto kDefault = AuthorMode::kDefault;
-constexpr auto kJoint = AuthorMode::kSplitJoint;
-constexpr auto kSimple = YearsMode::kSimple;
-constexpr auto kMultiple = YearsMode::kMultiple;
+constexpr auto kDefault = kDefaultAuthor;
+constexpr auto kJoint = kAbAuthor;
+constexpr auto kSimple = kSimpleYears;
+constexpr auto kMultiple = kMulYears;
 
 // Expected pairs as "dynasty|author" joined with ";".
 struct ParseCase {
@@ -99,13 +99,11 @@ TEST(ParseAuthorsTest, ReadsTheAuthorColumnOfTheLine) {
   EXPECT_TRUE(parse_authors(line, AuthorRules{5, kJoint, kSimple}).empty());
 }
 
-TEST(ParseAuthorsTest, StoredModesOtherThanOneAreTheDefaults) {
-  EXPECT_EQ(author_mode_from_stored(1), kJoint);
-  EXPECT_EQ(author_mode_from_stored(0), kDefault);
-  EXPECT_EQ(author_mode_from_stored(7), kDefault);
-  EXPECT_EQ(years_mode_from_stored(1), kMultiple);
-  EXPECT_EQ(years_mode_from_stored(0), kSimple);
-  EXPECT_EQ(years_mode_from_stored(0xFFFFFFFF), kSimple);
+TEST(ParseAuthorsTest, StoredModesOtherThanOne_ActAsTheDefaults) {
+  const auto odd_author_mode = static_cast<AuthorMode>(7);
+  const auto odd_years_mode = static_cast<YearsMode>(-1);
+  EXPECT_EQ(render(parse_author_field(u"【東晉】甲共乙", odd_author_mode, odd_years_mode)), u"晉|甲共乙");
+  EXPECT_EQ(normalise_dynasty(u"後漢", odd_years_mode), u"漢");
 }
 
 }  // namespace

@@ -177,31 +177,31 @@ void expect_order(YearsMode mode, const char16_t* const (&names)[N]) {
   for (size_t i = 0; i < N; ++i) EXPECT_EQ(to_utf8(order[i]), to_utf8(names[i])) << "entry " << i;
 }
 
-TEST(DynastyTableTest, MultipleYears_EveryRowAsPrinted) { expect_table(YearsMode::kMultiple, kMultipleRows); }
+TEST(DynastyTableTest, MultipleYears_EveryRowAsPrinted) { expect_table(kMulYears, kMultipleRows); }
 
-TEST(DynastyTableTest, SimpleYears_EveryRowAsPrinted) { expect_table(YearsMode::kSimple, kSimpleRows); }
+TEST(DynastyTableTest, SimpleYears_EveryRowAsPrinted) { expect_table(kSimpleYears, kSimpleRows); }
 
-TEST(DynastyTableTest, MultipleYears_SeedOrderAsPrinted) { expect_order(YearsMode::kMultiple, kMultipleOrder); }
+TEST(DynastyTableTest, MultipleYears_SeedOrderAsPrinted) { expect_order(kMulYears, kMultipleOrder); }
 
-TEST(DynastyTableTest, SimpleYears_SeedOrderAsPrinted) { expect_order(YearsMode::kSimple, kSimpleOrder); }
+TEST(DynastyTableTest, SimpleYears_SeedOrderAsPrinted) { expect_order(kSimpleYears, kSimpleOrder); }
 
 // The two tables spell the Later Jin differently (晋 U+664B against 晉
 // U+6649); each knows only its own spelling.
 TEST(DynastyTableTest, LaterJin_EachTableKnowsOnlyItsOwnSpelling) {
-  EXPECT_EQ(normalise_dynasty(u"後\u664B", YearsMode::kMultiple), u"五代_後\u664B");
-  EXPECT_EQ(normalise_dynasty(u"後\u6649", YearsMode::kMultiple), u"後\u6649");
-  EXPECT_EQ(normalise_dynasty(u"後\u6649", YearsMode::kSimple), u"五代");
-  EXPECT_EQ(normalise_dynasty(u"後\u664B", YearsMode::kSimple), u"後\u664B");
+  EXPECT_EQ(normalise_dynasty(u"後\u664B", kMulYears), u"五代_後\u664B");
+  EXPECT_EQ(normalise_dynasty(u"後\u6649", kMulYears), u"後\u6649");
+  EXPECT_EQ(normalise_dynasty(u"後\u6649", kSimpleYears), u"五代");
+  EXPECT_EQ(normalise_dynasty(u"後\u664B", kSimpleYears), u"後\u664B");
 }
 
 TEST(DynastyTableTest, UnknownNamesAndOutputs_PassUnchanged) {
-  for (YearsMode mode : {YearsMode::kSimple, YearsMode::kMultiple}) {
+  for (YearsMode mode : {kSimpleYears, kMulYears}) {
     EXPECT_EQ(normalise_dynasty(u"唐", mode), u"唐");
     EXPECT_EQ(normalise_dynasty(u"", mode), u"");
     EXPECT_EQ(normalise_dynasty(u"北宋 ", mode), u"北宋 ");  // names are compared exactly
   }
-  EXPECT_EQ(normalise_dynasty(u"十六國", YearsMode::kSimple), u"十六國");
-  EXPECT_EQ(normalise_dynasty(u"十六國_成漢", YearsMode::kMultiple), u"十六國_成漢");
+  EXPECT_EQ(normalise_dynasty(u"十六國", kSimpleYears), u"十六國");
+  EXPECT_EQ(normalise_dynasty(u"十六國_成漢", kMulYears), u"十六國_成漢");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/mkdata/markup.h"
-#include "tools/mkdata/search_source.h"
+#include "index_writer.h"
 #include "tools/mkdata/sources.h"
 #include "tools/mkdata/tang_collation.h"
 
@@ -83,7 +83,7 @@ TEST(FullTextSource, KeepsRevisedReadingsAndHidesLineIdentifiers) {
   // stays searchable, the note label "[傳]" and the note content do not.
   const std::u16string stored =
       u"¤L0001a01¤L¤@題§@¤^¤L0001a02¤L¤|【唐】某§|¤#[傳]#小傳§#¤^¤L0001a03¤L甲¤X乙>己§X丙，¤^";
-  EXPECT_EQ(full_text_source(stored), u"\\0001a01\\题\\0001a02\\唐某\\0001a03\\甲己丙");
+  EXPECT_EQ(corvel::full_text_source(stored), u"\\0001a01\\题\\0001a02\\唐某\\0001a03\\甲己丙");
 }
 
 EditionPoem poem(std::u16string author, std::u16string title, std::vector<std::u16string> paras) {

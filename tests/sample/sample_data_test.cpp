@@ -225,7 +225,7 @@ TEST_F(SampleData, AuthorCatalogueLinesPointBackAtTheCorpus) {
 }
 
 TEST_F(SampleData, DynastiesComeInTheSeededOrderThenTheOthers) {
-  const auto seeded = seeded_dynasties(corvel::YearsMode::kMultiple);
+  const auto seeded = seeded_dynasties(kMulYears);
   std::vector<std::u16string> names;
   for (const DynastyEntry& d : authors_->author_table().dynasties) names.emplace_back(d.name);
   int last_seeded = -1;

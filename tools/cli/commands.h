@@ -16,5 +16,6 @@ struct CommandError : std::runtime_error {
 using Arguments = std::vector<std::string>;
 
 int run_dump(const Arguments& args);
+int run_authors(const Arguments& args);
 
 }  // namespace corvel::cli

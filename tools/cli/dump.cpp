@@ -32,20 +32,6 @@ json dump_line(const TLine& l) {
           {"text_number", l.text_number()},   {"children", children(l)},
           {"parent", parent(l)}};
 }
-
-json dump_authors(const AuthorTable& table) {
-  json out = json::array();
-  for (const DynastyEntry& d : table.dynasties) {
-    json authors = json::array();
-    for (const AuthorEntry& a : d.authors) {
-      json lines = json::array();
-      for (const TLine* l : a.lines) lines.push_back(l ? json(l->index()) : json(nullptr));
-      authors.push_back({{"name", text(a.name)}, {"lines", lines}});
-    }
-    out.push_back({{"dynasty", text(d.name)}, {"authors", authors}});
-  }
-  return out;
-}
 }  // namespace
 
 int run_dump(const Arguments& args) {
@@ -84,7 +70,7 @@ int run_dump(const Arguments& args) {
   out["parts"] = parts;
   out["books"] = books;
   out["lines"] = lines;
-  out["authors"] = dump_authors(dir.author_table());
+  out["authors"] = author_table(dir.author_table());
   print(out);
   return 0;
 }

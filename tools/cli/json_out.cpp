@@ -25,6 +25,21 @@ nlohmann::ordered_json parent(const TElement& e) {
   return nlohmann::ordered_json::array({p->kind(), p->index()});
 }
 
+nlohmann::ordered_json author_table(const AuthorTable& table) {
+  using json = nlohmann::ordered_json;
+  json out = json::array();
+  for (const DynastyEntry& d : table.dynasties) {
+    json authors = json::array();
+    for (const AuthorEntry& a : d.authors) {
+      json lines = json::array();
+      for (const TLine* l : a.lines) lines.push_back(l ? json(l->index()) : json(nullptr));
+      authors.push_back({{"name", text(a.name)}, {"lines", lines}});
+    }
+    out.push_back({{"dynasty", text(d.name)}, {"authors", authors}});
+  }
+  return out;
+}
+
 void print(const nlohmann::ordered_json& j) {
   std::string s = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   s += '\n';

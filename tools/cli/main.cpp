@@ -14,6 +14,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
+    {"authors", "authors --data DIR    print the author catalogue's author table as start-up loads or builds it",
+     corvel::cli::run_authors},
 };
 
 int usage_error(const std::string& message) {

@@ -11,7 +11,7 @@
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
-#include "tools/mkdata/search_source.h"
+#include "index_writer.h"
 
 namespace corvel::mkdata {
 namespace fs = std::filesystem;
@@ -185,12 +185,9 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
     a.books[bi].children.push_back({0, uint32_t(a.lines.size())});
     a.lines.push_back(std::move(r));
     fields.push_back(l.values[kAuthor]);
-    std::u16string joined;
-    for (const AuthorPair& p : authors_of(l.values[kAuthor])) {
-      if (!joined.empty()) joined += u'_';
-      joined += p.author;
-    }
-    author_sources.push_back(fold(joined));
+    std::vector<std::u16string> names;
+    for (AuthorPair& p : authors_of(l.values[kAuthor])) names.push_back(std::move(p.author));
+    author_sources.push_back(author_source(names));
   }
   a.authors = author_table_records(fields);
   fig_.author_lines = a.lines.size();

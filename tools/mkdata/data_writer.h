@@ -1,8 +1,7 @@
 #pragma once
-// The calls through which the builder writes its files. Catalogues, book text
-// files and text stores go through the project's writer library
-// (writers/writers.h); the index pair is written here until the project's
-// own index writer takes its place.
+// The calls through which the builder writes its files: catalogues, book
+// text files and text stores through the writer library (writers/writers.h),
+// index pairs through the index writer (index_writer.h).
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,7 +18,7 @@ struct WriteError : std::runtime_error {
 // The writer library reports failures by value; the builder stops at the first.
 void write_or_throw(bool ok, const std::string& error);
 
-// An index pair: text id i has the (already normalised and folded) source
+// An index pair (writer: tools/index_writer.h): text id i has the source
 // text sources[i]; an empty source adds nothing.
 void write_index(const std::string& word_path, const std::string& posting_path,
                  const std::vector<std::u16string>& sources);

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
                                 [&](size_t done, size_t) { progress.tick(done); });
     std::string pairs;
     for (const auto& [a, b] : corpus.tang_author_pairs)
-      if (pairs.size() < 200) pairs += " " + corvel::to_utf8(a) + "=" + corvel::to_utf8(b);
+      if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
     progress.finish(std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the Tang editions," +
                     pairs);
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "corpus/author_build.h"
+#include "index_writer.h"
 #include "tools/mkdata/data_writer.h"
 
 namespace corvel::mkdata {
@@ -9,8 +10,17 @@ void write_or_throw(bool ok, const std::string& error) {
   if (!ok) throw WriteError(error.empty() ? std::string("a file could not be written") : error);
 }
 
+void write_index(const std::string& word_path, const std::string& posting_path,
+                 const std::vector<std::u16string>& sources) {
+  IndexWriter w;
+  for (size_t id = 0; id < sources.size(); ++id)
+    if (!sources[id].empty() && !w.add_text(static_cast<uint32_t>(id), sources[id]))
+      throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
+  if (!w.write(word_path, posting_path)) throw WriteError("cannot write " + word_path);
+}
+
 std::vector<AuthorPair> authors_of(const std::u16string& field) {
-  return parse_author_field(field, AuthorMode::kDefault, YearsMode::kMultiple);
+  return parse_author_field(field, kDefaultAuthor, kMulYears);
 }
 
 std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields) {
@@ -28,7 +38,7 @@ std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::
   }
   AuthorTable table;
   AuthorAliasMap aliases;
-  build_author_table(AuthorSource{lines, AuthorRules{0, AuthorMode::kDefault, YearsMode::kMultiple}}, table,
+  build_author_table(AuthorSource{lines, AuthorRules{0, kDefaultAuthor, kMulYears}}, table,
                      aliases);
   std::vector<writers::DynastyRecord> out;
   for (const DynastyEntry& d : table.dynasties) {

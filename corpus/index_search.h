@@ -1,0 +1,30 @@
+#pragma once
+// One search against a pair of index files: what the catalogue's full-text,
+// title and author searches hand back to the shell.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_index.h"
+
+namespace corvel {
+
+struct SearchHits {
+  IndexStatus status = IndexStatus::NoWordFile;
+  // One per matching text, ascending text id (catalogue order).
+  std::vector<uint32_t> text_ids;
+  std::vector<uint32_t> hits;  // occurrences in the text with the same index
+  int64_t text_count = 0;      // shown as 篇
+  int64_t hit_count = 0;       // shown as 筆; the sum of `hits`
+};
+
+// Opens the index, runs the phrase search for an already normalised term and
+// closes the index again (nothing is kept between searches). An empty result
+// with status Ok means the phrase does not occur (or the term has no units);
+// any other status means the search could not run or met a corrupt file, and
+// the result is empty too.
+SearchHits search_index_files(const std::string& word_file, const std::string& posting_file,
+                              std::u16string_view normalised_term);
+
+}  // namespace corvel

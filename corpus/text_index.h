@@ -1,0 +1,84 @@
+#pragma once
+// An opened index: the word file (.wdx) read whole into an ordered table from
+// unit to posting offset, and the posting file (.ndx) kept open for reads at
+// those offsets. Opened for one search and dropped after it.
+//
+// Word file: u32 version (10000; below is treated as no index), u32 count,
+// count x (UTF-16LE unit with a 0 terminator, u32 byte offset of its posting
+// list). Posting file: the lists one after another in word-file order, the
+// first at byte 0; each is u32 text count T, then T x (u32 text id, u32
+// position count P, P x u32 position), ids and positions ascending.
+//
+// Errors are statuses, never messages: the caller (the shell) decides what
+// to show. A file whose counts or offsets run past its end is Corrupt; the
+// search then yields nothing. Nothing is allocated beyond what the files
+// hold.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posting_list.h"
+#include "text/file_reader.h"
+
+namespace corvel {
+
+enum class IndexStatus {
+  Ok,
+  NoWordFile,     // missing, empty, or below version 10000: fail silently
+  NoPostingFile,  // the word file loaded but the posting file cannot be opened
+  Corrupt,        // counts or offsets run past the end of a file
+};
+
+// The message the shell shows for a status, or null for a silent one.
+// Only NoPostingFile has one (the system has no message for a corrupt index;
+// its search simply finds nothing).
+const char16_t* index_status_message(IndexStatus status);
+
+inline constexpr uint32_t kIndexVersion = 10000;
+
+class TextIndex {
+ public:
+  enum class Lookup { InvalidKey = -1, NotIndexed = 0, Found = 1, Corrupt = 2 };
+
+  // open_index: reads the word file, then opens the posting file.
+  IndexStatus open(const std::string& word_file, const std::string& posting_file);
+  bool is_open() const { return postings_.is_open(); }
+  void close();
+  // Ok until a read met a corrupt posting list.
+  IndexStatus status() const { return status_; }
+
+  // The posting list of one unit. InvalidKey for an empty key or a key of two
+  // or more units; NotIndexed (list empty) when the unit is not in the word
+  // file; Corrupt (list empty, status() Corrupt) when its list cannot be read.
+  Lookup lookup(std::u16string_view unit, PostingList& out);
+
+  // The phrase search over a normalised query: for each text holding the
+  // units of the query one after another, the positions of the phrase's last
+  // unit, one per occurrence (overlapping occurrences each count). None when
+  // the query has no units or a list is corrupt; an empty list when the
+  // phrase does not occur.
+  std::optional<PostingList> search(std::u16string_view query);
+
+  size_t unit_count() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::u16string unit;
+    uint32_t offset = 0;
+    uint64_t extent_end = 0;  // where the next list starts; 0 = not known
+  };
+  const Entry* find(std::u16string_view unit) const;
+  uint64_t extent_bytes(const Entry& e) const;
+  // Reads and checks one list; false (status Corrupt) when it runs past the
+  // end of the posting file.
+  bool read_list(const Entry& e, PostingList& out);
+  bool parse_list(std::unique_ptr<uint32_t[]> words, size_t word_count, PostingList& out) const;
+
+  std::vector<Entry> entries_;  // ascending unit
+  BufferedFileReader postings_;
+  IndexStatus status_ = IndexStatus::NoWordFile;
+};
+
+}  // namespace corvel

@@ -1,0 +1,232 @@
+#include "shell/navigation_model.h"
+
+#include <algorithm>
+
+#include "corpus/dir_base.h"
+#include "corpus/fold.h"
+#include "corpus/search_alphabet.h"
+#include "text/search_transforms.h"
+
+namespace corvel {
+namespace {
+
+// A column read "as a decimal integer": optional blanks and sign, then the
+// leading digits; 0 when there are none.
+int decimal_value(std::u16string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+  long long n = 0;
+  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) n = std::min<long long>(n * 10 + (s[i] - u'0'), 0x7FFFFFFF);
+  return static_cast<int>(negative ? -n : n);
+}
+
+constexpr char16_t kLineMark = u'\\';
+const std::u16string kBlankLabel(7, u' ');
+
+}  // namespace
+
+std::vector<HitRecord> locate_hits(std::u16string_view part_text, std::u16string_view term) {
+  std::vector<HitRecord> hits;
+  if (term.empty() || term.find(kLineMark) != std::u16string_view::npos) return hits;
+  std::u16string s = fold(replace_line_markers(reduce_to_search_alphabet(strip_markup(part_text))));
+
+  // The searchable characters with, for each, the line label and offset it
+  // takes: runs from one "\" to the next are line identifiers and are
+  // skipped, as the index skips them; a "\" left without a partner is
+  // skipped by itself.
+  struct Place {
+    int32_t offset;
+    uint32_t label;  // index into labels
+  };
+  std::u16string chars;
+  std::vector<Place> places;
+  std::vector<std::u16string> labels{kBlankLabel};
+  chars.reserve(s.size());
+  places.reserve(s.size());
+  int32_t since_mark = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == kLineMark) {
+      size_t close = s.find(kLineMark, i + 1);
+      if (close == std::u16string::npos) continue;
+      std::u16string id = s.substr(i + 1, close - i - 1);
+      if (id.size() > 7) id.erase(0, id.size() - 7);
+      labels.push_back(std::u16string(7 - id.size(), u' ') + id);
+      since_mark = 0;
+      i = close;
+      continue;
+    }
+    chars += s[i];
+    places.push_back(Place{since_mark++, static_cast<uint32_t>(labels.size() - 1)});
+  }
+  // Overlapping occurrences each count.
+  for (size_t at = chars.find(term); at != std::u16string::npos; at = chars.find(term, at + 1)) {
+    hits.push_back(HitRecord{places[at].offset, labels[places[at].label], -1});
+  }
+  return hits;
+}
+
+NavigationModel::NavigationModel(NavigationView& view) : view_(view) {}
+
+void NavigationModel::set_catalogue(DirBase* catalogue) {
+  catalogue_ = catalogue;
+  book_.close();
+  current_text_ = current_part_ = target_line_ = -1;
+  last_synchronised_line_ = -1;
+  part_text_.clear();
+}
+
+void NavigationModel::set_author_directory(DirBase* directory) { author_directory_ = directory; }
+
+bool NavigationModel::open_text(int t) {
+  if (!catalogue_ || t < 0 || t >= catalogue_->book_count()) return false;
+  current_text_ = t;
+  const std::u16string& name = catalogue_->book(t)->name();
+  if (!book_.is_open() || book_.book_name() != name) {
+    book_.close();
+    book_.open_book(name);
+    picture_folder_ = name + u"pic";
+  }
+  return true;
+}
+
+void NavigationModel::show_part(int t, int k) {
+  if (t < 0 || !open_text(t)) return;
+  if (k < 0) k = part_count() - 1;
+  TLine* line = catalogue_->find_line_by_number(t, k + 1);
+  target_line_ = line ? line->index() : -1;
+  display_part(k);
+}
+
+void NavigationModel::open_catalogue_line(int index) {
+  if (!catalogue_) return;
+  TLine* line = catalogue_->line(index);
+  // Each step goes one level down, so a catalogue can need no more steps
+  // than it has lines; that also bounds a corrupt, circular one.
+  for (int steps = 0; line && steps <= catalogue_->line_count(); ++steps) {
+    if (decimal_value(DirBase::column_value(*line, 2)) - 1 >= 0) break;
+    TElement* first = line->child_count() > 0 ? line->child(0) : nullptr;
+    line = first && first->kind() == kLineKind ? static_cast<TLine*>(first) : nullptr;
+  }
+  if (!line) return;
+  TBook* book = enclosing_book(line);
+  if (!book) return;
+  target_line_ = line->index();
+  int k = decimal_value(DirBase::column_value(*line, 2)) - 1;
+  if (!open_text(book->index())) return;
+  display_part(k);
+}
+
+void NavigationModel::select_line(ListKind kind, int directory, int line) {
+  hits_.active = false;
+  if (directory == 1 && author_directory_) {
+    through_author_directory_ = true;
+    if (line < 0 || line >= author_directory_->line_count()) return;
+    open_catalogue_line(decimal_value(author_directory_->column_value(line, 2)));
+    return;
+  }
+  if (kind == kFromFullTextResults) hits_.active = true;
+  open_catalogue_line(line);
+}
+
+void NavigationModel::display_part(int k) {
+  current_part_ = k;
+  part_text_.clear();
+  if (k >= 0) part_text_ = book_.block(k);
+  if (!part_text_.empty()) {
+    view_.reset_start_line();
+    hits_.hits.clear();
+    if (hits_.active) {
+      hits_.hits = locate_hits(part_text_, hits_.term);
+      hits_.current = 0;
+    }
+    render();
+  }
+  synchronise_tree();
+  requested_by_tree_ = false;
+  through_author_directory_ = false;
+}
+
+void NavigationModel::render() {
+  view_.render_part(part_text_);
+  int position = -1;
+  if (hits_.active && hits_.current < hits_.hits.size() && hits_.hits[hits_.current].display_position >= 0) {
+    position = hits_.hits[hits_.current].display_position;
+  }
+  view_.scroll_to_position(position);
+}
+
+void NavigationModel::synchronise_tree() {
+  if (!requested_by_tree_ && target_line_ != last_synchronised_line_ && catalogue_) {
+    std::vector<const TElement*> chain;
+    const TElement* e = catalogue_->line(target_line_);
+    // Links are acyclic after loading; the bound is a backstop.
+    for (size_t steps = 0; e && steps < 1u << 20; ++steps, e = e->parent()) chain.push_back(e);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) view_.select_tree_element((*it)->kind(), (*it)->index());
+  }
+  last_synchronised_line_ = target_line_;
+}
+
+// ---- stepping through the corpus ----
+
+bool NavigationModel::can_first() const {
+  if (!catalogue_ || part_count() < 1 || catalogue_->book_count() < 1) return false;
+  return book_.book_name() != catalogue_->book(0)->name() || current_part_ > 0;
+}
+
+bool NavigationModel::can_next() const {
+  if (!catalogue_ || part_count() < 1 || catalogue_->book_count() < 1) return false;
+  return book_.book_name() != catalogue_->book(catalogue_->book_count() - 1)->name() ||
+         current_part_ < part_count() - 1;
+}
+
+void NavigationModel::first() {
+  if (catalogue_) show_part(0, 0);
+}
+
+void NavigationModel::previous() {
+  if (!catalogue_) return;
+  if (current_part_ - 1 >= 0) {
+    show_part(current_text_, current_part_ - 1);
+  } else if (current_text_ > 0) {
+    show_part(current_text_ - 1, -1);
+  }
+}
+
+void NavigationModel::next() {
+  if (!catalogue_) return;
+  if (current_part_ + 1 < part_count()) {
+    show_part(current_text_, current_part_ + 1);
+  } else if (current_text_ + 1 < catalogue_->book_count()) {
+    show_part(current_text_ + 1, 0);
+  }
+}
+
+void NavigationModel::last() {
+  if (catalogue_) show_part(catalogue_->book_count() - 1, -1);
+}
+
+// ---- stepping through the hits ----
+
+bool NavigationModel::can_next_hit() const {
+  return hits_.active && static_cast<size_t>(hits_.current) + 1 < hits_.hits.size();
+}
+
+bool NavigationModel::can_previous_hit() const {
+  return hits_.active && hits_.current > 0 && hits_.current <= hits_.hits.size();
+}
+
+void NavigationModel::next_hit() {
+  if (!can_next_hit()) return;
+  ++hits_.current;
+  render();
+}
+
+void NavigationModel::previous_hit() {
+  if (!can_previous_hit()) return;
+  --hits_.current;
+  render();
+}
+
+}  // namespace corvel

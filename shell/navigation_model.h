@@ -1,0 +1,119 @@
+#pragma once
+// Which text and part are on screen, how a catalogue line becomes a book
+// file and a part, stepping through the corpus and through the hits of the
+// last full-text search. The window drives it and draws what it asks for
+// through NavigationView; tests drive it without a window.
+//
+// Ownership: the model owns the open book file and the process-wide hit
+// state; it points at the catalogues (owned by the main frame), which must
+// outlive it or be unset first.
+#include <string>
+#include <vector>
+
+#include "corpus/book_text.h"
+#include "text/hit_state.h"
+
+namespace corvel {
+
+class DirBase;
+
+// What the model asks of the window.
+class NavigationView {
+ public:
+  // The part on screen is about to change: forget the remembered line label,
+  // so the part opens at its start.
+  virtual void reset_start_line() {}
+  // Empty the formatter's per-text lists (the note list among them), format
+  // the part text and show it. The formatter fills the display positions of
+  // the model's hit records.
+  virtual void render_part(const std::u16string& part_text) = 0;
+  // Scroll so that the line holding this character position becomes the
+  // first visible one; -1 scrolls back to the top.
+  virtual void scroll_to_position(int position) = 0;
+  // Select the tree item of this element without treating it as a click.
+  virtual void select_tree_element(int kind, int index) = 0;
+
+ protected:
+  ~NavigationView() = default;
+};
+
+// The hits of term in a stored part text, in text order. The text is brought
+// into searchable form first (markup stripped, reduced to the search
+// alphabet, line markers turned into "\", folded). Each hit takes its offset
+// and label from the line marker before it; a phrase that runs across a line
+// marker is still found, since the index counts it.
+std::vector<HitRecord> locate_hits(std::u16string_view part_text, std::u16string_view term);
+
+class NavigationModel {
+ public:
+  // Where a displayed line was selected from.
+  enum ListKind { kFromTitleAuthorList = 0, kFromFullTextResults = 1, kFromOtherResults = 2 };
+
+  explicit NavigationModel(NavigationView& view);
+
+  void set_catalogue(DirBase* catalogue);
+  void set_author_directory(DirBase* directory);
+  DirBase* catalogue() const { return catalogue_; }
+  DirBase* author_directory() const { return author_directory_; }
+
+  HitState& hits() { return hits_; }
+  const HitState& hits() const { return hits_; }
+  BookText& book() { return book_; }
+  int current_text() const { return current_text_; }
+  int current_part() const { return current_part_; }
+  int part_count() const { return book_.is_open() ? book_.block_count() : 0; }
+  int target_line() const { return target_line_; }
+  int last_synchronised_line() const { return last_synchronised_line_; }
+  const std::u16string& part_text() const { return part_text_; }
+  // Book name + "pic": the folder of the open book's picture glyphs.
+  const std::u16string& picture_folder() const { return picture_folder_; }
+
+  // Opens text t's book file when it is not the open one and shows part k;
+  // a negative k is the book's last part.
+  void show_part(int t, int k);
+  // Descends through first children to the first line that carries a part
+  // number, then shows that part of its book.
+  void open_catalogue_line(int line);
+  // A click in a grid (directory 0 the catalogue, 1 the author directory)
+  // or in the tree.
+  void select_line(ListKind kind, int directory, int line);
+  void display_part(int k);
+  // The tree asks for the next display; it then is not synchronised back.
+  void set_requested_by_tree() { requested_by_tree_ = true; }
+  bool requested_through_author_directory() const { return through_author_directory_; }
+
+  bool can_first() const;
+  bool can_previous() const { return can_first(); }
+  bool can_next() const;
+  bool can_last() const { return can_next(); }
+  void first();
+  void previous();
+  void next();
+  void last();
+
+  bool can_next_hit() const;
+  bool can_previous_hit() const;
+  void next_hit();
+  void previous_hit();
+
+ private:
+  bool open_text(int t);
+  void render();
+  void synchronise_tree();
+
+  NavigationView& view_;
+  DirBase* catalogue_ = nullptr;
+  DirBase* author_directory_ = nullptr;
+  BookText book_;
+  HitState hits_;
+  int current_text_ = -1;
+  int current_part_ = -1;
+  int target_line_ = -1;
+  int last_synchronised_line_ = -1;
+  std::u16string part_text_;
+  std::u16string picture_folder_;
+  bool requested_by_tree_ = false;
+  bool through_author_directory_ = false;
+};
+
+}  // namespace corvel

@@ -1,0 +1,195 @@
+// The index files: what the writer lays down, how the reader opens them, and
+// how it fails on files that are missing, outdated or corrupt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "corpus/index_search.h"
+#include "corpus/text_index.h"
+#include "index_test_support.h"
+#include "text/utf16.h"
+#include "tools/index_writer.h"
+
+namespace corvel {
+namespace {
+
+using namespace testing_support;
+
+class IndexFiles : public ::testing::Test {
+ protected:
+  // Texts 0: "AB", 2: "BA" -- the layout is small enough to write out by hand.
+  void write_small() {
+    IndexWriter w;
+    ASSERT_TRUE(w.add_text(0, u"AB"));
+    ASSERT_TRUE(w.add_text(2, u"BA"));
+    ASSERT_TRUE(w.write(wdx, ndx));
+  }
+  TempFolder dir;
+  std::string wdx = dir.file("Veltar.wdx"), ndx = dir.file("Veltar.ndx");
+};
+
+TEST_F(IndexFiles, Writer_SmallIndex_MatchesTheFileLayoutByteForByte) {
+  write_small();
+  const std::string list_a = le32(2) + le32(0) + le32(1) + le32(0) + le32(2) + le32(1) + le32(1);
+  const std::string list_b = le32(2) + le32(0) + le32(1) + le32(1) + le32(2) + le32(1) + le32(0);
+  EXPECT_EQ(read_bytes(ndx), list_a + list_b);
+  EXPECT_EQ(read_bytes(wdx), le32(10000) + le32(2) + key(u"A") + le32(0) + key(u"B") +
+                                 le32(static_cast<uint32_t>(list_a.size())));
+  EXPECT_FALSE(std::filesystem::exists(wdx + ".tmp"));
+}
+
+TEST_F(IndexFiles, Writer_KeysInOrdinalOrderAndFoldedBeforeIndexing) {
+  IndexWriter w;
+  ASSERT_TRUE(w.add_text(0, u"乾[木*目]\\0001a01\\𠀀一"));
+  ASSERT_TRUE(w.write(wdx, ndx));
+  TextIndex index;
+  ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
+  EXPECT_EQ(index.unit_count(), 4u);  // 一 干 [木*目] 𠀀; the markup run is not indexed
+  PostingList list;
+  ASSERT_EQ(index.lookup(u"干", list), TextIndex::Lookup::Found);
+  ASSERT_EQ(list.text_count(), 1u);
+  EXPECT_EQ(list.positions(0)[0], 0u);
+  ASSERT_EQ(index.lookup(u"一", list), TextIndex::Lookup::Found);
+  EXPECT_EQ(list.positions(0)[0], 3u);  // positions count units, not code units
+  EXPECT_EQ(index.lookup(u"乾", list), TextIndex::Lookup::NotIndexed);  // lookups take folded units
+  EXPECT_EQ(index.lookup(u"", list), TextIndex::Lookup::InvalidKey);
+  EXPECT_EQ(index.lookup(u"一一", list), TextIndex::Lookup::InvalidKey);
+  EXPECT_EQ(index.lookup(u"[木*目]", list), TextIndex::Lookup::Found);
+}
+
+TEST_F(IndexFiles, Writer_RefusesIdsThatDoNotAscend) {
+  IndexWriter w;
+  EXPECT_TRUE(w.add_text(3, u"一"));
+  EXPECT_FALSE(w.add_text(3, u"二"));
+  EXPECT_FALSE(w.add_text(1, u"二"));
+  EXPECT_EQ(w.unit_count(), 1u);
+}
+
+TEST_F(IndexFiles, Writer_EmptyCatalogue_GivesAnIndexThatFindsNothingSilently) {
+  IndexWriter w;
+  ASSERT_TRUE(w.write(wdx, ndx));
+  SearchHits r = search_index_files(wdx, ndx, u"一");
+  EXPECT_EQ(r.status, IndexStatus::NoWordFile);
+  EXPECT_EQ(r.text_count, 0);
+}
+
+TEST_F(IndexFiles, Open_MissingOrOutdatedWordFile_FailsSilently) {
+  write_small();
+  TextIndex index;
+  EXPECT_EQ(index.open(dir.file("none.wdx"), ndx), IndexStatus::NoWordFile);
+  write_bytes(wdx, "");
+  EXPECT_EQ(index.open(wdx, ndx), IndexStatus::NoWordFile);
+  write_bytes(wdx, le32(9999) + le32(1) + key(u"A") + le32(0));
+  EXPECT_EQ(index.open(wdx, ndx), IndexStatus::NoWordFile);
+  EXPECT_EQ(index_status_message(IndexStatus::NoWordFile), nullptr);
+}
+
+TEST_F(IndexFiles, Open_MissingPostingFile_ReportsTheMessageStatus) {
+  write_small();
+  std::filesystem::remove(ndx);
+  SearchHits r = search_index_files(wdx, ndx, u"A");
+  EXPECT_EQ(r.status, IndexStatus::NoPostingFile);
+  EXPECT_EQ(std::u16string(index_status_message(r.status)), u"找不到索引文件！");
+  EXPECT_TRUE(r.text_ids.empty());
+}
+
+TEST_F(IndexFiles, Open_WordFileOutOfOrder_StillFindsEveryUnit) {
+  write_small();
+  write_bytes(wdx, le32(10000) + le32(2) + key(u"B") + le32(28) + key(u"A") + le32(0));
+  SearchHits r = search_index_files(wdx, ndx, u"AB");
+  EXPECT_EQ(r.status, IndexStatus::Ok);
+  EXPECT_EQ(r.text_ids, (std::vector<uint32_t>{0}));
+}
+
+TEST_F(IndexFiles, TruncatedPostingFile_AtEveryOffset_FailsCleanly) {
+  IndexWriter w;
+  ASSERT_TRUE(w.add_text(0, u"一二三一二"));
+  ASSERT_TRUE(w.add_text(5, u"二三一"));
+  ASSERT_TRUE(w.add_text(9, u"三三三"));
+  ASSERT_TRUE(w.write(wdx, ndx));
+  const std::string whole = read_bytes(ndx);
+  const std::vector<std::u16string> queries = {u"一", u"二", u"三", u"一二", u"二三一", u"三三"};
+  std::vector<SearchHits> intact;
+  for (const auto& q : queries) intact.push_back(search_index_files(wdx, ndx, q));
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    write_bytes(ndx, whole.substr(0, cut));
+    for (size_t q = 0; q < queries.size(); ++q) {
+      SCOPED_TRACE(::testing::Message() << "cut " << cut << " query " << q);
+      SearchHits r = search_index_files(wdx, ndx, queries[q]);
+      if (r.status == IndexStatus::Ok) {
+        EXPECT_EQ(r.text_ids, intact[q].text_ids);
+        EXPECT_EQ(r.hits, intact[q].hits);
+      } else {
+        EXPECT_TRUE(r.status == IndexStatus::Corrupt || (cut == 0 && r.status == IndexStatus::NoPostingFile));
+        EXPECT_TRUE(r.text_ids.empty());
+      }
+    }
+  }
+}
+
+TEST_F(IndexFiles, TruncatedWordFile_AtEveryOffset_NeverOpens) {
+  write_small();
+  const std::string whole = read_bytes(wdx);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    write_bytes(wdx, whole.substr(0, cut));
+    TextIndex index;
+    IndexStatus s = index.open(wdx, ndx);
+    EXPECT_TRUE(s == IndexStatus::Corrupt || s == IndexStatus::NoWordFile);
+    EXPECT_FALSE(index.search(u"AB").has_value());
+  }
+}
+
+struct Patch {
+  const char* what;
+  bool in_word_file;
+  size_t at;
+  uint32_t value;
+};
+
+TEST_F(IndexFiles, HugeCountsAndOffsets_AreCorruptNotAllocations) {
+  write_small();
+  const std::string words = read_bytes(wdx), postings = read_bytes(ndx);
+  // wdx: version 0, count 4, "A" 8, its offset 12, "B" 16, its offset 20.
+  // ndx: list A: T 0, (id 4, P 8, pos 12), (id 16, P 20, pos 24); list B at 28.
+  const Patch patches[] = {
+      {"word count", true, 4, 0xFFFFFFFF},
+      {"offset past the end", true, 12, 0xFFFFFFF0},
+      {"offset at the end", true, 20, static_cast<uint32_t>(postings.size())},
+      {"text count", false, 0, 0xFFFFFFFF},
+      {"text count of the last list", false, 28, 0x40000000},
+      {"position count", false, 8, 0xFFFFFFFF},
+      {"position count past the end", false, 36, 3},
+  };
+  for (const Patch& p : patches) {
+    SCOPED_TRACE(p.what);
+    std::string w = words, n = postings;
+    (p.in_word_file ? w : n).replace(p.at, 4, le32(p.value));
+    write_bytes(wdx, w);
+    write_bytes(ndx, n);
+    for (const char16_t* q : {u"A", u"B", u"AB", u"BA"}) {
+      SearchHits r = search_index_files(wdx, ndx, q);
+      if (r.status != IndexStatus::Ok) {
+        EXPECT_EQ(r.status, IndexStatus::Corrupt);
+        EXPECT_TRUE(r.text_ids.empty());
+      }
+    }
+    SearchHits both = search_index_files(wdx, ndx, u"AB");
+    EXPECT_EQ(both.status, IndexStatus::Corrupt);
+  }
+}
+
+TEST_F(IndexFiles, ListLongerThanItsGap_IsReadToTheEndOfTheFile) {
+  // The word file claims list B starts inside list A; A must still be whole.
+  write_small();
+  std::string w = read_bytes(wdx);
+  w.replace(20, 4, le32(8));
+  write_bytes(wdx, w);
+  SearchHits r = search_index_files(wdx, ndx, u"A");
+  EXPECT_EQ(r.status, IndexStatus::Ok);
+  EXPECT_EQ(r.text_ids, (std::vector<uint32_t>{0, 2}));
+}
+
+}  // namespace
+}  // namespace corvel

@@ -1,0 +1,166 @@
+// The phrase search: hand-picked cases from the index's contract, then a
+// brute-force oracle over random small texts.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corpus/fold.h"
+#include "corpus/index_search.h"
+#include "corpus/index_unit.h"
+#include "corpus/search_alphabet.h"
+#include "index_test_support.h"
+#include "text/utf16.h"
+#include "tools/index_writer.h"
+
+namespace corvel {
+namespace {
+
+using namespace testing_support;
+
+struct Text {
+  uint32_t id;
+  std::u16string source;
+};
+
+class PhraseSearch : public ::testing::Test {
+ protected:
+  void build(const std::vector<Text>& texts) {
+    IndexWriter w;
+    for (const Text& t : texts) ASSERT_TRUE(w.add_text(t.id, t.source));
+    ASSERT_TRUE(w.write(wdx, ndx));
+  }
+  SearchHits find(std::u16string_view term) { return search_index_files(wdx, ndx, normalise_query(term)); }
+
+  TempFolder dir;
+  std::string wdx = dir.file("x.wdx"), ndx = dir.file("x.ndx");
+};
+
+struct Expect {
+  const char* term;
+  std::vector<uint32_t> ids;
+  std::vector<uint32_t> hits;
+};
+
+TEST_F(PhraseSearch, AnswersTheContractCases) {
+  build({
+      {0, from_utf8("明月照大江")},
+      {1, from_utf8("春風明月")},
+      {2, from_utf8("日日日")},
+      {4, from_utf8("月明")},                      // both characters, not in sequence
+      {7, from_utf8("一[木*目]二")},
+      {8, from_utf8("明\\0001a01\\月")},           // markup between the characters
+      {9, from_utf8("春风乾坤干")},
+  });
+  const Expect cases[] = {
+      {"明月", {0, 1, 8}, {1, 1, 1}},
+      {"春風", {1, 9}, {1, 1}},                // traditional query finds both forms
+      {"日日", {2}, {2}},                      // overlapping occurrences both count
+      {"日日日日", {}, {}},
+      {"乾", {9}, {2}},                        // 乾 and 干 are one character
+      {"干", {9}, {2}},
+      {"[木*目]二", {7}, {1}},
+      {"一[木*目]", {7}, {1}},
+      {"一二", {}, {}},                        // the composition sits between them
+      {"月明", {4}, {1}},
+      {"明月，照", {0}, {1}},                  // punctuation is not searched
+      {"龍", {}, {}},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.term);
+    SearchHits r = find(from_utf8(c.term));
+    EXPECT_EQ(r.status, IndexStatus::Ok);
+    EXPECT_EQ(r.text_ids, c.ids);
+    EXPECT_EQ(r.hits, c.hits);
+    EXPECT_EQ(r.text_count, static_cast<int64_t>(c.ids.size()));
+    int64_t sum = 0;
+    for (uint32_t h : c.hits) sum += h;
+    EXPECT_EQ(r.hit_count, sum);
+  }
+}
+
+TEST_F(PhraseSearch, OddQueriesAreSafe) {
+  build({{0, u"一二三"}, {1, u"[[[\xD800"}});
+  TextIndex index;
+  ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
+  EXPECT_FALSE(index.search(u"").has_value());
+  EXPECT_FALSE(index.search(normalise_query(u"，。!?")).has_value());
+  EXPECT_FALSE(index.search(u"\\\\").has_value());
+  std::optional<PostingList> lone = index.search(std::u16string{0xD800});
+  ASSERT_TRUE(lone.has_value());
+  EXPECT_EQ(lone->text_count(), 1u);
+  std::optional<PostingList> open = index.search(u"[[");
+  ASSERT_TRUE(open.has_value());
+  EXPECT_EQ(open->total_positions(), 2u);
+  std::u16string long_same(10000, u'一'), long_mixed;
+  for (int i = 0; i < 10000; ++i) long_mixed += static_cast<char16_t>(0x4E00 + i % 3000);
+  for (const std::u16string& q : {long_same, long_mixed}) {
+    std::optional<PostingList> r = index.search(q);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->empty());
+  }
+  EXPECT_EQ(index.status(), IndexStatus::Ok);
+}
+
+// The oracle: cut the folded text and the query into units and compare them
+// at every position.
+std::vector<std::pair<uint32_t, uint32_t>> brute_force(const std::vector<Text>& texts, std::u16string_view query) {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  const std::vector<std::u16string> q = unit_strings(query);
+  if (q.empty()) return out;
+  for (const Text& t : texts) {
+    const std::vector<std::u16string> units = unit_strings(fold(t.source));
+    uint32_t hits = 0;
+    for (size_t end = q.size() - 1; end < units.size(); ++end) {
+      bool match = true;
+      for (size_t k = 0; k < q.size() && match; ++k) match = units[end - k] == q[q.size() - 1 - k];
+      hits += match;
+    }
+    if (hits) out.emplace_back(t.id, hits);
+  }
+  return out;
+}
+
+TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
+  // Few distinct pieces, so that phrases repeat and overlap often.
+  const std::vector<std::u16string> pieces = {u"一", u"一", u"二", u"乾", u"干", u"三",
+                                              u"[木*目]", u"𠀀", u"\\0001a01\\", u"["};
+  std::mt19937 rng(20261231);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Text> texts;
+    uint32_t id = 0;
+    for (int t = 0; t < 30; ++t) {
+      id += 1 + rng() % 3;
+      std::u16string s;
+      for (int k = static_cast<int>(rng() % 25); k > 0; --k) s += pieces[rng() % pieces.size()];
+      texts.push_back({id, s});
+    }
+    build(texts);
+    for (int qi = 0; qi < 25; ++qi) {
+      std::u16string term;
+      for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) term += pieces[rng() % 8];
+      const std::u16string query = normalise_query(term);
+      SCOPED_TRACE(to_utf8(term));
+      auto expected = brute_force(texts, query);
+      SearchHits r = search_index_files(wdx, ndx, query);
+      ASSERT_EQ(r.status, IndexStatus::Ok);
+      std::vector<std::pair<uint32_t, uint32_t>> got;
+      for (size_t k = 0; k < r.text_ids.size(); ++k) got.emplace_back(r.text_ids[k], r.hits[k]);
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
+TEST(IndexSources, FullTextTitleAndAuthorSources) {
+  EXPECT_EQ(to_utf8(full_text_source(from_utf8("¤L0001a01¤L如是¤#1#注§#我聞，¤X甲>乙§X¤L0001a02¤L一時"))),
+            "\\0001a01\\如是我闻乙\\0001a02\\一时");
+  EXPECT_EQ(unit_count(full_text_source(from_utf8("¤L0001a01¤L如是"))), 2u);
+  EXPECT_EQ(to_utf8(title_source(from_utf8("金剛經(節錄)注（卷上(一)）"))), "金刚经注");
+  EXPECT_EQ(to_utf8(title_source(from_utf8("般若(心經"))), "般若心经");  // unclosed: kept
+  EXPECT_EQ(to_utf8(author_source({u"鳩摩羅什", u"玄奘"})), "鳩摩羅什_玄奘");
+  EXPECT_EQ(author_source({}), u"");
+}
+
+}  // namespace
+}  // namespace corvel

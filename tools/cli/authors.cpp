@@ -1,0 +1,44 @@
+// corvel-cli authors --data DIR: the author table of DIR's author catalogue
+// as start-up leaves it, loaded from the author index cache when that is
+// newer than the catalogue, otherwise built from the lines (and the cache
+// written, so the command changes DIR/base like a start-up does).
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/json_out.h"
+#include "corpus/catalogue_paths.h"
+#include "corpus/data_folder.h"
+#include "corpus/dir_base.h"
+
+namespace corvel::cli {
+
+int run_authors(const Arguments& args) {
+  if (args.size() != 2 || args[0] != "--data") throw CommandError("usage: corvel-cli authors --data DIR");
+  const std::string& folder = args[1];
+  const std::string catalogue = author_catalogue_file(in_folder(folder, "Veltar.sdc"));
+  set_data_folder(folder);
+  ensure_base_folder();  // as start-up does; without it the cache cannot be written
+  DDir dir;
+  if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue);
+  switch (dir.load_or_build()) {
+    case AuthorTableOrigin::kLoadedFromCache:
+    case AuthorTableOrigin::kBuiltAndCached:
+      break;
+    case AuthorTableOrigin::kBuiltCacheNotWritten:
+      std::fprintf(stderr, "corvel-cli authors: built; the cache %s could not be written\n",
+                   author_cache_file(catalogue).c_str());
+      break;
+    case AuthorTableOrigin::kLeftUnchanged:
+      std::fprintf(stderr, "corvel-cli authors: the cache %s is unreadable or too old; showing the stored table\n",
+                   author_cache_file(catalogue).c_str());
+      break;
+  }
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["authors"] = author_table(dir.author_table());
+  print(out);
+  return 0;
+}
+
+}  // namespace corvel::cli

@@ -1,0 +1,180 @@
+#include "index_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "corpus/fold.h"
+#include "corpus/index_unit.h"
+#include "corpus/search_alphabet.h"
+#include "text/search_transforms.h"
+
+namespace corvel {
+namespace {
+
+constexpr uint32_t kIndexVersion = 10000;
+
+// A FILE* written through, flushed, closed and renamed over its target; a
+// writer abandoned before publish() removes its temporary.
+class PublishedFile {
+ public:
+  explicit PublishedFile(std::string target) : target_(std::move(target)), temp_(target_ + ".tmp") {
+    file_ = std::fopen(temp_.c_str(), "wb");
+    if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~PublishedFile() {
+    if (file_) {
+      std::fclose(file_);
+      std::remove(temp_.c_str());
+    }
+  }
+  bool ok() const { return file_ && ok_; }
+  void u32(uint32_t v) {
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    bytes(b, 4);
+  }
+  void u32s(const uint32_t* v, size_t n) {
+    for (size_t i = 0; i < n; ++i) u32(v[i]);
+  }
+  void string(std::u16string_view s) {
+    for (char16_t c : s) unit(c);
+    unit(0);
+  }
+  // Flushes and closes the temporary; call publish() once every file of a
+  // set has closed, so that the set is renamed only when all are complete.
+  bool finish() {
+    if (!file_) return false;
+    bool flushed = std::fflush(file_) == 0;
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    ok_ = ok_ && flushed && closed;
+    if (!ok_) std::remove(temp_.c_str());
+    return ok_;
+  }
+  bool publish() { return std::rename(temp_.c_str(), target_.c_str()) == 0; }
+
+ private:
+  void unit(char16_t c) {
+    unsigned char b[2] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8)};
+    bytes(b, 2);
+  }
+  void bytes(const void* p, size_t n) {
+    if (file_ && std::fwrite(p, 1, n, file_) != n) ok_ = false;
+  }
+  std::string target_, temp_;
+  std::FILE* file_ = nullptr;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+IndexWriter::IndexWriter() : single_(0x10000, -1) {}
+IndexWriter::~IndexWriter() = default;
+
+IndexWriter::Postings& IndexWriter::postings_of(std::u16string_view unit) {
+  size_t index;
+  if (unit.size() == 1) {
+    int32_t& slot = single_[unit[0]];
+    if (slot < 0) {
+      slot = static_cast<int32_t>(units_.size());
+      units_.push_back(std::make_unique<Postings>());
+      units_.back()->unit = std::u16string(unit);
+    }
+    index = static_cast<size_t>(slot);
+  } else {
+    auto [it, added] = longer_.try_emplace(std::u16string(unit), units_.size());
+    if (added) {
+      units_.push_back(std::make_unique<Postings>());
+      units_.back()->unit = std::u16string(unit);
+    }
+    index = it->second;
+  }
+  return *units_[index];
+}
+
+bool IndexWriter::add_text(uint32_t text_id, std::u16string_view source) {
+  if (any_text_ && text_id <= last_id_) return false;
+  const std::u16string folded = fold(source);
+  const std::vector<UnitSpan> spans = cut_units(folded);
+  if (spans.size() > std::numeric_limits<uint32_t>::max()) return false;
+  any_text_ = true;
+  last_id_ = text_id;
+  uint32_t p = 0;
+  for (const UnitSpan& s : spans) {
+    Postings& list = postings_of(std::u16string_view(folded).substr(s.begin, s.length));
+    if (list.ids.empty() || list.ids.back() != text_id) {
+      list.ids.push_back(text_id);
+      list.counts.push_back(0);
+    }
+    ++list.counts.back();
+    list.positions.push_back(p++);
+  }
+  return true;
+}
+
+bool IndexWriter::write(const std::string& word_file, const std::string& posting_file) const {
+  std::vector<const Postings*> order;
+  order.reserve(units_.size());
+  for (const auto& u : units_) order.push_back(u.get());
+  std::sort(order.begin(), order.end(), [](const Postings* a, const Postings* b) { return a->unit < b->unit; });
+
+  PublishedFile words(word_file), postings(posting_file);
+  if (!words.ok() || !postings.ok()) return false;
+  words.u32(kIndexVersion);
+  words.u32(static_cast<uint32_t>(order.size()));
+  uint64_t offset = 0;
+  for (const Postings* list : order) {
+    if (offset > std::numeric_limits<uint32_t>::max()) return false;
+    words.string(list->unit);
+    words.u32(static_cast<uint32_t>(offset));
+    postings.u32(static_cast<uint32_t>(list->ids.size()));
+    size_t at = 0;
+    for (size_t k = 0; k < list->ids.size(); ++k) {
+      postings.u32(list->ids[k]);
+      postings.u32(list->counts[k]);
+      postings.u32s(list->positions.data() + at, list->counts[k]);
+      at += list->counts[k];
+    }
+    offset += 4 + 8 * uint64_t{list->ids.size()} + 4 * uint64_t{list->positions.size()};
+  }
+  if (!words.finish() || !postings.finish()) return false;
+  // The posting file goes first: a reader never meets a new word file with
+  // offsets into an old posting file it does not describe for longer than
+  // the two renames take.
+  return postings.publish() && words.publish();
+}
+
+std::u16string full_text_source(std::u16string_view stored_text) {
+  std::u16string s = replace_line_markers(reduce_to_search_alphabet(strip_markup(stored_text)));
+  fold_in_place(s);
+  return s;
+}
+
+std::u16string title_source(std::u16string_view title) {
+  // An opener without its closer is no parenthesised part: it stays, with
+  // the text after it.
+  std::u16string kept;
+  std::vector<size_t> open;
+  for (char16_t c : title) {
+    if ((c == u')' || c == u'\uFF09') && !open.empty()) {
+      kept.resize(open.back());
+      open.pop_back();
+      continue;
+    }
+    if (c == u'(' || c == u'\uFF08') open.push_back(kept.size());
+    kept += c;
+  }
+  return normalise_query(kept);
+}
+
+std::u16string author_source(const std::vector<std::u16string>& authors) {
+  std::u16string out;
+  for (size_t i = 0; i < authors.size(); ++i) {
+    if (i) out += u'_';
+    out += authors[i];
+  }
+  return out;
+}
+
+}  // namespace corvel

@@ -1,0 +1,62 @@
+#pragma once
+// Writes a word file (.wdx) and posting file (.ndx) pair from the source texts
+// of a catalogue, text by text in ascending text id.
+//
+// Each source is folded and cut into index units; the unit at position p of
+// text t adds (t, p) to that unit's posting list. The word file lists every
+// unit once, in ordinal order of the UTF-16 strings, with the byte offset of
+// its list; the lists follow one another in the posting file in that order,
+// the first at byte 0. Both files are written to temporaries and renamed
+// into place, so a failed write leaves any older pair as it was.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace corvel {
+
+class IndexWriter {
+ public:
+  IndexWriter();
+  ~IndexWriter();
+  IndexWriter(const IndexWriter&) = delete;
+  IndexWriter& operator=(const IndexWriter&) = delete;
+
+  // False, adding nothing, when the id does not ascend past the last one or
+  // the text holds more units than a position can count.
+  bool add_text(uint32_t text_id, std::u16string_view source);
+  // False when a file cannot be written or the posting file would outgrow
+  // the u32 offsets of the word file.
+  bool write(const std::string& word_file, const std::string& posting_file) const;
+
+  size_t unit_count() const { return units_.size(); }
+
+ private:
+  struct Postings {
+    std::u16string unit;
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t> positions;  // grouped by text, in id order
+  };
+  Postings& postings_of(std::u16string_view unit);
+
+  std::vector<std::unique_ptr<Postings>> units_;
+  std::vector<int32_t> single_;  // units_ index of each one-code-unit unit, -1 none
+  std::unordered_map<std::u16string, size_t> longer_;
+  bool any_text_ = false;
+  uint32_t last_id_ = 0;
+};
+
+// The source texts of the three indexes.
+// Full text: markup stripped, reduced to the search alphabet, line markers
+// replaced (so line identifiers yield no units), folded.
+std::u16string full_text_source(std::u16string_view stored_text);
+// Title: the title with every parenthesised part ("(...)" or "（...）",
+// nested ones included) removed, then normalised as a query is.
+std::u16string title_source(std::u16string_view title);
+// Author: the line's authors joined with "_".
+std::u16string author_source(const std::vector<std::u16string>& authors);
+
+}  // namespace corvel
