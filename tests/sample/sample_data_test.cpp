@@ -283,10 +283,19 @@ std::map<std::string, std::string> read_folder(const fs::path& dir) {
   return out;
 }
 
-int run_builder(const std::string& source, const fs::path& out) {
+// Runs the builder; its stderr goes to *messages when given.
+int run_builder(const std::string& source, const fs::path& out, std::string* messages = nullptr) {
+  const fs::path log = fs::temp_directory_path() / ("corvel-mkdata-log-" + std::to_string(::getpid()));
   const std::string cmd = std::string("'") + CORVEL_MKDATA_EXE + "' --quiet --subset --source '" + source +
-                          "' --out '" + out.string() + "' >/dev/null 2>&1";
+                          "' --out '" + out.string() + "' >/dev/null 2>'" + log.string() + "'";
   const int status = std::system(cmd.c_str());
+  if (messages) {
+    std::ifstream f(log);
+    std::stringstream s;
+    s << f.rdbuf();
+    *messages = s.str();
+  }
+  fs::remove(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -326,6 +335,26 @@ TEST(MkdataFolderSafety, RefusesFoldersHoldingForeignFiles) {
   }
   EXPECT_EQ(run_builder("/nonexistent", tmp / "data"), 1);
   EXPECT_TRUE(fs::exists(tmp / "data" / "extra.sdt"));
+  fs::remove_all(tmp / "data");
+
+  // The side folders it swaps through are held to the same rule ...
+  fs::create_directories(tmp / "data.old");
+  { std::ofstream(tmp / "data.old" / "keep.txt") << "mine"; }
+  std::string messages;
+  EXPECT_EQ(run_builder("/nonexistent", tmp / "data", &messages), 1);
+  EXPECT_NE(messages.find("will not reuse"), std::string::npos) << messages;
+  EXPECT_TRUE(fs::exists(tmp / "data.old" / "keep.txt"));
+  fs::remove_all(tmp / "data.old");
+
+  // ... except the leftover of a build that was cut short, which it marked.
+  fs::create_directories(tmp / "data.building");
+  {
+    std::ofstream(tmp / "data.building" / ".corvel-mkdata-building") << "";
+    std::ofstream(tmp / "data.building" / "half.sdt") << "x";
+  }
+  EXPECT_EQ(run_builder("/nonexistent", tmp / "data", &messages), 1);
+  EXPECT_EQ(messages.find("will not"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("no dist/"), std::string::npos) << messages;
   fs::remove_all(tmp);
 }
 

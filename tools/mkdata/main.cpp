@@ -27,6 +27,9 @@ using namespace corvel::mkdata;
 namespace {
 
 constexpr const char* kManifest = ".corvel-mkdata";
+// Marks a folder this program is still filling; a build that was cut short
+// leaves it behind, and the next run may clear that folder.
+constexpr const char* kBuilding = ".corvel-mkdata-building";
 
 int usage() {
   std::fprintf(stderr,
@@ -63,7 +66,7 @@ bool replaceable(const fs::path& dir, std::string& why) {
     return false;
   }
   const auto present = files_under(dir);
-  if (present.empty()) return true;
+  if (present.empty() || fs::exists(dir / kBuilding)) return true;
   if (!fs::exists(dir / kManifest)) {
     why = "it holds files this program did not write";
     return false;
@@ -100,9 +103,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvel-mkdata: will not overwrite %s: %s\n", target.c_str(), why.c_str());
     return 1;
   }
-  if (!replaceable(staging, why)) {
-    std::fprintf(stderr, "corvel-mkdata: will not reuse %s: %s\n", staging.c_str(), why.c_str());
-    return 1;
+  const fs::path old = target.string() + ".old";
+  for (const fs::path& side : {staging, old}) {
+    if (!replaceable(side, why)) {
+      std::fprintf(stderr, "corvel-mkdata: will not reuse %s: %s\n", side.c_str(), why.c_str());
+      return 1;
+    }
   }
   if (!fs::is_directory(fs::path(source) / "dist")) {
     std::fprintf(stderr, "corvel-mkdata: %s has no dist/ folder (run scripts/fetch-corpus.sh)\n", source.c_str());
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
     Progress progress(quiet);
     fs::remove_all(staging);
     fs::create_directories(staging);
+    std::ofstream(staging / kBuilding) << "";
 
     progress.stage("sources", 0);
     Corpus corpus = load_corpus(source, SourceOptions{subset},
@@ -131,16 +138,22 @@ int main(int argc, char** argv) {
     const BuildFigures fig = build_data_folder(corpus, options, progress);
 
     // The manifest lists what this run wrote, so that a later run may replace it.
+    fs::remove(staging / kBuilding);
     {
       std::ofstream m(staging / kManifest);
       for (const auto& p : files_under(staging))
         if (p != kManifest) m << p << "\n";
       if (!m) throw WriteError("cannot write the manifest");
     }
-    const fs::path old = target.string() + ".old";
     fs::remove_all(old);
-    if (fs::exists(target)) fs::rename(target, old);
-    fs::rename(staging, target);
+    const bool had_target = fs::exists(target);
+    if (had_target) fs::rename(target, old);
+    try {
+      fs::rename(staging, target);
+    } catch (...) {
+      if (had_target) fs::rename(old, target);  // put the earlier output back
+      throw;
+    }
     fs::remove_all(old);
 
     if (!quiet)
