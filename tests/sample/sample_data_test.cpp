@@ -335,12 +335,20 @@ TEST(MkdataFolderSafety, RefusesFoldersHoldingForeignFiles) {
   }
   EXPECT_EQ(run_builder("/nonexistent", tmp / "data"), 1);
   EXPECT_TRUE(fs::exists(tmp / "data" / "extra.sdt"));
+
+  // The program's author cache beside an earlier output is no reason to refuse.
+  fs::remove(tmp / "data" / "extra.sdt");
+  { std::ofstream(tmp / "data" / ".corvel-mkdata") << "Veltar.sdc\nbase/\n"; }
+  fs::create_directories(tmp / "data" / "base");
+  { std::ofstream(tmp / "data" / "base" / "VeltarAuthor.ide") << "cache"; }
+  std::string messages;
+  EXPECT_EQ(run_builder("/nonexistent", tmp / "data", &messages), 1);
+  EXPECT_EQ(messages.find("will not"), std::string::npos) << messages;
   fs::remove_all(tmp / "data");
 
   // The side folders it swaps through are held to the same rule ...
   fs::create_directories(tmp / "data.old");
   { std::ofstream(tmp / "data.old" / "keep.txt") << "mine"; }
-  std::string messages;
   EXPECT_EQ(run_builder("/nonexistent", tmp / "data", &messages), 1);
   EXPECT_NE(messages.find("will not reuse"), std::string::npos) << messages;
   EXPECT_TRUE(fs::exists(tmp / "data.old" / "keep.txt"));

@@ -74,6 +74,11 @@ bool replaceable(const fs::path& dir, std::string& why) {
   const auto listed = read_manifest(dir);
   for (const auto& p : present) {
     if (p == kManifest || listed.count(p)) continue;
+    // The program caches author tables in base/*.ide; a rebuilt catalogue is
+    // newer than any such cache, which the program would rebuild anyway.
+    if (p.rfind("base/", 0) == 0 && p.size() > 9 && p.compare(p.size() - 4, 4, ".ide") == 0 &&
+        p.find('/', 5) == std::string::npos)
+      continue;
     why = "it holds " + p + ", which this program did not write";
     return false;
   }
@@ -127,8 +132,9 @@ int main(int argc, char** argv) {
     std::string pairs;
     for (const auto& [a, b] : corpus.tang_author_pairs)
       if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
-    progress.finish(std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the Tang editions," +
-                    pairs);
+    progress.finish(std::to_string(corpus.tang_collated) + " of " + std::to_string(corpus.tang_base) +
+                    " Tang poems collated, " + std::to_string(corpus.tang_supplement) + " in the supplement, " +
+                    std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the editions," + pairs);
 
     BuildOptions options;
     options.out = staging.string();

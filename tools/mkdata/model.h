@@ -70,6 +70,9 @@ struct Corpus {
   Part root;
   // Authors the two Tang editions name differently (base name → other name).
   std::map<std::u16string, std::u16string> tang_author_pairs;
+  // Base-edition poems, how many found their counterpart, and the other
+  // edition's poems left over for the supplement.
+  size_t tang_base = 0, tang_collated = 0, tang_supplement = 0;
 };
 
 }  // namespace corvel::mkdata

@@ -102,6 +102,7 @@ class Loader {
   SourceProgress progress_;
   json current_;
   std::map<std::u16string, std::u16string> author_pairs_;
+  size_t tang_base_ = 0, tang_collated_ = 0, tang_supplement_ = 0;
   size_t files_done_ = 0, files_total_ = 0;
 };
 
@@ -356,6 +357,9 @@ Part Loader::tang() {
 
   CollationResult c = collate_tang(base, other);
   author_pairs_ = c.author_pairs;
+  tang_base_ = base.size();
+  tang_collated_ = size_t(std::count(c.base_matched.begin(), c.base_matched.end(), true));
+  tang_supplement_ = size_t(std::count(c.other_used.begin(), c.other_used.end(), false));
 
 
   Part yd{u"御定全唐詩", {}, {}};
@@ -697,6 +701,9 @@ Corpus Loader::load() {
   c.root.parts.push_back(mengxue());
   c.root.parts.push_back(bieji());
   c.tang_author_pairs = author_pairs_;
+  c.tang_base = tang_base_;
+  c.tang_collated = tang_collated_;
+  c.tang_supplement = tang_supplement_;
   return c;
 }
 
