@@ -68,7 +68,6 @@ class Loader {
 
  private:
   const json& read(const std::string& relative);
-  void count_files();
 
   // Text-building helpers.
   static std::u16string str(const json& j, const char* key);
@@ -103,7 +102,7 @@ class Loader {
   json current_;
   std::map<std::u16string, std::u16string> author_pairs_;
   size_t tang_base_ = 0, tang_collated_ = 0, tang_supplement_ = 0;
-  size_t files_done_ = 0, files_total_ = 0;
+  size_t files_done_ = 0;
 };
 
 const json& Loader::read(const std::string& relative) {
@@ -118,7 +117,7 @@ const json& Loader::read(const std::string& relative) {
     throw SourceError(path + ": " + e.what());
   }
   ++files_done_;
-  if (progress_) progress_(files_done_, std::max(files_done_, files_total_));
+  if (progress_) progress_(files_done_, 0);
   return current_;
 }
 
@@ -339,7 +338,7 @@ Part Loader::tang() {
       base_info.push_back(std::move(info));
     }
   }
-  std::vector<std::pair<std::u16string, std::vector<std::u16string>>> other_notes;
+  std::vector<std::vector<std::u16string>> other_notes;
   for (size_t s = 0; s < qt_files.size(); ++s) {
     const json& j = read(qt_files[s]);
     if (!j.is_array()) throw SourceError(qt_files[s] + ": not a list");
@@ -348,7 +347,7 @@ Part Loader::tang() {
       for (const Paragraph& para : paragraphs(poem, "paragraphs")) e.paragraphs.push_back(para.text);
       std::vector<std::u16string> notes;
       for (const Paragraph& n : paragraphs(poem, "notes")) notes.push_back(n.text);
-      other_notes.emplace_back(std::u16string(), std::move(notes));
+      other_notes.push_back(std::move(notes));
       other.push_back(std::move(e));
       other_shard.push_back(s);
     }
@@ -397,7 +396,7 @@ Part Loader::tang() {
     std::vector<Paragraph> paras;
     for (const std::u16string& s : other[i].paragraphs) paras.push_back(Paragraph{s, {}});
     Text t = make_text(other[i].title, attribution(u"唐", other[i].author), std::move(paras));
-    for (const std::u16string& n : other_notes[i].second) t.notes.push_back({u"[注]", n});
+    for (const std::u16string& n : other_notes[i]) t.notes.push_back({u"[注]", n});
     attach_bio(t, other[i].author, other_bios, given);
     supplement.books.back().lines.push_back(text_line(std::move(t)));
   }
@@ -680,14 +679,7 @@ Part Loader::bieji() {
   return p;
 }
 
-void Loader::count_files() {
-  // The display shows a running count of files; a total would need a second
-  // walk over the package for nothing.
-  files_total_ = 0;
-}
-
 Corpus Loader::load() {
-  count_files();
   Corpus c;
   c.root.name = u"古典詩文";
   c.root.parts.push_back(shijing());

@@ -17,7 +17,8 @@ struct SourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Called once per source file read, with the number read so far and the total.
+// Called once per source file read, with the number read so far (the total
+// is not known in advance and passed as 0).
 using SourceProgress = std::function<void(size_t done, size_t total)>;
 
 // `package` is the unpacked package folder (the one holding dist/). Throws
