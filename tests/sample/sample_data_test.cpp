@@ -256,7 +256,8 @@ TEST_F(SampleData, AliasesJoinTheTwoNamesOfAnEmperor) {
 }
 
 TEST_F(SampleData, FontNamesTheSupplementaryFamily) {
-  std::ifstream f(kData + "/font/VTBZ.ttf", std::ios::binary);
+  // Beside the data folder, as the program looks for it beside its executable.
+  std::ifstream f(kData + "/../font/VTBZ.ttf", std::ios::binary);
   ASSERT_TRUE(f);
   std::stringstream s;
   s << f.rdbuf();
@@ -305,8 +306,10 @@ TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
   const fs::path tmp = fs::temp_directory_path() / ("corvel-sample-" + std::to_string(::getpid()));
   fs::remove_all(tmp);
   ASSERT_EQ(run_builder(source, tmp / "data"), 0);
-  const auto again = read_folder(tmp / "data");
-  const auto first = read_folder(kData);
+  auto again = read_folder(tmp / "data");
+  auto first = read_folder(kData);
+  again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
+  first["font"] = read_folder(kData + "/../font")["VTBZ.ttf"];
   fs::remove_all(tmp);
   ASSERT_EQ(again.size(), first.size());
   for (const auto& [name, bytes] : first) {
@@ -345,6 +348,13 @@ TEST(MkdataFolderSafety, RefusesFoldersHoldingForeignFiles) {
   EXPECT_EQ(run_builder("/nonexistent", tmp / "data", &messages), 1);
   EXPECT_EQ(messages.find("will not"), std::string::npos) << messages;
   fs::remove_all(tmp / "data");
+
+  // A font beside the folder that it did not write stays too.
+  fs::create_directories(tmp / "font");
+  { std::ofstream(tmp / "font" / "VTBZ.ttf") << "someone's font"; }
+  EXPECT_EQ(run_builder("/nonexistent", tmp / "data", &messages), 1);
+  EXPECT_NE(messages.find("will not overwrite"), std::string::npos) << messages;
+  fs::remove_all(tmp / "font");
 
   // The side folders it swaps through are held to the same rule ...
   fs::create_directories(tmp / "data.old");

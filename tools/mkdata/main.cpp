@@ -4,6 +4,10 @@
 // DIR (scripts/fetch-corpus.sh prints it). The folder is built beside
 // DATA_DIR and swapped in only when complete; a DATA_DIR that holds anything
 // this program did not write is left alone.
+//
+// The program finds its data as data/ beside its executable and the
+// supplementary glyph font as font/VTBZ.ttf beside it too, so the font goes
+// to DATA_DIR/../font/VTBZ.ttf (replaced only when this program wrote it).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +34,7 @@ constexpr const char* kManifest = ".corvel-mkdata";
 // Marks a folder this program is still filling; a build that was cut short
 // leaves it behind, and the next run may clear that folder.
 constexpr const char* kBuilding = ".corvel-mkdata-building";
+constexpr const char* kFont = "VTBZ.ttf";
 
 int usage() {
   std::fprintf(stderr,
@@ -115,6 +120,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const fs::path font_dir = target.parent_path() / "font";
+  if (fs::exists(font_dir / kFont) && !read_manifest(font_dir).count(kFont)) {
+    std::fprintf(stderr, "corvel-mkdata: will not overwrite %s: this program did not write it\n",
+                 (font_dir / kFont).c_str());
+    return 1;
+  }
   if (!fs::is_directory(fs::path(source) / "dist")) {
     std::fprintf(stderr, "corvel-mkdata: %s has no dist/ folder (run scripts/fetch-corpus.sh)\n", source.c_str());
     return 1;
@@ -143,7 +154,13 @@ int main(int argc, char** argv) {
                             "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
     const BuildFigures fig = build_data_folder(corpus, options, progress);
 
-    // The manifest lists what this run wrote, so that a later run may replace it.
+    // The font leaves the folder for its place beside it: staged next to the
+    // old one first, renamed over it once the data folder is in place.
+    fs::create_directories(font_dir);
+    const fs::path staged_font = font_dir / (std::string(kFont) + ".part");
+    fs::rename(staging / "font" / kFont, staged_font);
+    fs::remove(staging / "font");
+
     fs::remove(staging / kBuilding);
     {
       std::ofstream m(staging / kManifest);
@@ -158,9 +175,16 @@ int main(int argc, char** argv) {
       fs::rename(staging, target);
     } catch (...) {
       if (had_target) fs::rename(old, target);  // put the earlier output back
+      fs::remove(staged_font);
       throw;
     }
     fs::remove_all(old);
+    {
+      std::ofstream m(font_dir / kManifest);
+      m << kFont << "\n";
+      if (!m) throw WriteError("cannot write " + (font_dir / kManifest).string());
+    }
+    fs::rename(staged_font, font_dir / kFont);
 
     if (!quiet)
       std::fprintf(stderr,
@@ -173,6 +197,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\ncorvel-mkdata: %s\n", e.what());
     std::error_code ec;
     fs::remove_all(staging, ec);
+    fs::remove(target.parent_path() / "font" / (std::string(kFont) + ".part"), ec);
     return 1;
   }
   return 0;
