@@ -6,6 +6,7 @@
 #include "index_writer.h"
 #include "tools/mkdata/sources.h"
 #include "tools/mkdata/tang_collation.h"
+#include "text/utf16.h"
 
 namespace corvel::mkdata {
 namespace {
@@ -112,6 +113,22 @@ TEST(CollateTang, MatchesSplitPoemsAcrossRenamedAuthorsAndRecordsCharacterVarian
   EXPECT_EQ(r.base[0][0].variants[0].revised, u"庚");
   EXPECT_TRUE(r.base[0][1].variants.empty());
   EXPECT_TRUE(r.base[1][0].variants.empty());
+}
+
+TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
+  const struct {
+    const char16_t* dynasty;
+    const char16_t* names;
+    const char16_t* expected;
+  } cases[] = {
+      {u"唐", u"李白", u"【唐】李白"},
+      {u"唐", u"道鏡\u3000善導", u"【唐】道鏡 【唐】善導"},
+      {u"唐", u"光 威 裒", u"【唐】光 【唐】威 【唐】裒"},
+      {u"後蜀", u"尹鹗 六首", u"【後蜀】尹鹗"},
+      {u"兩漢", u"劉向 撰", u"【兩漢】劉向"},
+      {u"宋", u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(attribution(c.dynasty, c.names), c.expected) << to_utf8(c.names);
 }
 
 TEST(CleanSourceText, DisarmsMarkupAndIndexDelimiters) {

@@ -182,15 +182,19 @@ TEST_F(SampleSearch, TitleCountsMatchABruteForceCount) {
 }
 
 TEST_F(SampleSearch, AuthorCountsMatchABruteForceCount) {
-  const std::vector<Query> queries = {{{u"李"}, {u"白"}}, {{u"苏", u"蘇"}, {u"轼", u"軾"}}, {{u"杜"}}};
+  const std::vector<Query> queries = {{{u"李"}, {u"白"}}, {{u"苏", u"蘇"}, {u"轼", u"軾"}}, {{u"杜"}}, {{u"王"}}};
   for (const Query& q : queries) {
     Expected want;
     for (int i = 0; i < authors_.line_count(); ++i) {
-      // The builder writes one attribution per field: 【dynasty】name.
+      // The builder writes "【dynasty】name", one per person, separated by
+      // spaces; the index holds the names joined with "_".
       const std::u16string field = DirBase::column_value(*authors_.line(i), 1);
-      const size_t close = field.find(u'】');
       std::vector<std::u16string> u;
-      plain_units(close == std::u16string::npos ? field : field.substr(close + 1), u);
+      for (size_t at = field.find(u'】'); at != std::u16string::npos; at = field.find(u'】', at + 1)) {
+        const size_t end = std::min(field.find(u'【', at), field.size());
+        if (!u.empty()) u.push_back(u"_");
+        plain_units(field.substr(at + 1, end - at - 1), u);
+      }
       add(want, uint32_t(i), occurrences(u, q));
     }
     expect_same(search_index_files(kData + "/index/VeltarAuthorAuthor.wdx", kData + "/index/VeltarAuthorAuthor.ndx",

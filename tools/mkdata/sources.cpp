@@ -57,6 +57,25 @@ std::u16string clean_source_text(std::u16string s) {
   return s.substr(a, b - a);
 }
 
+// "【唐】李白". A name field that holds several people ("道鏡　善導") gives
+// each their own tag; a trailing "撰" or a poem count ("六首") is no name.
+std::u16string attribution(const std::u16string& dynasty, const std::u16string& author) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < author.size()) {
+    const size_t end = std::min(author.find_first_of(u" \u3000", i), author.size());
+    const std::u16string name = author.substr(i, end - i);
+    i = end + 1;
+    if (name.empty() || name == u"撰") continue;
+    if (name.size() >= 2 && name.back() == u'首' &&
+        name.find_first_not_of(u"一二三四五六七八九十百", 0) == name.size() - 1)
+      continue;
+    if (!out.empty()) out += u' ';
+    out += u"【" + dynasty + u"】" + name;
+  }
+  return out;
+}
+
 namespace {
 
 class Loader {
@@ -170,10 +189,6 @@ CatLine Loader::heading(std::u16string title) {
   return l;
 }
 
-std::u16string attribution(const std::u16string& dynasty, const std::u16string& author) {
-  if (author.empty()) return {};
-  return u"【" + dynasty + u"】" + author;
-}
 
 std::vector<std::string> Loader::shard_files(const std::string& dir, const std::string& prefix) {
   // Shards are named prefix + first index + ".json"; sort them by that index.
