@@ -82,16 +82,17 @@ TEST_F(SampleData, CatalogueColumnsServeTitlesNumbersAndBlocks) {
   EXPECT_EQ(corpus_->kind(), kTextShow);
   EXPECT_EQ(corpus_->years_mode(), kMulYears);
   const int title = corpus_->title_column(), number = corpus_->number_column();
+  const int serial = 4;  // 序號: the catalogue number in column 0
   ASSERT_GE(title, 0);
-  ASSERT_GE(number, 0);
+  ASSERT_EQ(number, 2);  // the block number, which showing a part looks lines up by
   int texts = 0, previous = 0;
   for (int i = 0; i < corpus_->line_count(); ++i) {
     const TLine& l = *corpus_->line(i);
     const std::u16string c0 = DirBase::column_value(l, 0);
     ASSERT_EQ(c0.substr(0, 1), u"C");
     ASSERT_EQ(c0.substr(7), DirBase::column_value(l, title)) << i;
-    const int n = std::atoi(to_utf8(DirBase::column_value(l, number)).c_str());
-    ASSERT_GT(n, previous) << "numbers ascend in line order";
+    const int n = std::atoi(to_utf8(DirBase::column_value(l, serial)).c_str());
+    ASSERT_GT(n, previous) << "serial numbers ascend in line order";
     previous = n;
     ASSERT_EQ(c0.substr(1, 6), from_utf8(std::to_string(1000000 + n).substr(1)));
     if (positive(DirBase::column_value(l, 2))) {
@@ -104,11 +105,12 @@ TEST_F(SampleData, CatalogueColumnsServeTitlesNumbersAndBlocks) {
   }
   EXPECT_EQ(corpus_->text_store().text_count(), texts);
   EXPECT_EQ(corpus_->second_text_store().text_count(), texts);
-  // Find line by number reaches a line from its book.
-  for (int i = 0; i < corpus_->line_count(); i += 97) {
+  // Find line by number reaches every text line from its book and block
+  // number, as showing a part of a book does.
+  for (int i = 0; i < corpus_->line_count(); ++i) {
     const TLine* l = corpus_->line(i);
     const int n = std::atoi(to_utf8(DirBase::column_value(*l, number)).c_str());
-    EXPECT_EQ(corpus_->find_line_by_number(l->book_index(), n), l) << i;
+    if (n > 0) ASSERT_EQ(corpus_->find_line_by_number(l->book_index(), n), l) << i;
   }
 }
 

@@ -252,7 +252,8 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   cat_.columns = {u"經號", u"著者", u"塊號", u"經名", u"序號", u"行號"};
   cat_.author_column = kAuthor;
   cat_.title_column = kTitle;
-  cat_.number_column = kNumber;
+  // Showing part k of a book finds its line by number k + 1: the block number.
+  cat_.number_column = kBlock;
   cat_.page_column = kPage;
   add_part(corpus.root);
   fig_.parts = cat_.parts.size();
