@@ -16,6 +16,8 @@ constexpr Command kCommands[] = {
     {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
     {"authors", "authors --data DIR    print the author catalogue's author table as start-up loads or builds it",
      corvel::cli::run_authors},
+    {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
+     corvel::cli::run_search},
 };
 
 int usage_error(const std::string& message) {
