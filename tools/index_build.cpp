@@ -81,8 +81,9 @@ bool build_author_index(const DirBase& catalogue, IndexBuildReport* report, std:
   IndexWriter w;
   AuthorRules rules;
   rules.author_column = catalogue.author_column();
-  rules.author_mode = author_mode_from_stored(static_cast<uint32_t>(catalogue.author_mode()));
-  rules.years_mode = years_mode_from_stored(static_cast<uint32_t>(catalogue.years_mode()));
+  // A stored mode other than 1 acts as 0.
+  rules.author_mode = catalogue.author_mode() == 1 ? kAbAuthor : kDefaultAuthor;
+  rules.years_mode = catalogue.years_mode() == 1 ? kMulYears : kSimpleYears;
   int with_authors = 0;
   for (int i = 0; i < catalogue.line_count(); ++i) {
     std::vector<std::u16string> names;

@@ -21,8 +21,18 @@ SearchCombo::SearchCombo(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   // A prefix completion would turn 道 into 道德 as it is typed.
   setCompleter(nullptr);
-  // The edit field has the focus and sees the key first.
-  connect(lineEdit(), &QLineEdit::returnPressed, this, &SearchCombo::enterPressed);
+  // The edit field has the focus and sees the key first. Its returnPressed
+  // signal would not do: the combo hands the ignored key back to the field,
+  // which then signals a second time.
+  lineEdit()->installEventFilter(this);
+}
+
+bool SearchCombo::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) emit enterPressed();
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 void SearchCombo::set_history(const std::vector<std::u16string>& history) {

@@ -28,6 +28,9 @@ class SearchCombo : public QComboBox {
 
  signals:
   void enterPressed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace corvel
