@@ -38,13 +38,12 @@ void store_hit_column(TLine& line, int column_count, uint32_t hits) {
   const size_t n = static_cast<size_t>(column_count < 0 ? 0 : column_count);
   std::u16string count;
   for (char c : std::to_string(hits)) count += static_cast<char16_t>(c);
-  std::vector<ColumnValue>& values = line.values();
-  if (values.size() > n) {
-    line.set_value(static_cast<int>(n), std::move(count));
+  if (static_cast<size_t>(line.value_count()) > n) {
+    line.set_value(static_cast<int>(n), count);
     return;
   }
-  values.resize(n);
-  line.append_value(std::move(count));
+  while (static_cast<size_t>(line.value_count()) < n) line.append_value(u"");
+  line.append_value(count);
 }
 
 IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {

@@ -30,7 +30,7 @@ const TBook* book_of(const DirBase& catalogue, const TLine& line) {
 }  // namespace
 
 int block_number_of(const TLine& line) {
-  const std::u16string v = line.value_or_empty(2);
+  const std::u16string v(line.value_or_empty(2));
   size_t i = 0;
   while (i < v.size() && (v[i] == u' ' || v[i] == u'\t')) ++i;
   long long n = 0;

@@ -130,7 +130,7 @@ bool sort_title_author_rows(std::vector<TLine*>& rows, int column, bool ascendin
   if (column < 0 || rows.empty()) return false;
   auto key = [column](const TLine* l) -> std::u16string {
     const int k = column - 1 - static_cast<int>(const_cast<TLine*>(l)->extra_values().size());
-    return k < 0 ? std::u16string() : l->value_or_empty(k);
+    return k < 0 ? std::u16string() : std::u16string(l->value_or_empty(k));
   };
   // The extra value count is the same for the rows of one directory; a
   // negative index for the first row means the column cannot be sorted.

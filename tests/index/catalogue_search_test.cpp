@@ -100,7 +100,7 @@ class CatalogueSearch : public ::testing::Test {
   }
   std::vector<std::u16string> hit_column(const CatalogueSearchResult& r, const DirBase& dir) {
     std::vector<std::u16string> out;
-    for (const TLine* l : r.lines) out.push_back(l->value_or_empty(dir.column_count()));
+    for (const TLine* l : r.lines) out.emplace_back(l->value_or_empty(dir.column_count()));
     return out;
   }
 
