@@ -25,21 +25,20 @@
 #include <array>
 #include <vector>
 
+#include "shell/grid/book_list_ctrl.h"
+#include "shell/search/dlg_author_sel.h"
+#include "shell/search/search_combo.h"
 #include "shell/search/search_controller.h"
+#include "shell/tree/chapter_tree_ctrl.h"
 
 class QColor;
 class QFont;
 
 namespace corvel {
 
-class CDlgAuthorSel;
 class DirBase;
 class NavigationModel;
-class SearchCombo;
-class SearchKindCombo;
-class TChapterTreeCtrl;
 class TLine;
-class TViewGridList;
 
 // The remembered column widths: one list per search kind and one for the
 // title-author grid (saved with the settings).

@@ -97,8 +97,13 @@ bool SearchController::run(std::u16string_view typed, int kind) {
 
 void SearchController::show(std::u16string_view typed, int kind) {
   const SearchKindInfo* info = search_kind_info(kind);
-  std::u16string counts = decimal(text_count_) + u"篇";
-  if (kind == kFullTextSearch) counts += u"，" + decimal(hit_count_) + u"筆";
+  std::u16string counts = decimal(text_count_);
+  counts += u"篇";
+  if (kind == kFullTextSearch) {
+    counts += u"，";
+    counts += decimal(hit_count_);
+    counts += u"筆";
+  }
   const std::u16string title_row = std::u16string(typed) + u"，" + counts;
   status_text_ = info->status_prefix + title_row;
   SearchResults results;
