@@ -252,6 +252,10 @@ class BrowseTest : public QObject {
     QCOMPARE(dynasties->columnWidth(0), 190);
     QCOMPARE(dynasties->horizontalHeaderItem(0)->text(), QStringLiteral("朝代和國别"));
     QCOMPARE(panels_->title_author_grid()->row_count(), 5);
+    // The small run is drawn in the cell; a screen reader gets the text alone.
+    const QModelIndex marked = panels_->title_author_grid()->model()->index(4, 2);
+    QCOMPARE(marked.data().toString(), QStringLiteral("【宋】法真註¤u疏§u"));
+    QCOMPARE(marked.data(Qt::AccessibleTextRole).toString(), QStringLiteral("【宋】法真註疏"));
 
     auto click_cell = [](QTableWidget* list, int row) {
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
@@ -370,6 +374,7 @@ class BrowseTest : public QObject {
   }
 
   void screenshot_ofTheWidgetsAfterASearch() {
+    panels_->title_author_grid()->scrollToBottom();
     search(QStringLiteral("明月"));
     click_row(results(), 1);
     const QString path = QString::fromLocal8Bit(qgetenv("CORVEL_SCREENSHOT"));
