@@ -161,6 +161,22 @@ class BrowseTest : public QObject {
     QCOMPARE(tree()->item_data(tree()->currentIndex()), encode_tree_item(kLineKind, 1));
   }
 
+  // After a new term, a click on the row that was current opens the text
+  // again, with the new term's hits.
+  void newFullTextTerm_letsTheSameRowOpenItsNewHits() {
+    search(QStringLiteral("明月"));
+    click_row(results(), 1);  // line 1
+    QCOMPARE(results()->current_row_line(), 1);
+    search(QStringLiteral("道德"));
+    QCOMPARE(results()->current_row_line(), -1);
+    QCOMPARE(column(results(), 0).first(), QStringLiteral("00002"));  // line 1 again
+    const size_t renders = frame_->rendered.size();
+    click_row(results(), 0);
+    QCOMPARE(frame_->rendered.size(), renders + 1);
+    QCOMPARE(qt(nav_->hits().term), qt(normalise_query(u"道德")));
+    QCOMPARE(nav_->hits().hits.size(), size_t(1));
+  }
+
   void repeatedFullTextSearch_isAnsweredWithoutTheIndex() {
     search(QStringLiteral("明月"));
     QCOMPARE(panels_->search().index_searches(), 1);
