@@ -384,6 +384,15 @@ class BrowseTest : public QObject {
     QCOMPARE(children(tree()->find_item(kPartKind, 1)), first);
     QVERIFY(!tree()->find_item(kLineKind, 4).isValid());  // the closed branch stays closed
 
+    // Closing the branch that holds the current item leaves a usable tree.
+    tree()->SelectElement(kBookKind, 2);
+    tree()->SelectElement(kLineKind, 3);
+    tree()->collapse(tree()->find_item(kPartKind, 0));
+    QVERIFY(!tree()->find_item(kLineKind, 3).isValid());
+    tree()->expand(tree()->find_item(kPartKind, 0));
+    QVERIFY(tree()->find_item(kPartKind, 1).isValid());
+    tree()->expand(tree()->find_item(kPartKind, 1));
+
     corpus_->book(2)->entries()[0].missing = false;
     tree()->RefreshCaptions();
     QCOMPARE(children(tree()->find_item(kPartKind, 1)), QStringList({"乙經", "丙經"}));
