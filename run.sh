@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Sets up everything (Debian packages, a release build, a small data folder)
-# and runs the program on it.
+# Sets up everything (Debian packages, a release build, the data folder built
+# once from the real corpus and reused while it is up to date) and shows what
+# the program shows for a few texts of it.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
-data=build/demo-data
-"$build/tools/corvel-fixture" "$data"
-"$build/tools/corvel-cli" dump "$data/Veltar.sdc"
+data=$(scripts/sample-data.sh "$build")
+cli="$build/tools/corvel-cli"
+# 帝京篇十首 (the first poem of the 御定全唐詩, with the other edition's
+# readings), then the hits of a search for 帝宅 in it.
+line=$("$cli" dump "$data/Veltar.sdc" | python3 -c '
+import json, sys
+lines = json.load(sys.stdin)["lines"]
+print(next(i for i, l in enumerate(lines) if l["name"] == "帝京篇十首"))')
+"$cli" show --data "$data" --line "$line" --format text
+"$cli" show --data "$data" --line "$line" --term 帝宅 --format hits
+echo
+"$cli" authors --data "$data" | python3 -c '
+import json, sys
+table = json.load(sys.stdin)["authors"]
+print("author browser:", ", ".join("%s (%d)" % (d["dynasty"], len(d["authors"])) for d in table))'
