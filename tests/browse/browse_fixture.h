@@ -10,8 +10,8 @@
 //     book 1 "乙經":  line 2 "C002春風經" (part 1)
 //     book 2 "丙经":  line 3 "C003道德經" (part 1) with its child line 4 "下卷" (part 2)
 // Author directory: five lines whose column 2 names their catalogue line;
-// dynasties 唐 (玄奘, 李世民, 唐太宗) and 宋 (法真, 法眞); line 4's author
-// value holds a small-size run ("¤u疏§u").
+// dynasties 唐 (玄奘 and the two names of the first alias pair) and 宋 (法真,
+// 法眞); line 4's author value holds a small-size run ("¤u疏§u").
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -91,11 +91,13 @@ inline bool write_corpus(const fs::path& dir) {
   all.name = u"經名著者表";
   all.children = {{kLine, 0}, {kLine, 1}, {kLine, 2}, {kLine, 3}, {kLine, 4}};
   au.books = {all};
-  au.lines = {line(u"明月經", u"【唐】玄奘譯", u"0"), line(u"春風經", u"【唐】李世民撰", u"2"),
-              line(u"道德經", u"【宋】法眞註", u"3"), line(u"月燈經", u"【唐】唐太宗撰", u"1"),
+  const AuthorAliasMap alias_map;
+  const AuthorAlias& pair = alias_map.entries().front();
+  au.lines = {line(u"明月經", u"【唐】玄奘譯", u"0"), line(u"春風經", u"【唐】" + pair.first + u"撰", u"2"),
+              line(u"道德經", u"【宋】法眞註", u"3"), line(u"月燈經", u"【唐】" + pair.second + u"撰", u"1"),
               line(u"下卷", u"【宋】法真註¤u疏§u", u"4")};
   for (auto& l : au.lines) l.book_index = 0;
-  au.authors = {{u"唐", {{u"玄奘", {{kLine, 0}}}, {u"李世民", {{kLine, 1}}}, {u"唐太宗", {{kLine, 3}}}}},
+  au.authors = {{u"唐", {{u"玄奘", {{kLine, 0}}}, {pair.first, {{kLine, 1}}}, {pair.second, {{kLine, 3}}}}},
                 {u"宋", {{u"法真", {{kLine, 4}}}, {u"法眞", {{kLine, 2}}}}}};
   if (!writers::write_catalogue(folder + "/VeltarAuthor.sdd", au)) return false;
 

@@ -289,8 +289,9 @@ class BrowseTest : public QObject {
     QCOMPARE(column(panels_->title_author_grid(), 0), QStringList({"00003"}));
 
     click_cell(dynasties, 0);
-    const int li = authors->findItems(QStringLiteral("李世民"), Qt::MatchExactly).value(0)->row();
-    click_cell(authors, li);  // 李世民, and 唐太宗 through the alias entries
+    const QString first_name = qt(AuthorAliasMap().entries().front().first);
+    const int li = authors->findItems(first_name, Qt::MatchExactly).value(0)->row();
+    click_cell(authors, li);  // the first name of an alias pair, and the second through the alias entries
     QCOMPARE(column(panels_->title_author_grid(), 0), QStringList({"00002", "00004"}));
     QCOMPARE(panels_->title_author_grid()->kind(), int(kTitleAuthorList));
     // A click opens the catalogue line named by the author line's column 2.
