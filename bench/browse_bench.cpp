@@ -4,9 +4,11 @@
 //    term combo to the painted result grid (and its repeat);
 //  - how many rows the title-author grid has written after scrolling.
 //
-//   browse_bench [--data DIR]   DIR holds Veltar.sdc, VeltarAuthor.sdd and
-//                               their indexes; without it a synthetic corpus
-//                               is written to a temporary folder first.
+//   browse_bench [--data DIR] [--term TERM] [--screenshot FILE.png]
+//     DIR holds Veltar.sdc, VeltarAuthor.sdd and their indexes; without it a
+//     synthetic corpus is written to a temporary folder first. TERM is the
+//     full-text term (明月 by default); FILE receives a picture of the
+//     widgets after the search.
 // Runs under Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QBoxLayout>
@@ -138,9 +140,15 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   fs::path data;
+  QString term = QStringLiteral("明月");
+  QString screenshot;
   bool temporary = false;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--data") data = argv[i + 1];
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--data") data = argv[i + 1];
+    if (a == "--term") term = QString::fromLocal8Bit(argv[i + 1]);
+    if (a == "--screenshot") screenshot = QString::fromLocal8Bit(argv[i + 1]);
+  }
   if (data.empty()) {
     data = fs::temp_directory_path() / ("corvel-browse-bench-" + std::to_string(::getpid()));
     fs::create_directories(data);
@@ -168,6 +176,7 @@ int main(int argc, char** argv) {
   QWidget window;
   auto* layout = new QHBoxLayout(&window);
   layout->addWidget(panels.tree());
+  layout->addWidget(panels.author_browser());
   layout->addWidget(panels.title_author_grid());
   layout->addWidget(panels.result_grid());
   layout->addWidget(panels.term_combo());
@@ -197,12 +206,12 @@ int main(int argc, char** argv) {
               grid->list_model()->formatted_rows(), grid->row_count());
 
   QLineEdit* edit = panels.term_combo()->lineEdit();
-  edit->setText(QStringLiteral("明月"));
+  edit->setText(term);
   t = Clock::now();
   press_enter(edit);
   panels.result_grid()->grab();
-  std::printf("full-text search 明月, Enter to painted result grid: %.1f ms (target < 200); %s; rows written: %d\n",
-              ms_since(t), panels.search().status_text().empty() ? "nothing found"
+  std::printf("full-text search %s, Enter to painted result grid: %.1f ms (target < 200); %s; rows written: %d\n",
+              term.toUtf8().constData(), ms_since(t), panels.search().status_text().empty() ? "nothing found"
                                                               : QString::fromStdU16String(panels.search().status_text()).toUtf8().constData(),
               panels.result_grid()->list_model()->formatted_rows());
   t = Clock::now();
@@ -210,6 +219,10 @@ int main(int argc, char** argv) {
   panels.result_grid()->grab();
   std::printf("the same search repeated (no index read): %.1f ms\n", ms_since(t));
 
+  if (!screenshot.isEmpty()) {
+    grid->scrollToTop();
+    window.grab().save(screenshot);
+  }
   if (temporary) fs::remove_all(data);
   return 0;
 }
