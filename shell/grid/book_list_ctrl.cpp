@@ -98,6 +98,9 @@ int CBookListCtrl::natural_width(int column) const {
 }
 
 void CBookListCtrl::fit_columns() {
+  // A hidden grid has no client width yet: fitting it then would store
+  // squeezed widths for good. It is fitted when it is shown.
+  if (!isVisible()) return;
   const int columns = model_->columnCount();
   if (columns == 0 || static_cast<int>(widths_.size()) != columns) return;
   fitting_ = true;
@@ -113,6 +116,11 @@ void CBookListCtrl::fit_columns() {
     if (remaining <= 0) remaining = 0;
   }
   fitting_ = false;
+}
+
+void CBookListCtrl::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  fit_columns();
 }
 
 void CBookListCtrl::resizeEvent(QResizeEvent* event) {

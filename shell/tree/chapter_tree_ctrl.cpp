@@ -60,8 +60,10 @@ void TSingleTreeCtrl::ExpandElement(const TElement& e) {
   QModelIndex at = find_item(e.kind(), e.index());
   if (!at.isValid()) return;
   const_cast<TElement&>(e).set_mark(true);
-  if (isExpanded(at)) setExpanded(at, false);
-  expand_now(at);
+  if (isExpanded(at))
+    rebuild_children(at);
+  else
+    expand_now(at);
 }
 
 void TSingleTreeCtrl::CollapseElement(const TElement& e) {

@@ -83,6 +83,8 @@ class CSddTreeCtrl : public QTreeView {
   void expand_now(const QModelIndex& index);
   void collapse_now(const QModelIndex& index);
   void move_highlight(const QModelIndex& to);
+  // Deletes the item's children and fills them again.
+  void rebuild_children(const QModelIndex& index);
   static Image open_image(int kind);
   static Image closed_image(int kind);
 
@@ -100,7 +102,6 @@ class CSddTreeCtrl : public QTreeView {
   void on_expanded(const QModelIndex& index);
   void on_collapsed(const QModelIndex& index);
   void on_current_changed(const QModelIndex& current);
-  void rebuild_children(const QModelIndex& index);
 
   int expanding_ = 0;  // inside expand_now: the expanded signal is ours
   std::vector<std::pair<int, QString>> edition_entries_;

@@ -120,6 +120,14 @@ class RowsTest : public QObject {
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, 100, 60, w - 210}));
     grid.FillTitleAuthorList(&authors, {50, 1000, 60}, authors.top());  // grown with a 0
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, w - 50, 0, 0}));
+
+    // Filled while hidden, the grid is fitted once it has its width.
+    TViewGridList hidden;
+    hidden.resize(400, 200);
+    hidden.FillTitleAuthorList(&authors, {50, 100, 60, 70}, authors.top());
+    QCOMPARE(hidden.column_widths(), (std::vector<int>{50, 100, 60, 70}));
+    hidden.show();
+    QCOMPARE(hidden.column_widths(), (std::vector<int>{50, 100, 60, hidden.viewport()->width() - 210}));
     browse_test::fs::remove_all(dir);
   }
 
