@@ -385,6 +385,15 @@ class BrowseTest : public QObject {
     QCOMPARE(children(tree()->find_item(kPartKind, 1)), first);
     QVERIFY(!tree()->find_item(kLineKind, 4).isValid());  // the closed branch stays closed
 
+    // The frame's expand and collapse by element.
+    tree()->ExpandElement(*corpus_->book(2));
+    QVERIFY(tree()->isExpanded(tree()->find_item(kBookKind, 2)) && corpus_->book(2)->mark());
+    tree()->ExpandElement(*corpus_->line(3));
+    tree()->CollapseElement(*corpus_->book(2));
+    QVERIFY(!tree()->isExpanded(tree()->find_item(kBookKind, 2)));
+    QVERIFY(!corpus_->book(2)->mark() && !corpus_->line(3)->mark());
+    QVERIFY(!tree()->find_item(kLineKind, 3).isValid());
+
     // Closing the branch that holds the current item leaves a usable tree.
     tree()->SelectElement(kBookKind, 2);
     tree()->SelectElement(kLineKind, 3);
