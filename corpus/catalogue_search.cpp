@@ -38,11 +38,11 @@ void store_hit_column(TLine& line, int column_count, uint32_t hits) {
   const size_t n = static_cast<size_t>(column_count < 0 ? 0 : column_count);
   std::u16string count;
   for (char c : std::to_string(hits)) count += static_cast<char16_t>(c);
-  if (static_cast<size_t>(line.value_count()) > n) {
+  if (line.value_count() > static_cast<int>(n)) {
     line.set_value(static_cast<int>(n), count);
     return;
   }
-  while (static_cast<size_t>(line.value_count()) < n) line.append_value(u"");
+  while (line.value_count() < static_cast<int>(n)) line.append_value(u"");
   line.append_value(count);
 }
 

@@ -30,7 +30,7 @@ const TBook* book_of(const DirBase& catalogue, const TLine& line) {
 }  // namespace
 
 int block_number_of(const TLine& line) {
-  const std::u16string v(line.value_or_empty(2));
+  const std::u16string_view v = line.value_or_empty(2);
   size_t i = 0;
   while (i < v.size() && (v[i] == u' ' || v[i] == u'\t')) ++i;
   long long n = 0;
@@ -82,8 +82,8 @@ bool build_author_index(const DirBase& catalogue, IndexBuildReport* report, std:
   AuthorRules rules;
   rules.author_column = catalogue.author_column();
   // A stored mode other than 1 acts as 0.
-  rules.author_mode = catalogue.author_mode() == 1 ? kAbAuthor : kDefaultAuthor;
-  rules.years_mode = catalogue.years_mode() == 1 ? kMulYears : kSimpleYears;
+  rules.author_mode = catalogue.author_mode() == kAbAuthor ? kAbAuthor : kDefaultAuthor;
+  rules.years_mode = catalogue.years_mode() == kMulYears ? kMulYears : kSimpleYears;
   int with_authors = 0;
   for (int i = 0; i < catalogue.line_count(); ++i) {
     std::vector<std::u16string> names;

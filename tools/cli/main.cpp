@@ -16,10 +16,10 @@ constexpr Command kCommands[] = {
     {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
     {"authors", "authors --data DIR    print the author catalogue's author table as start-up loads or builds it",
      corvel::cli::run_authors},
-    {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
-     corvel::cli::run_search},
     {"show", "show --data DIR --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
      corvel::cli::run_show},
+    {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
+     corvel::cli::run_search},
 };
 
 int usage_error(const std::string& message) {
