@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "browse_bench: cannot open the catalogues in %s\n", data.string().c_str());
     return 1;
   }
-  authors.load_or_build();
+  // The author table stored in the catalogue is used as it stands: building
+  // it (and writing its cache into the data folder) is start-up's business.
   std::printf("catalogue: %d lines, author directory: %d lines\n", corpus.line_count(), authors.line_count());
 
   Frame frame;

@@ -61,8 +61,9 @@ class SampleBrowseTest : public QObject {
     if (!std::filesystem::exists(kData + "/Veltar.sdc")) QSKIP("no sample folder (./test.sh builds it)");
     set_data_folder(kData);
     QVERIFY(corpus_.open(kData + "/Veltar.sdc"));
+    // The stored author table as it stands: building it would write its
+    // cache into the shared sample folder.
     QVERIFY(authors_.open(kData + "/VeltarAuthor.sdd"));
-    authors_.load_or_build();
     frame_ = std::make_unique<Frame>();
     nav_ = std::make_unique<NavigationModel>(*frame_);
     panels_ = std::make_unique<BrowsePanels>(*nav_, *frame_);
