@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   auto t = Clock::now();
   panels.open_catalogue(&corpus);
   panels.tree()->grab();
-  std::printf("catalogue tree filled, first text opened and painted: %.1f ms\n", ms_since(t));
+  std::printf("catalogue tree filled (its first leaf selected) and painted: %.1f ms\n", ms_since(t));
 
   TViewGridList* grid = panels.title_author_grid();
   t = Clock::now();
