@@ -1,0 +1,144 @@
+#include "shell/browse/browse_panels.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLineEdit>
+
+#include "corpus/dir_base.h"
+#include "shell/grid/book_list_ctrl.h"
+#include "shell/grid/grid_rows.h"
+#include "shell/navigation_model.h"
+#include "shell/search/dlg_author_sel.h"
+#include "shell/search/search_combo.h"
+#include "shell/tree/chapter_tree_ctrl.h"
+
+namespace corvel {
+
+BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObject* parent)
+    : QObject(parent),
+      navigation_(navigation),
+      host_(host),
+      search_(navigation.hits(), *this),
+      tree_(new TChapterTreeCtrl),
+      title_author_(new TViewGridList),
+      results_(new TViewGridList),
+      kind_combo_(new SearchKindCombo),
+      term_combo_(new SearchCombo),
+      author_browser_(new CDlgAuthorSel) {
+  tree_->setObjectName(QStringLiteral("catalogue_tree"));
+  tree_->setAccessibleName(QStringLiteral("目錄樹表"));
+  title_author_->setObjectName(QStringLiteral("title_author_grid"));
+  title_author_->setAccessibleName(QStringLiteral("經名-著者表"));
+  title_author_->set_sorts_on_header_click(true);
+  results_->setObjectName(QStringLiteral("result_grid"));
+  results_->setAccessibleName(QStringLiteral("檢索結果"));
+  results_->set_sorts_on_header_click(false);
+
+  connect(tree_, &TChapterTreeCtrl::lineRequested, this, [this](int line) {
+    navigation_.hits().active = false;
+    navigation_.set_requested_by_tree();
+    navigation_.open_catalogue_line(line);
+  });
+  for (TViewGridList* grid : {title_author_.data(), results_.data()}) {
+    connect(grid, &CBookListCtrl::rowActivated, this, &BrowsePanels::on_row_activated);
+    connect(grid, &CBookListCtrl::filled, this, [this] { host_.grid_filled(); });
+    connect(grid, &CBookListCtrl::volumeChosen, this, [this](TLine* line, int v) { host_.open_volume(line, v); });
+    connect(grid, &CBookListCtrl::editionRequested, this,
+            [this](int edition, TLine* line) { host_.open_edition(edition, line); });
+  }
+  connect(tree_, &CSddTreeCtrl::editionRequested, this, [this](int edition, int kind, int index) {
+    DirBase* dir = tree_->directory();
+    // Only lines open a scan.
+    if (dir && kind == kLineKind) host_.open_edition(edition, dir->line(index));
+  });
+  connect(term_combo_, &SearchCombo::enterPressed, this, &BrowsePanels::run_search);
+  connect(author_browser_, &CDlgAuthorSel::linesChosen, this, &BrowsePanels::filter_title_author_grid);
+}
+
+BrowsePanels::~BrowsePanels() {
+  const std::array<QWidget*, 6> widgets{tree_, title_author_, results_, kind_combo_, term_combo_, author_browser_};
+  for (QWidget* w : widgets)
+    if (w && !w->parent()) delete w;
+}
+
+void BrowsePanels::open_catalogue(DirBase* catalogue) {
+  navigation_.set_catalogue(catalogue);
+  search_.set_catalogue(catalogue);
+  tree_->SetDirectory(catalogue);
+  tree_->Fill();
+}
+
+void BrowsePanels::open_author_directory(DirBase* directory) {
+  navigation_.set_author_directory(directory);
+  search_.set_author_directory(directory);
+  if (!directory) {
+    author_browser_->FillAuthorBrowser(0, nullptr, nullptr);
+    return;
+  }
+  title_author_->FillTitleAuthorList(directory, widths_.title_author, directory->top());
+  title_author_->set_kind(kTitleAuthorList);
+  host_.activate_title_author_page();
+  author_browser_->FillAuthorBrowser(directory->years_mode(), &directory->author_table(), &directory->author_aliases());
+}
+
+void BrowsePanels::run_search() {
+  const std::u16string typed = term_combo_->currentText().toStdU16String();
+  search_.run(typed, kind_combo_->currentIndex());
+  term_combo_->set_history(search_.history());
+}
+
+void BrowsePanels::search_for_text(const QString& term) {
+  term_combo_->setEditText(term);
+  kind_combo_->setCurrentIndex(kFullTextSearch);
+  run_search();
+}
+
+void BrowsePanels::show_message(std::u16string_view text) {
+  host_.show_message(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void BrowsePanels::save_result_widths() {
+  const int shown = results_->kind();
+  if (shown >= kFullTextResults && shown <= kAuthorResults && results_->row_count() > 0)
+    widths_.results[static_cast<size_t>(shown - 1)] = results_->column_widths();
+}
+
+void BrowsePanels::show_results(const SearchResults& r) {
+  save_result_widths();
+  results_->FillResults(r.info->grid_kind, r.info->headers, r.title_row,
+                        widths_.results[static_cast<size_t>(r.kind)], r.directory, *r.hits);
+  host_.activate_results_page();
+}
+
+void BrowsePanels::reset_result_row() { results_->set_current_row_line(-1); }
+
+void BrowsePanels::filter_title_author_grid(const std::vector<TLine*>& lines) {
+  DirBase* directory = navigation_.author_directory();
+  author_filter_ = lines;
+  if (author_filter_.empty() || !directory) return;
+  if (title_author_->row_count() > 0) widths_.title_author = title_author_->column_widths();
+  title_author_->FillFilteredTitleAuthorList(directory, widths_.title_author, author_filter_);
+  title_author_->set_kind(kTitleAuthorList);
+  host_.activate_title_author_page();
+}
+
+void BrowsePanels::on_row_activated(int kind, DirBase* directory, int line) {
+  const int directory_index = directory && directory == navigation_.author_directory() ? 1 : 0;
+  const auto from = kind == kTitleAuthorList   ? NavigationModel::kFromTitleAuthorList
+                    : kind == kFullTextResults ? NavigationModel::kFromFullTextResults
+                                               : NavigationModel::kFromOtherResults;
+  navigation_.select_line(from, directory_index, line);
+}
+
+void BrowsePanels::apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background) {
+  author_browser_->ApplyCatalogueFont(font, text, background);
+  for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{tree_, title_author_, results_}) {
+    view->setFont(font);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, background);
+    view->setPalette(p);
+  }
+}
+
+}  // namespace corvel

@@ -1,0 +1,124 @@
+#pragma once
+// The three ways into the corpus, put together for the main frame: the
+// catalogue tree, the title-author grid with the author browser, and the
+// search bar with the result grid. The main frame places the widgets in its
+// panes and tool bar, implements BrowseHost, and forwards to this object:
+//
+//   BrowsePanels panels(navigation, host);
+//   catalogue bar:  page "目錄樹表" ← panels.tree(), page "著者表" ← panels.author_browser()
+//   list bar:       page "經名-著者表" ← panels.title_author_grid(), page "檢索結果" ← panels.result_grid()
+//   tool bar:       position 11 ← panels.kind_combo(), position 12 ← panels.term_combo()
+//   command 44015:  panels.run_search(), enabled while panels.can_search()
+//   NavigationView::select_tree_element(kind, index) → panels.tree()->SelectElement(kind, index)
+//   reading pane's "search for text" → panels.search_for_text(term)
+//   open corpus:    panels.open_catalogue(catalogue); then, when the author
+//                   directory opened, panels.open_author_directory(directory)
+//   status pane 2 on the results page: "檢索結果：" + panels.search().status_text()
+//   settings:       panels.widths() holds the four column-width lists
+//
+// Ownership: the widgets are created without a parent; once the main frame
+// has placed them they belong to it, otherwise this object deletes them.
+// The navigation model and the catalogues must outlive this object.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "shell/grid/book_list_ctrl.h"
+#include "shell/search/dlg_author_sel.h"
+#include "shell/search/search_combo.h"
+#include "shell/search/search_controller.h"
+#include "shell/tree/chapter_tree_ctrl.h"
+
+class QColor;
+class QFont;
+
+namespace corvel {
+
+class DirBase;
+class NavigationModel;
+class TLine;
+
+// The remembered column widths: one list per search kind and one for the
+// title-author grid (saved with the settings).
+struct ColumnWidthLists {
+  std::array<std::vector<int>, 3> results;  // full text, title, author
+  std::vector<int> title_author;
+};
+
+// What the panels ask of the main frame.
+class BrowseHost {
+ public:
+  // A one-button message box.
+  virtual void show_message(const QString& text) = 0;
+  // Activate a page of the list bar (which rewrites status pane 2).
+  virtual void activate_results_page() = 0;
+  virtual void activate_title_author_page() = 0;
+  // A grid was filled: refresh status pane 2.
+  virtual void grid_filled() {}
+  // The scanned editions: a volume picked in a grid's volume list (0: by
+  // the collection mapping) and an edition command on a tree item or a grid
+  // line. Nothing to do until the editions are known.
+  virtual void open_volume(TLine* /*line*/, int /*volume*/) {}
+  virtual void open_edition(int /*edition*/, TLine* /*line*/) {}
+
+ protected:
+  ~BrowseHost() = default;
+};
+
+class BrowsePanels : public QObject, private SearchView {
+  Q_OBJECT
+
+ public:
+  BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObject* parent = nullptr);
+  ~BrowsePanels() override;
+
+  TChapterTreeCtrl* tree() const { return tree_; }
+  TViewGridList* title_author_grid() const { return title_author_; }
+  TViewGridList* result_grid() const { return results_; }
+  SearchKindCombo* kind_combo() const { return kind_combo_; }
+  SearchCombo* term_combo() const { return term_combo_; }
+  CDlgAuthorSel* author_browser() const { return author_browser_; }
+  SearchController& search() { return search_; }
+  ColumnWidthLists& widths() { return widths_; }
+
+  // The corpus catalogue becomes current (for the navigation model too): the
+  // tree shows it, its first leaf opening at once, and searches go to it.
+  void open_catalogue(DirBase* catalogue);
+  // The author directory opened (null: none): the navigation model and the
+  // author searches take it, the title-author grid lists it, the author
+  // browser fills.
+  void open_author_directory(DirBase* directory);
+
+  bool can_search() const { return search_.can_search(); }
+  // Command 44015 and Enter in the term combo.
+  void run_search();
+  // From the reading pane: the term goes into the term combo and a
+  // full-text search runs.
+  void search_for_text(const QString& term);
+  // Tree, author lists and both grids take the catalogue font and colours.
+  void apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background);
+
+ private:
+  void show_message(std::u16string_view text) override;
+  void show_results(const SearchResults& results) override;
+  void reset_result_row() override;
+  void filter_title_author_grid(const std::vector<TLine*>& lines);
+  void on_row_activated(int kind, DirBase* directory, int line);
+  void save_result_widths();
+
+  NavigationModel& navigation_;
+  BrowseHost& host_;
+  SearchController search_;
+  ColumnWidthLists widths_;
+  std::vector<TLine*> author_filter_;
+  QPointer<TChapterTreeCtrl> tree_;
+  QPointer<TViewGridList> title_author_;
+  QPointer<TViewGridList> results_;
+  QPointer<SearchKindCombo> kind_combo_;
+  QPointer<SearchCombo> term_combo_;
+  QPointer<CDlgAuthorSel> author_browser_;
+};
+
+}  // namespace corvel

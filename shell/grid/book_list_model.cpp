@@ -1,0 +1,109 @@
+#include "shell/grid/book_list_model.h"
+
+#include "corpus/dir_base.h"
+#include "shell/grid/grid_rows.h"
+
+namespace corvel {
+namespace {
+
+QString qt(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+const QStringList kNoCells;
+
+}  // namespace
+
+void BookListModel::reset(int kind, DirBase* directory, std::vector<std::vector<std::u16string>> header,
+                          std::vector<TLine*> rows) {
+  beginResetModel();
+  kind_ = kind;
+  directory_ = directory;
+  header_ = std::move(header);
+  columns_ = header_.empty() ? 0 : static_cast<int>(header_.back().size());
+  rows_ = std::move(rows);
+  cells_.assign(rows_.size(), QStringList());
+  written_.assign(rows_.size(), false);
+  formatted_ = 0;
+  endResetModel();
+}
+
+void BookListModel::set_kind(int kind) {
+  if (kind == kind_) return;
+  emit layoutAboutToBeChanged();
+  kind_ = kind;
+  forget_cells();
+  emit layoutChanged();
+}
+
+TLine* BookListModel::line_at(int row) const {
+  return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : nullptr;
+}
+
+std::u16string BookListModel::header_text(int header_row, int column) const {
+  if (header_row < 0 || header_row >= fixed_row_count()) return {};
+  const auto& row = header_[static_cast<size_t>(header_row)];
+  return column >= 0 && column < static_cast<int>(row.size()) ? row[static_cast<size_t>(column)] : std::u16string();
+}
+
+bool BookListModel::row_formatted(int row) const {
+  return row >= 0 && row < static_cast<int>(written_.size()) && written_[static_cast<size_t>(row)];
+}
+
+const QStringList& BookListModel::cells(int row) const {
+  TLine* line = line_at(row);
+  if (!line || !directory_) return kNoCells;
+  const auto r = static_cast<size_t>(row);
+  if (!written_[r]) {
+    QStringList out;
+    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, columns_)) out << qt(cell);
+    cells_[r] = std::move(out);
+    written_[r] = true;
+    ++formatted_;
+  }
+  return cells_[r];
+}
+
+void BookListModel::forget_cells() {
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (written_[i]) cells_[i] = QStringList();
+    written_[i] = false;
+  }
+  formatted_ = 0;
+}
+
+int BookListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BookListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant BookListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
+  const QStringList& row = cells(index.row());
+  if (index.column() >= row.size()) return QString();
+  const QString& text = row[index.column()];
+  if (role != Qt::DisplayRole && text.contains(u"¤u")) {
+    std::u16string plain = without_size_marks(text.toStdU16String());
+    return qt(plain);
+  }
+  return text;
+}
+
+QVariant BookListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+  // Two header rows show as two lines of one header section.
+  QStringList lines;
+  for (int r = 0; r < fixed_row_count(); ++r) lines << qt(header_text(r, section));
+  return lines.join(u'\n');
+}
+
+void BookListModel::sort(int column, Qt::SortOrder order) {
+  if (kind_ != kTitleAuthorList || rows_.empty()) return;
+  emit layoutAboutToBeChanged();
+  const bool done = sort_title_author_rows(rows_, column, order == Qt::AscendingOrder);
+  forget_cells();
+  emit layoutChanged();
+  if (done) emit sorted();
+}
+
+}  // namespace corvel

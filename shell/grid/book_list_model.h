@@ -1,0 +1,69 @@
+#pragma once
+// The rows of a grid of catalogue lines. A row's cells are written the first
+// time the view asks for them (when the row is drawn) and kept until the
+// next fill or sort, so a list of hundreds of thousands of lines costs only
+// the row pointers until it is scrolled.
+//
+// The model points at lines owned by their directory; fill it again (or
+// clear it) before the directory is reloaded or deleted.
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+class DirBase;
+class TLine;
+
+class BookListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  // Replaces everything: kind, directory, header rows (one for the
+  // title-author list, two for results; every header row has the grid's
+  // column count of cells) and rows.
+  void reset(int kind, DirBase* directory, std::vector<std::vector<std::u16string>> header,
+             std::vector<TLine*> rows);
+
+  int kind() const { return kind_; }
+  // Rows are rewritten for the new kind when next drawn.
+  void set_kind(int kind);
+  DirBase* directory() const { return directory_; }
+  const std::vector<TLine*>& rows() const { return rows_; }
+  TLine* line_at(int row) const;
+  int fixed_row_count() const { return static_cast<int>(header_.size()); }
+  std::u16string header_text(int header_row, int column) const;
+  // The cells of a row, written now if they were not yet.
+  const QStringList& cells(int row) const;
+  // Rows written since the last fill or sort.
+  int formatted_rows() const { return formatted_; }
+  bool row_formatted(int row) const;
+  // Forget every written row so that all are rewritten when drawn.
+  void forget_cells();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Only the title-author list sorts; see sort_title_author_rows.
+  void sort(int column, Qt::SortOrder order) override;
+
+ signals:
+  void sorted();
+
+ private:
+  int kind_ = 0;
+  DirBase* directory_ = nullptr;
+  std::vector<std::vector<std::u16string>> header_;
+  int columns_ = 0;
+  std::vector<TLine*> rows_;
+  mutable std::vector<QStringList> cells_;
+  mutable std::vector<bool> written_;
+  mutable int formatted_ = 0;
+};
+
+}  // namespace corvel

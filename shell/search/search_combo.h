@@ -1,0 +1,36 @@
+#pragma once
+// The tool bar's search controls: the search-kind combo (control 1017) and
+// the editable search-term combo (1018) whose list is the term history.
+// Enter in the term combo asks for the search (and is then handled as
+// usual); the combo never adds entries by itself: the history is the
+// search controller's.
+#include <QComboBox>
+#include <string>
+#include <vector>
+
+namespace corvel {
+
+class SearchKindCombo : public QComboBox {
+  Q_OBJECT
+
+ public:
+  // Filled with the three kind names, the first selected.
+  explicit SearchKindCombo(QWidget* parent = nullptr);
+};
+
+class SearchCombo : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit SearchCombo(QWidget* parent = nullptr);
+  // Shows the history as the drop-down list, keeping the edit text.
+  void set_history(const std::vector<std::u16string>& history);
+
+ signals:
+  void enterPressed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace corvel

@@ -1,0 +1,118 @@
+#include "shell/search/search_controller.h"
+
+#include <unicode/unistr.h>
+
+#include <cstdio>
+
+#include "corpus/catalogue_search.h"
+#include "corpus/dir_base.h"
+#include "corpus/search_alphabet.h"
+#include "text/hit_state.h"
+
+namespace corvel {
+namespace {
+
+const SearchKindInfo kKinds[] = {
+    {u"全文檢索", 1, u"全文檢索，", {u"標題", u"筆數"}},
+    {u"標題檢索", 2, u"標題檢索，", {u"標題"}},
+    {u"著者檢索", 3, u"著者檢索，", {u"經名", u"著者"}},
+};
+
+icu::UnicodeString folded_case(std::u16string_view s) {
+  icu::UnicodeString u(s.data(), static_cast<int32_t>(s.size()));
+  u.foldCase();
+  return u;
+}
+
+std::u16string decimal(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", n);
+  return std::u16string(buf, buf + std::char_traits<char>::length(buf));
+}
+
+int clamp_count(int64_t n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n); }
+
+}  // namespace
+
+const SearchKindInfo* search_kind_info(int kind) {
+  return kind >= 0 && kind < 3 ? &kKinds[kind] : nullptr;
+}
+
+void SearchController::add_to_history(std::u16string_view term) {
+  const icu::UnicodeString wanted = folded_case(term);
+  for (const std::u16string& item : history_)
+    if (folded_case(item).startsWith(wanted)) return;
+  history_.insert(history_.begin(), std::u16string(term));
+}
+
+bool SearchController::run(std::u16string_view typed, int kind) {
+  if (!catalogue_ || typed.empty()) return false;
+  const SearchKindInfo* info = search_kind_info(kind);
+  if (!info) return false;
+  add_to_history(typed);
+  const std::u16string term = normalise_query(typed);
+
+  // The last full-text result is shown again rather than searched again. An
+  // empty term never counts as a repeat: it finds nothing and must say so,
+  // even while no highlight term is set.
+  if (kind == kFullTextSearch && !term.empty() && term == hits_.term && !hit_lines_.empty()) {
+    show(typed, kind);
+    return true;
+  }
+
+  hit_lines_.clear();
+  const bool were_active = hits_.active;
+  const std::u16string old_term = hits_.term;
+  hits_.term.clear();
+  CatalogueSearchResult result;
+  result.text_count = text_count_;
+  result.hit_count = hit_count_;
+  IndexStatus status = IndexStatus::Ok;
+  DirBase* directory = kind == kAuthorSearch ? author_directory_ : catalogue_;
+  if (directory) {
+    ++index_searches_;
+    switch (kind) {
+      case kFullTextSearch: status = full_text_search(*directory, term, result); break;
+      case kTitleSearch: status = title_search(*directory, term, result); break;
+      default: status = author_search(*directory, term, result); break;
+    }
+  }
+  hit_lines_ = std::move(result.lines);
+  hit_directory_ = directory;
+  text_count_ = clamp_count(result.text_count);
+  hit_count_ = clamp_count(result.hit_count);
+  if (const char16_t* message = index_status_message(status)) view_.show_message(message);
+  if (hit_lines_.empty()) {
+    view_.show_message(u"没有找到");
+    return false;
+  }
+  if (kind == kFullTextSearch) {
+    hits_.active = true;
+    hits_.term = term;
+    if (were_active && term != old_term) view_.reset_result_row();
+  }
+  show(typed, kind);
+  return true;
+}
+
+void SearchController::show(std::u16string_view typed, int kind) {
+  const SearchKindInfo* info = search_kind_info(kind);
+  std::u16string counts = decimal(text_count_);
+  counts += u"篇";
+  if (kind == kFullTextSearch) {
+    counts += u"，";
+    counts += decimal(hit_count_);
+    counts += u"筆";
+  }
+  const std::u16string title_row = std::u16string(typed) + u"，" + counts;
+  status_text_ = info->status_prefix + title_row;
+  SearchResults results;
+  results.kind = kind;
+  results.info = info;
+  results.title_row = title_row;
+  results.directory = hit_directory_;
+  results.hits = &hit_lines_;
+  view_.show_results(results);
+}
+
+}  // namespace corvel

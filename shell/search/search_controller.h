@@ -1,0 +1,102 @@
+#pragma once
+// Runs the search bar's searches: keeps the term history, normalises the
+// term the way the indexes were built, answers a repeated full-text search
+// from the last result, and tells its view what to show. No window code:
+// the search bar and the tests drive it alike.
+//
+// Ownership: points at the catalogues and the hit state (owned by the main
+// frame and the navigation model), which must outlive it. The hit lines
+// belong to their catalogue.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvel {
+
+class DirBase;
+class TLine;
+struct HitState;
+
+enum SearchKind : int { kFullTextSearch = 0, kTitleSearch = 1, kAuthorSearch = 2 };
+
+// One row of the search kinds table, by combo index.
+struct SearchKindInfo {
+  std::u16string name;           // the combo text
+  int grid_kind;                 // result list kind of the result grid
+  std::u16string status_prefix;  // "全文檢索，" ...
+  std::vector<std::u16string> headers;
+};
+// Null for an index outside 0..2.
+const SearchKindInfo* search_kind_info(int kind);
+
+// What a search shows when it finds something.
+struct SearchResults {
+  int kind = kFullTextSearch;  // search kind (combo index)
+  const SearchKindInfo* info = nullptr;
+  std::u16string title_row;  // T, "，" and the counts
+  DirBase* directory = nullptr;
+  const std::vector<TLine*>* hits = nullptr;
+};
+
+class SearchView {
+ public:
+  // A one-button message box with this text.
+  virtual void show_message(std::u16string_view text) = 0;
+  // Save the result grid's widths into the list of the kind it shows now,
+  // fill it with these results, activate the results page.
+  virtual void show_results(const SearchResults& results) = 0;
+  // The result grid forgets its current row, so a click on the same row
+  // opens the new hits.
+  virtual void reset_result_row() = 0;
+
+ protected:
+  ~SearchView() = default;
+};
+
+class SearchController {
+ public:
+  SearchController(HitState& hits, SearchView& view) : hits_(hits), view_(view) {}
+
+  // The corpus catalogue (full-text and title searches; null: no catalogue
+  // is current and searches do nothing) and the author directory (author
+  // searches; null: they find nothing).
+  void set_catalogue(DirBase* catalogue) { catalogue_ = catalogue; }
+  void set_author_directory(DirBase* directory) { author_directory_ = directory; }
+  bool can_search() const { return catalogue_ != nullptr; }
+
+  // The earlier terms, newest first. A term goes in only when no entry
+  // begins with it (ignoring case); nothing is ever removed.
+  const std::vector<std::u16string>& history() const { return history_; }
+
+  // Runs a search of `kind` for the typed term. Returns true when results
+  // were shown; false for nothing to do or nothing found ("没有找到" shown,
+  // the hit list and highlight term empty, the grids untouched).
+  bool run(std::u16string_view typed, int kind);
+
+  const std::vector<TLine*>& hit_lines() const { return hit_lines_; }
+  int text_count() const { return text_count_; }
+  int hit_count() const { return hit_count_; }
+  const std::u16string& status_text() const { return status_text_; }
+  // How many searches went to an index (a repeat answered from the last
+  // result does not count).
+  int index_searches() const { return index_searches_; }
+
+ private:
+  void add_to_history(std::u16string_view term);
+  void show(std::u16string_view typed, int kind);
+
+  HitState& hits_;
+  SearchView& view_;
+  DirBase* catalogue_ = nullptr;
+  DirBase* author_directory_ = nullptr;
+  std::vector<std::u16string> history_;
+  std::vector<TLine*> hit_lines_;
+  DirBase* hit_directory_ = nullptr;
+  int text_count_ = 0;
+  int hit_count_ = 0;
+  std::u16string status_text_;
+  int index_searches_ = 0;
+};
+
+}  // namespace corvel
