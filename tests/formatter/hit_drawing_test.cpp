@@ -1,0 +1,246 @@
+// A hit found at offset k of the searchable text must be drawn on exactly the
+// stored characters it was found in. The hits here come from a literal hit
+// locator over the literal string transforms, so the formatter's own
+// position map is checked end to end.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "recording_sink.h"
+#include "reference_transforms.h"
+#include "text/markup_formatter.h"
+#include "text/search_text_map.h"
+#include "text/utf16.h"
+
+namespace corvel {
+namespace {
+
+using namespace formatter_colour;
+
+// Every occurrence of term in the searchable text n, the units of a line
+// marker skipped while matching; each labelled by the line marker before it.
+std::vector<HitRecord> locate(const std::u16string& n, const std::u16string& term) {
+  std::vector<bool> in_marker(n.size());
+  bool open = false;
+  for (size_t j = 0; j < n.size(); ++j) {
+    if (n[j] == u'\\') {
+      in_marker[j] = true;
+      open = !open;
+    } else {
+      in_marker[j] = open;
+    }
+  }
+  std::vector<HitRecord> hits;
+  if (term.empty()) return hits;
+  for (size_t j = 0; j < n.size(); ++j) {
+    if (in_marker[j]) continue;
+    size_t t = 0, q = j;
+    while (t < term.size() && q < n.size()) {
+      if (in_marker[q]) {
+        ++q;
+        continue;
+      }
+      if (n[q] != term[t]) break;
+      ++q;
+      ++t;
+    }
+    if (t < term.size()) continue;
+    HitRecord hit;
+    const size_t mark = j == 0 ? std::u16string::npos : n.rfind(u'\\', j - 1);
+    hit.offset = static_cast<int32_t>(mark == std::u16string::npos ? j : j - mark - 1);
+    if (mark != std::u16string::npos) hit.label = line_label_before(n, mark);
+    hits.push_back(hit);
+  }
+  return hits;
+}
+
+struct Drawn {
+  RecordingSink sink;
+  HitState state;
+};
+
+Drawn draw(const std::u16string& text, const std::u16string& term, uint32_t current = 0,
+           bool notes_open = false) {
+  Drawn d;
+  d.state.active = true;
+  d.state.term = term;
+  d.state.hits = locate(reference::searchable(text), term);
+  d.state.current = current;
+  MarkupFormatter formatter;
+  formatter.settings.data_folder = "/data";
+  formatter.settings.notes_open_by_default = notes_open;
+  formatter.format(text, d.sink, &d.state);
+  return d;
+}
+
+// The hit-coloured runs: "C:" for the current hit's colour, "O:" for the others.
+std::string hit_runs(const RecordingSink& sink) {
+  std::string out;
+  for (const RecordedRun& run : sink.runs) {
+    if (!run.coloured || run.back_rgb != kHitBack) continue;
+    if (!out.empty()) out += " ";
+    out += (run.text_rgb == kCurrentHit ? "C:" : run.text_rgb == kOtherHit ? "O:" : "?:") + to_utf8(run.text);
+  }
+  return out;
+}
+
+struct HitCase {
+  const char* name;
+  const char* text;
+  const char* term;
+  const char* drawn;                 // hit_runs notation
+  std::vector<int32_t> positions;    // display position of every hit
+  bool notes_open = false;
+};
+
+class HitDrawingTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(HitDrawingTest, DrawsTheFoundCharacters) {
+  const HitCase& c = GetParam();
+  const std::u16string text = from_utf8(c.text);
+  Drawn d = draw(text, from_utf8(c.term), 0, c.notes_open);
+  EXPECT_EQ(hit_runs(d.sink), c.drawn) << c.text;
+  std::vector<int32_t> positions;
+  for (const HitRecord& hit : d.state.hits) positions.push_back(hit.display_position);
+  EXPECT_EQ(positions, c.positions);
+
+  // Hits only colour: the text reads the same without a search term.
+  MarkupFormatter plain;
+  plain.settings.data_folder = "/data";
+  plain.settings.notes_open_by_default = c.notes_open;
+  RecordingSink without;
+  plain.format(text, without, nullptr);
+  EXPECT_EQ(d.sink.plain_text(), without.plain_text());
+}
+
+const HitCase kHitCases[] = {
+    {"CurrentAndOther", "甲乙丙乙丙", "乙丙", "C:乙丙 O:乙丙", {1, 3}},
+    {"Overlapping", "甲甲甲", "甲甲", "C:甲甲 O:甲", {0, 1}},
+    {"AfterVariant", "¤X甲>乙§X丙丁", "丙丁", "C:丙丁", {5}},
+    {"InsideVariantCountsButIsRed", "¤X甲>乙§X丙", "乙丙", "C:丙", {3}},
+    {"AfterNoteLabel", "甲¤#注#内容§#乙丙", "乙丙", "C:乙丙", {2}},
+    {"AfterOpenNote", "甲¤#注#内容§#乙丙", "乙丙", "C:乙丙", {4}, true},
+    {"AcrossNoteLabel", "甲¤#乙#内容§#丙", "甲乙", "C:甲乙", {0}},
+    {"BracketLabelDoesNotCount", "¤#[1]#x§#甲", "甲", "C:甲", {3}},
+    {"HiddenSpanDoesNotCount", "甲¤s隱§s乙丙", "乙丙", "C:乙丙", {2}},
+    {"PictureNameDoesNotCount", "甲¤G乙丙§G乙丙", "乙丙", "C:乙丙", {1}},
+    {"CompositionCountsByLength", "[甲*乙]丙丁", "丙丁", "C:丙丁", {5}},
+    {"CompositionInTerm", "[甲*乙]丙", "[甲*乙]丙", "C:[甲*乙]丙", {0}},
+    {"DroppedGroupDoesNotCount", "[無]丙丁[1]丙丁", "丙丁", "C:丙丁 O:丙丁", {3, 8}},
+    {"SurrogatePairCountsTwo", "\U00020000甲\U00020001", "甲\U00020001", "C:甲\U00020001", {2}},
+    {"DiscardedTextStaysDiscarded", "甲乙¤~乙丙", "乙丙", "C:乙丙", {0}},
+    {"FirstParagraphMarkDiscards", "甲¤p乙¤p丙", "甲乙", "C:乙", {1}},
+    {"SuperscriptCountsButIsPlain", "甲¤u乙§u丙", "乙丙", "C:丙", {1}},
+    {"BlueCountsButIsBlue", "¤%甲§%乙", "甲乙", "C:乙", {0}},
+    {"TitleAndNoteSizeAreDrawn", "¤@甲§@¤|乙§|", "甲乙", "C:甲 C:乙", {0}},
+    {"GlyphFontIsDrawn", "¤d\uE000§d甲", "\uE000甲", "C:\uE000 C:甲", {0}},
+    {"SecondHitOfALine", "¤L0001a01¤L甲乙丙甲乙¤L0001a02¤L丁甲乙", "甲乙", "C:甲乙 O:甲乙 O:甲乙", {0, 3, 6}},
+    {"AcrossALineMarker", "¤L0001a01¤L甲乙丙¤L0001a02¤L丁甲乙", "丙丁", "C:丙丁", {2}},
+    {"DuplicateLineIdentifier", "¤L0001a01¤L甲乙¤L0001a01¤L甲乙", "乙", "C:乙 O:乙", {1, 3}},
+    {"BeforeTheFirstLineMarker", "甲乙¤L0001a01¤L甲乙", "乙", "C:乙 O:乙", {1, 3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hits, HitDrawingTest, ::testing::ValuesIn(kHitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HitDrawingTest, CurrentHit_MarksItsLineAndTakesTheCurrentColour) {
+  const std::u16string text = from_utf8("¤L0001a01¤L甲乙¤L0001a02¤L甲");
+  Drawn d = draw(text, u"甲", 1);
+  EXPECT_EQ(hit_runs(d.sink), "O:甲 C:甲");
+  MarkupFormatter formatter;
+  RecordingSink sink;
+  formatter.format(text, sink, &d.state);
+  ASSERT_EQ(formatter.lines().size(), 2u);
+  EXPECT_FALSE(formatter.lines()[0].current_hit_line);
+  EXPECT_TRUE(formatter.lines()[1].current_hit_line);
+}
+
+TEST(HitDrawingTest, HitsInactiveOrUnplaceable_AreNotDrawn) {
+  HitState state;
+  state.term = u"甲";
+  state.hits = {HitRecord{0, u"       ", 7}};
+  MarkupFormatter formatter;
+  RecordingSink sink;
+  formatter.format(u"甲", sink, &state);  // not active
+  EXPECT_EQ(sink.notation(), "[0:甲]");
+  EXPECT_EQ(state.hits[0].display_position, 7);
+
+  state.active = true;
+  state.hits = {HitRecord{5, u"       ", 0}, HitRecord{0, u"9999z99", 0}, HitRecord{-3, u"       ", 0}};
+  RecordingSink again;
+  formatter.format(u"甲", again, &state);
+  EXPECT_EQ(again.notation(), "[0:甲]");
+  for (const HitRecord& hit : state.hits) EXPECT_EQ(hit.display_position, -1);
+}
+
+// Random texts of distinct ideographs in every construct that shows what it
+// keeps: a term cut from the searchable text must be drawn exactly, and on
+// nothing else.
+TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
+  std::mt19937 rng(4);
+  char16_t next = 0x4E00;
+  auto fresh = [&](int n) {
+    std::u16string s;
+    for (int t = 0; t < n; ++t) s += next++;
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    next = 0x4E00;
+    std::u16string text;
+    int line = 1;
+    const int pieces = std::uniform_int_distribution<int>(1, 25)(rng);
+    for (int p = 0; p < pieces; ++p) {
+      switch (std::uniform_int_distribution<int>(0, 13)(rng)) {
+        case 0: case 1: text += fresh(3); break;
+        case 2: text += u"¤#" + fresh(1) + u"#" + fresh(2) + u"§#"; break;
+        case 3: text += u"¤#[" + fresh(1) + u"]#" + fresh(1) + u"§#"; break;
+        case 4: text += u"¤s" + fresh(2) + u"§s"; break;
+        case 5: text += fresh(2) + u"¤~"; break;
+        case 6: {
+          char16_t id[8];
+          for (int t = 0; t < 7; ++t) id[t] = u"0001a00"[t];
+          id[5] = u'a' + line % 3;
+          id[6] = u'0' + line % 10;
+          id[7] = 0;
+          ++line;
+          text += u"¤L" + std::u16string(id) + u"¤L";
+          break;
+        }
+        case 7: text += u"[" + fresh(1) + u"*" + fresh(1) + u"]"; break;
+        case 8: text += u"[" + fresh(1) + u"]"; break;
+        case 9: text += u"¤G" + fresh(1) + u"§G"; break;
+        case 10: text += u"¤@" + fresh(2) + u"§@"; break;
+        case 11: text += u"¤|" + fresh(1) + u"¤#" + fresh(1) + u"#x§#§|"; break;
+        case 12: text += u"abc、"; break;
+        case 13: text += u"¤g" + fresh(1) + u"§g¤^"; break;
+      }
+    }
+    const SearchTextMap map = build_search_text_map(text);
+    if (map.text_source.empty()) continue;
+    // Cut the term from the searchable units, skipping line markers.
+    std::u16string units;
+    for (size_t j = 0; j < map.text.size(); ++j)
+      if (map.kind[j] == SearchUnitKind::Text) units += map.text[j];
+    // Holding one of the distinct ideographs, the term occurs once.
+    size_t at = std::uniform_int_distribution<size_t>(0, units.size() - 1)(rng);
+    while (at < units.size() && units[at] < 0x4E00) ++at;
+    if (at == units.size()) continue;
+    const size_t len = std::uniform_int_distribution<size_t>(1, 3)(rng);
+    const std::u16string term = units.substr(at, len);
+    const bool notes_open = round % 2;
+    Drawn d = draw(text, term, 0, notes_open);
+    ASSERT_EQ(d.state.hits.size(), 1u) << to_utf8(text) << " / " << to_utf8(term);
+    ASSERT_EQ(d.sink.coloured_with(kCurrentHit), term) << to_utf8(text) << " / " << to_utf8(term);
+    ASSERT_EQ(d.sink.coloured_with(kOtherHit), u"");
+    // The display position is where the first drawn character is.
+    int32_t pos = 0;
+    for (const RecordedRun& run : d.sink.runs) {
+      if (run.coloured && run.text_rgb == kCurrentHit) break;
+      pos += run.picture.empty() ? static_cast<int32_t>(run.text.size()) : 1;
+    }
+    ASSERT_EQ(d.state.hits[0].display_position, pos) << to_utf8(text);
+  }
+}
+
+}  // namespace
+}  // namespace corvel

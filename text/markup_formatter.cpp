@@ -1,0 +1,484 @@
+#include "text/markup_formatter.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "text/search_text_map.h"
+#include "text/utf16.h"
+
+namespace corvel {
+namespace {
+
+constexpr char16_t kOpen = u'\u00A4';
+constexpr char16_t kClose = u'\u00A7';
+constexpr std::u16string_view kLineMarker = u"\u00A4L";
+constexpr std::u16string_view kNoteEnd = u"\u00A7#";
+constexpr std::u16string_view kPictureEnd = u"\u00A7G";
+constexpr int kPictureScale = 60;
+
+using namespace formatter_colour;
+
+// Which stored characters the hits colour, worked out before the pass from
+// the searchable text the hit offsets count in.
+struct HitPaint {
+  struct Unit {
+    uint32_t source;   // index in the stored text
+    uint32_t ordinal;  // index among the searchable units
+    bool current;      // the current hit covers it (else only other hits do)
+  };
+  std::vector<Unit> units;  // by source index
+  struct Span {
+    uint32_t first, end;  // searchable units [first, end)
+    size_t hit;           // index into the hit list
+  };
+  std::vector<Span> spans;  // by first unit
+};
+
+HitPaint plan_hits(std::u16string_view text, const HitState& state) {
+  HitPaint paint;
+  const uint32_t length = static_cast<uint32_t>(state.term.size());
+  if (length == 0 || state.hits.empty()) return paint;
+  const SearchTextMap map = build_search_text_map(text);
+  const uint32_t units = static_cast<uint32_t>(map.text_source.size());
+
+  // Hits come in text order, so the hits of one label address its stretches
+  // in order; an offset that does not grow starts the next stretch of that
+  // label (a line identifier that occurs twice).
+  struct Label {
+    std::vector<uint32_t> segments;
+    size_t next = 0;
+    int64_t last_offset = -1;
+  };
+  std::unordered_map<std::u16string, Label> by_label;
+  by_label.reserve(map.segments.size());
+  for (uint32_t s = 0; s < map.segments.size(); ++s) by_label[map.segments[s].label].segments.push_back(s);
+  paint.spans.reserve(state.hits.size());
+  for (size_t h = 0; h < state.hits.size(); ++h) {
+    const HitRecord& hit = state.hits[h];
+    auto found = by_label.find(hit.label);
+    if (found == by_label.end() || hit.offset < 0) continue;
+    Label& cursor = found->second;
+    if (cursor.last_offset >= 0 && hit.offset <= cursor.last_offset) ++cursor.next;
+    cursor.last_offset = hit.offset;
+    if (cursor.next >= cursor.segments.size()) continue;
+    const SearchSegment& seg = map.segments[cursor.segments[cursor.next]];
+    if (static_cast<uint32_t>(hit.offset) >= seg.end_text - seg.first_text) continue;
+    const uint32_t first = seg.first_text + static_cast<uint32_t>(hit.offset);
+    // A hit may run on over a line marker: the searchable units skip it.
+    const uint32_t end = first + std::min(length, units - first);
+    paint.spans.push_back({first, end, h});
+  }
+  std::stable_sort(paint.spans.begin(), paint.spans.end(),
+                   [](const HitPaint::Span& a, const HitPaint::Span& b) { return a.first < b.first; });
+
+  std::vector<int32_t> cover(units + 1, 0), current(units + 1, 0);
+  for (const HitPaint::Span& span : paint.spans) {
+    auto& diff = span.hit == state.current ? current : cover;
+    ++diff[span.first];
+    --diff[span.end];
+  }
+  int32_t other_depth = 0, current_depth = 0;
+  for (uint32_t t = 0; t < units; ++t) {
+    other_depth += cover[t];
+    current_depth += current[t];
+    if (other_depth > 0 || current_depth > 0)
+      paint.units.push_back({map.text_source[t], t, current_depth > 0});
+  }
+  return paint;
+}
+
+struct Frame {
+  int state, base;
+  char16_t code;
+};
+
+bool hit_colours_allowed(int state) {
+  switch (state) {
+    case 0: case 2: case 4: case 15: case 16: case 17: return true;
+    default: return false;
+  }
+}
+
+class Pass {
+ public:
+  Pass(std::u16string_view text, RunSink& sink, const FormatterSettings& settings,
+       std::vector<NoteRecord>& notes, std::vector<LineRecord>& lines, HitState* hits)
+      : s_(text), sink_(sink), settings_(settings), notes_(notes), lines_(lines), hits_(hits) {
+    enabled_ = settings.start_line.empty();
+    if (hits_ && hits_->active) {
+      for (HitRecord& hit : hits_->hits) hit.display_position = -1;
+      paint_ = plan_hits(text, *hits_);
+      if (hits_->current < hits_->hits.size()) current_label_ = &hits_->hits[hits_->current].label;
+    }
+  }
+
+  int32_t run() {
+    lines_.clear();
+    const size_t n = s_.size();
+    size_t i = 0;
+    while (i < n) {
+      const char16_t c = s_[i];
+      if ((c != kOpen && c != kClose) || i + 1 >= n) {
+        ++i;
+        continue;
+      }
+      const size_t next = c == kOpen ? opening(i, s_[i + 1]) : closing(i, s_[i + 1]);
+      if (next == 0) {  // not a marker: the first character is text
+        ++i;
+        continue;
+      }
+      i = next;
+      pending_start_ = i;
+    }
+    emit_pending(n);
+    flush();
+    if (note_count_ < notes_.size()) notes_.resize(note_count_);
+    return out_;
+  }
+
+ private:
+  // Each returns where scanning goes on, or 0 when the code is no marker.
+  size_t opening(size_t i, char16_t code) {
+    const size_t body = i + 2;
+    switch (code) {
+      case u'~':
+        pending_.clear();
+        return body;
+      case u'p':
+        if (!second_p_) {
+          pending_.clear();
+          if (enabled_) break_due_ = true;
+        } else {
+          end_paragraph(i);
+        }
+        second_p_ = !second_p_;
+        return body;
+      case u'^':
+        end_paragraph(i);
+        return body;
+      case u'L': {
+        emit_pending(i);
+        const size_t close = s_.find(kLineMarker, body);
+        line_marker(s_.substr(body, close == npos ? npos : close - body));
+        return close == npos ? s_.size() : close + 2;
+      }
+      case u'#':
+        emit_pending(i);
+        return note(body);
+      case u'|': case u'@': case u'u': case u'%': case u'X': case u'd':
+        emit_pending(i);
+        open_style(code);
+        return body;
+      case u'g':
+        emit_pending(i);
+        if (enabled_ && out_ > 0) put_break();
+        list_items_ = 0;
+        return body;
+      case u'l':
+        emit_pending(i);
+        list_item();
+        return body;
+      case u'G': {
+        emit_pending(i);
+        const size_t close = s_.find(kPictureEnd, body);
+        picture(s_.substr(body, close == npos ? npos : close - body));
+        return close == npos ? s_.size() : close + 2;
+      }
+      case u'&': case u's': case u'r':
+        emit_pending(i);
+        return body;
+      default:
+        return 0;
+    }
+  }
+
+  size_t closing(size_t i, char16_t code) {
+    switch (code) {
+      case u'|': case u'@': case u'u': case u'%': case u'X': case u'd':
+        emit_pending(i);
+        close_style(code);
+        return i + 2;
+      case u'g':
+        emit_pending(i);
+        if (enabled_) put_break();
+        paragraph_ended_ = true;
+        return i + 2;
+      case u'#': case u'G': case u'&': case u's': case u'r':
+        emit_pending(i);
+        return i + 2;
+      case u'~': case u'p':
+        // Skipped without ending the pending text, so a later "¤~" still
+        // discards what came before them.
+        hold_pending(i);
+        return i + 2;
+      default:
+        return 0;
+    }
+  }
+
+  // --- pending text -------------------------------------------------------
+
+  void hold_pending(size_t upto) {
+    if (upto > pending_start_) pending_.push_back({pending_start_, upto});
+  }
+
+  void emit_pending(size_t upto) {
+    hold_pending(upto);
+    if (enabled_)
+      for (auto [b, e] : pending_) {
+        visible();
+        emit_source(b, e, false);
+      }
+    pending_.clear();
+  }
+
+  void end_paragraph(size_t i) {
+    emit_pending(i);
+    if (enabled_) put_break();
+    paragraph_ended_ = true;
+  }
+
+  // --- constructs -----------------------------------------------------------
+
+  void line_marker(std::u16string_view id) {
+    if (!enabled_ && id == settings_.start_line) enabled_ = true;
+    if (!settings_.marked_line.empty()) {
+      if (id == settings_.marked_line)
+        marked_ = true;
+      else if (marked_ && id > std::u16string_view(settings_.marked_line))
+        marked_ = false;
+    }
+    lines_.push_back({std::u16string(id), out_, current_label_ && *current_label_ == id});
+  }
+
+  size_t note(size_t body) {
+    const size_t close = s_.find(kNoteEnd, body);
+    const size_t end = close == npos ? s_.size() : close;
+    // "§#" holds a "#" of its own, so the label never runs past the note.
+    const size_t hash = std::min(s_.find(u'#', body), end);
+    // A note met again keeps its record and so its open flag.
+    if (note_count_ >= notes_.size()) {
+      notes_.emplace_back();
+      notes_.back().open = settings_.notes_open_by_default;
+    }
+    NoteRecord& note = notes_[note_count_++];
+    note.label.assign(s_.substr(body, hash - body));
+    note.content.assign(hash < end ? s_.substr(hash + 1, end - hash - 1) : std::u16string_view());
+    note.start = note.end = -1;
+    if (enabled_) {
+      visible();
+      note.start = out_;
+      emit_source(body, hash, true);
+      note.end = out_;
+      if (note.open && hash < end) note_content(hash + 1, end);
+    }
+    return close == npos ? s_.size() : close + 2;
+  }
+
+  void note_content(size_t b, size_t e) {
+    int style = 6;
+    size_t run = b;
+    for (size_t p = b; p < e; ++p) {
+      const char16_t c = s_[p];
+      if ((c != kOpen && c != kClose) || p + 1 >= e) continue;
+      const char16_t code = s_[p + 1];
+      if (code != u's' && code != u'r') continue;
+      put(s_.substr(run, p - run), style, false, 0, 0);
+      style = c == kClose ? 6 : code == u's' ? 11 : 13;
+      run = ++p + 1;
+    }
+    put(s_.substr(run, e - run), style, false, 0, 0);
+  }
+
+  void open_style(char16_t code) {
+    stack_.push_back({state_, base_, code});
+    switch (code) {
+      case u'|': state_ = base_ = 4; break;
+      case u'@': state_ = base_ = 2; break;
+      case u'u':
+        if (state_ == 0 || state_ == 2 || state_ == 4) ++state_;
+        break;
+      case u'%': state_ = 7; break;
+      case u'X':
+        if (enabled_) {
+          visible();
+          put(u"[", base_, true, variant_colour(), kPlainBack);
+        }
+        state_ = 9;
+        break;
+      case u'd':
+        if (state_ == 0) state_ = 15;
+        else if (state_ == 2) state_ = 17;
+        else if (state_ == 4) state_ = 16;
+        break;
+    }
+  }
+
+  void close_style(char16_t code) {
+    if (stack_.empty()) return;
+    const Frame frame = stack_.back();
+    stack_.pop_back();
+    if (code == u'X' && frame.code == u'X' && enabled_) {
+      visible();
+      put(u"]", base_, true, variant_colour(), kPlainBack);
+    }
+    state_ = frame.state;
+    base_ = frame.base;
+  }
+
+  void list_item() {
+    ++list_items_;
+    if (!enabled_) return;
+    if (list_items_ == 1 && !paragraph_ended_) put_break();
+    if (list_items_ % 2 == 0) {
+      visible();
+      put(u"\u3000", plain_style(), plain_coloured(), plain_colour(), kPlainBack);
+    }
+  }
+
+  void picture(std::u16string_view name) {
+    if (!enabled_) return;
+    const std::string path = picture_glyph_path(settings_.data_folder, settings_.picture_folder, name);
+    if (path.empty()) return;
+    visible();
+    flush();
+    // Only a picture that reached the document takes a position: counting a
+    // missing one would shift every later note link and hit by one.
+    if (sink_.add_picture(path, kPictureScale, kPictureScale)) ++out_;
+  }
+
+  // --- output -------------------------------------------------------------
+
+  uint32_t variant_colour() const { return marked_ ? kMarked : kVariant; }
+  int plain_style() const { return state_ == 7 || state_ == 9 ? base_ : state_; }
+  bool plain_coloured() const { return state_ == 7 || state_ == 9; }
+  uint32_t plain_colour() const { return state_ == 7 ? kBlue : variant_colour(); }
+
+  // Visible text is about to be emitted: a due line break goes first.
+  void visible() {
+    if (break_due_) put_break();
+    paragraph_ended_ = false;
+  }
+
+  void put_break() {
+    break_due_ = false;
+    put(u"\n", plain_style(), plain_coloured(), plain_colour(), kPlainBack);
+  }
+
+  // Stored text [b, e) in the current state, or as a note label. Characters
+  // that hits cover take the hit colours where the state allows them.
+  void emit_source(size_t b, size_t e, bool label) {
+    const int style = label ? base_ : plain_style();
+    const bool coloured = label || plain_coloured();
+    const uint32_t colour = label ? (marked_ ? kMarked : kNoteLabel) : plain_colour();
+    const bool hit_colours = label || hit_colours_allowed(state_);
+    const auto& units = paint_.units;
+    while (unit_ < units.size() && units[unit_].source < b) ++unit_;
+    size_t p = b;
+    while (p < e) {
+      const size_t stop = unit_ < units.size() && units[unit_].source < e ? units[unit_].source : e;
+      put(s_.substr(p, stop - p), style, coloured, colour, kPlainBack);
+      if (stop == e) break;
+      const HitPaint::Unit& unit = units[unit_++];
+      place_hits(unit.ordinal);
+      if (hit_colours)
+        put(s_.substr(stop, 1), style, true, unit.current ? kCurrentHit : kOtherHit, kHitBack);
+      else
+        put(s_.substr(stop, 1), style, coloured, colour, kPlainBack);
+      p = stop + 1;
+    }
+  }
+
+  // The first shown unit of a hit gives its display position; a hit whose
+  // units were all discarded or hidden keeps -1.
+  void place_hits(uint32_t ordinal) {
+    const auto& spans = paint_.spans;
+    for (; span_ < spans.size() && spans[span_].first <= ordinal; ++span_)
+      if (spans[span_].end > ordinal) hits_->hits[spans[span_].hit].display_position = out_;
+  }
+
+  void put(std::u16string_view text, int style, bool coloured, uint32_t text_rgb, uint32_t back_rgb) {
+    if (text.empty()) return;
+    if (!run_.empty() && (run_style_ != style || run_coloured_ != coloured ||
+                          (coloured && (run_text_rgb_ != text_rgb || run_back_rgb_ != back_rgb))))
+      flush();
+    if (run_.empty()) {
+      run_style_ = style;
+      run_coloured_ = coloured;
+      run_text_rgb_ = text_rgb;
+      run_back_rgb_ = back_rgb;
+    }
+    run_.append(text);
+    out_ += static_cast<int32_t>(text.size());
+  }
+
+  void flush() {
+    if (run_.empty()) return;
+    if (run_coloured_)
+      sink_.add_colored_text(run_, run_style_, run_text_rgb_, run_back_rgb_);
+    else
+      sink_.add_text(run_, run_style_);
+    run_.clear();
+  }
+
+  static constexpr size_t npos = std::u16string_view::npos;
+
+  std::u16string_view s_;
+  RunSink& sink_;
+  const FormatterSettings& settings_;
+  std::vector<NoteRecord>& notes_;
+  std::vector<LineRecord>& lines_;
+  HitState* hits_;
+  HitPaint paint_;
+  size_t unit_ = 0, span_ = 0;
+  const std::u16string* current_label_ = nullptr;
+
+  int state_ = 0, base_ = 0;
+  std::vector<Frame> stack_;
+  size_t pending_start_ = 0;
+  std::vector<std::pair<size_t, size_t>> pending_;
+  bool enabled_ = true, marked_ = false;
+  bool break_due_ = false, paragraph_ended_ = true, second_p_ = false;
+  int list_items_ = 0;
+  int32_t out_ = 0;
+  size_t note_count_ = 0;
+
+  std::u16string run_;
+  int run_style_ = 0;
+  bool run_coloured_ = false;
+  uint32_t run_text_rgb_ = 0, run_back_rgb_ = 0;
+};
+
+bool leaves_folder(std::u16string_view relative) {
+  size_t start = 0;
+  for (size_t p = 0; p <= relative.size(); ++p) {
+    if (p < relative.size() && relative[p] == 0) return true;
+    if (p == relative.size() || relative[p] == u'/' || relative[p] == u'\\') {
+      if (relative.substr(start, p - start) == u"..") return true;
+      start = p + 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string picture_glyph_path(const std::string& data_folder, std::u16string_view picture_folder,
+                               std::u16string_view name) {
+  std::u16string relative;
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos) {
+    relative.append(u"Picture\\").append(name).append(u".gif");
+  } else {
+    relative.append(picture_folder).append(u"\\").append(name.substr(0, dot)).append(u".jpg");
+  }
+  if (leaves_folder(relative)) return {};
+  return join_path(data_folder, relative);
+}
+
+void MarkupFormatter::format(std::u16string_view text, RunSink& sink, HitState* hits) {
+  end_position_ = Pass(text, sink, settings, notes_, lines_, hits).run();
+}
+
+}  // namespace corvel

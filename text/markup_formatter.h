@@ -1,0 +1,85 @@
+#pragma once
+// The markup formatter: turns one stored text into styled runs, pictures and
+// line breaks in a RunSink, recording where every note, line marker and
+// search hit lands in the output (character positions of the reading
+// control: UTF-16 units, one per line break, one per picture).
+//
+// Ownership: the formatter owns the note list (kept between passes over the
+// same text, so a note keeps its open flag; the caller empties it before
+// another text) and the line list (rebuilt by every pass). The hit state
+// belongs to the caller; a pass writes the hits' display positions into it.
+//
+// Bad input is never an error: an unterminated construct runs to the end of
+// the text, an unpaired closing marker pops nothing, a picture that cannot be
+// loaded is left out.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/hit_state.h"
+#include "text/run_sink.h"
+
+namespace corvel {
+
+struct NoteRecord {
+  std::u16string label;
+  bool open = false;
+  int32_t start = -1;  // output position of the label; -1 when the note was not shown
+  int32_t end = -1;    // one past the label
+  std::u16string content;  // as stored, markers included
+};
+
+struct LineRecord {
+  std::u16string id;
+  int32_t position = 0;
+  bool current_hit_line = false;  // the current hit carries this line's label
+};
+
+struct FormatterSettings {
+  std::string data_folder;           // native path of the data folder
+  std::u16string picture_folder;     // "<book name>pic", set when a book file is opened
+  std::u16string start_line;         // nothing is shown before this line marker; empty: show all
+  std::u16string marked_line;        // marks from this line marker on; empty: none
+  bool notes_open_by_default = false;  // the show-note-contents setting
+};
+
+// Colours (Windows layout) the formatter draws with.
+namespace formatter_colour {
+constexpr uint32_t kNoteLabel = 0xff0000;     // blue
+constexpr uint32_t kBlue = 0xff0000;
+constexpr uint32_t kVariant = 0x0000ff;       // red
+constexpr uint32_t kMarked = 0x4b853a;        // green of the marked range
+constexpr uint32_t kCurrentHit = 0xc000ff;
+constexpr uint32_t kOtherHit = 0xff0080;
+constexpr uint32_t kHitBack = 0x0000ff;
+constexpr uint32_t kPlainBack = 0xffffff;     // back colour of the other coloured runs
+}  // namespace formatter_colour
+
+class MarkupFormatter {
+ public:
+  FormatterSettings settings;
+
+  // One pass over text into sink. hits may be null; when it is not null and
+  // hits->active, the hits of hits->hits are drawn and their display
+  // positions filled in (-1 for those that were not shown).
+  void format(std::u16string_view text, RunSink& sink, HitState* hits);
+
+  std::vector<NoteRecord>& notes() { return notes_; }
+  const std::vector<LineRecord>& lines() const { return lines_; }
+  // Output position at the end of the last pass.
+  int32_t end_position() const { return end_position_; }
+
+ private:
+  std::vector<NoteRecord> notes_;
+  std::vector<LineRecord> lines_;
+  int32_t end_position_ = 0;
+};
+
+// The path of a picture glyph, or empty when the name would lead outside the
+// data folder. A name without "." is a GIF of the shared picture folder;
+// otherwise the JPEG of the book's own picture folder.
+std::string picture_glyph_path(const std::string& data_folder, std::u16string_view picture_folder,
+                               std::u16string_view name);
+
+}  // namespace corvel
