@@ -37,9 +37,10 @@ void DirBase::link() {
 // here, once, so that no walk down the children and no climb up the parents
 // has to guard against going round for ever: a depth-first walk from the
 // root part (then from whatever it did not reach) nulls every child link
-// that leads back to an element still on the walk's path, and clears the
-// parent that link had set. What is left is a graph without cycles, and every
-// parent is the owner of a child link that remains.
+// that leads back to an element still on the walk's path. When that link
+// had set the element's parent, the parent becomes the element the walk
+// reached it from (none for where a walk began). What is left is a graph
+// without cycles, and every parent holds a child link that remains.
 void DirBase::break_child_cycles() {
   const size_t lines = lines_.size(), books = books_.size();
   auto id_of = [&](const TElement* e) -> size_t {
@@ -56,6 +57,7 @@ void DirBase::break_child_cycles() {
     size_t next_child;
   };
   std::vector<Frame> path;
+  std::vector<TElement*> reached_from(state.size(), nullptr);
 
   auto walk_from = [&](TElement* root) {
     if (state[id_of(root)] != kUnvisited) return;
@@ -74,10 +76,11 @@ void DirBase::break_child_cycles() {
       if (!child) continue;
       uint8_t& s = state[id_of(child)];
       if (s == kOnPath) {
-        if (child->parent() == f.element) child->set_parent(nullptr);
+        if (child->parent() == f.element) child->set_parent(reached_from[id_of(child)]);
         ref.element = nullptr;
       } else if (s == kUnvisited) {
         s = kOnPath;
+        reached_from[id_of(child)] = f.element;
         path.push_back({child, 0});  // invalidates f
       }
     }

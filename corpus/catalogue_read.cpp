@@ -165,10 +165,9 @@ class CatalogueFileReader {
       TLine& l = *d_.lines_.back();
       uint32_t values = 0;
       if (!read_element(l) || !read_count(kUnit, values)) return false;
-      std::vector<ColumnValue>& v = l.values();
-      v.resize(values);
-      for (ColumnValue& c : v) {
-        if (!r_.read_string(c.text)) return false;
+      for (uint32_t k = 0; k < values; ++k) {
+        if (!r_.read_string(value_)) return false;
+        l.append_value(value_);
       }
       bool heading = false;
       if (!r_.read_bool(heading)) return false;
@@ -216,6 +215,7 @@ class CatalogueFileReader {
   }
 
   BufferedFileReader& r_;
+  std::u16string value_;  // reused for every column value read
   DirBase& d_;
 };
 

@@ -35,4 +35,13 @@ bool ensure_base_folder() {
   return !ec && std::filesystem::is_directory(base, ec);
 }
 
+std::string prepare_data_folder() {
+  std::string catalogue = corpus_catalogue_path();
+  remember_data_folder(catalogue);
+  // A data folder that cannot take a base folder still opens read-only;
+  // only the side files written later need it.
+  ensure_base_folder();
+  return catalogue;
+}
+
 }  // namespace corvel

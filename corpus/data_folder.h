@@ -23,4 +23,9 @@ const std::string& data_folder();
 // no data folder or the folder cannot be made.
 bool ensure_base_folder();
 
+// The first steps of start-up: the corpus catalogue's path beside the
+// executable, its folder remembered as the data folder, and the base folder
+// made when missing. Returns the catalogue path (which need not exist).
+std::string prepare_data_folder();
+
 }  // namespace corvel

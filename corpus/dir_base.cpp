@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "text/decimal.h"
 #include "text/file_reader.h"
 
 namespace corvel {
@@ -73,28 +74,13 @@ TElement* DirBase::element(int kind, int index) const {
   }
 }
 
-std::u16string DirBase::column_value(const TLine& line, int k) { return line.value_or_empty(k); }
+std::u16string DirBase::column_value(const TLine& line, int k) { return std::u16string(line.value_or_empty(k)); }
 
 std::u16string DirBase::column_value(int line_index, int k) const {
   const TLine* l = line(line_index);
-  return l ? l->value_or_empty(k) : std::u16string();
+  return l ? std::u16string(l->value_or_empty(k)) : std::u16string();
 }
 
-namespace {
-// The value read as a decimal integer, as atoi would: leading blanks, an
-// optional sign, then digits; 0 when there are none.
-long long decimal_value(const std::u16string& s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
-  long long n = 0;
-  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-    if (n < (1LL << 40)) n = n * 10 + (s[i] - u'0');
-  }
-  return negative ? -n : n;
-}
-}  // namespace
 
 TLine* DirBase::find_line_by_number(int b, int n) const {
   const TBook* bk = book(b);

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "text/archive.h"
+
 namespace corvel {
 namespace {
 
@@ -112,6 +114,58 @@ void TFont::ChooseDefaultFace(std::optional<unsigned> oemCodePage) {
 
 void TFont::Apply() {
   if (window_) Rebuild(window_->DeviceContext());
+}
+
+namespace {
+
+struct FontRecord {
+  uint8_t charset = 0;
+  std::u16string face;
+  int32_t size = 0;
+  int32_t style = 0;
+};
+
+bool read_font_record(ArchiveReader& archive, FontRecord& r) {
+  return archive.read_byte(r.charset) && archive.read_string(r.face) && archive.read_i32(r.size) &&
+         archive.read_i32(r.style);
+}
+
+}  // namespace
+
+void TFont::Serialize(ArchiveWriter& archive) const {
+  archive.write_byte(charset);
+  archive.write_string(face);
+  archive.write_i32(size);
+  archive.write_i32(style);
+}
+
+bool TFont::Serialize(ArchiveReader& archive) {
+  FontRecord r;
+  if (!read_font_record(archive, r)) return false;
+  charset = r.charset;
+  face = std::move(r.face);
+  size = r.size;
+  style = r.style;
+  return true;
+}
+
+void TFontAndColor::Serialize(ArchiveWriter& archive) const {
+  archive.write_u32(textColour);
+  archive.write_u32(backColour);
+  TFont::Serialize(archive);
+}
+
+bool TFontAndColor::Serialize(ArchiveReader& archive) {
+  uint32_t text = 0, back = 0;
+  FontRecord r;
+  if (!archive.read_u32(text) || !archive.read_u32(back) || !read_font_record(archive, r)) return false;
+  textColour = text;
+  backColour = back;
+  charset = r.charset;
+  face = std::move(r.face);
+  size = r.size;
+  style = r.style;
+  return true;
 }
 
 TCharFormat CharFormatFor(const TFontAndColor& font, const TLogicalFont& lf) {

@@ -15,6 +15,9 @@
 
 namespace corvel {
 
+class ArchiveReader;
+class ArchiveWriter;
+
 inline constexpr uint8_t kDefaultCharset = 1;
 inline constexpr uint8_t kSymbolCharset = 2;
 inline constexpr uint8_t kGb2312Charset = 134;
@@ -139,6 +142,13 @@ class TFont {
   // Rebuild for the reference window's device; nothing without a window.
   void Apply();
 
+  // The settings-file record: charset (byte), face (string), size and style
+  // (i32). Reading replaces the four values only when the whole record
+  // reads; on failure the font is unchanged and false is returned. The
+  // caller applies the font afterwards.
+  void Serialize(ArchiveWriter& archive) const;
+  bool Serialize(ArchiveReader& archive);
+
   bool has_device_font() const { return has_device_font_; }
   // The record the current device font was built from; zeroes before the first.
   const TLogicalFont& logical_font() const { return logical_; }
@@ -159,6 +169,11 @@ class TFont {
 
 class TFontAndColor : public TFont {
  public:
+  // As TFont's, with the text and back colours (u32 each) in front: the
+  // form all four font records of the settings file take.
+  void Serialize(ArchiveWriter& archive) const;
+  bool Serialize(ArchiveReader& archive);
+
   uint32_t textColour = 0x000000;  // red in the low byte
   uint32_t backColour = 0xFFFFFF;
 };

@@ -57,11 +57,17 @@ bool bmp_sound(std::string_view b) {
   return pixel_offset <= b.size() && stride * rows <= b.size() - pixel_offset;
 }
 
+// Real progressive files have about ten scans; the decoder runs over the
+// whole image once per scan, so a file of thousands of tiny scans would hold
+// the window for minutes.
+constexpr int kMaxJpegScans = 100;
+
 // Walks every marker segment, entropy-coded data included (a progressive
 // file defines tables between its scans).
 bool jpeg_sound(std::string_view b) {
   size_t at = 2;
   bool in_scan = false;
+  int scans = 0;
   while (at < b.size()) {
     if (in_scan) {
       // Inside entropy-coded data only FF 00 (a stuffed byte), restart
@@ -78,7 +84,11 @@ bool jpeg_sound(std::string_view b) {
       }
       in_scan = false;
     }
-    if (byte_at(b, at) != 0xFF) return true;  // not a marker: the decoder will refuse it
+    if (byte_at(b, at) != 0xFF) {
+      // The decoder skips padding between segments, so the walk does too.
+      ++at;
+      continue;
+    }
     if (at + 1 >= b.size()) return true;
     const uint8_t marker = byte_at(b, at + 1);
     if (marker == 0xFF) {
@@ -103,7 +113,10 @@ bool jpeg_sound(std::string_view b) {
       }
     }
     at += length;
-    if (marker == 0xDA) in_scan = true;
+    if (marker == 0xDA) {
+      if (++scans > kMaxJpegScans) return false;
+      in_scan = true;
+    }
   }
   return true;
 }

@@ -12,8 +12,9 @@ namespace corvel {
 
 // False for a PNG whose chunks do not run complete up to and including
 // IEND, an uncompressed BMP shorter than its declared pixel array, or a JPEG
-// whose marker segments overrun the file or whose Huffman tables declare
-// more than 256 symbols or more than their segment holds. True for
+// whose marker segments overrun the file, whose Huffman tables declare more
+// than 256 symbols or more than their segment holds, or that has more than
+// 100 scans (each costs a pass over the whole image). True for
 // everything else (the decoder still has the last word).
 bool RasterStructureSound(std::string_view bytes);
 

@@ -5,22 +5,11 @@
 #include "corpus/dir_base.h"
 #include "corpus/fold.h"
 #include "corpus/search_alphabet.h"
+#include "text/decimal.h"
 #include "text/search_transforms.h"
 
 namespace corvel {
 namespace {
-
-// A column read "as a decimal integer": optional blanks and sign, then the
-// leading digits; 0 when there are none.
-int decimal_value(std::u16string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
-  long long n = 0;
-  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) n = std::min<long long>(n * 10 + (s[i] - u'0'), 0x7FFFFFFF);
-  return static_cast<int>(negative ? -n : n);
-}
 
 constexpr char16_t kLineMark = u'\\';
 const std::u16string kBlankLabel(7, u' ');
@@ -105,7 +94,7 @@ void NavigationModel::open_catalogue_line(int index) {
   // Each step goes one level down, so a catalogue can need no more steps
   // than it has lines; that also bounds a corrupt, circular one.
   for (int steps = 0; line && steps <= catalogue_->line_count(); ++steps) {
-    if (decimal_value(DirBase::column_value(*line, 2)) - 1 >= 0) break;
+    if (decimal_int(DirBase::column_value(*line, 2)) - 1 >= 0) break;
     TElement* first = line->child_count() > 0 ? line->child(0) : nullptr;
     line = first && first->kind() == kLineKind ? static_cast<TLine*>(first) : nullptr;
   }
@@ -113,7 +102,7 @@ void NavigationModel::open_catalogue_line(int index) {
   TBook* book = enclosing_book(line);
   if (!book) return;
   target_line_ = line->index();
-  int k = decimal_value(DirBase::column_value(*line, 2)) - 1;
+  int k = decimal_int(DirBase::column_value(*line, 2)) - 1;
   if (!open_text(book->index())) return;
   display_part(k);
 }
@@ -123,7 +112,7 @@ void NavigationModel::select_line(ListKind kind, int directory, int line) {
   if (directory == 1 && author_directory_) {
     through_author_directory_ = true;
     if (line < 0 || line >= author_directory_->line_count()) return;
-    open_catalogue_line(decimal_value(author_directory_->column_value(line, 2)));
+    open_catalogue_line(decimal_int(author_directory_->column_value(line, 2)));
     return;
   }
   if (kind == kFromFullTextResults) hits_.active = true;

@@ -65,34 +65,87 @@ void TElement::drop_links() {
 
 // ---------------------------------------------------------------- TLine
 
-std::u16string TLine::value_or_empty(int i) const {
-  if (i < 0 || i >= value_count()) return {};
-  return values_[static_cast<size_t>(i)].text;
+size_t TLine::value_start(int i) const {
+  size_t at = 0;
+  for (int k = 0; k < i; ++k) at = values_.find(u'\0', at) + 1;
+  return at;
 }
 
-void TLine::set_value(int i, std::u16string text) {
-  ColumnValue& v = values_[static_cast<size_t>(i)];
-  v.text = std::move(text);
-  v.a = v.b = -1;
-  v.c = v.d = 0;
+std::u16string_view TLine::value(int i) const {
+  size_t begin = value_start(i);
+  size_t end = values_.find(u'\0', begin);
+  return std::u16string_view(values_).substr(begin, end - begin);
 }
 
-void TLine::append_value(std::u16string text) {
+std::u16string_view TLine::value_or_empty(int i) const {
+  if (i < 0 || i >= value_count_) return {};
+  return value(i);
+}
+
+namespace {
+// Values are kept 0-separated, so a value ends at its first 0 unit.
+std::u16string_view up_to_zero(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
+}  // namespace
+
+void TLine::set_value(int i, std::u16string_view text) {
+  text = up_to_zero(text);
+  size_t begin = value_start(i);
+  size_t end = values_.find(u'\0', begin);
+  values_.replace(begin, end - begin, text);
+  if (extras_ && static_cast<size_t>(i) < extras_->grid_ints.size()) extras_->grid_ints[static_cast<size_t>(i)] = {};
+}
+
+void TLine::append_value(std::u16string_view text) {
+  values_.append(up_to_zero(text));
+  values_ += u'\0';
+  ++value_count_;
+}
+
+void TLine::clear_values() {
+  values_.clear();
+  value_count_ = 0;
+  if (extras_) extras_->grid_ints.clear();
+}
+
+ColumnValue TLine::column(int i) const {
   ColumnValue v;
-  v.text = std::move(text);
-  values_.push_back(std::move(v));
+  v.text = std::u16string(value_or_empty(i));
+  if (extras_ && i >= 0 && static_cast<size_t>(i) < extras_->grid_ints.size()) {
+    const GridInts& g = extras_->grid_ints[static_cast<size_t>(i)];
+    v.a = g.a;
+    v.b = g.b;
+    v.c = g.c;
+    v.d = g.d;
+  }
+  return v;
 }
+
+void TLine::set_column_ints(int i, int a, int b, int c, int d) {
+  if (i < 0 || i >= value_count_) return;
+  std::vector<GridInts>& g = extras().grid_ints;
+  if (g.size() <= static_cast<size_t>(i)) g.resize(static_cast<size_t>(i) + 1);
+  g[static_cast<size_t>(i)] = GridInts{a, b, c, d};
+}
+
+TLine::Extras& TLine::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+std::vector<ColumnValue>& TLine::extra_values() { return extras().extra_values; }
+
+ColumnValue& TLine::stored_page_text() { return extras().page_text; }
 
 void TLine::ensure_values() {
-  if (!values_.empty() || !catalogue_) return;
-  values_.resize(static_cast<size_t>(std::max(0, catalogue_->column_count())));
+  if (value_count_ > 0 || !catalogue_) return;
+  for (int i = 0; i < catalogue_->column_count(); ++i) append_value({});
   int title = catalogue_->title_column();
-  if (title >= 0) set_name(value_or_empty(title));
+  if (title >= 0) set_name(std::u16string(value_or_empty(title)));
 }
 
 std::u16string TLine::page_text() const {
-  if (catalogue_ && catalogue_->page_column() >= 0) return value_or_empty(catalogue_->page_column());
-  return page_text_.text;
+  if (catalogue_ && catalogue_->page_column() >= 0) return std::u16string(value_or_empty(catalogue_->page_column()));
+  return extras_ ? extras_->page_text.text : std::u16string();
 }
 
 int TLine::page_number() const {

@@ -5,7 +5,9 @@
 // link to each other with plain, non-owning pointers that the catalogue
 // resolves after loading. Nothing here deletes another element: detaching
 // only unlinks.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvel {
@@ -95,20 +97,29 @@ class TElement {
   bool mark_ = false;
 };
 
+// A catalogue line. A corpus catalogue holds hundreds of thousands of them,
+// so the column values live in one buffer (each value followed by a 0 unit)
+// and the fields that most lines never use are allocated on first use.
 class TLine final : public TElement {
  public:
   TLine() : TElement(kLineKind) {}
   ~TLine() = default;
 
-  int value_count() const { return static_cast<int>(values_.size()); }
-  const std::u16string& value(int i) const { return values_[static_cast<size_t>(i)].text; }
+  int value_count() const { return value_count_; }
+  // Value i; i must be below value_count(). The view is valid until the
+  // line's values change.
+  std::u16string_view value(int i) const;
   // The empty string when i is out of range.
-  std::u16string value_or_empty(int i) const;
-  void set_value(int i, std::u16string text);
-  void append_value(std::u16string text);
-  std::vector<ColumnValue>& values() { return values_; }
-  const std::vector<ColumnValue>& values() const { return values_; }
-  std::vector<ColumnValue>& extra_values() { return extra_values_; }
+  std::u16string_view value_or_empty(int i) const;
+  // Replaces the text of value i and resets its grid ints to -1, -1, 0, 0.
+  void set_value(int i, std::u16string_view text);
+  void append_value(std::u16string_view text);
+  void clear_values();
+  // Value i with its grid ints (text empty when out of range).
+  ColumnValue column(int i) const;
+  void set_column_ints(int i, int a, int b, int c, int d);
+  // Further texts shown by the grid before the column values.
+  std::vector<ColumnValue>& extra_values();
 
   void ensure_values();
   std::u16string page_text() const;
@@ -117,7 +128,8 @@ class TLine final : public TElement {
 
   CatalogueColumns* catalogue() const { return catalogue_; }
   void set_catalogue(CatalogueColumns* c) { catalogue_ = c; }
-  ColumnValue& stored_page_text() { return page_text_; }
+  // The line's own page text (stored by kind-2 catalogues).
+  ColumnValue& stored_page_text();
   int text_number() const { return text_number_; }
   void set_text_number(int n) { text_number_ = n; }
   bool heading() const { return heading_; }
@@ -128,17 +140,29 @@ class TLine final : public TElement {
   void set_view_flag(int i, bool v) { view_flags_[i] = v; }
 
  private:
-  std::vector<ColumnValue> values_;
-  std::vector<ColumnValue> extra_values_;
+  struct GridInts {
+    int a = -1, b = -1, c = 0, d = 0;
+  };
+  // What few lines need: kept out of the line until first used.
+  struct Extras {
+    std::vector<ColumnValue> extra_values;
+    ColumnValue page_text;
+    std::vector<GridInts> grid_ints;  // by value index; missing entries are the defaults
+    std::u16string spare_text, second_spare_text, spare_string;
+    int spare_number = -1;
+  };
+  Extras& extras();
+  // Start of value i in values_.
+  size_t value_start(int i) const;
+
+  std::u16string values_;
+  int value_count_ = 0;
   CatalogueColumns* catalogue_ = nullptr;
-  ColumnValue page_text_;
-  std::u16string spare_text_, second_spare_text_;
   int text_number_ = -1;
+  int book_index_ = -1;
   bool heading_ = false;
   bool view_flags_[3] = {false, false, false};
-  int book_index_ = -1;
-  int spare_number_ = -1;
-  std::u16string spare_string_;
+  std::unique_ptr<Extras> extras_;
 };
 
 class TBook final : public TElement {

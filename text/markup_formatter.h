@@ -9,6 +9,14 @@
 // another text) and the line list (rebuilt by every pass). The hit state
 // belongs to the caller; a pass writes the hits' display positions into it.
 //
+// Hits: a hit colours exactly the stored characters that its term was found
+// in, counted in the searchable text of the part (hit_paint.h), so notes,
+// variant readings, hidden spans and discarded text before it shift nothing.
+// Characters in body, title, note-size and supplementary-glyph text and in
+// note labels take the hit colours; in superscript, blue and variant text a
+// hit is placed but keeps those colours. A hit's display position is that of
+// its first character shown. The text reads the same with and without hits.
+//
 // Bad input is never an error: an unterminated construct runs to the end of
 // the text, an unpaired closing marker pops nothing, a picture that cannot be
 // loaded is left out.

@@ -95,8 +95,10 @@ class Stripper {
       switch (code) {
         case u'#': {
           const uint32_t close = closing(u'#').next(body, end);
+          // The label runs to the first "#"; when that is the one of "§#"
+          // the label stops at the note's end, not inside its end marker.
           const uint32_t hash = hash_.next(body, end);
-          const uint32_t label_end = hash == kNone ? end : hash;
+          const uint32_t label_end = std::min(hash == kNone ? end : hash, close == kNone ? end : close);
           if (label_end > body && s_[body] != u'[') {
             child = true;
             child_begin = body;
@@ -218,11 +220,9 @@ std::vector<uint32_t> strip_markup_positions(std::u16string_view stored) {
   return Stripper(stored).run();
 }
 
-std::u16string line_label_before(std::u16string_view searchable, size_t mark) {
-  std::u16string label(7, u' ');
-  const size_t have = std::min<size_t>(mark, 7);
-  for (size_t t = 0; t < have; ++t) label[7 - have + t] = searchable[mark - have + t];
-  return label;
+std::u16string hit_line_label(std::u16string_view id) {
+  if (id.size() > 7) id.remove_prefix(id.size() - 7);
+  return std::u16string(7 - id.size(), u' ').append(id);
 }
 
 SearchTextMap build_search_text_map(std::u16string_view stored) {
@@ -250,18 +250,15 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
   auto next_bracket = [&](size_t from) { return find_forward(bracket, from, [&](size_t t) { return ch(t) == u']'; }); };
   auto next_mark = [&](size_t from) { return find_forward(mark, from, line_mark_at); };
 
+  // Written in place: the searchable text is never longer than the stripped one.
   SearchTextMap map;
-  map.text.reserve(n);
-  map.source.reserve(n);
-  map.kind.reserve(n);
-  map.text_source.reserve(n);
-  auto add = [&](char16_t u, uint32_t src, SearchUnitKind kind) {
-    map.text.push_back(u);
-    map.source.push_back(src);
-    map.kind.push_back(kind);
-    if (kind == SearchUnitKind::Text) map.text_source.push_back(src);
+  map.text.resize(n);
+  map.source.resize(n);
+  size_t written = 0;
+  auto add = [&](char16_t u, uint32_t src) {
+    map.text[written] = u;
+    map.source[written++] = src;
   };
-  map.segments.push_back({std::u16string(7, u' '), 0, 0});
   std::u16string group;
   for (size_t j = 0; j < n;) {
     const char16_t u = ch(j);
@@ -271,13 +268,9 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
         ++j;
         continue;
       }
-      map.segments.back().end_text = static_cast<uint32_t>(map.text_source.size());
-      add(u'\\', kept[j], SearchUnitKind::LineMark);
-      for (size_t t = j + 2; t < close; ++t) add(ch(t), kept[t], SearchUnitKind::LineId);
-      const size_t mark = map.text.size();
-      add(u'\\', kept[close], SearchUnitKind::LineMark);
-      const uint32_t here = static_cast<uint32_t>(map.text_source.size());
-      map.segments.push_back({line_label_before(map.text, mark), here, here});
+      add(u'\\', kept[j]);
+      for (size_t t = j + 2; t < close; ++t) add(ch(t), kept[t]);
+      add(u'\\', kept[close]);
       j = close + 2;
       continue;
     }
@@ -289,24 +282,48 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
       }
       group.clear();
       for (size_t t = j; t <= close; ++t) group.push_back(ch(t));
-      // Line-marker replacement reaches into a kept group too, so a "¤L"
-      // there is one unit of the group (it marks no line: the group hides it).
+      // Line-marker replacement reaches into a kept group too.
       if (is_composition(group))
         for (size_t t = j; t <= close; ++t) {
-          if (line_mark_at(t) && t + 1 <= close) {
-            add(u'\\', kept[t], SearchUnitKind::Text);
-            ++t;
-          } else {
-            add(ch(t), kept[t], SearchUnitKind::Text);
-          }
+          const bool mark = line_mark_at(t) && t + 1 <= close;
+          add(mark ? u'\\' : ch(t), kept[t]);
+          t += mark;
         }
       j = close + 1;
       continue;
     }
-    if (in_search_alphabet(u)) add(u, kept[j], SearchUnitKind::Text);
+    if (in_search_alphabet(u)) add(u, kept[j]);
     ++j;
   }
-  map.segments.back().end_text = static_cast<uint32_t>(map.text_source.size());
+
+  map.text.resize(written);
+  map.source.resize(written);
+
+  // Which units are searchable and which line each belongs to, as the hit
+  // locator sees them: the units from one "\" to the next are a line
+  // identifier; a "\" without a partner is skipped by itself.
+  const size_t m = map.text.size();
+  map.kind.assign(m, SearchUnitKind::Text);
+  map.text_source.resize(m);
+  size_t units = 0;
+  map.segments.push_back({std::u16string(7, u' '), 0, 0});
+  for (size_t j = 0; j < m; ++j) {
+    if (map.text[j] != u'\\') {
+      map.text_source[units++] = map.source[j];
+      continue;
+    }
+    map.kind[j] = SearchUnitKind::LineMark;
+    const size_t close = map.text.find(u'\\', j + 1);
+    if (close == std::u16string::npos) continue;
+    for (size_t t = j + 1; t < close; ++t) map.kind[t] = SearchUnitKind::LineId;
+    map.kind[close] = SearchUnitKind::LineMark;
+    const uint32_t here = static_cast<uint32_t>(units);
+    map.segments.back().end_text = here;
+    map.segments.push_back({hit_line_label(std::u16string_view(map.text).substr(j + 1, close - j - 1)), here, here});
+    j = close;
+  }
+  map.text_source.resize(units);
+  map.segments.back().end_text = static_cast<uint32_t>(units);
   return map;
 }
 

@@ -18,7 +18,7 @@ namespace corvel {
 
 enum class SearchUnitKind : uint8_t {
   Text,       // a searchable unit: an ideograph unit or a unit of a kept composition group
-  LineMark,   // the "\" that stands for a "¤L"
+  LineMark,   // a "\" (a "¤L"); one without a partner is skipped too
   LineId,     // a unit of the identifier between two line marks
 };
 
@@ -45,9 +45,8 @@ std::vector<uint32_t> strip_markup_positions(std::u16string_view stored);
 // Stripping, reduction to the search alphabet and line-marker replacement.
 SearchTextMap build_search_text_map(std::u16string_view stored);
 
-// The label the hit locator gives a hit whose nearest preceding "\" is at
-// position mark of the searchable text: the 7 units before it, padded on the
-// left with blanks when fewer than 7 precede it.
-std::u16string line_label_before(std::u16string_view searchable, size_t mark);
+// The label the hit locator gives the hits after a line marker with this
+// identifier: its last 7 units, padded on the left with blanks.
+std::u16string hit_line_label(std::u16string_view id);
 
 }  // namespace corvel

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "recording_sink.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
 #include "text/markup_formatter.h"
 #include "text/search_text_map.h"
+#include "corpus/search_alphabet.h"
+#include "shell/navigation_model.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -127,6 +130,41 @@ TEST(BadInputTest, Pictures_MissingTruncatedOrNotImages_AreLeftOut) {
   EXPECT_EQ(formatter.end_position(), 3);
   EXPECT_EQ(doc.GetRtf().find("\\pict"), std::string::npos);
   fs::remove_all(dir);
+}
+
+// Any mix of markers, with hits, a start line, a marked range and notes open
+// or closed: the recorded positions always agree with what was emitted.
+TEST(BadInputTest, RandomMarkup_PositionsStayConsistent) {
+  const std::u16string pieces[] = {
+      u"甲", u"乙", u"甲乙", u"a", u">", u"#", u"[", u"]", u"*", u"\U00020000", u"\n", u"¤~", u"¤p", u"¤^",
+      u"¤L0001a01¤L", u"¤L0001a02¤L", u"¤L", u"¤#", u"§#", u"¤|", u"§|", u"¤@", u"§@", u"¤u", u"§u", u"¤%",
+      u"§%", u"¤X", u"§X", u"¤g", u"§g", u"¤l", u"§l", u"¤G", u"§G", u"¤d", u"§d", u"¤&", u"§&", u"¤s",
+      u"§s", u"¤r", u"§r", u"¤", u"§", u"¤z", u"§~", u"§p"};
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), length(0, 60);
+  for (int round = 0; round < 5000; ++round) {
+    std::u16string text;
+    for (size_t n = length(rng); n > 0; --n) text += pieces[pick(rng)];
+    HitState state;
+    state.active = true;
+    state.term = normalise_query(round % 2 ? u"甲乙" : u"乙");
+    state.hits = locate_hits(text, state.term);
+    state.current = round % 3;
+    MarkupFormatter formatter;
+    formatter.settings.notes_open_by_default = round % 2;
+    if (round % 5 == 0) formatter.settings.start_line = u"0001a01";
+    if (round % 7 == 0) formatter.settings.marked_line = u"0001a01";
+    RecordingSink sink;
+    formatter.format(text, sink, &state);
+    const int32_t end = formatter.end_position();
+    ASSERT_EQ(end, static_cast<int32_t>(sink.plain_text().size())) << to_utf8(text);
+    for (const HitRecord& hit : state.hits) ASSERT_LT(hit.display_position, std::max(end, 1));
+    for (const NoteRecord& note : formatter.notes()) {
+      ASSERT_LE(note.start, note.end);
+      ASSERT_LE(note.end, end);
+    }
+    for (const LineRecord& line : formatter.lines()) ASSERT_LE(line.position, end);
+  }
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // A hit found at offset k of the searchable text must be drawn on exactly the
-// stored characters it was found in. The hits here come from a literal hit
-// locator over the literal string transforms, so the formatter's own
-// position map is checked end to end.
+// stored characters it was found in. The hits here come from the navigation
+// model's hit locator, which runs the string transforms, so the formatter's
+// own position map is checked end to end against them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "recording_sink.h"
-#include "reference_transforms.h"
+#include "corpus/search_alphabet.h"
+#include "shell/navigation_model.h"
 #include "text/markup_formatter.h"
 #include "text/search_text_map.h"
 #include "text/utf16.h"
@@ -16,43 +18,6 @@ namespace corvel {
 namespace {
 
 using namespace formatter_colour;
-
-// Every occurrence of term in the searchable text n, the units of a line
-// marker skipped while matching; each labelled by the line marker before it.
-std::vector<HitRecord> locate(const std::u16string& n, const std::u16string& term) {
-  std::vector<bool> in_marker(n.size());
-  bool open = false;
-  for (size_t j = 0; j < n.size(); ++j) {
-    if (n[j] == u'\\') {
-      in_marker[j] = true;
-      open = !open;
-    } else {
-      in_marker[j] = open;
-    }
-  }
-  std::vector<HitRecord> hits;
-  if (term.empty()) return hits;
-  for (size_t j = 0; j < n.size(); ++j) {
-    if (in_marker[j]) continue;
-    size_t t = 0, q = j;
-    while (t < term.size() && q < n.size()) {
-      if (in_marker[q]) {
-        ++q;
-        continue;
-      }
-      if (n[q] != term[t]) break;
-      ++q;
-      ++t;
-    }
-    if (t < term.size()) continue;
-    HitRecord hit;
-    const size_t mark = j == 0 ? std::u16string::npos : n.rfind(u'\\', j - 1);
-    hit.offset = static_cast<int32_t>(mark == std::u16string::npos ? j : j - mark - 1);
-    if (mark != std::u16string::npos) hit.label = line_label_before(n, mark);
-    hits.push_back(hit);
-  }
-  return hits;
-}
 
 struct Drawn {
   RecordingSink sink;
@@ -63,8 +28,8 @@ Drawn draw(const std::u16string& text, const std::u16string& term, uint32_t curr
            bool notes_open = false) {
   Drawn d;
   d.state.active = true;
-  d.state.term = term;
-  d.state.hits = locate(reference::searchable(text), term);
+  d.state.term = normalise_query(term);
+  d.state.hits = locate_hits(text, d.state.term);
   d.state.current = current;
   MarkupFormatter formatter;
   formatter.settings.data_folder = "/data";
@@ -92,6 +57,8 @@ struct HitCase {
   std::vector<int32_t> positions;    // display position of every hit
   bool notes_open = false;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitDrawingTest : public ::testing::TestWithParam<HitCase> {};
 
@@ -126,6 +93,7 @@ const HitCase kHitCases[] = {
     {"PictureNameDoesNotCount", "甲¤G乙丙§G乙丙", "乙丙", "C:乙丙", {1}},
     {"CompositionCountsByLength", "[甲*乙]丙丁", "丙丁", "C:丙丁", {5}},
     {"CompositionInTerm", "[甲*乙]丙", "[甲*乙]丙", "C:[甲*乙]丙", {0}},
+    {"DroppedGroupInsideAHit", "甲[1]乙", "甲乙", "C:甲 C:乙", {0}},
     {"DroppedGroupDoesNotCount", "[無]丙丁[1]丙丁", "丙丁", "C:丙丁 O:丙丁", {3, 8}},
     {"SurrogatePairCountsTwo", "\U00020000甲\U00020001", "甲\U00020001", "C:甲\U00020001", {2}},
     {"DiscardedTextStaysDiscarded", "甲乙¤~乙丙", "乙丙", "C:乙丙", {0}},
@@ -144,15 +112,22 @@ INSTANTIATE_TEST_SUITE_P(Hits, HitDrawingTest, ::testing::ValuesIn(kHitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HitDrawingTest, CurrentHit_MarksItsLineAndTakesTheCurrentColour) {
-  const std::u16string text = from_utf8("¤L0001a01¤L甲乙¤L0001a02¤L甲");
+  const std::u16string text = from_utf8("¤L0001a01¤L甲乙¤L0001a02¤L甲¤La3¤L甲");
   Drawn d = draw(text, u"甲", 1);
-  EXPECT_EQ(hit_runs(d.sink), "O:甲 C:甲");
+  EXPECT_EQ(hit_runs(d.sink), "O:甲 C:甲 O:甲");
   MarkupFormatter formatter;
   RecordingSink sink;
   formatter.format(text, sink, &d.state);
-  ASSERT_EQ(formatter.lines().size(), 2u);
+  ASSERT_EQ(formatter.lines().size(), 3u);
   EXPECT_FALSE(formatter.lines()[0].current_hit_line);
   EXPECT_TRUE(formatter.lines()[1].current_hit_line);
+  EXPECT_FALSE(formatter.lines()[2].current_hit_line);
+
+  // A short identifier is labelled padded, and still found.
+  d.state.current = 2;
+  formatter.format(text, sink, &d.state);
+  EXPECT_TRUE(formatter.lines()[2].current_hit_line);
+  EXPECT_EQ(d.state.hits[2].display_position, 3);
 }
 
 TEST(HitDrawingTest, HitsInactiveOrUnplaceable_AreNotDrawn) {
@@ -184,6 +159,7 @@ TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
     for (int t = 0; t < n; ++t) s += next++;
     return s;
   };
+  int folded_together = 0;
   for (int round = 0; round < 3000; ++round) {
     next = 0x4E00;
     std::u16string text;
@@ -226,10 +202,16 @@ TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
     while (at < units.size() && units[at] < 0x4E00) ++at;
     if (at == units.size()) continue;
     const size_t len = std::uniform_int_distribution<size_t>(1, 3)(rng);
-    const std::u16string term = units.substr(at, len);
+    // A term is what the search bar keeps: ideographs, no cut-off group.
+    std::u16string term = units.substr(at, len);
+    term.erase(std::find_if(term.begin(), term.end(), [](char16_t u) { return u < 0x3000; }), term.end());
     const bool notes_open = round % 2;
     Drawn d = draw(text, term, 0, notes_open);
-    ASSERT_EQ(d.state.hits.size(), 1u) << to_utf8(text) << " / " << to_utf8(term);
+    // Folding can make two of the distinct ideographs one; such rounds prove nothing here.
+    if (d.state.hits.size() != 1) {
+      ++folded_together;
+      continue;
+    }
     ASSERT_EQ(d.sink.coloured_with(kCurrentHit), term) << to_utf8(text) << " / " << to_utf8(term);
     ASSERT_EQ(d.sink.coloured_with(kOtherHit), u"");
     // The display position is where the first drawn character is.
@@ -240,6 +222,7 @@ TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
     }
     ASSERT_EQ(d.state.hits[0].display_position, pos) << to_utf8(text);
   }
+  EXPECT_LT(folded_together, 300);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ struct Case {
   bool notes_open = false;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class MarkerTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MarkerTest, EmitsRuns) {

@@ -1,6 +1,7 @@
 #pragma once
 // The searchable-text transforms written the slow, literal way, on strings:
 // the oracle the position map must agree with.
+#include <algorithm>
 #include <string>
 
 namespace corvel::reference {
@@ -34,7 +35,8 @@ inline std::u16string strip(std::u16string w) {
     switch (c) {
       case u'#': {
         end_marker = w.find(close, from);
-        const size_t hash = w.find(u'#', from);
+        // A label stops at the note's end even when its "#" is the one of "§#".
+        const size_t hash = std::min(w.find(u'#', from), end_marker);
         const std::u16string label = w.substr(from, hash == npos ? npos : hash - from);
         if (!label.empty() && label[0] != u'[') r += strip(label);
         break;

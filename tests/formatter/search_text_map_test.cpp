@@ -5,6 +5,8 @@
 #include <random>
 
 #include "reference_transforms.h"
+#include "corpus/search_alphabet.h"
+#include "text/search_transforms.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -20,6 +22,8 @@ struct StripCase {
   const char* text;
   const char* stripped;
 };
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.text; }
 
 class StripTest : public ::testing::TestWithParam<StripCase> {};
 
@@ -37,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"甲¤G圖§G乙¤s隱§s丙", "甲乙丙"},
                       StripCase{"¤L0001a01¤L甲", "¤L0001a01¤L甲"},
                       StripCase{"甲¤u上§u¤~乙", "乙"},  // "¤u" is no construct: the discard reaches back
-                      StripCase{"¤g甲§g乙¤l丙§l", "甲乙丙"}, StripCase{"甲¤#注§#丙", "甲注§丙"},
+                      StripCase{"¤g甲§g乙¤l丙§l", "甲乙丙"}, StripCase{"甲¤#注§#丙", "甲注丙"},
                       StripCase{"¤|甲¤|乙§|丙", "甲乙丙"}, StripCase{"¤X無箭頭§X甲", "甲"},
                       StripCase{"甲¤", "甲¤"}));
 
@@ -58,13 +62,15 @@ TEST(SearchTextMapTest, CompositionGroups_KeptWholeOrDroppedWhole) {
   EXPECT_EQ(build_search_text_map(from_utf8("甲[乙*丙")).text, from_utf8("甲乙丙"));
 }
 
-TEST(SearchTextMapTest, LineLabelBefore_PadsShortPrefixesWithBlanks) {
-  EXPECT_EQ(line_label_before(u"\\12\\x", 3), u"    \\12");
-  EXPECT_EQ(line_label_before(u"\\0001a01\\", 8), u"0001a01");
+TEST(SearchTextMapTest, HitLineLabel_KeepsTheLastSevenUnitsPaddedWithBlanks) {
+  EXPECT_EQ(hit_line_label(u"12"), u"     12");
+  EXPECT_EQ(hit_line_label(u"0001a01"), u"0001a01");
+  EXPECT_EQ(hit_line_label(u"T010001a01"), u"0001a01");
 }
 
 // Random texts built from every construct, well-formed or not, must give the
-// same searchable text as the literal string transforms, with every unit
+// same searchable text as the literal string transforms and as the ones the
+// hit locator uses, with every unit
 // traced to a stored character that holds it.
 TEST(SearchTextMapTest, RandomTexts_AgreeWithTheStringTransforms) {
   const std::u16string pieces[] = {
@@ -79,6 +85,7 @@ TEST(SearchTextMapTest, RandomTexts_AgreeWithTheStringTransforms) {
     for (size_t n = length(rng); n > 0; --n) text += pieces[pick(rng)];
     const SearchTextMap map = build_search_text_map(text);
     ASSERT_EQ(map.text, reference::searchable(text)) << to_utf8(text);
+    ASSERT_EQ(map.text, replace_line_markers(reduce_to_search_alphabet(strip_markup(text)))) << to_utf8(text);
     ASSERT_EQ(map.source.size(), map.text.size());
     for (size_t j = 0; j < map.text.size(); ++j) {
       ASSERT_LT(map.source[j], text.size());

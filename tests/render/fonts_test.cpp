@@ -1,4 +1,5 @@
 #include "render/fonts.h"
+#include "text/archive.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,70 @@ TEST(OemCodePageTest, FollowsTheLocale) {
     EXPECT_EQ(QueryOemCodePage(), cp) << locale;
   }
   if (saved) setenv("LC_ALL", keep.c_str(), 1); else unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+TEST(FontRecordTest, FontAndColor_WritesColoursThenFontFields) {
+  TFontAndColor f;
+  f.textColour = 0x0000FF;
+  f.backColour = 0xFFFFF0;
+  f.charset = 134;
+  f.face = u"宋体";
+  f.size = 14;
+  f.style = 3;
+  ArchiveWriter w;
+  f.Serialize(w);
+  const std::vector<uint8_t> expected = {
+      0xFF, 0x00, 0x00, 0x00,  // text colour
+      0xF0, 0xFF, 0xFF, 0x00,  // back colour
+      134,                     // charset
+      0xFF, 0xFE, 0xFF, 2,     // UTF-16 string of 2 units
+      0x8B, 0x5B, 0x53, 0x4F,  // 宋 U+5B8B, 体 U+4F53
+      14, 0, 0, 0,             // size
+      3, 0, 0, 0};             // style
+  EXPECT_EQ(w.bytes(), expected);
+
+  ArchiveReader r(w.bytes());
+  TFontAndColor g;
+  ASSERT_TRUE(g.Serialize(r));
+  EXPECT_EQ(r.bytes_remaining(), 0u);
+  EXPECT_EQ(g.textColour, f.textColour);
+  EXPECT_EQ(g.backColour, f.backColour);
+  EXPECT_EQ(g.charset, 134);
+  EXPECT_EQ(g.face, u"宋体");
+  EXPECT_EQ(g.size, 14);
+  EXPECT_EQ(g.style, 3);
+}
+
+TEST(FontRecordTest, PlainFont_HasNoColours) {
+  TFont f;
+  ArchiveWriter w;
+  f.Serialize(w);
+  // charset 1, "System" (6 units), 12, 0
+  ASSERT_EQ(w.bytes().size(), 1u + 4u + 12u + 4u + 4u);
+  EXPECT_EQ(w.bytes()[0], 1);
+}
+
+TEST(FontRecordTest, TruncatedRecord_LeavesFontUnchanged) {
+  TFontAndColor f;
+  f.face = u"黑体";
+  f.size = 20;
+  ArchiveWriter w;
+  f.Serialize(w);
+  for (size_t n = 0; n < w.bytes().size(); ++n) {
+    const std::vector<uint8_t> cut(w.bytes().begin(), w.bytes().begin() + static_cast<long>(n));
+    ArchiveReader r(cut);
+    TFontAndColor g;
+    EXPECT_FALSE(g.Serialize(r)) << n;
+    EXPECT_EQ(g.face, u"System") << n;
+    EXPECT_EQ(g.size, 12) << n;
+    EXPECT_EQ(g.textColour, 0u) << n;
+  }
 }
 
 }  // namespace

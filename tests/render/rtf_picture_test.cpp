@@ -269,6 +269,39 @@ TEST(HostilePictureTest, HugeDeclaredBmpDimensions_Refused) {
   EXPECT_FALSE(DecodePictureToMetafile(bmp, 96, 96));
 }
 
+// A Huffman table of more than 256 symbols would overrun the decoder's
+// tables; it must be refused before decoding, in front of a good image.
+TEST(HostilePictureTest, JpegHuffmanTableOver256Symbols_Refused) {
+  const std::string good = EncodeJpeg(SixPixels());
+  ASSERT_TRUE(DecodePictureToMetafile(good, 96, 96));
+  std::string dht = "\xFF\xC4";
+  const size_t symbols = 16 * 17;  // 272
+  const size_t length = 2 + 17 + symbols;
+  dht += static_cast<char>(length >> 8);
+  dht += static_cast<char>(length & 0xFF);
+  dht += '\x10';  // AC table 0
+  dht += std::string(16, '\x11');
+  dht += std::string(symbols, '\x01');
+  EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + dht + good.substr(2), 96, 96));
+  // The same table behind padding bytes, which the decoder skips.
+  EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + "\x00\x00" + dht + good.substr(2), 96, 96));
+  // A table whose symbols run past its segment.
+  std::string short_dht = dht.substr(0, 2) + std::string("\x00\x14", 2) + dht.substr(4, 17) + "\x01";
+  EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + short_dht + good.substr(2), 96, 96));
+}
+
+TEST(HostilePictureTest, JpegWithMoreThan100Scans_Refused) {
+  const std::string good = EncodeJpeg(SixPixels());
+  const size_t sos = good.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t scan_length = (static_cast<uint8_t>(good[sos + 2]) << 8) | static_cast<uint8_t>(good[sos + 3]);
+  const std::string scan = good.substr(sos, 2 + scan_length) + "\x00";
+  std::string many = good.substr(0, sos);
+  for (int i = 0; i < 101; ++i) many += scan;
+  many += "\xFF\xD9";
+  EXPECT_FALSE(DecodePictureToMetafile(many, 96, 96));
+}
+
 TEST(HostilePictureTest, LargestAllowedArea_Decodes) {
   Rgba big{2048, 2048, std::vector<uint8_t>(2048u * 2048u * 4u, 0xFF)};
   const auto pic = DecodePictureToMetafile(EncodePng(big), 96, 96);

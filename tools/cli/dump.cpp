@@ -26,7 +26,7 @@ json dump_book(const TBook& b) {
 
 json dump_line(const TLine& l) {
   json values = json::array();
-  for (const ColumnValue& v : l.values()) values.push_back(text(v.text));
+  for (int i = 0; i < l.value_count(); ++i) values.push_back(text(std::u16string(l.value(i))));
   return {{"name", text(l.name())},           {"values", values},
           {"heading", l.heading()},           {"book_index", l.book_index()},
           {"text_number", l.text_number()},   {"children", children(l)},

@@ -10,17 +10,10 @@ using Bytes = std::vector<uint8_t>;
 
 class ByteWriter {
  public:
-  void u16(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void u16(uint16_t v) { little_endian(v, 2); }
+  void u32(uint32_t v) { little_endian(v, 4); }
   void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-  void u64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void u64(uint64_t v) { little_endian(v, 8); }
   void boolean(bool v) { u16(v ? 1 : 0); }
   // UTF-16LE units and one 0 unit.
   void string(const std::u16string& s) {
@@ -42,6 +35,12 @@ class ByteWriter {
   Bytes take() { return std::move(bytes_); }
 
  private:
+  void little_endian(uint64_t v, int width) {
+    uint8_t b[8];
+    for (int i = 0; i < width; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    bytes_.insert(bytes_.end(), b, b + width);
+  }
+
   Bytes bytes_;
 };
 

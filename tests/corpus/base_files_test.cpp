@@ -1,0 +1,175 @@
+// Book text files and catalogue text stores.
+#include <gtest/gtest.h>
+
+#include "corpus/book_text.h"
+#include "corpus/data_folder.h"
+#include "corpus/dir_base.h"
+#include "corpus/text_store.h"
+#include "test_files.h"
+#include "writers/writers.h"
+
+namespace corvel {
+namespace {
+using testing::Layout;
+using testing::TempDir;
+
+// A book file laid out by hand: two blocks, "甲乙" and "丙".
+std::vector<uint8_t> hand_laid_book(uint32_t version) {
+  Layout f;
+  size_t table = 0;
+  f.u32(version).u64_placeholder(table);
+  f.units(u"甲乙").units(u"丙");  // blocks at 12 and 16, end 18
+  f.set_here(table);
+  f.u32(2).str(u"一").u32(12).str(u"二").u32(16).str(u"T0001").u32(18);
+  return f.bytes();
+}
+
+TEST(BookText, ReadsBlocksOfAHandLaidFile) {
+  TempDir dir;
+  set_data_folder(dir.path());
+  testing::write_bytes(dir.file("T0001.sdt"), hand_laid_book(10003));
+  BookText b;
+  ASSERT_TRUE(b.open_book(u"T0001"));
+  EXPECT_EQ(b.path(), dir.file("T0001.sdt"));
+  EXPECT_EQ(b.book_name(), u"T0001");
+  EXPECT_EQ(b.stored_name(), u"T0001");
+  ASSERT_EQ(b.block_count(), 2);
+  EXPECT_EQ(b.block_name(1), u"二");
+  EXPECT_EQ(b.block(0), u"甲乙");
+  EXPECT_EQ(b.block(1), u"丙");  // the last block ends at the end value
+  EXPECT_EQ(b.block(2), u"");
+  EXPECT_EQ(b.block(-1), u"");
+}
+
+TEST(BookText, AddressedAsSdoReadFromSdt) {
+  set_data_folder("/d");
+  EXPECT_EQ(book_text_address(u"T0001"), "/d/T0001.sdo");
+  EXPECT_EQ(book_text_file(u"T0001"), "/d/T0001.sdt");
+  EXPECT_EQ(book_text_file(u"T01\\T0001.v2"), "/d/T01/T0001.v2.sdt");
+}
+
+TEST(BookText, RefusesOldVersionsAndMissingFiles) {
+  TempDir dir;
+  set_data_folder(dir.path());
+  BookText b;
+  EXPECT_FALSE(b.open_book(u"missing"));
+  testing::write_bytes(dir.file("old.sdt"), hand_laid_book(10002));
+  testing::write_bytes(dir.file("new.sdt"), hand_laid_book(10003));
+  ASSERT_TRUE(b.open_book(u"new"));
+  EXPECT_FALSE(b.open_book(u"old"));  // the previous book is closed all the same
+  EXPECT_FALSE(b.is_open());
+  EXPECT_EQ(b.block_count(), 0);
+  EXPECT_EQ(b.block(0), u"");
+  EXPECT_EQ(b.book_name(), u"");
+}
+
+TEST(BookText, EmptyTableAndBadOffsets) {
+  TempDir dir;
+  set_data_folder(dir.path());
+  {
+    writers::BookTextRecord r;
+    ASSERT_TRUE(writers::write_book_text(dir.file("empty.sdt"), r));
+  }
+  BookText b;
+  ASSERT_TRUE(b.open_book(u"empty"));
+  EXPECT_EQ(b.block_count(), 0);
+  EXPECT_EQ(b.block(0), u"");
+
+  // Block offsets out of order, and an end past the file.
+  Layout f;
+  size_t table = 0;
+  f.u32(10003).u64_placeholder(table).units(u"甲乙丙");
+  f.set_here(table).u32(3).str(u"a").u32(16).str(u"b").u32(12).str(u"c").u32(14).str(u"").u32(4000);
+  testing::write_bytes(dir.file("bad.sdt"), f.bytes());
+  ASSERT_TRUE(b.open_book(u"bad"));
+  EXPECT_EQ(b.block(0), u"");      // 16 .. 12 runs backwards
+  EXPECT_EQ(b.block(1), u"甲");    // 12 .. 14
+  EXPECT_EQ(b.block(2), u"");      // 14 .. 4000 runs past the end
+
+  // A table offset past the end, and a count the file cannot hold.
+  Layout g;
+  g.u32(10003).u64(1 << 20).u32(0);
+  testing::write_bytes(dir.file("far.sdt"), g.bytes());
+  EXPECT_FALSE(b.open_book(u"far"));
+  Layout h;
+  h.u32(10003).u64(12).u32(0x7FFFFFFF).str(u"a").u32(0);
+  testing::write_bytes(dir.file("count.sdt"), h.bytes());
+  EXPECT_FALSE(b.open_book(u"count"));
+}
+
+TEST(BookText, WriterRoundTrip) {
+  TempDir dir;
+  writers::BookTextRecord r;
+  r.blocks = {{u"序", u"¤L0001a01¤L如是我聞"}, {u"卷一", u""}, {u"卷二", u"一時佛在"}};
+  r.file_name = u"T0001";
+  ASSERT_TRUE(writers::write_book_text(dir.file("T0001.sdt"), r));
+  BookText b;
+  ASSERT_TRUE(b.open_file(dir.file("T0001.sdt")));
+  ASSERT_EQ(b.block_count(), 3);
+  EXPECT_EQ(b.block(0), u"¤L0001a01¤L如是我聞");
+  EXPECT_EQ(b.block(1), u"");
+  EXPECT_EQ(b.block(2), u"一時佛在");
+}
+
+TEST(TextStore, HandLaidStore) {
+  TempDir dir;
+  Layout f;
+  f.u32(3).u32(20).u32(24).u32(24).u32(26).units(u"道德").units(u"經");
+  testing::write_bytes(dir.file("s.sdt"), f.bytes());
+  TextStore s;
+  ASSERT_TRUE(s.open_store(dir.file("s.sdt")));
+  EXPECT_EQ(s.text_count(), 3);
+  EXPECT_EQ(s.text(0), u"道德");
+  EXPECT_EQ(s.text(1), u"");
+  EXPECT_EQ(s.text(2), u"經");
+  EXPECT_EQ(s.text(3), std::nullopt);
+  EXPECT_EQ(s.text(-1), std::nullopt);
+}
+
+TEST(TextStore, BadTablesAndOffsets) {
+  TempDir dir;
+  TextStore s;
+  EXPECT_FALSE(s.open_store(dir.file("missing.sdt")));
+  EXPECT_EQ(s.text(0), std::nullopt);
+  Layout big;
+  big.u32(1000).u32(8).u32(8);
+  testing::write_bytes(dir.file("big.sdt"), big.bytes());
+  EXPECT_FALSE(s.open_store(dir.file("big.sdt")));
+  EXPECT_EQ(s.text_count(), 0);
+  Layout bad;
+  bad.u32(2).u32(18).u32(16).u32(900).units(u"甲乙");
+  testing::write_bytes(dir.file("bad.sdt"), bad.bytes());
+  ASSERT_TRUE(s.open_store(dir.file("bad.sdt")));
+  EXPECT_EQ(s.text(0), u"");  // backwards
+  EXPECT_EQ(s.text(1), u"");  // past the end
+}
+
+TEST(TextStore, OpenedWithAFullTextCatalogue) {
+  TempDir dir;
+  writers::CatalogueRecord c;
+  c.kind = 1;
+  c.lines.resize(2);
+  c.lines[0].text_number = 1;
+  ASSERT_TRUE(writers::write_catalogue(dir.file("V.sdc"), c));
+  DDir d;
+  // Missing stores: the catalogue still loads, every text is none.
+  ASSERT_TRUE(d.open(dir.file("V.sdc")));
+  EXPECT_FALSE(d.text_store().is_open());
+  EXPECT_EQ(d.text_store().text(d.line(0)->text_number()), std::nullopt);
+
+  ASSERT_TRUE(writers::write_text_store(dir.file("V.sdt"), {u"一", u"二"}));
+  ASSERT_TRUE(writers::write_text_store(dir.file("VTO.sdt"), {u"三"}));
+  ASSERT_TRUE(d.open(dir.file("V.sdc")));
+  EXPECT_EQ(d.text_store().text(d.line(0)->text_number()), u"二");
+  EXPECT_EQ(d.second_text_store().text(0), u"三");
+  EXPECT_FALSE(d.third_text_store().is_open());
+
+  // Other kinds have no stores.
+  c.kind = 2;
+  ASSERT_TRUE(writers::write_catalogue(dir.file("V.sdc"), c));
+  ASSERT_TRUE(d.open(dir.file("V.sdc")));
+  EXPECT_FALSE(d.text_store().is_open());
+}
+
+}  // namespace
+}  // namespace corvel

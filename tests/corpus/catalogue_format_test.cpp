@@ -1,0 +1,314 @@
+// Catalogue files laid out by hand, field by field, in each stored version
+// and kind; and the writer's files read back.
+#include <gtest/gtest.h>
+
+#include "corpus/dir_base.h"
+#include "test_files.h"
+#include "writers/writers.h"
+
+namespace corvel {
+namespace {
+using testing::Layout;
+using testing::TempDir;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// The header up to the body column, as the given version stores it.
+void header(Layout& f, uint32_t version, uint32_t kind, size_t& trailer) {
+  f.u32(version).u64_placeholder(trailer).str(u"根");
+  if (version >= 10003) f.flag(true);  // keep-settings
+  // years, author, part, kind, step-page, page-continue, three-texts
+  f.u32(1).u32(1).u32(2).u32(kind).u32(1).u32(0).u32(1);
+  f.u32(3).str(u"經號").str(u"經名").str(u"篇號");
+  f.str(u"目錄名");
+  // page, author, title, scan, number
+  f.u32(kNone).u32(2).u32(1).u32(kNone).u32(0);
+  if (version < 10003) f.u32(7).u32(8).u32(9);  // read and discarded
+  f.u32(kNone);                                 // body column
+}
+
+// Part 0 holds book 0; book 0 holds a heading line 0 and line 1; line 1
+// holds line 2 and a reference to a line that does not exist.
+void elements(Layout& f, uint32_t version, uint32_t kind) {
+  f.u32(1);                                             // parts
+  f.u32(1).u32(1).u32(0).str(u"根");                    // -> book 0
+  f.u32(1);                                             // books
+  f.u32(2).u32(0).u32(0).u32(0).u32(1).str(u"長阿含經");  // -> line 0, line 1
+  f.u32(1).u32(7);                                      // value one (heading), value two
+  f.u32(2);                                             // entries
+  f.str(u"卷上").str(u"").flag(false).flag(true).u32(3);
+  if (version > 10002) f.str(u"T01\\a.pdf");
+  f.str(u"卷下").str(u"缺").flag(true).flag(false).u32(kNone);
+  if (version > 10002) f.str(u"");
+  if (kind == 2) f.str(u"甲").str(u"乙");
+  f.u32(3);  // lines
+  // line 0: heading
+  f.u32(0).str(u"序").u32(3).str(u"0001").str(u"序").str(u"").flag(true);
+  if (version >= 10002) f.u32(0);
+  if (kind == 1) f.u32(kNone);
+  if (kind == 2) f.str(u"p1");
+  // line 1
+  f.u32(2).u32(0).u32(2).u32(0).u32(99).str(u"卷一").u32(3).str(u"0001").str(u"卷一").str(u"1").flag(false);
+  if (version >= 10002) f.u32(0);
+  if (kind == 1) f.u32(0);
+  if (kind == 2) f.str(u"p2");
+  // line 2: stored with no values
+  f.u32(0).str(u"品").u32(0).flag(false);
+  if (version >= 10002) f.u32(0);
+  if (kind == 1) f.u32(1);
+  if (kind == 2) f.str(u"");
+}
+
+std::vector<uint8_t> hand_laid(uint32_t version, uint32_t kind) {
+  Layout f;
+  size_t trailer = 0;
+  header(f, version, kind, trailer);
+  elements(f, version, kind);
+  if (version < 10003) f.u32(12345);  // read and discarded
+  // author table: one dynasty, two authors; the second names a line out of
+  // range and a book
+  f.u32(1).str(u"唐");
+  f.u32(2);
+  f.u32(2).u32(0).u32(1).u32(0).u32(2).str(u"張三");
+  f.u32(2).u32(0).u32(3).u32(1).u32(0).str(u"李四");
+  f.set_here(trailer);
+  f.u32(1).str(u"長阿含經").u32(0);
+  return f.bytes();
+}
+
+struct VersionKind {
+  uint32_t version;
+  uint32_t kind;
+};
+
+std::string version_kind_name(const ::testing::TestParamInfo<VersionKind>& info) {
+  std::string name = "V";
+  name.append(std::to_string(info.param.version)).append("Kind").append(std::to_string(info.param.kind));
+  return name;
+}
+
+class HandLaidCatalogue : public ::testing::TestWithParam<VersionKind> {};
+
+TEST_P(HandLaidCatalogue, ReadsEveryField) {
+  const auto [version, kind] = GetParam();
+  TempDir dir;
+  testing::write_bytes(dir.file("c.sdc"), hand_laid(version, kind));
+  DDir d;
+  ASSERT_TRUE(d.open(dir.file("c.sdc")));
+
+  EXPECT_EQ(d.version(), version);
+  EXPECT_EQ(d.keep_settings(), version >= 10003);
+  EXPECT_EQ(d.name(), u"目錄名");
+  EXPECT_EQ(d.years_mode(), 1);
+  EXPECT_EQ(d.author_mode(), 1);
+  EXPECT_EQ(d.part_mode(), 2);
+  EXPECT_EQ(d.kind(), static_cast<int>(kind));
+  EXPECT_EQ(d.step_page(), 1);
+  EXPECT_EQ(d.page_continue(), 0);
+  EXPECT_EQ(d.three_texts(), 1);
+  ASSERT_EQ(d.column_count(), 3);
+  EXPECT_EQ(d.columns()[2].name, u"篇號");
+  EXPECT_EQ(d.columns()[2].a, -1);
+  EXPECT_EQ(d.page_column(), -1);
+  EXPECT_EQ(d.author_column(), 2);
+  EXPECT_EQ(d.title_column(), 1);
+  EXPECT_EQ(d.scan_column(), -1);
+  EXPECT_EQ(d.number_column(), 0);
+  EXPECT_EQ(d.body_column(), -1);
+
+  ASSERT_EQ(d.part_count(), 1);
+  ASSERT_EQ(d.book_count(), 1);
+  ASSERT_EQ(d.line_count(), 3);
+  TBook& b = *d.book(0);
+  EXPECT_EQ(b.name(), u"長阿含經");
+  EXPECT_EQ(b.heading_count(), 1);
+  EXPECT_EQ(b.book_number(), 7);
+  ASSERT_EQ(b.entry_count(), 2);
+  EXPECT_EQ(b.entry(0).name, u"卷上");
+  EXPECT_TRUE(b.entry(0).unselectable);
+  EXPECT_FALSE(b.entry(0).missing);
+  EXPECT_EQ(b.entry(0).page_offset, 3);
+  EXPECT_EQ(b.entry(0).path, version > 10002 ? u"T01\\a.pdf" : u"");
+  EXPECT_EQ(b.entry(1).note, u"缺");
+  EXPECT_TRUE(b.entry(1).missing);
+  EXPECT_EQ(b.entry(1).page_offset, -1);
+  EXPECT_EQ(b.first_extra_text(), kind == 2 ? u"甲" : u"");
+  EXPECT_EQ(b.second_extra_text(), kind == 2 ? u"乙" : u"");
+  EXPECT_TRUE(b.IsMarked());
+  EXPECT_EQ(d.plain_book_count(), 0);
+
+  const TLine& heading = *d.line(0);
+  EXPECT_TRUE(heading.heading());
+  EXPECT_EQ(heading.value_count(), 3);
+  EXPECT_EQ(heading.book_index(), version >= 10002 ? 0 : -1);
+  EXPECT_EQ(heading.text_number(), -1);
+  const TLine& l1 = *d.line(1);
+  EXPECT_EQ(l1.name(), u"卷一");
+  EXPECT_EQ(l1.value(2), u"1");
+  EXPECT_FALSE(l1.heading());
+  EXPECT_EQ(l1.text_number(), kind == 1 ? 0 : -1);
+  EXPECT_EQ(d.line(2)->text_number(), kind == 1 ? 1 : -1);
+  EXPECT_EQ(d.line(2)->value_count(), 0);
+  EXPECT_EQ(d.line(1)->page_text(), kind == 2 ? u"p2" : u"");
+
+  // linking
+  EXPECT_EQ(d.part(0)->child(0), d.book(0));
+  EXPECT_EQ(d.book(0)->parent(), d.part(0));
+  EXPECT_EQ(d.line(1)->parent(), d.book(0));
+  EXPECT_EQ(d.line(2)->parent(), d.line(1));
+  ASSERT_EQ(d.line(1)->child_count(), 2);
+  EXPECT_EQ(d.line(1)->child(1), nullptr);
+  EXPECT_EQ(d.line(1)->children()[1].index, 99);
+  EXPECT_EQ(d.line(2)->catalogue(), &d);
+  EXPECT_EQ(enclosing_book(d.line(2)), d.book(0));
+
+  // author table, references resolved against the lines
+  ASSERT_EQ(d.author_table().dynasties.size(), 1u);
+  const DynastyEntry& tang = d.author_table().dynasties[0];
+  EXPECT_EQ(tang.name, u"唐");
+  ASSERT_EQ(tang.authors.size(), 2u);
+  EXPECT_EQ(tang.authors[0].name, u"張三");
+  EXPECT_EQ(tang.authors[0].lines, (std::vector<TLine*>{d.line(1), d.line(2)}));
+  EXPECT_EQ(tang.authors[1].lines, (std::vector<TLine*>{nullptr, nullptr}));
+}
+
+INSTANTIATE_TEST_SUITE_P(VersionsAndKinds, HandLaidCatalogue,
+                         ::testing::Values(VersionKind{10001, 0}, VersionKind{10001, 1}, VersionKind{10001, 2},
+                                           VersionKind{10002, 0}, VersionKind{10002, 1}, VersionKind{10002, 2},
+                                           VersionKind{10003, 0}, VersionKind{10003, 1}, VersionKind{10003, 2},
+                                           VersionKind{10000, 1}, VersionKind{10003, 5}),
+                         version_kind_name);
+
+TEST(OpenCatalogue, RefusesMissingEmptyAndOldFiles) {
+  TempDir dir;
+  DDir d;
+  EXPECT_FALSE(d.open(dir.file("missing.sdc")));
+  testing::write_bytes(dir.file("empty.sdc"), {});
+  EXPECT_FALSE(d.open(dir.file("empty.sdc")));
+  std::vector<uint8_t> old = hand_laid(10003, 1);
+  old[0] = 0x0F;  // 10003 = 0x2713 -> 0x270F = 9999
+  ASSERT_EQ(old[1], 0x27);
+  testing::write_bytes(dir.file("old.sdc"), old);
+  EXPECT_FALSE(d.open(dir.file("old.sdc")));
+  EXPECT_EQ(d.line_count(), 0);
+  EXPECT_EQ(d.path(), "");
+}
+
+TEST(OpenCatalogue, TruncatedFile_FailsAndLeavesItEmpty) {
+  TempDir dir;
+  std::vector<uint8_t> bytes = hand_laid(10003, 0);
+  // Cut inside the author table: everything before it was readable.
+  bytes.resize(bytes.size() - 40);
+  testing::write_bytes(dir.file("cut.sdc"), bytes);
+  DDir d;
+  EXPECT_FALSE(d.open(dir.file("cut.sdc")));
+  EXPECT_EQ(d.part_count(), 0);
+  EXPECT_EQ(d.line_count(), 0);
+  EXPECT_TRUE(d.author_table().dynasties.empty());
+}
+
+TEST(OpenCatalogue, NoColumnsAndEmptyStrings) {
+  // The smallest catalogue: every string empty, no columns, no records.
+  Layout f;
+  size_t trailer = 0;
+  f.u32(10003).u64_placeholder(trailer).str(u"").flag(false);
+  for (int i = 0; i < 7; ++i) f.u32(0);
+  f.u32(0).str(u"");
+  for (int i = 0; i < 6; ++i) f.u32(kNone);
+  f.u32(0).u32(0).u32(0).u32(0);
+  f.set_here(trailer).u32(0).u32(0);
+  TempDir dir;
+  testing::write_bytes(dir.file("min.sdc"), f.bytes());
+  DDir d;
+  ASSERT_TRUE(d.open(dir.file("min.sdc")));
+  EXPECT_EQ(d.column_count(), 0);
+  EXPECT_EQ(d.name(), u"");
+  EXPECT_EQ(d.top(), nullptr);
+  EXPECT_EQ(d.element(0, 0), nullptr);
+}
+
+// The writer's files, read back: the same catalogue in every version and kind.
+writers::CatalogueRecord written(uint32_t version, uint32_t kind) {
+  writers::CatalogueRecord c;
+  c.version = version;
+  c.kind = kind;
+  c.title = u"根";
+  c.name = u"名";
+  c.columns = {u"a", u"b"};
+  c.title_column = 1;
+  c.parts = {{{{1, 0}, {1, 1}}, u"根"}};
+  c.books.resize(2);
+  c.books[0].name = u"B0";
+  c.books[0].children = {{0, 0}};
+  c.books[0].entries[0].file = u"f.pdf";
+  c.books[1].name = u"B1";
+  c.books[1].children = {{0, 1}};
+  c.books[1].extra_one = u"x";
+  c.lines.resize(2);
+  c.lines[0].values = {u"1", u"一"};
+  c.lines[0].text_number = 4;
+  c.lines[0].book_index = 0;
+  c.lines[1].values = {u"2", u"二"};
+  c.lines[1].extra = u"page";
+  c.lines[1].book_index = 1;
+  c.authors = {{u"唐", {{u"甲", {{0, 1}}}}}};
+  return c;
+}
+
+class WrittenCatalogue : public ::testing::TestWithParam<VersionKind> {};
+
+TEST_P(WrittenCatalogue, ReadsBackWhatWasWritten) {
+  const auto [version, kind] = GetParam();
+  TempDir dir;
+  ASSERT_TRUE(writers::write_catalogue(dir.file("w.sdc"), written(version, kind)));
+  DDir d;
+  ASSERT_TRUE(d.open(dir.file("w.sdc")));
+  ASSERT_EQ(d.line_count(), 2);
+  EXPECT_EQ(d.line(1)->value(1), u"二");
+  EXPECT_EQ(d.line(0)->text_number(), kind == 1 ? 4 : -1);
+  EXPECT_EQ(d.line(1)->book_index(), version >= 10002 ? 1 : -1);
+  EXPECT_EQ(d.line(1)->page_text(), kind == 2 ? u"page" : u"");
+  EXPECT_EQ(d.book(1)->first_extra_text(), kind == 2 ? u"x" : u"");
+  EXPECT_EQ(d.book(0)->first_entry_path(), version > 10002 ? u"f.pdf" : u"");
+  EXPECT_EQ(d.book(1)->child(0), d.line(1));
+  ASSERT_EQ(d.author_table().dynasties.size(), 1u);
+  EXPECT_EQ(d.author_table().dynasties[0].authors[0].lines[0], d.line(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(VersionsAndKinds, WrittenCatalogue,
+                         ::testing::Values(VersionKind{10001, 0}, VersionKind{10001, 1}, VersionKind{10001, 2},
+                                           VersionKind{10002, 0}, VersionKind{10002, 1}, VersionKind{10002, 2},
+                                           VersionKind{10003, 0}, VersionKind{10003, 1}, VersionKind{10003, 2}),
+                         version_kind_name);
+
+// The trailer the writer appends: book names, and for the generic kind the
+// offset of every line record, at which the record really begins.
+TEST(CatalogueWriter, TrailerListsBooksAndLineOffsets) {
+  for (uint32_t kind : {0u, 1u, 2u}) {
+    SCOPED_TRACE(kind);
+    std::vector<uint8_t> b = writers::encode_catalogue(written(10003, kind));
+    auto u32_at = [&](size_t at) {
+      return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    };
+    size_t at = u32_at(4);  // the trailer offset is below 4 GiB here
+    ASSERT_LT(at, b.size());
+    EXPECT_EQ(u32_at(at), 2u);
+    at += 4;
+    EXPECT_EQ(b[at], 'B');
+    at += 3 * 2 * 2;  // "B0", "B1" with terminators
+    uint32_t offsets = u32_at(at);
+    EXPECT_EQ(offsets, kind == 0 ? 2u : 0u);
+    EXPECT_EQ(b.size(), at + 4 + 4 * offsets);
+    if (kind == 0) {
+      // Line 1's record: no children, empty name, two values "2", "二".
+      size_t line1 = u32_at(at + 8);
+      EXPECT_EQ(u32_at(line1), 0u);
+      EXPECT_EQ(b[line1 + 4], 0);
+      EXPECT_EQ(u32_at(line1 + 6), 2u);
+      EXPECT_EQ(b[line1 + 10], '2');
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvel
