@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts corvel under Xvfb on a data folder and saves a PNG of the screen.
 #
-#   scripts/screenshot.sh [OUT.png] [DATA_FOLDER]
+#   scripts/screenshot.sh [OUT.png] [DATA_FOLDER] [KEYS...]
 #
+# KEYS are pressed in the window before the picture is taken (xdotool key
+# names; "Next" is PageDown, the next text); by default one "Next", which on
+# the demo data opens a text with a note.
 # OUT defaults to build/screenshot.png. Without DATA_FOLDER the demo data
 # folder is written and used. The program finds its data beside the
 # executable, so the executable is copied into a scratch folder with the data
@@ -12,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 # This script's own tools: the virtual X server and the screen grabber.
 need=()
-for p in xvfb x11-apps netpbm; do
+for p in xvfb x11-apps netpbm xdotool; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -22,6 +25,9 @@ fi
 
 out=${1:-build/screenshot.png}
 data=${2:-}
+shift $(( $# < 2 ? $# : 2 ))
+keys=("$@")
+[ ${#keys[@]} -gt 0 ] || keys=(Next)
 build=build/release
 scripts/deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -44,6 +50,11 @@ sleep 1
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$scratch/corvel" >/dev/null 2>&1 &
 app=$!
 sleep 4
+for k in "${keys[@]}"; do
+  DISPLAY=$display xdotool search --sync --pid "$app" --onlyvisible --name . windowfocus --sync key "$k" >/dev/null 2>&1 ||
+    DISPLAY=$display xdotool key "$k"
+  sleep 0.5
+done
 mkdir -p "$(dirname "$out")"
 DISPLAY=$display xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out"
 echo "screenshot: $out"

@@ -1,5 +1,6 @@
 #include "shell/cool_bar.h"
 
+#include <QFontDatabase>
 #include <QTabBar>
 
 namespace corvel {
@@ -9,6 +10,16 @@ CCoolBar::CCoolBar(const QString& title, int id, QSize initial_size, QWidget* pa
   setObjectName(QStringLiteral("CCoolBar%1").arg(id));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   setAllowedAreas(Qt::AllDockWidgetAreas);
+  // The caption is set in 宋体 where it is installed, else in Tahoma; with
+  // neither, the desktop's own face stays.
+  for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("Tahoma")}) {
+    if (QFontDatabase::hasFamily(face)) {
+      QFont caption = font();
+      caption.setFamily(face);
+      setFont(caption);
+      break;
+    }
+  }
 }
 
 CCoolTabCtrl::CCoolTabCtrl(int id, QWidget* parent) : QTabWidget(parent), id_(id) {

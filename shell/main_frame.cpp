@@ -242,6 +242,7 @@ void CMainFrame::CreateStatusBar() {
     panes_[i] = new QLabel(bar);
     panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
     panes_[i]->setContentsMargins(4, 0, 4, 0);
+    if (i > 0) panes_[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   }
   // Pane 0 gives way to a command's prompt while the pointer is on it and
   // comes back when the prompt is cleared.

@@ -82,7 +82,7 @@ CTextBrowserPane::CTextBrowserPane(const TRtfDocument& styles, QWidget* parent)
   setOpenLinks(false);
   setLineWrapMode(QTextEdit::WidgetWidth);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFrameShape(QFrame::NoFrame);
   document()->setDocumentMargin(18);
 }
