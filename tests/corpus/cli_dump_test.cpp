@@ -6,30 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli_run.h"
 #include "fixture/demo_data.h"
 #include "test_files.h"
 #include "writers/writers.h"
 
 namespace corvel {
 namespace {
-
-struct CliRun {
-  int exit_code;
-  std::string out;
-};
-
-CliRun run_cli(const std::string& args) {
-  std::string command = std::string(CORVEL_CLI) + " " + args + " 2>/dev/null";
-  CliRun r{-1, {}};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  int status = ::pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 TEST(CliDump, DemoCorpusAsOneJsonObject) {
   testing::TempDir dir;

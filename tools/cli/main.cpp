@@ -16,6 +16,8 @@ constexpr Command kCommands[] = {
     {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
     {"authors", "authors --data DIR    print the author catalogue's author table as start-up loads or builds it",
      corvel::cli::run_authors},
+    {"show", "show --data DIR --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
+     corvel::cli::run_show},
 };
 
 int usage_error(const std::string& message) {

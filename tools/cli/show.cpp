@@ -1,0 +1,161 @@
+// corvel-cli show --data DIR --line L [--term TERM] [--format rtf|text|hits]:
+// what opening catalogue line L of DIR/Veltar.sdc puts on screen. With a
+// term, the line is opened as a click in the full-text results opens it:
+// the term normalised as the search bar does, its hits located and drawn.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/json_out.h"
+#include "corpus/catalogue_paths.h"
+#include "corpus/data_folder.h"
+#include "corpus/dir_base.h"
+#include "corpus/search_alphabet.h"
+#include "render/rtf_document.h"
+#include "render/rtf_run_sink.h"
+#include "render/style_set.h"
+#include "shell/navigation_model.h"
+#include "text/markup_formatter.h"
+#include "text/utf16.h"
+
+namespace corvel::cli {
+namespace {
+
+// The RTF document and, beside it, the text the reading pane shows: a
+// picture that was loaded is one object character.
+class TextAndRtfSink final : public RunSink {
+ public:
+  explicit TextAndRtfSink(TRtfDocument& doc) : rtf_(doc) {}
+  void add_text(std::u16string_view text, int style) override {
+    rtf_.add_text(text, style);
+    text_ += text;
+  }
+  void add_colored_text(std::u16string_view text, int style, uint32_t fg, uint32_t bg) override {
+    rtf_.add_colored_text(text, style, fg, bg);
+    text_ += text;
+  }
+  bool add_picture(const std::string& path, int sx, int sy) override {
+    if (!rtf_.add_picture(path, sx, sy)) return false;
+    text_ += u'\uFFFC';
+    return true;
+  }
+  const std::u16string& text() const { return text_; }
+
+ private:
+  RtfRunSink rtf_;
+  std::u16string text_;
+};
+
+// Formats whatever the navigation model displays, as the reading pane does.
+class ShowView final : public NavigationView {
+ public:
+  // The fonts are those of a first start on a system whose code page is 936.
+  explicit ShowView(const std::string& data_folder) {
+    formatter_.settings.data_folder = data_folder;
+    for (TRichEditFont* f : {&title_, &body_, &note_}) f->ChooseDefaultFace(936);
+    BuildStyleSet(doc_, title_, body_, note_);
+  }
+  void attach(NavigationModel& model) { model_ = &model; }
+  void render_part(const std::u16string& part_text) override {
+    formatter_.notes().clear();
+    formatter_.settings.picture_folder = model_->picture_folder();
+    doc_.ClearObjects();
+    TextAndRtfSink sink(doc_);
+    formatter_.format(part_text, sink, &model_->hits());
+    rtf_ = doc_.GetRtf();
+    text_ = sink.text();
+    ++renders_;
+  }
+  void scroll_to_position(int) override {}
+  void select_tree_element(int, int) override {}
+
+  int renders() const { return renders_; }
+  const std::string& rtf() const { return rtf_; }
+  const std::u16string& text() const { return text_; }
+
+ private:
+  NavigationModel* model_ = nullptr;
+  MarkupFormatter formatter_;
+  TRtfDocument doc_;
+  TRichEditFont title_, body_, note_;
+  std::string rtf_;
+  std::u16string text_;
+  int renders_ = 0;
+};
+
+}  // namespace
+
+int run_show(const Arguments& args) {
+  const char* usage = "usage: corvel-cli show --data DIR --line L [--term TERM] [--format rtf|text|hits]";
+  std::string folder, format = "text";
+  std::u16string term;
+  long line = -1;
+  bool have_line = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i + 1 >= args.size()) throw CommandError(usage);
+    const std::string& flag = args[i];
+    const std::string& value = args[++i];
+    if (flag == "--data") {
+      folder = value;
+    } else if (flag == "--line") {
+      size_t used = 0;
+      try {
+        line = std::stol(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value.size() || line < 0) throw CommandError("--line needs a line index, not '" + value + "'");
+      have_line = true;
+    } else if (flag == "--term") {
+      term = normalise_query(from_utf8(value));
+    } else if (flag == "--format") {
+      format = value;
+    } else {
+      throw CommandError(usage);
+    }
+  }
+  if (folder.empty() || !have_line || (format != "rtf" && format != "text" && format != "hits")) {
+    throw CommandError(usage);
+  }
+  const std::string catalogue_path = in_folder(folder, "Veltar.sdc");
+  set_data_folder(folder);
+  DDir catalogue;
+  if (!catalogue.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (line >= catalogue.line_count()) {
+    throw CommandError("line " + std::to_string(line) + " is not in the catalogue (it has " +
+                       std::to_string(catalogue.line_count()) + " lines)");
+  }
+
+  ShowView view(folder);
+  NavigationModel model(view);
+  view.attach(model);
+  model.set_catalogue(&catalogue);
+  model.hits().term = term;
+  model.select_line(term.empty() ? NavigationModel::kFromTitleAuthorList : NavigationModel::kFromFullTextResults, 0,
+                    static_cast<int>(line));
+  if (view.renders() == 0) throw CommandError("line " + std::to_string(line) + " opens no text");
+
+  if (format == "rtf") {
+    std::fwrite(view.rtf().data(), 1, view.rtf().size(), stdout);
+  } else if (format == "text") {
+    std::string out = to_utf8(view.text());
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!out.empty() && out.back() != '\n') std::fputc('\n', stdout);
+  } else {
+    nlohmann::ordered_json hits = nlohmann::ordered_json::array();
+    for (const HitRecord& h : model.hits().hits) {
+      hits.push_back({{"offset", h.offset}, {"label", text(h.label)}, {"position", h.display_position}});
+    }
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["book"] = model.current_text();
+    out["part"] = model.current_part();
+    out["target_line"] = model.target_line();
+    out["hits"] = hits;
+    print(out);
+  }
+  return 0;
+}
+
+}  // namespace corvel::cli
