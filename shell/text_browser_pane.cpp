@@ -32,11 +32,11 @@ class CursorSink final : public RunSink {
 
   void add_text(std::u16string_view text, int style) override { put(text, CharFormatForStyle(styles_, style)); }
 
-  void add_colored_text(std::u16string_view text, int style, uint32_t text_rgb, uint32_t back_rgb) override {
+  // Back colours are kept by the document but never written to the RTF the
+  // reading control shows, so they are not painted here either.
+  void add_colored_text(std::u16string_view text, int style, uint32_t text_rgb, uint32_t) override {
     QTextCharFormat f = CharFormatForStyle(styles_, style);
     f.setForeground(ColorFromRgb(text_rgb));
-    // White is the page itself; painting it would only hide the selection.
-    if ((back_rgb & 0xFFFFFF) != 0xFFFFFF) f.setBackground(ColorFromRgb(back_rgb));
     put(text, f);
   }
 

@@ -30,6 +30,7 @@
 #include "shell/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_view.h"
+#include "text/markup_formatter.h"
 #include "writers/writers.h"
 
 using namespace corvel;
@@ -317,13 +318,15 @@ class MainFrameTest : public QObject {
     // Each hit is drawn where the formatter placed it.
     auto* browser = qobject_cast<QTextBrowser*>(frame().ReadingControl().widget());
     QVERIFY(browser);
-    for (const HitRecord& h : hits.hits) {
+    for (size_t i = 0; i < hits.hits.size(); ++i) {
+      const HitRecord& h = hits.hits[i];
       QTextCursor c(browser->document());
       c.setPosition(h.display_position);
       c.setPosition(h.display_position + 2, QTextCursor::KeepAnchor);
       QCOMPARE(c.selectedText(), QStringLiteral("明月"));
       c.setPosition(h.display_position + 1);
-      QVERIFY(c.charFormat().background().style() != Qt::NoBrush);
+      QCOMPARE(c.charFormat().foreground().color(), ColorFromRgb(i == hits.current ? formatter_colour::kCurrentHit
+                                                                                  : formatter_colour::kOtherHit));
     }
 
     TReadingView& view = frame().ReadingControl();
