@@ -1,0 +1,350 @@
+#include "render/fshow.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "render/rtf_document.h"
+
+namespace corvel {
+namespace {
+
+// A note holding a marker ("¤" or "§") is shown by the formatter, which
+// drops the markers, so its shown length is not its stored length.
+constexpr char16_t kMarkerOpen = u'\u00A4';
+constexpr char16_t kMarkerClose = u'\u00A7';
+constexpr uint32_t kNoteGreen = 0x008000;
+constexpr int kNoteContentStyleId = 6;
+constexpr int kNoteStyleId = 4;
+const QString kNoteHrefPrefix = QStringLiteral("note:");
+
+bool holds_marker(const std::u16string& text) {
+  return text.find_first_of(std::u16string{kMarkerOpen, kMarkerClose}) != std::u16string::npos;
+}
+
+QString href_at(const QTextDocument& doc, int position) {
+  if (position < 0 || position >= doc.characterCount() - 1) return {};
+  // A paragraph break is never part of a link; a cursor after it would also
+  // report the next paragraph's first character instead.
+  if (doc.characterAt(position) == QChar::ParagraphSeparator) return {};
+  QTextCursor c(const_cast<QTextDocument*>(&doc));
+  c.setPosition(position + 1);  // a cursor reports the format of the character before it
+  const QTextCharFormat f = c.charFormat();
+  return f.isAnchor() ? f.anchorHref() : QString();
+}
+
+}  // namespace
+
+FShow::FShow(TRtfDocument& rtf, TReadingFormatter& formatter, QWidget* parent)
+    : QTextBrowser(parent), rtf_(rtf), formatter_(formatter) {
+  setReadOnly(true);
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setUndoRedoEnabled(false);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+}
+
+void FShow::SetText(std::u16string text) {
+  text_ = std::move(text);
+  Refresh(true);
+}
+
+void FShow::Refresh(bool reformat) {
+  if (reformat) {
+    formatter_.Lines().clear();
+    rtf_.ClearObjects();
+    formatter_.Format(text_);
+  }
+  const std::string rtf = rtf_.GetRtf();
+  load_error_.clear();
+  // Filled in place, so that the document callers hold stays the pane's.
+  LoadRtf(rtf, *document(), options_, &load_error_);
+  MarkLinks();
+  QTextCursor caret(document());
+  caret.setPosition(0);
+  setTextCursor(caret);
+}
+
+void FShow::MarkLinks() {
+  const int last = document()->characterCount() - 1;  // the final paragraph end is no character of ours
+  const std::vector<NoteRecord>& notes = formatter_.Notes();
+  // One edit block, so the document is laid out once for all the links.
+  QTextCursor c(document());
+  c.beginEditBlock();
+  for (size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].start < 0) continue;  // not shown
+    const int start = std::clamp(notes[i].start, 0, last), end = std::clamp(notes[i].end, 0, last);
+    if (start >= end) continue;
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(kNoteHrefPrefix + QString::number(i));
+    c.mergeCharFormat(link);
+  }
+  c.endEditBlock();
+}
+
+int FShow::LinkStartAt(int position) const {
+  const QString href = href_at(*document(), position);
+  if (!href.startsWith(kNoteHrefPrefix)) return -1;
+  int start = position;
+  while (start > 0 && href_at(*document(), start - 1) == href) --start;
+  return start;
+}
+
+bool FShow::ToggleNoteAt(int linkStart) {
+  std::vector<NoteRecord>& notes = formatter_.Notes();
+  // A note that was not shown has start -1, which no link has.
+  const auto it = std::find_if(notes.begin(), notes.end(),
+                               [&](const NoteRecord& n) { return n.start >= 0 && n.start == linkStart; });
+  if (it == notes.end()) return false;
+  const int index = static_cast<int>(it - notes.begin());
+  it->open = !it->open;
+  // A note with markup in it is shown by the formatter both ways: closing it
+  // by deleting its stored length would take text that follows it.
+  if (holds_marker(it->content)) {
+    RefreshKeepingTopLine();
+  } else if (it->open) {
+    OpenInPlace(index);
+  } else {
+    CloseInPlace(index);
+  }
+  return true;
+}
+
+QTextCharFormat FShow::NoteFormat() const {
+  if (has_note_format_) return note_format_;
+  RtfCharFormat f;
+  const auto& map = rtf_.style_map();
+  auto found = map.find(kNoteContentStyleId);
+  if (found == map.end()) found = map.find(kNoteStyleId);
+  if (found != map.end() && found->second >= 0 && static_cast<size_t>(found->second) < rtf_.styles().size()) {
+    const TRtfStyle& style = rtf_.styles()[static_cast<size_t>(found->second)];
+    for (const TRtfFontEntry& font : rtf_.fonts()) {
+      if (font.number == style.font) {
+        f.face = font.face;
+        f.charset = font.charset;
+        break;
+      }
+    }
+    f.halfPoints = std::clamp(style.size, RtfReaderLimits::kMinHalfPoints, RtfReaderLimits::kMaxHalfPoints);
+    f.bold = style.bold;
+    f.italic = style.italic;
+  }
+  f.colour = kNoteGreen;
+  return CharFormatFor(f, options_);
+}
+
+void FShow::OpenInPlace(int index) {
+  NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
+  const int last = document()->characterCount() - 1;
+  if (note.end < 0 || note.end > last) return;
+  const QString text = QString::fromStdU16String(note.content);
+  QTextCursor c(document());
+  c.setPosition(note.end);
+  InsertTextKeepingPositions(c, text, NoteFormat());
+  QTextCursor caret(document());
+  caret.setPosition(note.end);
+  setTextCursor(caret);
+  ShiftAfter(index, note.start, static_cast<int>(text.size()));
+}
+
+void FShow::CloseInPlace(int index) {
+  NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
+  const int last = document()->characterCount() - 1;
+  if (note.end < 0 || note.end > last) return;
+  const int d = std::min(static_cast<int>(note.content.size()), last - note.end);
+  QTextCursor c(document());
+  c.setPosition(note.end);
+  c.setPosition(note.end + d, QTextCursor::KeepAnchor);
+  c.removeSelectedText();
+  QTextCursor caret(document());
+  caret.setPosition(note.end);
+  setTextCursor(caret);
+  ShiftAfter(index, note.start, -d);
+}
+
+// Later notes, and the lines that start after the link, move with the text.
+// Lines are matched by position rather than by their index after the link's
+// own line: several line labels can share the link's start, and those lie
+// before the inserted text.
+void FShow::ShiftAfter(int index, int linkStart, int delta) {
+  std::vector<NoteRecord>& notes = formatter_.Notes();
+  for (size_t i = static_cast<size_t>(index) + 1; i < notes.size(); ++i) {
+    if (notes[i].start < 0) continue;  // not shown, so not in the document
+    notes[i].start += delta;
+    notes[i].end += delta;
+  }
+  for (LineRecord& line : formatter_.Lines()) {
+    if (line.position > linkStart) line.position += delta;
+  }
+}
+
+void FShow::RefreshKeepingTopLine() {
+  const int top = FirstVisibleLine();
+  Refresh(true);
+  LineScroll(top - FirstVisibleLine());
+}
+
+// The control lays a long document out lazily, as far as it is shown, when
+// it relayouts by itself (after it is shown or resized, say). Asking for the
+// last block's rectangle lays out the rest; the scroll bar learns the new
+// height at once rather than on the next turn of the event loop, so that a
+// scroll right after this reaches the end of the text.
+void FShow::EnsureLaidOut() const {
+  QTextDocument* doc = document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (!b.layout() || b.layout()->lineCount() == 0) {
+      layout->blockBoundingRect(doc->lastBlock());
+      emit layout->documentSizeChanged(layout->documentSize());
+      return;
+    }
+  }
+}
+
+std::vector<double> FShow::LineTops() const {
+  EnsureLaidOut();
+  std::vector<double> tops;
+  QTextDocument* doc = document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QTextLayout* layout = b.layout();
+    if (!layout) continue;
+    for (int i = 0; i < layout->lineCount(); ++i) tops.push_back(layout->position().y() + layout->lineAt(i).y());
+  }
+  return tops;
+}
+
+int FShow::LineCount() const { return static_cast<int>(LineTops().size()); }
+
+int FShow::FirstVisibleLine() const {
+  const std::vector<double> tops = LineTops();
+  const double y = verticalScrollBar()->value();
+  // The top line is the last one that starts at or above the viewport's top
+  // edge (a line cut by the edge still counts as visible).
+  int line = 0;
+  for (size_t i = 0; i < tops.size(); ++i) {
+    if (tops[i] <= y + 0.5) line = static_cast<int>(i);
+    else break;
+  }
+  return line;
+}
+
+int FShow::LineFromChar(int position) const {
+  EnsureLaidOut();
+  QTextDocument* doc = document();
+  position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
+  const QTextBlock target = doc->findBlock(position);
+  int line = 0;
+  for (QTextBlock b = doc->begin(); b.isValid() && b != target; b = b.next()) {
+    if (b.layout()) line += b.layout()->lineCount();
+  }
+  if (target.isValid() && target.layout() && target.layout()->lineCount() > 0) {
+    const QTextLine l = target.layout()->lineForTextPosition(position - target.position());
+    if (l.isValid()) line += l.lineNumber();
+  }
+  return line;
+}
+
+void FShow::LineScroll(int lines) {
+  if (lines == 0) return;
+  const std::vector<double> tops = LineTops();
+  if (tops.empty()) return;
+  const int target = std::clamp(FirstVisibleLine() + lines, 0, static_cast<int>(tops.size()) - 1);
+  verticalScrollBar()->setValue(static_cast<int>(std::ceil(tops[static_cast<size_t>(target)] - 0.5)));
+}
+
+void FShow::ScrollToPosition(int position) {
+  LineScroll((position < 0 ? 0 : LineFromChar(position)) - FirstVisibleLine());
+}
+
+QString FShow::SelectedPlainText() const {
+  QString text = textCursor().selection().toPlainText();
+  text.remove(QChar(0xFFFC));  // a picture glyph has no text
+  return text;
+}
+
+QMenu* FShow::CreatePopupMenu() {
+  if (!textCursor().hasSelection()) return nullptr;
+  auto* menu = new QMenu(this);
+  QAction* copyAction = menu->addAction(QStringLiteral("複製"));
+  copyAction->setData(kCommandCopy);
+  connect(copyAction, &QAction::triggered, this, &FShow::copy);
+  QAction* search = menu->addAction(QStringLiteral("全文檢索"));
+  search->setData(kCommandFullTextSearch);
+  search->setEnabled(!SelectedPlainText().isEmpty());
+  connect(search, &QAction::triggered, this, &FShow::SearchSelection);
+  return menu;
+}
+
+void FShow::SearchSelection() {
+  const QString text = SelectedPlainText();
+  if (!text.isEmpty()) emit FullTextSearchRequested(text);
+}
+
+int FShow::LinkPositionAtPoint(const QPoint& viewportPoint) const {
+  if (!anchorAt(viewportPoint).startsWith(kNoteHrefPrefix)) return -1;
+  const QPointF at(viewportPoint.x() + horizontalScrollBar()->value(), viewportPoint.y() + verticalScrollBar()->value());
+  const int position = document()->documentLayout()->hitTest(at, Qt::ExactHit);
+  if (position < 0) return -1;
+  // The hit may report the edge just before or after the character.
+  if (href_at(*document(), position).startsWith(kNoteHrefPrefix)) return position;
+  if (href_at(*document(), position - 1).startsWith(kNoteHrefPrefix)) return position - 1;
+  return -1;
+}
+
+void FShow::mousePressEvent(QMouseEvent* e) {
+  const int position = LinkPositionAtPoint(e->position().toPoint());
+  if (position >= 0 && e->button() == Qt::LeftButton) {
+    // Presses and releases on a link are ours; the control does not select.
+    link_press_ = true;
+    ToggleNoteAt(LinkStartAt(position));
+    e->accept();
+    return;
+  }
+  link_press_ = false;
+  QTextBrowser::mousePressEvent(e);
+}
+
+void FShow::mouseReleaseEvent(QMouseEvent* e) {
+  if (link_press_) {
+    link_press_ = false;
+    e->accept();
+    return;
+  }
+  QTextBrowser::mouseReleaseEvent(e);
+}
+
+void FShow::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu* menu = CreatePopupMenu();
+  if (menu) {
+    menu->exec(e->globalPos());
+    delete menu;
+  }
+  e->accept();
+}
+
+QMimeData* FShow::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  const QTextCursor selection = textCursor();
+  QString plain = selection.selection().toPlainText();
+  plain.remove(QChar(0xFFFC));
+  data->setText(plain);
+  data->setHtml(selection.selection().toHtml());
+  const std::string rtf = SelectionToRtf(selection);
+  const QByteArray bytes(rtf.data(), static_cast<qsizetype>(rtf.size()));
+  data->setData(QStringLiteral("text/rtf"), bytes);
+  data->setData(QStringLiteral("application/rtf"), bytes);
+  return data;
+}
+
+}  // namespace corvel

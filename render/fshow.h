@@ -1,0 +1,110 @@
+#pragma once
+// FShow: the read-only reading pane that shows one part of a book.
+//
+// The pane is a view over three things it does not own: the process-wide
+// RTF document, the markup formatter with its note and line lists, and the
+// text of the part (which it keeps a copy of). SetText formats and shows a
+// part; a click on a note link opens or closes the note in place and keeps
+// both lists' positions in step with the document; copying puts plain text,
+// HTML and RTF on the clipboard; "全文檢索" in the pop-up menu asks for a
+// full-text search of the selection through FullTextSearchRequested.
+//
+// Positions are the QTextDocument's character positions, which are the
+// formatter's output positions (one per UTF-16 unit, paragraph break and
+// picture). Line numbers (FirstVisibleLine, LineFromChar, LineScroll) count
+// laid-out lines from 0, wrapped lines included.
+#include <QTextBrowser>
+#include <string>
+
+#include "render/reading_formatter.h"
+#include "render/rtf_text_document.h"
+
+class QMenu;
+class QMimeData;
+
+namespace corvel {
+
+class TRtfDocument;
+
+class FShow : public QTextBrowser {
+  Q_OBJECT
+
+ public:
+  // Pop-up command ids.
+  static constexpr int kCommandCopy = 7002;
+  static constexpr int kCommandFullTextSearch = 7006;
+
+  FShow(TRtfDocument& rtf, TReadingFormatter& formatter, QWidget* parent = nullptr);
+
+  // Stores text and shows it formatted (Refresh(true)).
+  void SetText(std::u16string text);
+  const std::u16string& Text() const { return text_; }
+
+  // Re-runs the formatter when reformat is set (emptying the line list and
+  // the RTF document's objects first; the note list is kept), then loads the
+  // RTF, marks the notes as links and puts the caret at 0. An RTF the reader
+  // refuses leaves the pane empty.
+  void Refresh(bool reformat);
+
+  // Opens or closes the note whose link starts at linkStart. False when no
+  // note entry starts there (nothing changes).
+  bool ToggleNoteAt(int linkStart);
+  // The start of the link that holds the character at position, or -1.
+  int LinkStartAt(int position) const;
+
+  int FirstVisibleLine() const;
+  int LineFromChar(int position) const;
+  int LineCount() const;
+  // Scrolls by lines (negative: up), as far as the text goes.
+  void LineScroll(int lines);
+  // Scrolls so that the line holding position is the first visible one;
+  // a negative position scrolls back to the top.
+  void ScrollToPosition(int position);
+
+  // The selection as plain text (paragraph breaks as "\n", pictures left out).
+  QString SelectedPlainText() const;
+  // The pop-up menu for the current selection, or none when nothing is
+  // selected. The caller owns the menu.
+  QMenu* CreatePopupMenu();
+  // Command 7006: asks for a full-text search of the selection, if any.
+  void SearchSelection();
+
+  // How loaded RTF is turned into the document (dpi, fallback families).
+  void SetLoadOptions(const RtfLoadOptions& options) { options_ = options; }
+  // The format an opened note's text is inserted in; taken from the RTF
+  // document's note-content style until set.
+  void SetNoteFormat(const QTextCharFormat& format) { note_format_ = format; has_note_format_ = true; }
+  const std::string& LastLoadError() const { return load_error_; }
+
+ signals:
+  void FullTextSearchRequested(const QString& text);
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  QMimeData* createMimeDataFromSelection() const override;
+
+ private:
+  int LinkPositionAtPoint(const QPoint& viewportPoint) const;
+  QTextCharFormat NoteFormat() const;
+  void MarkLinks();
+  void OpenInPlace(int index);
+  void CloseInPlace(int index);
+  void RefreshKeepingTopLine();
+  void ShiftAfter(int index, int linkStart, int delta);
+  void EnsureLaidOut() const;
+  // Top edge of every laid-out line, in document coordinates.
+  std::vector<double> LineTops() const;
+
+  TRtfDocument& rtf_;
+  TReadingFormatter& formatter_;
+  std::u16string text_;
+  RtfLoadOptions options_;
+  QTextCharFormat note_format_;
+  bool has_note_format_ = false;
+  std::string load_error_;
+  bool link_press_ = false;
+};
+
+}  // namespace corvel
