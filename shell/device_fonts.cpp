@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "text/utf16.h"
+#include <algorithm>
+
+#include "shell/face_preference.h"
 
 namespace corvel {
 namespace {
@@ -26,6 +28,17 @@ std::vector<TEnumeratedFace> QtFontReferenceWindow::EnumerateFaces(uint8_t chars
     if (QFontDatabase::isPrivateFamily(family)) continue;
     faces.push_back(TEnumeratedFace{family.toStdU16String(), symbol.contains(family) ? kSymbolCharset : charset});
   }
+  // The font database lists faces by name; the desktop's own preference for
+  // a serif face of the language goes first, the rest keep their order.
+  const std::vector<std::u16string> preferred = PreferredSerifFaces(charset);
+  auto rank = [&](const TEnumeratedFace& f) {
+    for (size_t i = 0; i < preferred.size(); ++i) {
+      if (preferred[i] == f.face) return i;
+    }
+    return preferred.size();
+  };
+  std::stable_sort(faces.begin(), faces.end(),
+                   [&](const TEnumeratedFace& a, const TEnumeratedFace& b) { return rank(a) < rank(b); });
   return faces;
 }
 

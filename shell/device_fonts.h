@@ -13,7 +13,9 @@ namespace corvel {
 
 // Stands for the window a font is measured against. On Linux there are no
 // charsets: a face that covers Simplified Chinese is listed for charset 134,
-// one that covers Traditional Chinese for 136, in the font database's order;
+// one that covers Traditional Chinese for 136, the desktop's preferred serif
+// faces for the language first (face_preference.h), then the others in the
+// font database's order;
 // a face that is also a symbol face is listed with the symbol charset so the
 // fonts drop it. Without a widget (or after it is gone) the resolution is
 // the primary screen's.

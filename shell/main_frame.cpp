@@ -27,7 +27,7 @@
 #include "shell/dlg_about.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
-#include "shell/text_browser_pane.h"
+#include "shell/fshow_pane.h"
 #include "shell/tool_icons.h"
 
 namespace corvel {
@@ -59,9 +59,9 @@ constexpr int kSplitterTextHeight = 800;
 // ---- the two views ----
 
 CCorvelView::CCorvelView(QWidget* parent) : QWidget(parent) {
-  auto* pane = new CTextBrowserPane(reading_document(), this);
+  reading_ = std::make_unique<CFShowPane>(reading_document(), this);
+  QWidget* pane = reading_->widget();
   pane->setObjectName(QStringLiteral("reading%1").arg(kReadingControlId));
-  reading_ = pane;
   // The frame's accelerators come before the control's own keys, as the
   // stepping commands would otherwise move the caret instead.
   pane->installEventFilter(this);
@@ -70,6 +70,10 @@ CCorvelView::CCorvelView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(pane);
   setMinimumSize(0, 0);
 }
+
+CCorvelView::~CCorvelView() = default;
+
+TReadingView& CCorvelView::ReadingControl() { return *reading_; }
 
 bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
@@ -124,6 +128,10 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   fonts.body.Apply();
   fonts.note.Apply();
   rebuild_reading_styles();
+  reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
+  text_view_->Pane().SetFallbackFaces(
+      {qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face), qs(catalogue_font_.face)});
+  connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
   SetPane(0, IdleText());
   UpdateCommandUI();
@@ -484,6 +492,12 @@ void CMainFrame::OpenWebLink(int command) {
 void CMainFrame::ShowAbout() {
   CDlgAbout about(application_folder_, this);
   about.exec();
+}
+
+void CMainFrame::SearchForText(const QString& term) {
+  search_term_->setEditText(term);
+  search_kind_->setCurrentIndex(0);
+  OnCommand(cmd::kSearch);
 }
 
 // ---- status bar ----

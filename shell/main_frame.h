@@ -30,6 +30,7 @@ namespace corvel {
 
 class CCoolBar;
 class CCoolTabCtrl;
+class CFShowPane;
 class TMainTab;
 class TReadingView;
 
@@ -41,13 +42,15 @@ class CCorvelView : public QWidget {
  public:
   static constexpr int kReadingControlId = 7001;
   explicit CCorvelView(QWidget* parent);
-  TReadingView& ReadingControl() { return *reading_; }
+  ~CCorvelView() override;
+  TReadingView& ReadingControl();
+  CFShowPane& Pane() { return *reading_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TReadingView* reading_ = nullptr;  // a child widget of the view
+  std::unique_ptr<CFShowPane> reading_;
 };
 
 // The embedded reader view; empty until the scanned-edition readers fill it.
@@ -132,6 +135,9 @@ class CMainFrame : public QMainWindow, public NavigationView {
   void OpenWebLink(int command);
   void ShowAbout();
   void OpenFirstText();
+  // The reading pane's "全文檢索": the selection becomes the search term of
+  // a full-text search.
+  void SearchForText(const QString& term);
   int TitleAuthorRows() const;
 
   QString application_folder_;

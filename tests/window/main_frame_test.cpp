@@ -27,6 +27,7 @@
 #include "shell/corvel_app.h"
 #include "shell/device_fonts.h"
 #include "shell/dlg_about.h"
+#include "shell/face_preference.h"
 #include "shell/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_view.h"
@@ -391,6 +392,14 @@ class MainFrameTest : public QObject {
     const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kGb2312Charset);
     QVERIFY(!simplified.empty());  // the setup installs a CJK font
     QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
+    // The desktop's preferred serif face of the language comes first.
+    for (const std::u16string& preferred : PreferredSerifFaces(kGb2312Charset)) {
+      bool installed = false;
+      for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
+      if (!installed) continue;
+      QCOMPARE(qs(simplified.front().face), qs(preferred));
+      break;
+    }
 
     // Without a Chinese code page the face comes from the enumeration.
     TFontAndColor font;
