@@ -4,8 +4,9 @@
 #   scripts/screenshot.sh [OUT.png] [DATA_FOLDER] [KEYS...]
 #
 # KEYS are pressed in the window before the picture is taken (xdotool key
-# names; "Next" is PageDown, the next text); by default one "Next", which on
-# the demo data opens a text with a note.
+# names; "Next" is PageDown, the next text); by default "Next Next", which on
+# the demo data opens the text with a variant reading, a picture glyph and a
+# supplementary glyph (one "Next" opens the one with a note).
 # OUT defaults to build/screenshot.png. Without DATA_FOLDER the demo data
 # folder is written and used. The program finds its data beside the
 # executable, so the executable is copied into a scratch folder with the data
@@ -27,7 +28,7 @@ out=${1:-build/screenshot.png}
 data=${2:-}
 shift $(( $# < 2 ? $# : 2 ))
 keys=("$@")
-[ ${#keys[@]} -gt 0 ] || keys=(Next)
+[ ${#keys[@]} -gt 0 ] || keys=(Next Next)
 build=build/release
 scripts/deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
