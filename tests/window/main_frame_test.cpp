@@ -239,6 +239,19 @@ class MainFrameTest : public QObject {
     QVERIFY(!frame().Action(cmd::kCatalogueBar)->isChecked());
     frame().OnCommand(cmd::kCatalogueBar);
     QVERIFY(!frame().CatalogueBar()->isHidden());
+    // The bar's own close button hides it, and the command follows.
+    frame().ListBar()->close();
+    QVERIFY(frame().ListBar()->isHidden());
+    QVERIFY(!frame().Action(cmd::kListBar)->isChecked());
+    frame().OnCommand(cmd::kListBar);
+    QVERIFY(!frame().ListBar()->isHidden());
+    QVERIFY(frame().Action(cmd::kListBar)->isChecked());
+    // A bar floats and docks again on any side.
+    frame().CatalogueBar()->setFloating(true);
+    QVERIFY(frame().CatalogueBar()->isFloating());
+    frame().CatalogueBar()->setFloating(false);
+    frame().addDockWidget(Qt::BottomDockWidgetArea, frame().CatalogueBar());
+    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::BottomDockWidgetArea);
     frame().OnCommand(cmd::kStatusBar);
     QVERIFY(frame().statusBar()->isHidden());
     QVERIFY(!frame().Action(cmd::kStatusBar)->isChecked());
