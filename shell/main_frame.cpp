@@ -24,6 +24,7 @@
 
 #include "shell/cool_bar.h"
 #include "shell/dlg_about.h"
+#include "shell/face_preference.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
 #include "shell/fshow_pane.h"
@@ -128,8 +129,15 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   fonts.note.Apply();
   rebuild_reading_styles();
   reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
-  text_view_->Pane().SetFallbackFaces(
-      {qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face), qs(catalogue_font_.face)});
+  // A face named in the fonts but not installed (宋体 on most desktops
+  // other than Windows) falls back to the reading faces, then to the
+  // desktop's own serif faces for Chinese.
+  QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
+  for (uint8_t charset : {kGb2312Charset, kBig5Charset}) {
+    for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+  }
+  fallback.removeDuplicates();
+  text_view_->Pane().SetFallbackFaces(fallback);
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
   SetPane(0, IdleText());
