@@ -157,6 +157,14 @@ class MainFrameTest : public QObject {
     QCOMPARE(QString::fromStdString(data_folder()), folder_.path() + QStringLiteral("/data"));
     QVERIFY(fs::is_directory(folder_.path().toStdString() + "/data/base"));
 
+    // The demo's third text carries a variant, a picture glyph and a
+    // supplementary glyph outside the BMP.
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    QVERIFY(text().contains(QStringLiteral("般若波羅蜜多心經")));
+    QVERIFY(text().contains(QChar(0xFFFC)));
+    QVERIFY(text().contains(QString::fromUcs4(U"\U0002000B")));
+
     // The glyph font is registered for as long as the frame lives.
     const int glyphs = frame().GlyphFontId();
     QVERIFY(glyphs >= 0);
