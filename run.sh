@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Sets up everything (Debian packages, a release build, a small data folder)
-# and runs the program on it. The program reads its data from the folder
-# "data" beside the executable, so the demo data folder is written there.
-# Without a display it prints the catalogue instead; scripts/screenshot.sh
-# shows the window under a virtual display.
+# Sets up everything (Debian packages, a release build, the data folder built
+# once from the real corpus and reused while it is up to date) and shows what
+# the program shows for a few texts of it; with a display, it then starts the
+# window on that data folder (scripts/screenshot.sh shows it without one).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
-data=$build/shell/data
-"$build/tools/corvel-fixture" "$data"
+data=$(scripts/sample-data.sh "$build")
+cli="$build/tools/corvel-cli"
+# 帝京篇十首 (the first poem of the 御定全唐詩, with the other edition's
+# readings), then the hits of a search for 帝宅 in it.
+line=$("$cli" dump "$data/Veltar.sdc" | python3 -c '
+import json, sys
+lines = json.load(sys.stdin)["lines"]
+print(next(i for i, l in enumerate(lines) if l["name"] == "帝京篇十首"))')
+"$cli" show --data "$data" --line "$line" --format text
+"$cli" show --data "$data" --line "$line" --term 帝宅 --format hits
+echo
+"$cli" authors --data "$data" | python3 -c '
+import json, sys
+table = json.load(sys.stdin)["authors"]
+print("author browser:", ", ".join("%s (%d)" % (d["dynasty"], len(d["authors"])) for d in table))'
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/shell/corvel"
+  # The program reads data/ and font/ beside its executable.
+  app_folder=$(dirname "$data")
+  cp "$build/shell/corvel" "$app_folder/corvel"
+  exec "$app_folder/corvel"
 fi
-echo "run: no display; the catalogue as read (scripts/screenshot.sh shows the window):"
-"$build/tools/corvel-cli" dump "$data/Veltar.sdc"

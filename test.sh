@@ -6,5 +6,7 @@ scripts/deps.sh
 build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
+scripts/sample-data.sh "$build" --subset
+export CORVEL_CORPUS="$(scripts/fetch-corpus.sh)"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"

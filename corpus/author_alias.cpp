@@ -6,12 +6,14 @@
 namespace corvel {
 
 namespace {
-// People of the corpus who are named by personal name in one edition and by
-// temple title in the other.
+// People of the corpus named differently by its two Tang editions: the 御定
+// edition gives the emperor's or ruler's personal name, the other his title
+// (李世民 / 太宗皇帝 share 83 poem titles there, 李隆基 / 明皇帝 54,
+// 李煜 / 後主煜 34).
 constexpr std::array<std::pair<const char16_t*, const char16_t*>, 3> kAliasPairs = {{
-    {u"李世民", u"唐太宗"},
-    {u"李隆基", u"唐玄宗"},
-    {u"武則天", u"則天皇后"},
+    {u"李世民", u"太宗皇帝"},
+    {u"李隆基", u"明皇帝"},
+    {u"李煜", u"後主煜"},
 }};
 }  // namespace
 

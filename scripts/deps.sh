@@ -8,12 +8,16 @@ packages=(
   build-essential cmake pkg-config
   libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
+  openssl fonts-hanazono python3-fontforge time
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The corpus is fetched with npm; a machine that has Node.js from elsewhere
+# (with its own npm) needs nothing from Debian for it.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -269,12 +269,12 @@ TEST(SavedSelection, ShorterListsAndAFailedOpen) {
 TEST(AuthorAliases, RebuiltFromTheStoredTable) {
   auto c = base();
   c.lines = {line(u"1"), line(u"2")};
-  c.authors = {{u"唐", {{u"唐太宗", {{0, 0}}}, {u"李世民", {{0, 1}}}}}};
+  c.authors = {{u"唐", {{u"太宗皇帝", {{0, 0}}}, {u"李世民", {{0, 1}}}}}};
   Opened o(c);
   ASSERT_TRUE(o.ok());
   const auto& entries = o.d.author_aliases().entries();
   ASSERT_FALSE(entries.empty());
-  // entry 0 is (李世民, 唐太宗): it collects the lines of 唐太宗
+  // entry 0 is (李世民, 太宗皇帝): it collects the lines of 太宗皇帝
   EXPECT_EQ(entries[0].lines, (std::vector<TLine*>{o.d.line(0)}));
   EXPECT_EQ(entries[1].lines, (std::vector<TLine*>{o.d.line(1)}));
 }

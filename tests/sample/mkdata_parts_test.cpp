@@ -1,0 +1,139 @@
+// The builder's parts on hand-made input: numbering, page layout, markup,
+// collation of the two Tang editions.
+#include <gtest/gtest.h>
+
+#include "tools/mkdata/markup.h"
+#include "index_writer.h"
+#include "tools/mkdata/sources.h"
+#include "tools/mkdata/tang_collation.h"
+#include "text/utf16.h"
+
+namespace corvel::mkdata {
+namespace {
+
+struct NumberCase {
+  int n;
+  const char16_t* expected;
+};
+
+TEST(ChineseNumber, WritesVolumeNumbersAsTheSourceNamesThem) {
+  const NumberCase cases[] = {{1, u"一"},       {10, u"十"},         {11, u"十一"},     {20, u"二十"},
+                              {21, u"二十一"},  {100, u"一百"},      {105, u"一百零五"}, {110, u"一百一十"},
+                              {540, u"五百四十"}, {900, u"九百"},    {1001, u"一千零一"}};
+  for (const NumberCase& c : cases) EXPECT_EQ(chinese_number(c.n), c.expected) << c.n;
+}
+
+TEST(PageCursor, RunsThroughThreeRegistersThenTurnsThePage) {
+  static_assert(kLinesPerRegister == 24);
+  PageCursor c;
+  EXPECT_EQ(c.line_id(), u"0001a01");
+  for (int i = 0; i < 23; ++i) c.next_line();
+  EXPECT_EQ(c.line_id(), u"0001a24");
+  c.next_line();
+  EXPECT_EQ(c.line_id(), u"0001b01");
+  for (int i = 0; i < 2 * 24 - 1; ++i) c.next_line();
+  EXPECT_EQ(c.line_id(), u"0001c24");
+  c.next_line();
+  EXPECT_EQ(c.line_id(), u"0002a01");
+}
+
+std::u16string repeat(char16_t c, int n) { return std::u16string(size_t(n), c); }
+
+TEST(RenderText, MarksTitleAttributionNotesVariantsAndLines) {
+  Text t;
+  t.title = u"題";
+  t.author_field = u"【唐】某";
+  t.biography = u"小傳";
+  t.paragraphs.push_back(Paragraph{u"甲乙丙", {Variant{1, u"乙", u"己"}}});
+  t.notes.push_back(Note{u"[注]", u"注文"});
+  PageCursor cursor;
+  std::set<char32_t> sup;
+  const Markup m = render_text(t, cursor, sup);
+  EXPECT_EQ(m.first_line, u"0001a01");
+  EXPECT_EQ(m.text,
+            u"¤L0001a01¤L¤@題§@¤^"
+            u"¤L0001a02¤L¤|【唐】某§|¤#[傳]#小傳§#¤^"
+            u"¤L0001a03¤L甲¤X乙>己§X丙¤#[注]#注文§#¤^");
+  EXPECT_EQ(cursor.line_id(), u"0001a04");  // the next text starts on a new line
+  EXPECT_TRUE(sup.empty());
+}
+
+TEST(RenderText, WrapsLongParagraphsWithALineMarkerPerPrintedLine) {
+  Text t;
+  t.title = u"題";
+  t.paragraphs.push_back(Paragraph{repeat(u'字', kCharsPerLine + 1), {}});
+  PageCursor cursor;
+  std::set<char32_t> sup;
+  const Markup m = render_text(t, cursor, sup);
+  EXPECT_EQ(m.text, u"¤L0001a01¤L¤@題§@¤^¤L0001a02¤L" + repeat(u'字', kCharsPerLine) + u"¤L0001a03¤L字¤^");
+}
+
+TEST(RenderText, PutsSupplementaryCharactersInGlyphSpansAndCountsThemOnce) {
+  Text t;
+  t.title = u"\U00020000題";
+  t.paragraphs.push_back(Paragraph{u"甲\U0002A02A乙", {}});
+  PageCursor cursor;
+  std::set<char32_t> sup;
+  const Markup m = render_text(t, cursor, sup);
+  EXPECT_EQ(m.text, u"¤L0001a01¤L¤@¤d\U00020000§d題§@¤^¤L0001a02¤L甲¤d\U0002A02A§d乙¤^");
+  EXPECT_EQ(sup, (std::set<char32_t>{0x20000, 0x2A02A}));
+}
+
+TEST(FullTextSource, KeepsRevisedReadingsAndHidesLineIdentifiers) {
+  // The variant's revised reading is what the index holds; the attribution
+  // stays searchable, the note label "[傳]" and the note content do not.
+  const std::u16string stored =
+      u"¤L0001a01¤L¤@題§@¤^¤L0001a02¤L¤|【唐】某§|¤#[傳]#小傳§#¤^¤L0001a03¤L甲¤X乙>己§X丙，¤^";
+  EXPECT_EQ(corvel::full_text_source(stored), u"\\0001a01\\题\\0001a02\\唐某\\0001a03\\甲己丙");
+}
+
+EditionPoem poem(std::u16string author, std::u16string title, std::vector<std::u16string> paras) {
+  return EditionPoem{std::move(author), std::move(title), std::move(paras)};
+}
+
+TEST(CollateTang, MatchesSplitPoemsAcrossRenamedAuthorsAndRecordsCharacterVariants) {
+  const std::vector<EditionPoem> base = {
+      poem(u"李世民", u"帝京篇二首", {u"甲乙丙，丁戊己。", u"庚辛壬，癸子丑。"}),
+      poem(u"李世民", u"詠雪", {u"寅卯辰，巳午未。"}),
+      poem(u"王某", u"別題", {u"一二三，四五六。"}),
+  };
+  const std::vector<EditionPoem> other = {
+      poem(u"太宗皇帝", u"帝京篇二首 一", {u"甲乙丙，", u"丁戊庚？"}),  // 己→庚; punctuation differs
+      poem(u"太宗皇帝", u"帝京篇二首 二", {u"庚辛壬，", u"癸子丑。"}),
+      poem(u"太宗皇帝", u"詠雪", {u"寅卯辰，巳午未。"}),
+      poem(u"王某", u"別題", {u"七八九，十百千。"}),  // same title, another poem
+  };
+  const CollationResult r = collate_tang(base, other);
+  EXPECT_EQ(r.author_pairs.at(u"李世民"), u"太宗皇帝");
+  EXPECT_EQ(r.base_matched, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(r.other_used, (std::vector<bool>{true, true, true, false}));
+  ASSERT_EQ(r.base[0][0].variants.size(), 1u);
+  EXPECT_EQ(r.base[0][0].variants[0].at, 6u);
+  EXPECT_EQ(r.base[0][0].variants[0].base, u"己");
+  EXPECT_EQ(r.base[0][0].variants[0].revised, u"庚");
+  EXPECT_TRUE(r.base[0][1].variants.empty());
+  EXPECT_TRUE(r.base[1][0].variants.empty());
+}
+
+TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
+  const struct {
+    const char16_t* dynasty;
+    const char16_t* names;
+    const char16_t* expected;
+  } cases[] = {
+      {u"唐", u"李白", u"【唐】李白"},
+      {u"唐", u"道鏡\u3000善導", u"【唐】道鏡 【唐】善導"},
+      {u"唐", u"光 威 裒", u"【唐】光 【唐】威 【唐】裒"},
+      {u"後蜀", u"尹鹗 六首", u"【後蜀】尹鹗"},
+      {u"兩漢", u"劉向 撰", u"【兩漢】劉向"},
+      {u"宋", u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(attribution(c.dynasty, c.names), c.expected) << to_utf8(c.names);
+}
+
+TEST(CleanSourceText, DisarmsMarkupAndIndexDelimiters) {
+  EXPECT_EQ(clean_source_text(u"  a¤b§c\\d\n "), u"a\uFFE4b\uFF06c\uFF3Cd");
+}
+
+}  // namespace
+}  // namespace corvel::mkdata

@@ -1,0 +1,27 @@
+#pragma once
+// Turns the corpus model into a complete data folder.
+#include <string>
+
+#include "tools/mkdata/model.h"
+#include "tools/mkdata/progress.h"
+
+namespace corvel::mkdata {
+
+struct BuildOptions {
+  std::string out;              // the folder being filled (empty, created by the caller)
+  std::string font_script;      // make_font.py
+  std::vector<std::string> font_sources;  // fonts tried in turn for the supplementary glyphs
+};
+
+struct BuildFigures {
+  size_t parts = 0, books = 0, lines = 0, texts = 0, author_lines = 0;
+  size_t characters = 0;        // index units of the full-text index
+  size_t supplementary = 0, glyphs_in_font = 0;
+  size_t variants = 0;
+};
+
+// Throws WriteError (data_writer.h) when a file cannot be written and
+// std::runtime_error when the font step fails.
+BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress);
+
+}  // namespace corvel::mkdata

@@ -1,0 +1,57 @@
+#include <memory>
+
+#include "corpus/author_build.h"
+#include "index_writer.h"
+#include "tools/mkdata/data_writer.h"
+
+namespace corvel::mkdata {
+
+void write_or_throw(bool ok, const std::string& error) {
+  if (!ok) throw WriteError(error.empty() ? std::string("a file could not be written") : error);
+}
+
+void write_index(const std::string& word_path, const std::string& posting_path,
+                 const std::vector<std::u16string>& sources) {
+  IndexWriter w;
+  for (size_t id = 0; id < sources.size(); ++id)
+    if (!sources[id].empty() && !w.add_text(static_cast<uint32_t>(id), sources[id]))
+      throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
+  if (!w.write(word_path, posting_path)) throw WriteError("cannot write " + word_path);
+}
+
+std::vector<AuthorPair> authors_of(const std::u16string& field) {
+  return parse_author_field(field, kDefaultAuthor, kMulYears);
+}
+
+std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields) {
+  // The table builder works on catalogue lines: give it lines that carry
+  // just the author field.
+  std::vector<std::unique_ptr<TLine>> owned;
+  std::vector<TLine*> lines;
+  owned.reserve(fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    auto l = std::make_unique<TLine>();
+    l->set_index(static_cast<int>(i));
+    l->append_value(fields[i]);
+    lines.push_back(l.get());
+    owned.push_back(std::move(l));
+  }
+  AuthorTable table;
+  AuthorAliasMap aliases;
+  build_author_table(AuthorSource{lines, AuthorRules{0, kDefaultAuthor, kMulYears}}, table,
+                     aliases);
+  std::vector<writers::DynastyRecord> out;
+  for (const DynastyEntry& d : table.dynasties) {
+    writers::DynastyRecord rec{d.name, {}};
+    for (const AuthorEntry& a : d.authors) {
+      writers::AuthorRecord ar{a.name, {}};
+      for (const TLine* l : a.lines)
+        if (l) ar.lines.push_back(writers::Child{0, static_cast<uint32_t>(l->index())});
+      rec.authors.push_back(std::move(ar));
+    }
+    out.push_back(std::move(rec));
+  }
+  return out;
+}
+
+}  // namespace corvel::mkdata

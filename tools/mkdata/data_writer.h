@@ -1,0 +1,33 @@
+#pragma once
+// The calls through which the builder writes its files: catalogues, book
+// text files and text stores through the writer library (writers/writers.h),
+// index pairs through the index writer (index_writer.h).
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "corpus/author_parse.h"
+#include "writers/writers.h"
+
+namespace corvel::mkdata {
+
+struct WriteError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The writer library reports failures by value; the builder stops at the first.
+void write_or_throw(bool ok, const std::string& error);
+
+// An index pair (writer: tools/index_writer.h): text id i has the source
+// text sources[i]; an empty source adds nothing.
+void write_index(const std::string& word_path, const std::string& posting_path,
+                 const std::vector<std::u16string>& sources);
+
+// The author table of a catalogue whose author field of line i is fields[i]
+// ("MUL_YEARS", default author mode), in its stored form.
+std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields);
+
+// The authors of one field, parsed the way the catalogue reads them.
+std::vector<AuthorPair> authors_of(const std::u16string& field);
+
+}  // namespace corvel::mkdata

@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""Subsets a Debian CJK font down to the supplementary-plane characters the
+corpus uses and names the result "Veltar補字".
+
+usage: make_font.py CODEPOINTS_FILE OUT.ttf SOURCE_FONT...
+
+CODEPOINTS_FILE holds one hexadecimal code point per line. Every source font
+is tried in turn for each character. Prints the number of glyphs kept and
+lists the characters no source font has on stderr (they are not fatal: the
+reading pane falls back to its other fonts). SOURCE_DATE_EPOCH keeps the
+font's timestamps fixed so the output is byte-identical from run to run.
+"""
+import os
+import sys
+
+import fontforge
+
+FAMILY = "Veltar補字"
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.stderr.write(__doc__)
+        return 2
+    wanted = []
+    with open(sys.argv[1], encoding="ascii") as f:
+        for line in f:
+            line = line.strip()
+            if line:
+                wanted.append(int(line, 16))
+    out = sys.argv[2]
+    sources = sys.argv[3:]
+
+    font = None
+    remaining = set(wanted)
+    for path in sources:
+        if not remaining and font is not None:
+            break
+        src = fontforge.open(path)
+        have = [cp for cp in sorted(remaining) if cp in src]
+        if font is None:
+            font = fontforge.font()
+            font.encoding = "UnicodeFull"
+            font.em = src.em
+            font.ascent = src.ascent
+            font.descent = src.descent
+        for cp in have:
+            src.selection.select(cp)
+            src.copy()
+            font.selection.select(cp)
+            font.paste()
+            font[cp].glyphname = "u%04X" % cp
+        remaining -= set(have)
+        src.close()
+
+    font.fontname = "VeltarBuzi"
+    font.familyname = FAMILY
+    font.fullname = FAMILY
+    font.copyright = "Glyphs from the Hanazono fonts (GlyphWiki); see /usr/share/doc/fonts-hanazono"
+    font.version = "1.0"
+    lang = 0x404  # Chinese (Taiwan): the family name the reading pane asks for
+    font.appendSFNTName(lang, "Family", FAMILY)
+    font.appendSFNTName(lang, "Fullname", FAMILY)
+    font.appendSFNTName(0x409, "Family", FAMILY)
+    font.appendSFNTName(0x409, "Fullname", FAMILY)
+    tmp = out[:-4] + ".part.ttf" if out.endswith(".ttf") else out + ".part.ttf"
+    font.generate(tmp, flags=("opentype", "omit-instructions"))
+    os.replace(tmp, out)
+    print(len(wanted) - len(remaining))
+    if remaining:
+        sys.stderr.write("make_font: no glyph for %d characters: %s\n" % (
+            len(remaining), " ".join("U+%X" % cp for cp in sorted(remaining)[:20])))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

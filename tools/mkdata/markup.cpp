@@ -1,0 +1,138 @@
+#include "tools/mkdata/markup.h"
+
+#include <vector>
+
+namespace corvel::mkdata {
+namespace {
+
+constexpr char16_t kOpen = u'\u00A4';
+constexpr char16_t kClose = u'\u00A7';
+
+std::u16string open(char16_t code) { return {kOpen, code}; }
+std::u16string close(char16_t code) { return {kClose, code}; }
+
+bool high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// One printed character as stored: a plain character, a supplementary
+// character inside its glyph span, or a variant reading standing for one.
+using Token = std::u16string;
+
+Token glyph(const std::u16string& s, size_t& i, std::set<char32_t>& supplementary) {
+  if (high(s[i]) && i + 1 < s.size() && low(s[i + 1])) {
+    const char32_t cp = 0x10000 + ((char32_t(s[i]) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
+    supplementary.insert(cp);
+    Token t = open(u'd') + s.substr(i, 2) + close(u'd');
+    i += 2;
+    return t;
+  }
+  return Token(1, s[i++]);
+}
+
+std::u16string glyphs(const std::u16string& s, std::set<char32_t>& supplementary) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) out += glyph(s, i, supplementary);
+  return out;
+}
+
+std::vector<Token> tokens(const Paragraph& p, std::set<char32_t>& supplementary) {
+  std::vector<Token> out;
+  size_t v = 0;
+  for (size_t i = 0; i < p.text.size();) {
+    if (v < p.variants.size() && p.variants[v].at == i) {
+      const Variant& var = p.variants[v++];
+      out.push_back(open(u'X') + glyphs(var.base, supplementary) + u">" +
+                    glyphs(var.revised, supplementary) + close(u'X'));
+      i += var.base.size();
+      continue;
+    }
+    out.push_back(glyph(p.text, i, supplementary));
+  }
+  return out;
+}
+
+class Writer {
+ public:
+  Writer(PageCursor& cursor, std::set<char32_t>& supplementary)
+      : cursor_(cursor), supplementary_(supplementary) {}
+
+  // Prints a paragraph between `before` and `after` (style markers that must
+  // wrap every printed line of it), ending it with "¤^"; `tail` goes before
+  // the paragraph end (notes attached to the paragraph).
+  void paragraph(const std::vector<Token>& toks, const std::u16string& before,
+                 const std::u16string& after, const std::u16string& tail = {}) {
+    size_t i = 0;
+    do {
+      out_ += marker();
+      out_ += before;
+      for (int n = 0; n < kCharsPerLine && i < toks.size(); ++n) out_ += toks[i++];
+      out_ += after;
+    } while (i < toks.size());
+    out_ += tail;
+    out_ += open(u'^');
+  }
+
+  std::vector<Token> plain(const std::u16string& s) {
+    std::vector<Token> out;
+    for (size_t i = 0; i < s.size();) out.push_back(glyph(s, i, supplementary_));
+    return out;
+  }
+
+  std::u16string note(const Note& n) {
+    return open(u'#') + n.label + u"#" + glyphs(n.content, supplementary_) + close(u'#');
+  }
+
+  std::u16string take() { return std::move(out_); }
+  const std::u16string& first() const { return first_; }
+
+ private:
+  std::u16string marker() {
+    const std::u16string id = cursor_.line_id();
+    if (first_.empty()) first_ = id;
+    cursor_.next_line();
+    return open(u'L') + id + open(u'L');
+  }
+
+  PageCursor& cursor_;
+  std::set<char32_t>& supplementary_;
+  std::u16string out_, first_;
+};
+
+}  // namespace
+
+std::u16string PageCursor::line_id() const {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%c%02d", page_ % 10000, "abc"[reg_], line_);
+  return std::u16string(buf, buf + 7);
+}
+
+void PageCursor::next_line() {
+  if (++line_ <= kLinesPerRegister) return;
+  line_ = 1;
+  if (++reg_ < 3) return;
+  reg_ = 0;
+  ++page_;
+}
+
+Markup render_text(const Text& t, PageCursor& cursor, std::set<char32_t>& supplementary) {
+  Writer w(cursor, supplementary);
+  w.paragraph(w.plain(t.title), open(u'@'), close(u'@'));
+  if (!t.author_field.empty()) {
+    const std::u16string bio = t.biography.empty() ? std::u16string() : w.note({u"[傳]", t.biography});
+    w.paragraph(w.plain(t.author_field), open(u'|'), close(u'|'), bio);
+  }
+  if (!t.prologue.empty()) w.paragraph(w.plain(t.prologue), open(u'|'), close(u'|'));
+  std::u16string notes;
+  for (const Note& n : t.notes) notes += w.note(n);
+  for (size_t i = 0; i < t.paragraphs.size(); ++i) {
+    const bool last = i + 1 == t.paragraphs.size();
+    w.paragraph(tokens(t.paragraphs[i], supplementary), {}, {}, last ? notes : std::u16string());
+  }
+  if (t.paragraphs.empty() && !notes.empty()) w.paragraph({}, {}, {}, notes);
+  Markup m;
+  m.first_line = w.first();
+  m.text = w.take();
+  return m;
+}
+
+}  // namespace corvel::mkdata

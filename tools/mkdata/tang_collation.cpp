@@ -1,0 +1,163 @@
+#include "tools/mkdata/tang_collation.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace corvel::mkdata {
+namespace {
+
+// Code points of a string, so that a character outside the BMP compares as one.
+std::u32string code_points(const std::u16string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::u16string to_u16(char32_t c) {
+  if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+  c -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+}
+
+bool is_ideograph(char32_t c) {
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || c >= 0x20000;
+}
+
+// "題 一" → "題": the other edition numbers the parts of a poem after a space.
+std::u16string base_title(const std::u16string& t) {
+  size_t sp = t.find(u' ');
+  return sp == std::u16string::npos ? t : t.substr(0, sp);
+}
+
+struct Key {
+  std::u16string author, title;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  size_t operator()(const Key& k) const {
+    return std::hash<std::u16string>()(k.author) * 31 + std::hash<std::u16string>()(k.title);
+  }
+};
+
+// Pairs base-edition authors missing from the other edition with the other
+// edition's author who shares most of their titles (an emperor by personal
+// name against his title, a character mis-converted in one edition).
+std::map<std::u16string, std::u16string> pair_authors(const std::vector<EditionPoem>& base,
+                                                      const std::vector<EditionPoem>& other) {
+  std::set<std::u16string> other_authors;
+  std::unordered_map<std::u16string, std::vector<std::u16string>> other_by_title;
+  for (const EditionPoem& p : other) {
+    other_authors.insert(p.author);
+    other_by_title[base_title(p.title)].push_back(p.author);
+  }
+  std::map<std::u16string, std::map<std::u16string, int>> shared;
+  std::map<std::u16string, std::set<std::u16string>> titles_of;
+  for (const EditionPoem& p : base) {
+    if (other_authors.count(p.author)) continue;
+    if (!titles_of[p.author].insert(p.title).second) continue;
+    auto it = other_by_title.find(p.title);
+    if (it == other_by_title.end()) continue;
+    std::set<std::u16string> seen;
+    for (const std::u16string& a : it->second)
+      if (seen.insert(a).second) ++shared[p.author][a];
+  }
+  std::map<std::u16string, std::u16string> pairs;
+  for (const auto& [author, counts] : shared) {
+    const std::u16string* best = nullptr;
+    int best_count = 0, second = 0;
+    for (const auto& [name, n] : counts) {
+      if (n > best_count) {
+        second = best_count;
+        best_count = n;
+        best = &name;
+      } else if (n > second) {
+        second = n;
+      }
+    }
+    const int titles = static_cast<int>(titles_of[author].size());
+    if (best && best_count >= 2 && best_count > second && best_count * 2 >= titles)
+      pairs[author] = *best;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+CollationResult collate_tang(const std::vector<EditionPoem>& base,
+                             const std::vector<EditionPoem>& other) {
+  CollationResult r;
+  r.author_pairs = pair_authors(base, other);
+  r.other_used.assign(other.size(), false);
+  r.base_matched.assign(base.size(), false);
+  r.base.resize(base.size());
+
+  std::unordered_map<Key, std::vector<size_t>, KeyHash> exact, parts;
+  for (size_t i = 0; i < other.size(); ++i) {
+    exact[{other[i].author, other[i].title}].push_back(i);
+    if (other[i].title.find(u' ') != std::u16string::npos)
+      parts[{other[i].author, base_title(other[i].title)}].push_back(i);
+  }
+
+  for (size_t b = 0; b < base.size(); ++b) {
+    const EditionPoem& p = base[b];
+    std::vector<Paragraph>& out = r.base[b];
+    for (const std::u16string& s : p.paragraphs) out.push_back(Paragraph{s, {}});
+
+    auto pa = r.author_pairs.find(p.author);
+    const std::u16string& other_author = pa == r.author_pairs.end() ? p.author : pa->second;
+
+    std::vector<size_t> pick;
+    if (auto it = exact.find({other_author, p.title}); it != exact.end()) {
+      for (size_t i : it->second)
+        if (!r.other_used[i]) { pick = {i}; break; }
+    }
+    if (pick.empty()) {
+      if (auto it = parts.find({other_author, p.title}); it != parts.end())
+        for (size_t i : it->second)
+          if (!r.other_used[i]) pick.push_back(i);
+    }
+    if (pick.empty()) continue;
+
+    std::u32string other_text;
+    for (size_t i : pick)
+      for (const std::u16string& s : other[i].paragraphs) other_text += code_points(s);
+    std::u32string base_text;
+    for (const std::u16string& s : p.paragraphs) base_text += code_points(s);
+
+    size_t diffs = 0;
+    if (base_text.size() == other_text.size()) {
+      for (size_t i = 0; i < base_text.size(); ++i) diffs += base_text[i] != other_text[i];
+      // More than a fifth differing: not the same poem after all.
+      if (diffs * 5 > base_text.size()) continue;
+    }
+    r.base_matched[b] = true;
+    for (size_t i : pick) r.other_used[i] = true;
+    if (base_text.size() != other_text.size() || diffs == 0) continue;
+
+    // Walk the paragraphs again, recording the single-character differences
+    // between ideographs (punctuation differences are the editors', not the text's).
+    size_t k = 0;
+    for (Paragraph& para : out) {
+      size_t unit = 0;
+      const std::u32string cps = code_points(para.text);
+      for (char32_t c : cps) {
+        const char32_t o = other_text[k++];
+        const size_t width = c >= 0x10000 ? 2 : 1;
+        if (c != o && is_ideograph(c) && is_ideograph(o))
+          para.variants.push_back(Variant{unit, to_u16(c), to_u16(o)});
+        unit += width;
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace corvel::mkdata
