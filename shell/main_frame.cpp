@@ -100,7 +100,9 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(qs(product_caption()));
 
-  // 1. The splitter with the text view over the reader view.
+  // The order below is the order things depend on each other: the fonts
+  // measure against the catalogue tree, the style set needs the fonts.
+  // The splitter with the text view over the reader view.
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
@@ -112,16 +114,15 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   setCentralWidget(splitter_);
 
   CreateActions();
-  BuildMenuBar();     // 2.
-  CreateToolBar();    // 3.
-  CreateStatusBar();  // 4.
-  setDockNestingEnabled(true);  // 5. every side takes bars
-  CreateBars();       // 6.-8.
-  SetUpFonts();       // 9.
-  // 10. The settings file is read here once it exists; until then every
+  BuildMenuBar();
+  CreateToolBar();
+  CreateStatusBar();
+  setDockNestingEnabled(true);  // bars dock on every side, side by side too
+  CreateBars();
+  SetUpFonts();
+  // The settings file is read here once it exists; until then every
   // setting keeps its default.
-  RegisterGlyphFont();  // 11.
-  // 12.
+  RegisterGlyphFont();
   ApplyCatalogueFont();
   ReadingFonts& fonts = reading_fonts();
   fonts.title.Apply();

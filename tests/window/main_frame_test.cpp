@@ -49,7 +49,7 @@ std::u16string filler(int n) {
 }
 
 // Books 0 and 1 share the text file "A" (two parts); book 2, "C", opens
-// with a heading line over its two parts. Part 1 of C holds the term 明月
+// with a heading line over its two parts. The first part of C holds 明月
 // three times, far apart, with text after the last one.
 void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
   fs::create_directories(data);
@@ -292,7 +292,7 @@ class MainFrameTest : public QObject {
     key(Qt::Key_PageDown);
     QCOMPARE(text(), QStringLiteral("乙二"));
     QVERIFY(enabled(cmd::kFirstText));
-    // Part 1 of "A" is its last: the next text is book 1, whose file is the same.
+    // The second part of "A" is its last: the next text is book 1, whose file is the same.
     key(Qt::Key_PageDown);
     QCOMPARE(frame().Navigation().current_text(), 1);
     QCOMPARE(frame().Navigation().current_part(), 0);
