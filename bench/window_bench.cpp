@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     slowest = std::max(slowest, ms);
     total += ms;
     ++parts;
-  } while (frame.Action(cmd::kNextText)->isEnabled() && parts < 100000);
+  } while (frame.Action(cmd::kNextText)->isEnabled() && parts < 20000);
   std::printf("showing a part: %d parts, mean %.2f ms, slowest %.2f ms\n", parts, total / parts, slowest);
   frame.close();
   return 0;
