@@ -20,6 +20,13 @@ print(next(i for i, l in enumerate(lines) if l["name"] == "帝京篇十首"))')
 "$cli" show --data "$data" --line "$line" --format text
 "$cli" show --data "$data" --line "$line" --term 帝宅 --format hits
 echo
+# A full-text, a title and an author search, as the search bar runs them.
+summary='import json, sys; r = json.load(sys.stdin); print("%s: %d texts, %d hits" % (r["term"], r["texts"], r["hits"]))'
+for search in "full 春風" "full 明月松間照" "title 秋興" "author 李白"; do
+  set -- $search
+  printf '%s search for %s -> ' "$1" "$2"
+  "$cli" search --data "$data" --kind "$1" "$2" | python3 -c "$summary"
+done
 "$cli" authors --data "$data" | python3 -c '
 import json, sys
 table = json.load(sys.stdin)["authors"]

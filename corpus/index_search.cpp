@@ -14,10 +14,12 @@ SearchHits search_index_files(const std::string& word_file, const std::string& p
   const size_t texts = found->text_count();
   out.text_ids.resize(texts);
   out.hits.resize(texts);
-  for (size_t k = 0; k < texts; ++k) {
-    out.text_ids[k] = found->text_id(k);
-    out.hits[k] = found->position_count(k);
+  size_t k = 0;
+  for (PostingList::Entry e : *found) {
+    out.text_ids[k] = e.text_id;
+    out.hits[k] = static_cast<uint32_t>(e.positions.size());
     out.hit_count += out.hits[k];
+    ++k;
   }
   out.text_count = static_cast<int64_t>(texts);
   return out;

@@ -2,53 +2,84 @@
 // A posting list: the texts that hold a unit (or a phrase), in ascending text
 // id, each with its positions in ascending order.
 //
-// The list owns one flat buffer laid out as the posting file lays it out
-// (per text: id, position count, positions) plus the index of each text's
-// entry in it. A list read from a posting file keeps the bytes it was read
-// into as that buffer, so reading a list costs one read and one pass that
-// finds the entries.
+// The list keeps the posting file's own layout in one flat buffer of u32
+// words: text count T, then per text its id, its position count P and P
+// positions. A list read from a posting file is the bytes it was read into,
+// checked once by walking it; a list built by a search is laid out the same
+// way. Walking a list touches its words in order, which keeps the large
+// lists of common characters cheap to intersect.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 namespace corvel {
 
 class PostingList {
  public:
-  size_t text_count() const { return entry_.size(); }
-  bool empty() const { return entry_.empty(); }
-  uint32_t text_id(size_t k) const { return words_[entry_[k]]; }
-  uint32_t position_count(size_t k) const { return words_[entry_[k] + 1]; }
-  std::span<const uint32_t> positions(size_t k) const { return {words_.get() + entry_[k] + 2, position_count(k)}; }
+  struct Entry {
+    uint32_t text_id;
+    std::span<const uint32_t> positions;
+  };
+
+  // Walks a list that has been checked (every list a PostingList holds is).
+  class Iterator {
+   public:
+    Iterator(const uint32_t* words, size_t remaining) : w_(words), left_(remaining) {}
+    Entry operator*() const { return {w_[0], {w_ + 2, w_[1]}}; }
+    Iterator& operator++() {
+      w_ += 2 + static_cast<size_t>(w_[1]);
+      --left_;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return left_ == o.left_; }
+
+   private:
+    const uint32_t* w_;
+    size_t left_;
+  };
+
+  size_t text_count() const { return texts_; }
+  bool empty() const { return texts_ == 0; }
   uint64_t total_positions() const;
+  Iterator begin() const { return {words_.get() + 1, texts_}; }
+  Iterator end() const { return {nullptr, 0}; }
 
  private:
   friend class TextIndex;
   friend class PostingListBuilder;
   std::unique_ptr<uint32_t[]> words_;
-  std::vector<uint32_t> entry_;  // index of each text's id in words_
+  size_t word_count_ = 0;
+  size_t texts_ = 0;
 };
 
 // Builds a list text by text; ids must ascend. The capacity is the number
-// of words the finished list may need: 2 per text plus 1 per position.
+// of words the finished list may need: 1, plus 2 per text and 1 per position.
 class PostingListBuilder {
  public:
   explicit PostingListBuilder(size_t word_capacity);
-  // Starts a text whose positions are then pushed one by one; a text left
-  // with none is dropped by the next begin_text or by finish.
+  // Starts a text whose positions are then pushed one by one or written at
+  // tail(); a text left with none is dropped by the next begin_text or by
+  // finish.
   void begin_text(uint32_t text_id);
-  void push_position(uint32_t p);
-  void add(uint32_t text_id, std::span<const uint32_t> positions);
+  void push_position(uint32_t p) {
+    // Capacity is the caller's contract: a search pushes no more positions
+    // than the list it filters holds.
+    list_.words_[used_++] = p;
+  }
+  // Where the open text's next position goes, and how many were written
+  // there (within the capacity).
+  uint32_t* tail() { return list_.words_.get() + used_; }
+  void advance(size_t n) { used_ += n; }
   PostingList finish();
 
  private:
   void close_text();
   PostingList list_;
   size_t capacity_ = 0;
-  size_t used_ = 0;
-  bool open_ = false;
+  size_t used_ = 1;
+  size_t open_at_ = 0;  // where the open text's id is; 0 = none open
+  uint32_t last_id_ = 0;
 };
 
 }  // namespace corvel

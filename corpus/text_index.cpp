@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <limits>
 
 #include "index_unit.h"
@@ -29,6 +30,24 @@ uint32_t byte_swap(uint32_t v) {
 bool advance_to(std::span<const uint32_t> run, size_t& at, uint64_t value) {
   while (at < run.size() && run[at] < value) ++at;
   return at < run.size() && run[at] == value;
+}
+
+// Writes to out the values a + a_shift that also occur as b + b_shift, in
+// ascending order, and returns how many. out needs room for a.size()
+// values. Without branches on the data: merging two unrelated ascending runs
+// would otherwise mispredict at almost every step.
+size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::span<const uint32_t> b,
+                         uint64_t b_shift, uint32_t* out) {
+  size_t i = 0, j = 0, k = 0;
+  const size_t na = a.size(), nb = b.size();
+  while (i < na && j < nb) {
+    const uint64_t x = a[i] + a_shift, y = b[j] + b_shift;
+    out[k] = static_cast<uint32_t>(x);
+    k += (x == y) & (x <= std::numeric_limits<uint32_t>::max());
+    i += x <= y;
+    j += y <= x;
+  }
+  return k;
 }
 
 }  // namespace
@@ -112,21 +131,20 @@ bool TextIndex::read_list(const Entry& e, PostingList& out) {
 }
 
 bool TextIndex::parse_list(std::unique_ptr<uint32_t[]> words, size_t word_count, PostingList& out) const {
+  // One walk over the entry heads, so that every later walk may trust them.
   const uint32_t* w = words.get();
   const uint64_t texts = w[0];
   if (texts > (word_count - 1) / 2) return false;
-  std::vector<uint32_t> entry;
-  entry.resize(texts);
   size_t at = 1;
   for (uint64_t k = 0; k < texts; ++k) {
     if (word_count - at < 2) return false;
     const uint32_t p = w[at + 1];
     if (p > word_count - at - 2) return false;
-    entry[k] = static_cast<uint32_t>(at);
     at += 2 + static_cast<size_t>(p);
   }
   out.words_ = std::move(words);
-  out.entry_ = std::move(entry);
+  out.word_count_ = at;
+  out.texts_ = static_cast<size_t>(texts);
   return true;
 }
 
@@ -136,6 +154,19 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
   const Entry* e = find(unit);
   if (!e) return Lookup::NotIndexed;
   return read_list(*e, out) ? Lookup::Found : Lookup::Corrupt;
+}
+
+uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
+  std::vector<const Entry*> seen;
+  uint64_t total = 0;
+  for (const UnitSpan& s : cut_units(query)) {
+    const Entry* e = find(query.substr(s.begin, s.length));
+    if (!e) return 0;
+    if (std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
+    seen.push_back(e);
+    total += extent_bytes(*e);
+  }
+  return total;
 }
 
 std::optional<PostingList> TextIndex::search(std::u16string_view query) {
@@ -168,22 +199,27 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   if (!read_list(*groups[0].entry, list)) return std::nullopt;
   if (n == 1) return list;
 
-  // Candidates: phrase ends allowed by every list read so far.
+  // Candidates: phrase ends allowed by every list read so far, each stored
+  // as `offset` less than the end it stands for. The first list serves as
+  // it is when its unit occurs once in the query.
   PostingList candidates;
-  {
+  uint32_t offset = 0;
+  if (groups[0].shifts.size() == 1) {
+    candidates = std::move(list);
+    offset = groups[0].shifts[0];
+  } else {
     const std::vector<uint32_t>& shifts = groups[0].shifts;
-    PostingListBuilder b(list.text_count() * 2 + list.total_positions());
+    PostingListBuilder b(list.word_count_);
     std::vector<size_t> at(shifts.size());
-    for (size_t k = 0; k < list.text_count(); ++k) {
-      std::span<const uint32_t> pos = list.positions(k);
-      b.begin_text(list.text_id(k));
+    for (PostingList::Entry e : list) {
+      b.begin_text(e.text_id);
       std::fill(at.begin(), at.end(), 0);
-      for (uint32_t p : pos) {
+      for (uint32_t p : e.positions) {
         const uint64_t end = uint64_t{p} + shifts[0];
         if (end > std::numeric_limits<uint32_t>::max()) break;
         bool all = true;
         for (size_t s = 1; s < shifts.size() && all; ++s)
-          all = end >= shifts[s] && advance_to(pos, at[s], end - shifts[s]);
+          all = end >= shifts[s] && advance_to(e.positions, at[s], end - shifts[s]);
         if (all) b.push_position(static_cast<uint32_t>(end));
       }
     }
@@ -193,40 +229,38 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   for (size_t g = 1; g < groups.size() && !candidates.empty(); ++g) {
     if (!read_list(*groups[g].entry, list)) return std::nullopt;
     const std::vector<uint32_t>& shifts = groups[g].shifts;
-    PostingListBuilder b(candidates.text_count() * 2 + candidates.total_positions());
+    PostingListBuilder b(candidates.word_count_);
     std::vector<size_t> at(shifts.size());
-    size_t li = 0;
-    for (size_t c = 0; c < candidates.text_count() && li < list.text_count(); ++c) {
-      const uint32_t id = candidates.text_id(c);
-      if (list.text_id(li) < id) {
-        // Gallop: the candidates are usually far fewer than the list's texts.
-        size_t step = 1, lo = li;
-        while (lo + step < list.text_count() && list.text_id(lo + step) < id) {
-          lo += step;
-          step *= 2;
-        }
-        size_t hi = std::min(lo + step, list.text_count());
-        while (lo < hi) {
-          size_t mid = lo + (hi - lo) / 2;
-          if (list.text_id(mid) < id) lo = mid + 1;
-          else hi = mid;
-        }
-        li = lo;
-        if (li == list.text_count()) break;
+    // Both lists ascend by text id: one walk over each.
+    PostingList::Iterator li = list.begin();
+    const PostingList::Iterator lend = list.end();
+    for (PostingList::Entry c : candidates) {
+      while (li != lend && (*li).text_id < c.text_id) ++li;
+      if (li == lend) break;
+      const PostingList::Entry e = *li;
+      if (e.text_id != c.text_id) continue;
+      b.begin_text(c.text_id);
+      if (shifts.size() == 1) {
+        // end = c + offset must equal p + shift for a position p of the unit.
+        b.advance(intersect_shifted(c.positions, offset, e.positions, shifts[0], b.tail()));
+        continue;
       }
-      if (list.text_id(li) != id) continue;
-      std::span<const uint32_t> pos = list.positions(li);
       std::fill(at.begin(), at.end(), 0);
-      b.begin_text(id);
-      for (uint32_t end : candidates.positions(c)) {
+      for (uint32_t stored : c.positions) {
+        const uint64_t end = uint64_t{stored} + offset;
+        if (end > std::numeric_limits<uint32_t>::max()) break;
         bool all = true;
         for (size_t s = 0; s < shifts.size() && all; ++s)
-          all = end >= shifts[s] && advance_to(pos, at[s], uint64_t{end} - shifts[s]);
-        if (all) b.push_position(end);
+          all = end >= shifts[s] && advance_to(e.positions, at[s], end - shifts[s]);
+        if (all) b.push_position(static_cast<uint32_t>(end));
       }
     }
     candidates = b.finish();
+    offset = 0;
   }
+  // Every query of two or more units reaches here through at least one
+  // merge, which stores true ends.
+  assert(offset == 0 || candidates.empty());
   return candidates;
 }
 

@@ -62,6 +62,9 @@ class TextIndex {
   std::optional<PostingList> search(std::u16string_view query);
 
   size_t unit_count() const { return entries_.size(); }
+  // The bytes a search for the query reads from the posting file: the lists
+  // of its distinct units (0 when one of them is not indexed).
+  uint64_t posting_bytes(std::u16string_view query) const;
 
  private:
   struct Entry {

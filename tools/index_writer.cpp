@@ -7,6 +7,7 @@
 #include "corpus/fold.h"
 #include "corpus/index_unit.h"
 #include "corpus/search_alphabet.h"
+#include "text/element.h"
 #include "text/search_transforms.h"
 
 namespace corvel {
@@ -152,20 +153,8 @@ std::u16string full_text_source(std::u16string_view stored_text) {
 }
 
 std::u16string title_source(std::u16string_view title) {
-  // An opener without its closer is no parenthesised part: it stays, with
-  // the text after it.
-  std::u16string kept;
-  std::vector<size_t> open;
-  for (char16_t c : title) {
-    if ((c == u')' || c == u'\uFF09') && !open.empty()) {
-      kept.resize(open.back());
-      open.pop_back();
-      continue;
-    }
-    if (c == u'(' || c == u'\uFF08') open.push_back(kept.size());
-    kept += c;
-  }
-  return normalise_query(kept);
+  // The same removal the grids use for a title shown without its notes.
+  return normalise_query(remove_parenthesised(title));
 }
 
 std::u16string author_source(const std::vector<std::u16string>& authors) {

@@ -53,8 +53,8 @@ class IndexWriter {
 // Full text: markup stripped, reduced to the search alphabet, line markers
 // replaced (so line identifiers yield no units), folded.
 std::u16string full_text_source(std::u16string_view stored_text);
-// Title: the title with every parenthesised part ("(...)" or "（...）",
-// nested ones included) removed, then normalised as a query is.
+// Title: the title with every ASCII parenthesised part removed (as
+// remove_parenthesised does), then normalised as a query is.
 std::u16string title_source(std::u16string_view title);
 // Author: the line's authors joined with "_".
 std::u16string author_source(const std::vector<std::u16string>& authors);

@@ -49,9 +49,9 @@ TEST_F(IndexFiles, Writer_KeysInOrdinalOrderAndFoldedBeforeIndexing) {
   PostingList list;
   ASSERT_EQ(index.lookup(u"干", list), TextIndex::Lookup::Found);
   ASSERT_EQ(list.text_count(), 1u);
-  EXPECT_EQ(list.positions(0)[0], 0u);
+  EXPECT_EQ((*list.begin()).positions[0], 0u);
   ASSERT_EQ(index.lookup(u"一", list), TextIndex::Lookup::Found);
-  EXPECT_EQ(list.positions(0)[0], 3u);  // positions count units, not code units
+  EXPECT_EQ((*list.begin()).positions[0], 3u);  // positions count units, not code units
   EXPECT_EQ(index.lookup(u"乾", list), TextIndex::Lookup::NotIndexed);  // lookups take folded units
   EXPECT_EQ(index.lookup(u"", list), TextIndex::Lookup::InvalidKey);
   EXPECT_EQ(index.lookup(u"一一", list), TextIndex::Lookup::InvalidKey);

@@ -156,7 +156,7 @@ TEST(IndexSources, FullTextTitleAndAuthorSources) {
   EXPECT_EQ(to_utf8(full_text_source(from_utf8("¤L0001a01¤L如是¤#1#注§#我聞，¤X甲>乙§X¤L0001a02¤L一時"))),
             "\\0001a01\\如是我闻乙\\0001a02\\一时");
   EXPECT_EQ(unit_count(full_text_source(from_utf8("¤L0001a01¤L如是"))), 2u);
-  EXPECT_EQ(to_utf8(title_source(from_utf8("金剛經(節錄)注（卷上(一)）"))), "金刚经注");
+  EXPECT_EQ(to_utf8(title_source(from_utf8("金剛經(節錄)注（卷上(一)）"))), "金刚经注卷上");  // full-width brackets stay, then go as punctuation
   EXPECT_EQ(to_utf8(title_source(from_utf8("般若(心經"))), "般若心经");  // unclosed: kept
   EXPECT_EQ(to_utf8(author_source({u"鳩摩羅什", u"玄奘"})), "鳩摩羅什_玄奘");
   EXPECT_EQ(author_source({}), u"");

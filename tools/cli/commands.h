@@ -18,5 +18,6 @@ using Arguments = std::vector<std::string>;
 int run_dump(const Arguments& args);
 int run_authors(const Arguments& args);
 int run_show(const Arguments& args);
+int run_search(const Arguments& args);
 
 }  // namespace corvel::cli

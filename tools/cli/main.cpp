@@ -18,6 +18,8 @@ constexpr Command kCommands[] = {
      corvel::cli::run_authors},
     {"show", "show --data DIR --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
      corvel::cli::run_show},
+    {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
+     corvel::cli::run_search},
 };
 
 int usage_error(const std::string& message) {

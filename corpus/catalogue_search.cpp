@@ -1,0 +1,61 @@
+#include "catalogue_search.h"
+
+#include <string>
+
+#include "corpus/catalogue_paths.h"
+#include "corpus/dir_base.h"
+#include "corpus/index_search.h"
+
+namespace corvel {
+namespace {
+
+IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_view term,
+                        CatalogueSearchResult& result) {
+  SearchHits hits = search_index_files(index_word_file(catalogue.path(), suffix),
+                                       index_posting_file(catalogue.path(), suffix), term);
+  if (hits.status != IndexStatus::Ok) return hits.status;
+  const int columns = catalogue.column_count();
+  CatalogueSearchResult found;
+  for (size_t k = 0; k < hits.text_ids.size(); ++k) {
+    // An id the catalogue has no line for (an index made for another
+    // catalogue) names nothing and is not counted.
+    TLine* line = hits.text_ids[k] <= INT32_MAX ? catalogue.line(static_cast<int>(hits.text_ids[k])) : nullptr;
+    if (!line) continue;
+    store_hit_column(*line, columns, hits.hits[k]);
+    found.lines.push_back(line);
+    found.hit_count += hits.hits[k];
+  }
+  if (found.lines.empty()) return IndexStatus::Ok;
+  result.lines.insert(result.lines.end(), found.lines.begin(), found.lines.end());
+  result.text_count = static_cast<int64_t>(found.lines.size());
+  result.hit_count = found.hit_count;
+  return IndexStatus::Ok;
+}
+
+}  // namespace
+
+void store_hit_column(TLine& line, int column_count, uint32_t hits) {
+  const size_t n = static_cast<size_t>(column_count < 0 ? 0 : column_count);
+  std::u16string count;
+  for (char c : std::to_string(hits)) count += static_cast<char16_t>(c);
+  if (line.value_count() > static_cast<int>(n)) {
+    line.set_value(static_cast<int>(n), count);
+    return;
+  }
+  while (line.value_count() < static_cast<int>(n)) line.append_value(u"");
+  line.append_value(count);
+}
+
+IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
+  return search_with(catalogue, "", term, result);
+}
+
+IndexStatus title_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
+  return search_with(catalogue, "Title", term, result);
+}
+
+IndexStatus author_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
+  return search_with(catalogue, "Author", term, result);
+}
+
+}  // namespace corvel

@@ -1,0 +1,79 @@
+// corvel-cli search --data DIR [--kind full|title|author] TERM: runs one
+// search the way the search bar does (normalise, then the catalogue's
+// search) and prints the normalised term, the counts and each result line
+// with its hits. Full-text and title searches run on DIR/Veltar.sdc, the
+// author search on the author catalogue beside it.
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "cli/json_out.h"
+#include "corpus/catalogue_paths.h"
+#include "corpus/catalogue_search.h"
+#include "corpus/dir_base.h"
+#include "corpus/search_alphabet.h"
+#include "text/element.h"
+#include "text/utf16.h"
+
+namespace corvel::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: corvel-cli search --data DIR [--kind full|title|author] TERM";
+
+const char* status_text(IndexStatus s) {
+  switch (s) {
+    case IndexStatus::NoWordFile: return "index word file missing, empty or outdated";
+    case IndexStatus::NoPostingFile: return "index posting file missing (找不到索引文件！)";
+    case IndexStatus::Corrupt: return "index files are corrupt";
+    case IndexStatus::Ok: break;
+  }
+  return "ok";
+}
+
+}  // namespace
+
+int run_search(const Arguments& args) {
+  std::string data, kind = "full", term;
+  bool have_term = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data" && i + 1 < args.size()) {
+      data = args[++i];
+    } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      kind = args[++i];
+    } else if (!have_term) {
+      term = args[i];
+      have_term = true;
+    } else {
+      throw CommandError(kUsage);
+    }
+  }
+  if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author"))
+    throw CommandError(kUsage);
+
+  std::string catalogue_path = in_folder(data, "Veltar.sdc");
+  if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
+  DDir dir;
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+
+  const std::u16string normalised = normalise_query(from_utf8(term));
+  CatalogueSearchResult result;
+  IndexStatus status = kind == "full"    ? full_text_search(dir, normalised, result)
+                       : kind == "title" ? title_search(dir, normalised, result)
+                                         : author_search(dir, normalised, result);
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  const int hit_column = dir.column_count();
+  for (const TLine* line : result.lines) {
+    // The hits as the grid reads them: from the line's hit column.
+    lines.push_back({{"line", line->index()}, {"hits", std::stoll(to_utf8(line->value_or_empty(hit_column)))}});
+  }
+  nlohmann::ordered_json out;
+  out["term"] = text(normalised);
+  out["texts"] = result.lines.empty() ? 0 : result.text_count;
+  out["hits"] = result.lines.empty() ? 0 : result.hit_count;
+  out["results"] = lines;
+  print(out);
+  return 0;
+}
+
+}  // namespace corvel::cli
