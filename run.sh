@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything (Debian packages, a release build, the data folder built
 # once from the real corpus and reused while it is up to date) and shows what
-# the program shows for a few texts of it.
+# the program shows for a few texts of it; with a display, it then starts the
+# window on that data folder (scripts/screenshot.sh shows it without one).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -30,3 +31,9 @@ done
 import json, sys
 table = json.load(sys.stdin)["authors"]
 print("author browser:", ", ".join("%s (%d)" % (d["dynasty"], len(d["authors"])) for d in table))'
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The program reads data/ and font/ beside its executable.
+  app_folder=$(dirname "$data")
+  cp "$build/shell/corvel" "$app_folder/corvel"
+  exec "$app_folder/corvel"
+fi

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev
-  qt6-base-dev fonts-noto-cjk
+  qt6-base-dev fonts-noto-cjk libfontconfig-dev
   openssl fonts-hanazono python3-fontforge time
 )
 

@@ -1,0 +1,56 @@
+#pragma once
+// The docked bars of the main frame and the tab controls inside them, as
+// thin classes over Qt's dock and tab widgets. A bar can be closed (its
+// close button hides it), floated and docked on any side.
+#include <QDockWidget>
+#include <QTabWidget>
+
+namespace corvel {
+
+class CCoolBar : public QDockWidget {
+  Q_OBJECT
+
+ public:
+  // The initial size is what the bar asks for when first docked.
+  CCoolBar(const QString& title, int id, QSize initial_size, QWidget* parent);
+  int id() const { return id_; }
+  QSize sizeHint() const override { return initial_size_; }
+
+ private:
+  int id_;
+  QSize initial_size_;
+};
+
+// A page container with the tab strip along its bottom edge.
+class CCoolTabCtrl : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  CCoolTabCtrl(int id, QWidget* parent);
+  int id() const { return id_; }
+
+  // Adds a page and returns its index.
+  int AddPage(QWidget* page, const QString& caption);
+  // Shows page index (hiding the one shown before). An index out of range
+  // changes nothing.
+  virtual void ActivatePage(int index);
+  int ActiveIndex() const { return currentIndex(); }
+
+ private:
+  int id_;
+};
+
+// The list bar's tab control: activating another page lets the frame
+// rewrite status pane 2.
+class TMainTab : public CCoolTabCtrl {
+  Q_OBJECT
+
+ public:
+  TMainTab(int id, QWidget* parent);
+
+ signals:
+  // After the strip has switched pages, only when the index really changed.
+  void ActivePageChanged(int index);
+};
+
+}  // namespace corvel

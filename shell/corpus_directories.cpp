@@ -1,0 +1,34 @@
+#include "shell/corpus_directories.h"
+
+#include "corpus/catalogue_paths.h"
+#include "corpus/data_folder.h"
+
+namespace corvel {
+
+DDir* CorpusDirectories::directory(int i) const {
+  return i >= 0 && i < count() ? directories_[static_cast<size_t>(i)].get() : nullptr;
+}
+
+bool CorpusDirectories::open_catalogue(const std::string& path) {
+  if (directories_.empty()) directories_.push_back(std::make_unique<DDir>());
+  DDir* dir = directories_[0].get();
+  remember_data_folder(path);
+  ensure_base_folder();
+  if (!dir->open(path)) {
+    current_ = status_ = nullptr;
+    return false;
+  }
+  current_ = status_ = dir;
+  return true;
+}
+
+bool CorpusDirectories::open_author_directory(const std::string& catalogue_path) {
+  auto dir = std::make_unique<DDir>();
+  if (!dir->open(author_catalogue_file(catalogue_path))) return false;
+  dir->load_or_build();
+  directories_.push_back(std::move(dir));
+  author_ = directories_.back().get();
+  return true;
+}
+
+}  // namespace corvel

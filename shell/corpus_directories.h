@@ -1,0 +1,46 @@
+#pragma once
+// The catalogue directories the main frame has open, in opening order:
+// entry 0 the corpus catalogue, entry 1 its author directory. Opening the
+// corpus goes through here so that the window only shows what happened.
+//
+// Ownership: the list owns its directories until it is destroyed. The
+// current, author and status catalogues are references into it (null when
+// unset).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corpus/dir_base.h"
+
+namespace corvel {
+
+class CorpusDirectories {
+ public:
+  // Takes directory 0 (created when the list is empty), records the folder
+  // of path as the data folder (creating its base folder) and opens the
+  // catalogue at path. On success directory 0 becomes the current and the
+  // status catalogue; on failure no catalogue is current and false is
+  // returned.
+  bool open_catalogue(const std::string& path);
+
+  // Opens the author directory beside the catalogue at catalogue_path
+  // (its path without the extension + "Author.sdd") as a new entry and
+  // loads its author tables. False, with no author directory, when the file
+  // cannot be opened.
+  bool open_author_directory(const std::string& catalogue_path);
+
+  int count() const { return static_cast<int>(directories_.size()); }
+  // Null for an index out of range.
+  DDir* directory(int i) const;
+  DDir* current() const { return current_; }
+  DDir* author_directory() const { return author_; }
+  DDir* status_catalogue() const { return status_; }
+
+ private:
+  std::vector<std::unique_ptr<DDir>> directories_;
+  DDir* current_ = nullptr;
+  DDir* author_ = nullptr;
+  DDir* status_ = nullptr;
+};
+
+}  // namespace corvel

@@ -1,0 +1,35 @@
+#include "shell/corvel_app.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "corpus/data_folder.h"
+#include "shell/main_frame.h"
+
+namespace corvel {
+
+CCorvelApp::CCorvelApp(QString application_folder) : folder_(std::move(application_folder)) {
+  if (folder_.isEmpty()) folder_ = QString::fromStdString(executable_folder());
+}
+
+CCorvelApp::~CCorvelApp() = default;
+
+bool CCorvelApp::InitInstance() {
+  frame_ = std::make_unique<CMainFrame>(folder_);
+  // The zoomed flag comes from the settings file; without one the frame
+  // opens normally sized.
+  QSize size(1180, 760);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    size = size.boundedTo(room.size());
+    frame_->resize(size);
+    frame_->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+  } else {
+    frame_->resize(size);
+  }
+  frame_->show();
+  frame_->OpenCorpus((folder_ + QStringLiteral("/data/Veltar.sdc")).toStdString());
+  return true;
+}
+
+}  // namespace corvel

@@ -1,0 +1,112 @@
+#include "shell/dlg_about.h"
+
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "shell/frame_texts.h"
+
+namespace corvel {
+namespace {
+QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
+}  // namespace
+
+QString user_manual_path(const QString& application_folder) {
+  return application_folder + QStringLiteral("/Veltar續Veltar全文檢索系統使用說明.htm");
+}
+
+QString help_text() {
+  QString t;
+  t += QString::fromUtf16(kProductName) + QStringLiteral("使用說明\n\n");
+  t += QStringLiteral(
+      "一、功能\n"
+      "　・按目錄樹或經名-著者表瀏覽全部典籍，按朝代、著者查看譯著者及其著作。\n"
+      "　・全文、標題、著者三種檢索；繁簡字形一併檢索，結果列出篇數和筆數。\n"
+      "　・正文排版顯示：標題、正文、夾註（點擊展開或收起）、校勘異文、補字和圖形字。\n"
+      "　・全文檢索的結果在正文中醒目顯示，可用 F3、F4 在各處之間前後跳轉。\n"
+      "　・選中文字可以複製，也可以從選中的文字直接開始全文檢索。\n"
+      "　・擁有掃瞄本的用户可以打開與正文對應的掃瞄頁。\n\n"
+      "二、操作\n"
+      "　・左側目錄條：「目錄樹表」頁按部類列出全部典籍，點擊一篇即在正文窗口顯示；"
+      "「著者表」頁按朝代列出著者，選擇著者即在經名-著者表中列出其著作。\n"
+      "　・右側列表條：「經名-著者表」頁列出全部典籍及其著者；「檢索結果」頁列出最近一次檢索的結果。\n"
+      "　・工具欄右端選擇檢索類別，輸入檢索詞後按 Enter 或「檢索」按鈕。\n"
+      "　・Home、PageUp、PageDown、End 分別翻到第一篇、上一篇、下一篇、最後一篇。\n"
+      "　・目錄條和列表條可以關閉，也可以拖到窗口的任一邊或浮動；「視圖」菜單可重新打開。\n\n"
+      "三、掃瞄本文件夾\n"
+      "　・在「設置」→「文件夾」中為每種版本指定其掃瞄本所在的文件夾；"
+      "程序在其中按册查找掃瞄文件，找不到的册標為缺失。\n"
+      "　・起始頁是掃瞄文件中正文第一頁的頁碼。\n\n"
+      "四、閱讀器\n"
+      "　・在「設置」→「閱讀器」中為每類掃瞄文件選擇外部閱讀器，或使用内嵌閲讀器窗口；"
+      "「窗口切換」在正文和内嵌閲讀器之間切換。\n\n");
+  t += QStringLiteral("版本：") + qs(version_text()) + QStringLiteral("\n");
+  return t;
+}
+
+CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromUtf16(kProductName) + QStringLiteral("使用說明"));
+  auto* text = new QPlainTextEdit(help_text(), this);
+  text->setReadOnly(true);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text);
+  layout->addWidget(buttons);
+  resize(560, 460);
+}
+
+CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
+    : QDialog(parent), manual_(user_manual_path(application_folder)) {
+  setWindowTitle(QStringLiteral("關於") + QString::fromUtf16(kProductName));
+  auto* heading = new QLabel(qs(product_caption()), this);
+  QFont big = heading->font();
+  big.setPointSizeF(big.pointSizeF() * 1.3);
+  big.setBold(true);
+  heading->setFont(big);
+
+  auto* manual = new QLabel(this);
+  manual->setObjectName(QStringLiteral("manualLink"));
+  const bool have_manual = QFileInfo::exists(manual_);
+  manual->setText(have_manual ? QStringLiteral("<a href=\"manual\">閱讀使用說明書</a>")
+                              : QStringLiteral("（未找到使用說明書）"));
+  connect(manual, &QLabel::linkActivated, this, [this] { OpenManual(); });
+
+  auto* help = new QPushButton(QStringLiteral("使用說明(&H)"), this);
+  help->setObjectName(QStringLiteral("button%1").arg(kHelpButtonId));
+  connect(help, &QPushButton::clicked, this, &CDlgAbout::ShowHelp);
+  auto* ok = new QPushButton(QStringLiteral("確定"), this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(help);
+  row->addStretch();
+  row->addWidget(ok);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 20, 24, 16);
+  layout->setSpacing(10);
+  layout->addWidget(heading);
+  layout->addWidget(new QLabel(QStringLiteral("古籍全文檢索與閱讀"), this));
+  layout->addWidget(manual);
+  layout->addSpacing(8);
+  layout->addLayout(row);
+}
+
+bool CDlgAbout::OpenManual() {
+  if (!QFileInfo::exists(manual_)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(manual_));
+}
+
+void CDlgAbout::ShowHelp() {
+  CDlgHelp help(this);
+  help.exec();
+}
+
+}  // namespace corvel

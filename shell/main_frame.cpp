@@ -1,0 +1,542 @@
+#include "shell/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "shell/cool_bar.h"
+#include "shell/dlg_about.h"
+#include "shell/face_preference.h"
+#include "shell/frame_texts.h"
+#include "shell/reading_fonts.h"
+#include "shell/fshow_pane.h"
+#include "shell/tool_icons.h"
+
+namespace corvel {
+namespace {
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+QKeySequence key_of(AcceleratorKey key) {
+  switch (key) {
+    case AcceleratorKey::kHome: return QKeySequence(Qt::Key_Home);
+    case AcceleratorKey::kPageUp: return QKeySequence(Qt::Key_PageUp);
+    case AcceleratorKey::kPageDown: return QKeySequence(Qt::Key_PageDown);
+    case AcceleratorKey::kEnd: return QKeySequence(Qt::Key_End);
+    case AcceleratorKey::kF3: return QKeySequence(Qt::Key_F3);
+    case AcceleratorKey::kF4: return QKeySequence(Qt::Key_F4);
+  }
+  return {};
+}
+
+bool is_accelerator_key(int key) {
+  return key == Qt::Key_Home || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End ||
+         key == Qt::Key_F3 || key == Qt::Key_F4;
+}
+
+constexpr int kSplitterTextHeight = 800;
+
+}  // namespace
+
+// ---- the two views ----
+
+CCorvelView::CCorvelView(QWidget* parent) : QWidget(parent) {
+  reading_ = std::make_unique<CFShowPane>(reading_document(), this);
+  QWidget* pane = reading_->widget();
+  pane->setObjectName(QStringLiteral("reading%1").arg(kReadingControlId));
+  // The frame's accelerators come before the control's own keys, as the
+  // stepping commands would otherwise move the caret instead.
+  pane->installEventFilter(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(pane);
+  setMinimumSize(0, 0);
+}
+
+CCorvelView::~CCorvelView() = default;
+
+TReadingView& CCorvelView::ReadingControl() { return *reading_; }
+
+bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier && is_accelerator_key(key->key())) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+CFileView::CFileView(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(0xf0, 0xf1, 0xf3));
+  setPalette(p);
+}
+
+// ---- creation ----
+
+CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
+    : QMainWindow(parent), application_folder_(application_folder) {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setWindowTitle(qs(product_caption()));
+
+  // The order below is the order things depend on each other: the fonts
+  // measure against the catalogue tree, the style set needs the fonts.
+  // The splitter with the text view over the reader view.
+  splitter_ = new QSplitter(Qt::Vertical, this);
+  splitter_->setObjectName(QStringLiteral("splitter"));
+  splitter_->setChildrenCollapsible(true);
+  splitter_->setHandleWidth(5);
+  text_view_ = new CCorvelView(splitter_);
+  reader_view_ = new CFileView(splitter_);
+  text_view_->resize(100, 100);
+  reader_view_->resize(100, 100);
+  setCentralWidget(splitter_);
+
+  CreateActions();
+  BuildMenuBar();
+  CreateToolBar();
+  CreateStatusBar();
+  setDockNestingEnabled(true);  // bars dock on every side, side by side too
+  CreateBars();
+  SetUpFonts();
+  // The settings file is read here once it exists; until then every
+  // setting keeps its default.
+  RegisterGlyphFont();
+  ApplyCatalogueFont();
+  ReadingFonts& fonts = reading_fonts();
+  fonts.title.Apply();
+  fonts.body.Apply();
+  fonts.note.Apply();
+  rebuild_reading_styles();
+  reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
+  // A face named in the fonts but not installed (宋体 on most desktops
+  // other than Windows) falls back to the reading faces, then to the
+  // desktop's own serif faces for Chinese.
+  QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
+  for (uint8_t charset : {kGb2312Charset, kBig5Charset}) {
+    for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+  }
+  fallback.removeDuplicates();
+  text_view_->Pane().SetFallbackFaces(fallback);
+  connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
+  SwitchWindow(0);
+  SetPane(0, IdleText());
+  UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() { UnregisterGlyphFont(); }
+
+void CMainFrame::CreateActions() {
+  for (const CommandInfo& c : command_table()) {
+    auto* action = new QAction(this);
+    action->setObjectName(QStringLiteral("command%1").arg(c.id));
+    action->setData(c.id);
+    action->setStatusTip(qs(status_prompt(c)));
+    action->setToolTip(qs(tool_tip(c)));
+    action->setIcon(ToolIcon(c.id));
+    connect(action, &QAction::triggered, this, [this, id = c.id] { OnCommand(id); });
+    actions_[c.id] = action;
+    // Commands that are only reached through a key still need the window
+    // to hold their action for the key to work.
+    addAction(action);
+  }
+  for (const Accelerator& a : accelerators()) {
+    QAction* action = actions_.at(a.command);
+    action->setShortcut(key_of(a.key));
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
+  for (const WebLink* w : {web_link(cmd::kWebFirst), web_link(cmd::kWebSecond)}) {
+    actions_.at(w->command)->setStatusTip(qs(w->caption));
+  }
+}
+
+void CMainFrame::BuildMenuBar() {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  for (const MenuPopup& popup : menu_bar()) {
+    QMenu* menu = bar->addMenu(qs(popup.title));
+    for (const MenuItem& item : popup.items) {
+      QAction* action = actions_.at(item.command);
+      // A menu item carries its own text; the tool bar shows the action's.
+      QAction* entry = menu->addAction(action->icon(), qs(item.text));
+      entry->setObjectName(QStringLiteral("menu%1").arg(item.command));
+      entry->setStatusTip(action->statusTip());
+      entry->setData(item.command);
+      connect(entry, &QAction::triggered, action, &QAction::trigger);
+      connect(action, &QAction::changed, entry, [entry, action] {
+        entry->setEnabled(action->isEnabled());
+        entry->setCheckable(action->isCheckable());
+        entry->setChecked(action->isChecked());
+      });
+    }
+    menus_.push_back(menu);
+  }
+}
+
+void CMainFrame::CreateToolBar() {
+  tool_bar_ = addToolBar(QStringLiteral("工具欄"));
+  tool_bar_->setObjectName(QStringLiteral("toolBar"));
+  tool_bar_->setIconSize(QSize(16, 16));
+  tool_bar_->setMovable(true);
+  tool_bar_->setFloatable(true);
+  tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (const ToolPosition& pos : tool_bar()) {
+    switch (pos.kind) {
+      case ToolKind::kButton: {
+        QAction* action = actions_.at(pos.command);
+        tool_bar_->addAction(action);
+        if (pos.drop_down) {
+          auto* popup = new QMenu(this);
+          popup->setObjectName(QStringLiteral("popup%1").arg(pos.command));
+          for (const MenuItem& item : pos.command == cmd::kFonts ? font_popup() : web_popup()) {
+            QAction* target = actions_.at(item.command);
+            QAction* entry = popup->addAction(qs(item.text));
+            entry->setData(item.command);
+            entry->setStatusTip(target->statusTip());
+            connect(entry, &QAction::triggered, target, &QAction::trigger);
+            connect(popup, &QMenu::aboutToShow, entry, [entry, target] { entry->setEnabled(target->isEnabled()); });
+          }
+          auto* button = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
+          button->setMenu(popup);
+          button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        break;
+      }
+      case ToolKind::kSearchKindCombo: {
+        search_kind_ = new QComboBox(tool_bar_);
+        search_kind_->setObjectName(QStringLiteral("combo%1").arg(kSearchKindComboId));
+        search_kind_->setFixedWidth(pos.width);
+        for (std::u16string_view name : search_kind_names()) search_kind_->addItem(qs(name));
+        search_kind_->setCurrentIndex(0);
+        search_kind_->view()->setMinimumHeight(pos.drop_height);
+        tool_bar_->addWidget(search_kind_);
+        break;
+      }
+      case ToolKind::kSearchTermCombo: {
+        search_term_ = new QComboBox(tool_bar_);
+        search_term_->setObjectName(QStringLiteral("combo%1").arg(kSearchTermComboId));
+        search_term_->setEditable(true);
+        search_term_->setInsertPolicy(QComboBox::NoInsert);
+        search_term_->setFixedWidth(pos.width);
+        search_term_->view()->setMinimumHeight(pos.drop_height);
+        connect(search_term_->lineEdit(), &QLineEdit::returnPressed, this, [this] { OnCommand(cmd::kSearch); });
+        tool_bar_->addWidget(search_term_);
+        break;
+      }
+    }
+  }
+  connect(tool_bar_, &QToolBar::visibilityChanged, this, [this] { UpdateCommandUI(); });
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("statusBar"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int quarter = screen ? screen->geometry().width() / 4 : 200;
+  for (int i = 0; i < 3; ++i) {
+    panes_[i] = new QLabel(bar);
+    panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
+    panes_[i]->setContentsMargins(4, 0, 4, 0);
+    if (i > 0) panes_[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  }
+  // Pane 0 gives way to a command's prompt while the pointer is on it and
+  // comes back when the prompt is cleared.
+  bar->addWidget(panes_[0], 1);
+  for (int i = 1; i < 3; ++i) {
+    panes_[i]->setFixedWidth(quarter);
+    bar->addPermanentWidget(panes_[i]);
+  }
+}
+
+void CMainFrame::CreateBars() {
+  const QSize initial(230, 260);
+  catalogue_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2201, initial, this);
+  catalogue_tab_ = new CCoolTabCtrl(2202, catalogue_bar_);
+  auto* tree = new QTreeView(catalogue_tab_);
+  tree->setObjectName(QStringLiteral("tree2204"));
+  tree->setHeaderHidden(true);
+  tree->setFrameShape(QFrame::StyledPanel);
+  tree->setFrameShadow(QFrame::Sunken);
+  catalogue_tree_ = tree;
+  auto* author = new QWidget(catalogue_tab_);
+  author->setObjectName(QStringLiteral("authorBrowser2127"));
+  author_browser_ = author;
+  tree_page_ = catalogue_tab_->AddPage(tree, QStringLiteral("目錄樹表"));
+  author_page_ = catalogue_tab_->AddPage(author, QStringLiteral("著者表"));
+  catalogue_tab_->ActivatePage(0);
+  catalogue_bar_->setWidget(catalogue_tab_);
+
+  list_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2205, initial, this);
+  list_tab_ = new TMainTab(2206, list_bar_);
+  auto make_grid = [this](int id) {
+    auto* grid = new QTableView(list_tab_);
+    grid->setObjectName(QStringLiteral("grid%1").arg(id));
+    grid->verticalHeader()->hide();
+    grid->setFrameShape(QFrame::NoFrame);
+    return grid;
+  };
+  title_author_grid_ = make_grid(2207);
+  result_grid_ = make_grid(2208);
+  title_author_page_ = list_tab_->AddPage(title_author_grid_, QStringLiteral("經名-著者表"));
+  result_page_ = list_tab_->AddPage(result_grid_, QStringLiteral("檢索結果"));
+  list_tab_->ActivatePage(0);
+  list_bar_->setWidget(list_tab_);
+  connect(list_tab_, &TMainTab::ActivePageChanged, this, &CMainFrame::OnListPageChanged);
+
+  addDockWidget(Qt::LeftDockWidgetArea, catalogue_bar_);
+  addDockWidget(Qt::RightDockWidgetArea, list_bar_);
+  resizeDocks({catalogue_bar_, list_bar_}, {initial.width(), initial.width()}, Qt::Horizontal);
+  for (CCoolBar* bar : {catalogue_bar_, list_bar_}) {
+    connect(bar, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
+  }
+}
+
+void CMainFrame::SetUpFonts() {
+  font_window_.set_widget(catalogue_tree_);
+  catalogue_font_.SetReferenceWindow(&font_window_);
+  ReadingFonts& fonts = reading_fonts();
+  fonts.body.SetReferenceWindow(&font_window_);
+  fonts.title.SetReferenceWindow(&font_window_);
+  fonts.note.SetReferenceWindow(&font_window_);
+}
+
+void CMainFrame::RegisterGlyphFont() {
+  // A missing or unreadable file is not reported: the glyphs are then drawn
+  // in whatever face the system substitutes.
+  glyph_font_id_ = QFontDatabase::addApplicationFont(application_folder_ + QStringLiteral("/font/VTBZ.ttf"));
+}
+
+void CMainFrame::UnregisterGlyphFont() {
+  if (glyph_font_id_ >= 0) QFontDatabase::removeApplicationFont(glyph_font_id_);
+  glyph_font_id_ = -1;
+}
+
+void CMainFrame::ApplyCatalogueFont() {
+  catalogue_font_.Apply();
+  const QFont font = DeviceFont(catalogue_font_);
+  for (QWidget* w : {catalogue_tree_, author_browser_, title_author_grid_, result_grid_}) {
+    w->setFont(font);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, ColorFromRgb(catalogue_font_.textColour));
+    p.setColor(QPalette::Base, ColorFromRgb(catalogue_font_.backColour));
+    w->setPalette(p);
+  }
+  // The tab captions are set at the catalogue face's 12 pixels.
+  QFont caption = font;
+  caption.setPixelSize(12);
+  catalogue_tab_->tabBar()->setFont(caption);
+  list_tab_->tabBar()->setFont(caption);
+}
+
+// ---- the corpus ----
+
+void CMainFrame::OpenCorpus(const std::string& path) {
+  if (!directories_.open_catalogue(path)) {
+    navigation_.set_catalogue(nullptr);
+    SetPane(0, IdleText());
+    UpdateCommandUI();
+    return;
+  }
+  SwitchWindow(0);
+  DDir* catalogue = directories_.current();
+  navigation_.set_catalogue(catalogue);
+  SetPane(1, qs(catalogue_pane_text(catalogue->line_count())));
+  SetPane(0, IdleText());
+  if (directories_.open_author_directory(path)) {
+    navigation_.set_author_directory(directories_.author_directory());
+    list_tab_->ActivatePage(title_author_page_);
+  }
+  OpenFirstText();
+  UpdateCommandUI();
+}
+
+// Until the catalogue tree is in place, the frame stands in for the tree's
+// first automatic selection: it opens the first part of the first text.
+void CMainFrame::OpenFirstText() {
+  if (!directories_.current()) return;
+  navigation_.hits().active = false;
+  navigation_.show_part(0, 0);
+}
+
+void CMainFrame::ShowPart(int text, int part) {
+  navigation_.show_part(text, part);
+  UpdateCommandUI();
+}
+
+void CMainFrame::OpenCatalogueLine(int line) {
+  navigation_.open_catalogue_line(line);
+  UpdateCommandUI();
+}
+
+void CMainFrame::SelectLine(NavigationModel::ListKind kind, int directory, int line) {
+  navigation_.select_line(kind, directory, line);
+  UpdateCommandUI();
+}
+
+// ---- the navigation model's view ----
+
+TReadingView& CMainFrame::ReadingControl() { return text_view_->ReadingControl(); }
+
+void CMainFrame::reset_start_line() { ReadingControl().ResetStartLine(); }
+
+void CMainFrame::render_part(const std::u16string& part_text) {
+  catalogue_tab_->setFocus(Qt::OtherFocusReason);
+  TReadingView& view = ReadingControl();
+  view.SetPictureFolder(navigation_.picture_folder());
+  view.ShowPart(part_text, &navigation_.hits());
+}
+
+void CMainFrame::scroll_to_position(int position) {
+  TReadingView& view = ReadingControl();
+  const int first = view.FirstVisibleLine();
+  view.LineScroll(position < 0 ? -first : view.LineFromChar(position) - first);
+}
+
+void CMainFrame::select_tree_element(int kind, int index) {
+  // The catalogue tree selects its item here once it is in place.
+  tree_selections_.emplace_back(kind, index);
+}
+
+// ---- commands ----
+
+QAction* CMainFrame::Action(int id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QToolButton* CMainFrame::ToolButton(int id) const {
+  QAction* action = Action(id);
+  return action ? qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action)) : nullptr;
+}
+
+FrameState CMainFrame::State() const {
+  FrameState s;
+  s.catalogue_current = directories_.current() != nullptr;
+  s.tool_bar_visible = !tool_bar_->isHidden();
+  s.status_bar_visible = !statusBar()->isHidden();
+  s.catalogue_bar_visible = !catalogue_bar_->isHidden();
+  s.list_bar_visible = !list_bar_->isHidden();
+  s.window_switch = window_switch_;
+  s.can_first = navigation_.can_first();
+  s.can_next = navigation_.can_next();
+  s.can_next_hit = navigation_.can_next_hit();
+  s.can_previous_hit = navigation_.can_previous_hit();
+  return s;
+}
+
+void CMainFrame::UpdateCommandUI() {
+  const FrameState state = State();
+  for (auto& [id, action] : actions_) {
+    const CommandStatus status = command_status(id, state);
+    action->setEnabled(status.enabled);
+    action->setCheckable(status.checkable);
+    if (status.checkable) action->setChecked(status.checked);
+  }
+}
+
+void CMainFrame::OnCommand(int id) {
+  if (!command_status(id, State()).enabled) return;
+  switch (id) {
+    case cmd::kExit: close(); return;
+    case cmd::kToolBar: tool_bar_->setVisible(tool_bar_->isHidden()); break;
+    case cmd::kStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case cmd::kCatalogueBar: catalogue_bar_->setVisible(catalogue_bar_->isHidden()); break;
+    case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
+    case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
+    case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
+    case cmd::kInternet:
+    case cmd::kWebFirst:
+    case cmd::kWebSecond: OpenWebLink(id); break;
+    case cmd::kAbout: ShowAbout(); break;
+    case cmd::kFirstText: navigation_.first(); break;
+    case cmd::kPreviousText: navigation_.previous(); break;
+    case cmd::kNextText: navigation_.next(); break;
+    case cmd::kLastText: navigation_.last(); break;
+    case cmd::kNextHit: navigation_.next_hit(); break;
+    case cmd::kPreviousHit: navigation_.previous_hit(); break;
+    default: break;
+  }
+  UpdateCommandUI();
+}
+
+void CMainFrame::SwitchWindow(int state) {
+  const int total = std::max(splitter_->height(), 1);
+  if (state == 1) {
+    splitter_->setSizes({0, total});
+  } else {
+    // In a window lower than that the text view takes all of it.
+    splitter_->setSizes({kSplitterTextHeight, std::max(0, total - kSplitterTextHeight)});
+  }
+  window_switch_ = state;
+}
+
+void CMainFrame::OpenWebLink(int command) {
+  if (const WebLink* link = web_link(command)) {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(link->url.data(), static_cast<qsizetype>(link->url.size()))));
+  }
+}
+
+void CMainFrame::ShowAbout() {
+  CDlgAbout about(application_folder_, this);
+  about.exec();
+}
+
+void CMainFrame::SearchForText(const QString& term) {
+  search_term_->setEditText(term);
+  search_kind_->setCurrentIndex(0);
+  OnCommand(cmd::kSearch);
+}
+
+// ---- status bar ----
+
+QString CMainFrame::IdleText() const { return qs(idle_status_text(directories_.status_catalogue())); }
+
+void CMainFrame::SetPane(int pane, const QString& text) {
+  if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
+}
+
+QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
+
+// The title-author grid comes with the grids; until then it has no rows.
+int CMainFrame::TitleAuthorRows() const { return 0; }
+
+void CMainFrame::OnListPageChanged(int index) {
+  if (index == title_author_page_) {
+    SetPane(2, qs(title_author_pane_text(TitleAuthorRows())));
+  } else {
+    SetPane(2, qs(result_pane_text(search_status_)));
+  }
+}
+
+// ---- shutdown ----
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  UnregisterGlyphFont();
+  // The directories write back their scanned-edition settings here once
+  // they keep any; the settings file is saved here once it exists.
+  navigation_.book().close();
+  event->accept();
+}
+
+}  // namespace corvel

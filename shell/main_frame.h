@@ -1,0 +1,180 @@
+#pragma once
+// CMainFrame: the one top-level window. It owns the panes (tool bar with
+// the search controls, the catalogue bar on the left, the list bar on the
+// right, the splitter that stacks the text view over the embedded reader
+// view, the status bar), the open catalogue directories and the navigation
+// model, and binds the commands of command_table.h to them. What a command
+// does lives in the model and the tables; the frame only wires and shows.
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/fonts.h"
+#include "shell/command_table.h"
+#include "shell/corpus_directories.h"
+#include "shell/device_fonts.h"
+#include "shell/navigation_model.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+
+namespace corvel {
+
+class CCoolBar;
+class CCoolTabCtrl;
+class CFShowPane;
+class TMainTab;
+class TReadingView;
+
+// The text view: holds the reading control (id 7001) and keeps it filling
+// the whole view.
+class CCorvelView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kReadingControlId = 7001;
+  explicit CCorvelView(QWidget* parent);
+  ~CCorvelView() override;
+  TReadingView& ReadingControl();
+  CFShowPane& Pane() { return *reading_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::unique_ptr<CFShowPane> reading_;
+};
+
+// The embedded reader view; empty until the scanned-edition readers fill it.
+class CFileView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CFileView(QWidget* parent);
+};
+
+class CMainFrame : public QMainWindow, public NavigationView {
+  Q_OBJECT
+
+ public:
+  // application_folder: the folder the executable lives in, where the
+  // supplementary glyph font and the user manual are found.
+  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Opens the corpus catalogue at path, its author directory beside it, and
+  // shows the first text. A catalogue that cannot be opened leaves the
+  // frame without a current catalogue.
+  void OpenCorpus(const std::string& path);
+
+  // ---- the navigation entry points of the tree and the grids ----
+  void ShowPart(int text, int part);
+  void OpenCatalogueLine(int line);
+  void SelectLine(NavigationModel::ListKind kind, int directory, int line);
+
+  // Runs a command as the menu, tool bar or accelerator would; nothing when
+  // the command is disabled.
+  void OnCommand(int id);
+  // Refreshes every command's enabled and checked state.
+  void UpdateCommandUI();
+  FrameState State() const;
+
+  // ---- accessors ----
+  DDir* CurrentCatalogue() const { return directories_.current(); }
+  DDir* AuthorDirectory() const { return directories_.author_directory(); }
+  DDir* Directory(int i) const { return directories_.directory(i); }
+  NavigationModel& Navigation() { return navigation_; }
+  TReadingView& ReadingControl();
+  QAction* Action(int id) const;
+  QToolBar* ToolBar() const { return tool_bar_; }
+  QToolButton* ToolButton(int id) const;
+  QComboBox* SearchKindCombo() const { return search_kind_; }
+  QComboBox* SearchCombo() const { return search_term_; }
+  CCoolBar* CatalogueBar() const { return catalogue_bar_; }
+  CCoolBar* ListBar() const { return list_bar_; }
+  CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
+  TMainTab* ListTab() const { return list_tab_; }
+  QSplitter* Splitter() const { return splitter_; }
+  int WindowSwitch() const { return window_switch_; }
+  QString PaneText(int pane) const;
+  QString IdleText() const;
+  int GlyphFontId() const { return glyph_font_id_; }
+  const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  const std::vector<std::pair<int, int>>& TreeSelections() const { return tree_selections_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+  // NavigationView
+  void reset_start_line() override;
+  void render_part(const std::u16string& part_text) override;
+  void scroll_to_position(int position) override;
+  void select_tree_element(int kind, int index) override;
+
+ private:
+  void CreateActions();
+  void BuildMenuBar();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void CreateBars();
+  void SetUpFonts();
+  void RegisterGlyphFont();
+  void UnregisterGlyphFont();
+  void ApplyCatalogueFont();
+  void SwitchWindow(int state);
+  void OnListPageChanged(int index);
+  void SetPane(int pane, const QString& text);
+  void OpenWebLink(int command);
+  void ShowAbout();
+  void OpenFirstText();
+  // The reading pane's "全文檢索": the selection becomes the search term of
+  // a full-text search.
+  void SearchForText(const QString& term);
+  int TitleAuthorRows() const;
+
+  QString application_folder_;
+  int zoomed_ = 0;
+  QSplitter* splitter_ = nullptr;
+  CCorvelView* text_view_ = nullptr;
+  CFileView* reader_view_ = nullptr;
+  int window_switch_ = 0;
+  std::vector<QMenu*> menus_;
+  QLabel* panes_[3] = {nullptr, nullptr, nullptr};
+  QToolBar* tool_bar_ = nullptr;
+  QComboBox* search_kind_ = nullptr;
+  QComboBox* search_term_ = nullptr;
+  CCoolBar* catalogue_bar_ = nullptr;
+  CCoolTabCtrl* catalogue_tab_ = nullptr;
+  int tree_page_ = -1;
+  int author_page_ = -1;
+  QWidget* catalogue_tree_ = nullptr;
+  QWidget* author_browser_ = nullptr;
+  CCoolBar* list_bar_ = nullptr;
+  TMainTab* list_tab_ = nullptr;
+  int title_author_page_ = -1;
+  int result_page_ = -1;
+  QWidget* title_author_grid_ = nullptr;
+  QWidget* result_grid_ = nullptr;
+  // Column widths of the result grid per search kind, and of the
+  // title-author grid; kept for the settings file.
+  std::vector<int> result_widths_[3];
+  std::vector<int> title_author_widths_;
+  TFontAndColor catalogue_font_;
+  QtFontReferenceWindow font_window_;
+  std::u16string search_status_;
+  std::map<int, QAction*> actions_;
+  CorpusDirectories directories_;
+  NavigationModel navigation_{*this};
+  std::vector<std::pair<int, int>> tree_selections_;
+  int glyph_font_id_ = -1;
+};
+
+}  // namespace corvel

@@ -1,0 +1,36 @@
+#pragma once
+// What the main frame needs of the reading control in its text view: show a
+// part formatted, scroll by lines, and tell lines from character positions.
+// Positions are the formatter's output positions (one per UTF-16 unit, per
+// line break and per picture); lines count laid-out lines from 0.
+#include <QString>
+#include <string>
+
+#include "text/hit_state.h"
+
+class QWidget;
+
+namespace corvel {
+
+class TReadingView {
+ public:
+  virtual ~TReadingView() = default;
+
+  virtual QWidget* widget() = 0;
+  // Where the book's picture glyphs are found (book name + "pic").
+  virtual void SetPictureFolder(const std::u16string& folder) = 0;
+  // Forget the remembered line label, so the next part opens at its start.
+  virtual void ResetStartLine() = 0;
+  // Empties the per-text lists (the note list among them), formats text and
+  // shows it. When hits is given and active, the hits are drawn and their
+  // display positions filled in.
+  virtual void ShowPart(const std::u16string& text, HitState* hits) = 0;
+
+  virtual int FirstVisibleLine() const = 0;
+  virtual int LineFromChar(int position) const = 0;
+  // Scrolls by lines (negative: up), as far as the text goes.
+  virtual void LineScroll(int lines) = 0;
+  virtual QString PlainText() const = 0;
+};
+
+}  // namespace corvel

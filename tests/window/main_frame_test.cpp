@@ -1,0 +1,471 @@
+// The real main frame, driven offscreen on small data folders written here.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "corpus/data_folder.h"
+#include "fixture/demo_data.h"
+#include "render/style_set.h"
+#include "shell/command_table.h"
+#include "shell/cool_bar.h"
+#include "shell/corvel_app.h"
+#include "shell/device_fonts.h"
+#include "shell/dlg_about.h"
+#include "shell/face_preference.h"
+#include "shell/main_frame.h"
+#include "shell/reading_fonts.h"
+#include "shell/reading_view.h"
+#include "text/markup_formatter.h"
+#include "writers/writers.h"
+
+using namespace corvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Long enough to wrap over many lines in any window this test opens.
+std::u16string filler(int n) {
+  std::u16string s;
+  for (int i = 0; i < n; ++i) s += u"天地玄黃宇宙洪荒日月盈昃辰宿列張";
+  return s;
+}
+
+// Books 0 and 1 share the text file "A" (two parts); book 2, "C", opens
+// with a heading line over its two parts. The first part of C holds 明月
+// three times, far apart, with text after the last one.
+void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
+  fs::create_directories(data);
+  writers::CatalogueRecord c;
+  c.kind = 1;
+  c.title = c.name = u"測試藏";
+  c.columns = {u"經名", u"著者", u"卷"};
+  c.title_column = 0;
+  c.number_column = 2;
+  c.parts.resize(1);
+  c.parts[0].children = {{1, 0}, {1, 1}, {1, 2}};
+  c.parts[0].name = u"測試藏";
+  auto book = [](std::vector<writers::Child> children, std::u16string name) {
+    writers::BookRecord b;
+    b.children = std::move(children);
+    b.name = std::move(name);
+    return b;
+  };
+  auto line = [](std::vector<writers::Child> children, std::vector<std::u16string> values) {
+    writers::LineRecord l;
+    l.children = std::move(children);
+    l.values = std::move(values);
+    return l;
+  };
+  c.books = {book({{0, 0}, {0, 1}}, u"A"), book({{0, 2}}, u"A"), book({{0, 3}}, u"C")};
+  c.books[2].value_one = 1;
+  c.lines = {line({}, {u"C001甲", u"", u"1"}),         line({}, {u"C002乙", u"", u"2"}),
+             line({}, {u"C003丙", u"", u"1"}),         line({{0, 4}, {0, 5}}, {u"目錄", u"", u""}),
+             line({}, {u"C004丁", u"", u"1"}),         line({}, {u"C005戊", u"", u"2"})};
+  c.lines[3].flag = true;
+  QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
+  QVERIFY(writers::write_book_text((data / "A.sdt").string(),
+                                   {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));
+  const std::u16string hits = u"¤L0002a01¤L明月" + filler(40) + u"¤L0002b01¤L明月" + filler(40) +
+                              u"¤L0002c01¤L明月" + filler(40);
+  QVERIFY(writers::write_book_text((data / "C.sdt").string(), {10003, {{u"1", hits}, {u"2", u"戊五"}}, u"C"}));
+  if (with_author_directory) {
+    writers::CatalogueRecord a;
+    a.title = a.name = u"著者";
+    a.columns = {u"經名", u"著者", u"行"};
+    a.title_column = 0;
+    a.parts.resize(1);
+    a.parts[0].name = u"著者";
+    QVERIFY(writers::write_catalogue((data / "VeltarAuthor.sdd").string(), a));
+  }
+}
+
+fs::path any_truetype_file() {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->path().extension() == ".ttf") return it->path();
+  }
+  return {};
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir folder_;
+  std::unique_ptr<CCorvelApp> app_;
+
+  CMainFrame& frame() { return *app_->frame(); }
+  QString text() { return frame().ReadingControl().PlainText(); }
+  bool enabled(int id) { return frame().Action(id)->isEnabled(); }
+  void start() {
+    app_ = std::make_unique<CCorvelApp>(folder_.path());
+    QVERIFY(app_->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+  }
+  void key(Qt::Key k) { QTest::keyClick(app_->frame(), k); }
+
+ private slots:
+  void init() {
+    QVERIFY(folder_.isValid());
+    fs::remove_all(folder_.path().toStdString());
+    fs::create_directories(folder_.path().toStdString());
+  }
+  void cleanup() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+  }
+
+  void startUp_opensTheCorpusAndShowsTheFirstText() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    // Any real TrueType file stands in for the supplementary glyph font.
+    const fs::path ttf = any_truetype_file();
+    if (ttf.empty()) QSKIP("no TrueType file on this machine to stand in for the glyph font");
+    fs::create_directories(folder_.path().toStdString() + "/font");
+    fs::copy_file(ttf, folder_.path().toStdString() + "/font/VTBZ.ttf");
+    start();
+
+    QCOMPARE(frame().windowTitle(), QStringLiteral("Veltar續Veltar全文檢索系統 1.1.2.08 版"));
+    QVERIFY(text().contains(QStringLiteral("長阿含經序")));
+    QCOMPARE(frame().Navigation().current_text(), 0);
+    QCOMPARE(frame().Navigation().current_part(), 0);
+    QCOMPARE(frame().PaneText(0), QStringLiteral("Veltar"));
+    QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共7行"));
+    QVERIFY(frame().AuthorDirectory() != nullptr);
+    QCOMPARE(frame().Directory(1), frame().AuthorDirectory());
+    QCOMPARE(QString::fromStdString(data_folder()), folder_.path() + QStringLiteral("/data"));
+    QVERIFY(fs::is_directory(folder_.path().toStdString() + "/data/base"));
+
+    // The demo's third text carries a variant, a picture glyph and a
+    // supplementary glyph outside the BMP.
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    QVERIFY(text().contains(QStringLiteral("般若波羅蜜多心經")));
+    QVERIFY(text().contains(QChar(0xFFFC)));
+    QVERIFY(text().contains(QString::fromUcs4(U"\U0002000B")));
+
+    // The glyph font is registered for as long as the frame lives.
+    const int glyphs = frame().GlyphFontId();
+    QVERIFY(glyphs >= 0);
+    QVERIFY(!QFontDatabase::applicationFontFamilies(glyphs).isEmpty());
+    frame().close();
+    QCOMPARE(frame().GlyphFontId(), -1);
+    QVERIFY(QFontDatabase::applicationFontFamilies(glyphs).isEmpty());
+  }
+
+  void layout_menusToolBarBarsAndPanes() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", true);
+    start();
+
+    QStringList menus;
+    for (QAction* a : frame().menuBar()->actions()) menus << a->text();
+    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "幫助(&H)"}));
+    QMenu* view = frame().menuBar()->actions()[1]->menu();
+    QCOMPARE(view->actions().size(), 5);
+    QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));
+
+    const QList<QAction*> tools = frame().ToolBar()->actions();
+    QCOMPARE(tools.size(), 14);
+    QCOMPARE(tools[0]->data().toInt(), 43001);
+    QCOMPARE(tools[10]->data().toInt(), 41017);
+    QCOMPARE(frame().ToolBar()->widgetForAction(tools[11]), frame().SearchKindCombo());
+    QCOMPARE(frame().ToolBar()->widgetForAction(tools[12]), frame().SearchCombo());
+    QCOMPARE(tools[13]->data().toInt(), 44015);
+    QCOMPARE(frame().SearchKindCombo()->width(), 100);
+    QCOMPARE(frame().SearchCombo()->width(), 200);
+    QCOMPARE(frame().SearchKindCombo()->count(), 3);
+    QCOMPARE(frame().SearchKindCombo()->currentText(), QStringLiteral("全文檢索"));
+    QVERIFY(frame().SearchCombo()->isEditable());
+    for (int id : {43012, 44006}) {
+      QToolButton* b = frame().ToolButton(id);
+      QVERIFY(b && b->menu());
+      QCOMPARE(b->popupMode(), QToolButton::MenuButtonPopup);
+    }
+    QCOMPARE(frame().ToolButton(43012)->menu()->actions().size(), 4);
+    QCOMPARE(frame().ToolButton(44006)->menu()->actions().size(), 2);
+    QVERIFY(frame().ToolButton(41016)->menu() == nullptr);
+    QCOMPARE(frame().ToolButton(41016)->toolTip(), QStringLiteral("後一篇"));
+    for (const ToolPosition& pos : tool_bar()) {
+      if (pos.kind == ToolKind::kButton) QVERIFY(!frame().Action(pos.command)->icon().isNull());
+    }
+
+    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::LeftDockWidgetArea);
+    QCOMPARE(frame().dockWidgetArea(frame().ListBar()), Qt::RightDockWidgetArea);
+    QCOMPARE(frame().CatalogueBar()->windowTitle(), QStringLiteral("目錄條"));
+    QCOMPARE(frame().CatalogueBar()->width(), 230);
+    QVERIFY(frame().CatalogueBar()->features().testFlag(QDockWidget::DockWidgetClosable));
+    QVERIFY(frame().CatalogueBar()->features().testFlag(QDockWidget::DockWidgetFloatable));
+    QCOMPARE(frame().CatalogueTab()->tabPosition(), QTabWidget::South);
+    QCOMPARE(frame().CatalogueTab()->tabText(0), QStringLiteral("目錄樹表"));
+    QCOMPARE(frame().CatalogueTab()->tabText(1), QStringLiteral("著者表"));
+    QCOMPARE(frame().ListTab()->tabText(0), QStringLiteral("經名-著者表"));
+    QCOMPARE(frame().ListTab()->tabText(1), QStringLiteral("檢索結果"));
+
+    // Pane 2 follows the list bar's page.
+    frame().ListTab()->ActivatePage(1);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("檢索結果："));
+    frame().ListTab()->ActivatePage(0);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共0行"));
+
+    // A command's prompt shows in pane 0 while the pointer is on it, and the
+    // idle text comes back after it.
+    QToolButton* next = frame().ToolButton(cmd::kNextText);
+    QEnterEvent enter(QPointF(4, 4), next->mapToGlobal(QPointF(4, 4)), next->mapToGlobal(QPointF(4, 4)));
+    QCoreApplication::sendEvent(next, &enter);
+    QCOMPARE(frame().statusBar()->currentMessage(), QStringLiteral("翻到下一篇"));
+    frame().statusBar()->clearMessage();
+    QCOMPARE(frame().PaneText(0), QStringLiteral("測試藏"));
+  }
+
+  void barsAndWindowSwitching_areCommandsWithChecks() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", true);
+    start();
+    QVERIFY(frame().Action(cmd::kCatalogueBar)->isChecked());
+    frame().OnCommand(cmd::kCatalogueBar);
+    QVERIFY(frame().CatalogueBar()->isHidden());
+    QVERIFY(!frame().Action(cmd::kCatalogueBar)->isChecked());
+    frame().OnCommand(cmd::kCatalogueBar);
+    QVERIFY(!frame().CatalogueBar()->isHidden());
+    // The bar's own close button hides it, and the command follows.
+    frame().ListBar()->close();
+    QVERIFY(frame().ListBar()->isHidden());
+    QVERIFY(!frame().Action(cmd::kListBar)->isChecked());
+    frame().OnCommand(cmd::kListBar);
+    QVERIFY(!frame().ListBar()->isHidden());
+    QVERIFY(frame().Action(cmd::kListBar)->isChecked());
+    // A bar floats and docks again on any side.
+    frame().CatalogueBar()->setFloating(true);
+    QVERIFY(frame().CatalogueBar()->isFloating());
+    frame().CatalogueBar()->setFloating(false);
+    frame().addDockWidget(Qt::BottomDockWidgetArea, frame().CatalogueBar());
+    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::BottomDockWidgetArea);
+    frame().OnCommand(cmd::kStatusBar);
+    QVERIFY(frame().statusBar()->isHidden());
+    QVERIFY(!frame().Action(cmd::kStatusBar)->isChecked());
+
+    QCOMPARE(frame().WindowSwitch(), 0);
+    QVERIFY(frame().Action(cmd::kSwitchWindow)->isChecked());
+    frame().OnCommand(cmd::kSwitchWindow);
+    QCOMPARE(frame().WindowSwitch(), 1);
+    QCOMPARE(frame().Splitter()->sizes()[0], 0);
+    QVERIFY(!frame().Action(cmd::kSwitchWindow)->isChecked());
+    frame().OnCommand(cmd::kSwitchWindow);
+    QCOMPARE(frame().WindowSwitch(), 0);
+    // A window lower than 800 pixels gives the text view all of it.
+    QVERIFY(frame().Splitter()->sizes()[0] > 0);
+    QCOMPARE(frame().Splitter()->sizes()[1], 0);
+
+    // The font commands wait for their dialog.
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+  }
+
+  void stepping_throughTheCorpusWithTheEnableRulesAtBothEnds() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", false);
+    start();
+    QCOMPARE(text(), QStringLiteral("甲一"));
+    QVERIFY(!enabled(cmd::kFirstText));
+    QVERIFY(!enabled(cmd::kPreviousText));
+    QVERIFY(enabled(cmd::kNextText));
+    QVERIFY(enabled(cmd::kLastText));
+
+    key(Qt::Key_PageDown);
+    QCOMPARE(text(), QStringLiteral("乙二"));
+    QVERIFY(enabled(cmd::kFirstText));
+    // The second part of "A" is its last: the next text is book 1, whose file is the same.
+    key(Qt::Key_PageDown);
+    QCOMPARE(frame().Navigation().current_text(), 1);
+    QCOMPARE(frame().Navigation().current_part(), 0);
+
+    key(Qt::Key_End);
+    QCOMPARE(text(), QStringLiteral("戊五"));
+    QVERIFY(!enabled(cmd::kNextText));
+    QVERIFY(!enabled(cmd::kLastText));
+    QVERIFY(enabled(cmd::kPreviousText));
+    frame().OnCommand(cmd::kNextText);  // disabled: nothing happens
+    QCOMPARE(text(), QStringLiteral("戊五"));
+
+    key(Qt::Key_PageUp);
+    QCOMPARE(frame().Navigation().current_part(), 0);
+    key(Qt::Key_PageUp);  // part 0 of C: the last part of the book before
+    QCOMPARE(frame().Navigation().current_text(), 1);
+    QCOMPARE(frame().Navigation().current_part(), 1);
+    QCOMPARE(text(), QStringLiteral("乙二"));
+
+    key(Qt::Key_Home);
+    QCOMPARE(text(), QStringLiteral("甲一"));
+    QVERIFY(!enabled(cmd::kFirstText));
+    // The keys reach the frame even while the reading control has the focus.
+    frame().ReadingControl().widget()->setFocus();
+    key(Qt::Key_PageDown);
+    QCOMPARE(text(), QStringLiteral("乙二"));
+  }
+
+  void hits_areShownAndSteppedWithF3AndF4() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", false);
+    start();
+    QVERIFY(!enabled(cmd::kNextHit));
+    QVERIFY(!enabled(cmd::kPreviousHit));
+
+    frame().Navigation().hits().term = u"明月";
+    frame().SelectLine(NavigationModel::kFromFullTextResults, 0, 4);
+    const HitState& hits = frame().Navigation().hits();
+    QVERIFY(hits.active);
+    QCOMPARE(hits.hits.size(), size_t(3));
+    QCOMPARE(hits.hits[1].label, std::u16string(u"0002b01"));
+    for (const HitRecord& h : hits.hits) QVERIFY(h.display_position >= 0);
+    QVERIFY(!enabled(cmd::kPreviousHit));
+    QVERIFY(enabled(cmd::kNextHit));
+
+    // Each hit is drawn where the formatter placed it.
+    auto* browser = qobject_cast<QTextBrowser*>(frame().ReadingControl().widget());
+    QVERIFY(browser);
+    for (size_t i = 0; i < hits.hits.size(); ++i) {
+      const HitRecord& h = hits.hits[i];
+      QTextCursor c(browser->document());
+      c.setPosition(h.display_position);
+      c.setPosition(h.display_position + 2, QTextCursor::KeepAnchor);
+      QCOMPARE(c.selectedText(), QStringLiteral("明月"));
+      c.setPosition(h.display_position + 1);
+      QCOMPARE(c.charFormat().foreground().color(), ColorFromRgb(i == hits.current ? formatter_colour::kCurrentHit
+                                                                                  : formatter_colour::kOtherHit));
+    }
+
+    TReadingView& view = frame().ReadingControl();
+    QCOMPARE(view.FirstVisibleLine(), 0);
+    key(Qt::Key_F3);
+    QCOMPARE(hits.current, 1u);
+    QCOMPARE(view.FirstVisibleLine(), view.LineFromChar(hits.hits[1].display_position));
+    QVERIFY(view.FirstVisibleLine() > 0);
+    QVERIFY(enabled(cmd::kPreviousHit));
+    key(Qt::Key_F3);
+    QCOMPARE(hits.current, 2u);
+    QVERIFY(!enabled(cmd::kNextHit));
+    key(Qt::Key_F3);
+    QCOMPARE(hits.current, 2u);
+    key(Qt::Key_F4);
+    key(Qt::Key_F4);
+    QCOMPARE(hits.current, 0u);
+    QCOMPARE(view.FirstVisibleLine(), 0);
+    QVERIFY(!enabled(cmd::kPreviousHit));
+
+    // Stepping to another text keeps the term; a part without it opens at
+    // the top with no hits.
+    key(Qt::Key_PageDown);
+    QVERIFY(hits.active);
+    QVERIFY(hits.hits.empty());
+    QVERIFY(!enabled(cmd::kNextHit));
+    // A click anywhere but the full-text results ends the hits.
+    frame().SelectLine(NavigationModel::kFromTitleAuthorList, 0, 4);
+    QVERIFY(!hits.active);
+    QVERIFY(!enabled(cmd::kNextHit));
+  }
+
+  void startUp_withoutACatalogue() {
+    start();
+    QCOMPARE(frame().CurrentCatalogue(), nullptr);
+    QCOMPARE(frame().PaneText(0), QStringLiteral("就緖"));
+    QCOMPARE(frame().PaneText(1), QString());
+    QVERIFY(text().isEmpty());
+    for (int id : {41014, 41015, 41016, 41017, 41020, 41021, 43002, 44015}) QVERIFY(!enabled(id));
+    for (int id : {57665, 59392, 41000, 41006, 44006, 57664}) QVERIFY(enabled(id));
+    key(Qt::Key_End);
+    QVERIFY(text().isEmpty());
+    QCOMPARE(frame().GlyphFontId(), -1);  // no font file: not reported, not registered
+  }
+
+  void startUp_withoutAnAuthorDirectory() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", false);
+    start();
+    QVERIFY(frame().CurrentCatalogue() != nullptr);
+    QCOMPARE(frame().AuthorDirectory(), nullptr);
+    QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共6行"));
+    QCOMPARE(text(), QStringLiteral("甲一"));
+    frame().ListTab()->ActivatePage(1);
+    frame().ListTab()->ActivatePage(0);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共0行"));
+  }
+
+  void fonts_fromTheFontDatabaseAndTheStyleSet() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", false);
+    start();
+    QtFontReferenceWindow window(&frame());
+    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kGb2312Charset);
+    QVERIFY(!simplified.empty());  // the setup installs a CJK font
+    QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
+    // The desktop's preferred serif face of the language comes first.
+    for (const std::u16string& preferred : PreferredSerifFaces(kGb2312Charset)) {
+      bool installed = false;
+      for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
+      if (!installed) continue;
+      QCOMPARE(qs(simplified.front().face), qs(preferred));
+      break;
+    }
+
+    // Without a Chinese code page the face comes from the enumeration.
+    TFontAndColor font;
+    font.SetReferenceWindow(&window);
+    font.ChooseDefaultFace(437);
+    bool listed = false;
+    for (const TEnumeratedFace& f : simplified) listed = listed || f.face == font.face;
+    QVERIFY(listed || font.face == u"宋体" || font.face == u"細明體");
+    QCOMPARE(int(font.charset), int(kGb2312Charset));
+
+    font.size = 15;
+    font.style = kStyleBoldItalic;
+    font.Apply();
+    QFont q = DeviceFont(font);
+    QCOMPARE(q.family(), qs(font.face));
+    QCOMPARE(q.pixelSize(), -FontHeightFor(15, window.DeviceContext()));
+    QCOMPARE(q.weight(), QFont::Bold);
+    QVERIFY(q.italic());
+    font.style = kStyleItalic;
+    font.Apply();
+    QCOMPARE(DeviceFont(font).weight(), QFont::Normal);
+    QVERIFY(DeviceFont(font).italic());
+
+    // The style set was built at start-up from the three reading fonts.
+    const TRtfDocument& doc = reading_document();
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17}) QVERIFY2(doc.style_map().count(id), qPrintable(QString::number(id)));
+    bool glyph_face = false;
+    for (const TRtfFontEntry& f : doc.fonts()) glyph_face = glyph_face || f.face == kGlyphFontFace;
+    QVERIFY(glyph_face);
+    QCOMPARE(reading_fonts().body.face, reading_fonts().title.face);
+    QVERIFY(reading_fonts().body.has_device_font());
+  }
+
+  void aboutBox_manualAndHelp() {
+    CDlgAbout missing(folder_.path(), nullptr);
+    QVERIFY(!missing.OpenManual());
+    QVERIFY(missing.findChild<QLabel*>(QStringLiteral("manualLink"))->text().contains(QStringLiteral("未找到")));
+    std::ofstream(user_manual_path(folder_.path()).toStdString()) << "<html></html>";
+    CDlgAbout present(folder_.path(), nullptr);
+    QVERIFY(present.findChild<QLabel*>(QStringLiteral("manualLink"))->text().contains(QStringLiteral("href")));
+    QVERIFY(present.findChild<QPushButton*>(QStringLiteral("button1001")) != nullptr);
+    QVERIFY(help_text().startsWith(QStringLiteral("Veltar續Veltar全文檢索系統使用說明")));
+    QVERIFY(help_text().contains(QStringLiteral("1.1.2.08 版")));
+  }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "main_frame_test.moc"
