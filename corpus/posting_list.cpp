@@ -28,29 +28,6 @@ PostingListBuilder::PostingListBuilder(PostingList&& reuse) {
   reuse = PostingList();
 }
 
-void PostingListBuilder::begin_text(uint32_t text_id) {
-  close_text();
-  assert(list_.texts_ == 0 || last_id_ < text_id);
-  assert(used_ + 2 <= capacity_);
-  open_at_ = used_;
-  words_[used_] = text_id;
-  used_ += 2;
-}
-
-void PostingListBuilder::close_text() {
-  if (open_at_ == 0) return;
-  const size_t n = used_ - open_at_ - 2;
-  if (n == 0) {
-    used_ = open_at_;
-  } else {
-    assert(used_ <= capacity_);
-    words_[open_at_ + 1] = static_cast<uint32_t>(n);
-    last_id_ = words_[open_at_];
-    ++list_.texts_;
-  }
-  open_at_ = 0;
-}
-
 PostingList PostingListBuilder::finish() {
   close_text();
   words_[0] = static_cast<uint32_t>(list_.texts_);

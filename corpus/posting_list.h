@@ -8,6 +8,7 @@
 // read or mapped, checked once by walking them; a list built by a search is
 // laid out the same way in a buffer of its own. Walking a list touches its words in order, which keeps the large
 // lists of common characters cheap to intersect.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,7 +70,15 @@ class PostingListBuilder {
   // Starts a text whose positions are then pushed one by one or written at
   // tail(); a text left with none is dropped by the next begin_text or by
   // finish.
-  void begin_text(uint32_t text_id);
+  void begin_text(uint32_t text_id) {
+    // Inline: a merge starts a text for every text id the lists share.
+    close_text();
+    assert(list_.texts_ == 0 || last_id_ < text_id);
+    assert(used_ + 2 <= capacity_);
+    open_at_ = used_;
+    words_[used_] = text_id;
+    used_ += 2;
+  }
   void push_position(uint32_t p) {
     // Capacity is the caller's contract: a search pushes no more positions
     // than the list it filters holds.
@@ -82,7 +91,19 @@ class PostingListBuilder {
   PostingList finish();
 
  private:
-  void close_text();
+  void close_text() {
+    if (open_at_ == 0) return;
+    const size_t n = used_ - open_at_ - 2;
+    if (n == 0) {
+      used_ = open_at_;
+    } else {
+      assert(used_ <= capacity_);
+      words_[open_at_ + 1] = static_cast<uint32_t>(n);
+      last_id_ = words_[open_at_];
+      ++list_.texts_;
+    }
+    open_at_ = 0;
+  }
   PostingList list_;
   uint32_t* words_ = nullptr;
   size_t capacity_ = 0;
