@@ -43,6 +43,9 @@ class PostingList {
   size_t text_count() const { return texts_; }
   bool empty() const { return texts_ == 0; }
   uint64_t total_positions() const;
+  // The list's words in the posting file's layout (empty for an empty list
+  // that holds no buffer).
+  std::span<const uint32_t> words() const { return {words_, word_count_}; }
   Iterator begin() const { return {words_ ? words_ + 1 : nullptr, texts_}; }
   Iterator end() const { return {nullptr, 0}; }
 
@@ -61,10 +64,10 @@ class PostingList {
 class PostingListBuilder {
  public:
   explicit PostingListBuilder(size_t word_capacity);
-  // Writes over the buffer of a list a builder made, so that a list can be
-  // filtered in place: the caller reads each text's id, count and
-  // positions before it writes them, and writes no more than it read.
-  // Empty when `reuse` has no buffer of its own.
+  // Writes over the buffer of a list a builder made (and no longer needed),
+  // whose words are the capacity: a search that filters its candidates
+  // list after list then writes into memory it has already touched. Without
+  // a buffer (reuse has none of its own) until assigned a builder that has.
   explicit PostingListBuilder(PostingList&& reuse);
   bool has_buffer() const { return words_ != nullptr; }
   // Starts a text whose positions are then pushed one by one or written at

@@ -82,6 +82,67 @@ size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::spa
   return k;
 }
 
+// Keeps of the candidates (phrase ends, each stored `offset` less than the
+// end) those that the unit's list allows: for every shift s, a position
+// end - s in the same text. The list is the posting file's words as they
+// lie, unchecked: every head is checked before it is used, and the part of
+// the list past the last candidate is walked too, so that a corrupt list is
+// never half-trusted. False when the list's counts run past word_count.
+// b needs room for the candidates' words.
+bool merge_list(const uint32_t* w, size_t word_count, const PostingList& candidates, uint32_t offset,
+                const std::vector<uint32_t>& shifts, PostingListBuilder& b) {
+  const uint64_t texts = w[0];
+  if (texts > (word_count - 1) / 2) return false;
+  const uint32_t* l = w + 1;
+  const uint32_t* const lend = w + word_count;
+  auto head_ok = [lend](const uint32_t* p) {
+    const size_t room = static_cast<size_t>(lend - p);
+    return room >= 2 && p[1] <= room - 2;
+  };
+  size_t list_left = static_cast<size_t>(texts);
+  if (list_left > 0 && !head_ok(l)) return false;
+  const uint32_t* c = candidates.empty() ? nullptr : candidates.words().data() + 1;
+  size_t cand_left = candidates.text_count();
+  std::vector<size_t> at(shifts.size());
+  // Both lists ascend by text id. The walk steps past the smaller id (or
+  // both) without a branch on which: the ids of two lists interleave at
+  // random, and a branch on them would mispredict half the time.
+  while (cand_left > 0 && list_left > 0) {
+    const uint32_t idc = c[0], idl = l[0];
+    if (idc == idl) {
+      const std::span<const uint32_t> cpos(c + 2, c[1]), lpos(l + 2, l[1]);
+      b.begin_text(idc);
+      if (shifts.size() == 1) {
+        // end = c + offset must equal p + shift for a position p of the unit.
+        b.advance(intersect_shifted(cpos, offset, lpos, shifts[0], b.tail()));
+      } else {
+        std::fill(at.begin(), at.end(), 0);
+        for (uint32_t stored : cpos) {
+          const uint64_t end = uint64_t{stored} + offset;
+          if (end > std::numeric_limits<uint32_t>::max()) break;
+          bool all = true;
+          for (size_t s = 0; s < shifts.size() && all; ++s)
+            all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
+          if (all) b.push_position(static_cast<uint32_t>(end));
+        }
+      }
+    }
+    const bool step_c = idc <= idl, step_l = idl <= idc;
+    const uint32_t* next_c = c + 2 + c[1];
+    const uint32_t* next_l = l + 2 + l[1];
+    c = step_c ? next_c : c;
+    cand_left -= step_c;
+    l = step_l ? next_l : l;
+    list_left -= step_l;
+    if (step_l && list_left > 0 && !head_ok(l)) return false;
+  }
+  for (; list_left > 0; --list_left) {
+    if (!head_ok(l)) return false;
+    l += 2 + static_cast<size_t>(l[1]);
+  }
+  return true;
+}
+
 }  // namespace
 
 const char16_t* index_status_message(IndexStatus status) {
@@ -290,50 +351,36 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
     list = PostingList();
   }
 
+  PostingList spare;  // the last candidates' buffer, for the next merge to write
   for (size_t g = 1; g < groups.size() && !candidates.empty(); ++g) {
-    if (!read_list(*groups[g].entry, list)) return std::nullopt;
-    const std::vector<uint32_t>& shifts = groups[g].shifts;
-    // The candidates' words, read ahead of every write to them.
-    const uint32_t* c = candidates.words_ + 1;
-    size_t texts_left = candidates.texts_;
-    std::optional<PostingListBuilder> in_place;
-    if (candidates.own_) in_place.emplace(std::move(candidates));
-    else in_place.emplace(candidates.word_count_);
-    PostingListBuilder& b = *in_place;
-    std::vector<size_t> at(shifts.size());
-    // Both lists ascend by text id: one walk over each, the list's
-    // positions skipped over for every text that is not a candidate.
-    const uint32_t* l = list.words_ + 1;
-    size_t list_left = list.texts_;
-    for (; texts_left > 0 && list_left > 0; --texts_left) {
-      const uint32_t id = c[0];
-      const size_t count = c[1];
-      const std::span<const uint32_t> cpos(c + 2, count);
-      c += 2 + count;
-      while (list_left > 0 && l[0] < id) {
-        l += 2 + static_cast<size_t>(l[1]);
-        --list_left;
+    const Entry& e = *groups[g].entry;
+    const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
+    uint64_t want = extent_bytes(e);
+    bool merged = false;
+    for (;;) {
+      const uint64_t word_count = want / 4;
+      if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) break;
+      const uint32_t* w = nullptr;
+      std::shared_ptr<const void> storage = postings_.words(e.offset, static_cast<size_t>(word_count), w);
+      if (!storage) break;
+      PostingListBuilder b(std::move(spare));
+      if (!b.has_buffer()) b = PostingListBuilder(candidates.word_count_);
+      if (merge_list(w, static_cast<size_t>(word_count), candidates, offset, groups[g].shifts, b)) {
+        PostingList next = b.finish();
+        spare = std::move(candidates);
+        candidates = std::move(next);
+        merged = true;
+        break;
       }
-      if (list_left == 0) break;
-      if (l[0] != id) continue;
-      const std::span<const uint32_t> lpos(l + 2, l[1]);
-      b.begin_text(id);
-      if (shifts.size() == 1) {
-        // end = c + offset must equal p + shift for a position p of the unit.
-        b.advance(intersect_shifted(cpos, offset, lpos, shifts[0], b.tail()));
-        continue;
-      }
-      std::fill(at.begin(), at.end(), 0);
-      for (uint32_t stored : cpos) {
-        const uint64_t end = uint64_t{stored} + offset;
-        if (end > std::numeric_limits<uint32_t>::max()) break;
-        bool all = true;
-        for (size_t s = 0; s < shifts.size() && all; ++s)
-          all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
-        if (all) b.push_position(static_cast<uint32_t>(end));
-      }
+      // A list longer than the gap to its neighbour: let it run to the end
+      // of the file before calling it corrupt.
+      if (want >= whole) break;
+      want = whole;
     }
-    candidates = b.finish();
+    if (!merged) {
+      status_ = IndexStatus::Corrupt;
+      return std::nullopt;
+    }
     offset = 0;
   }
   // Every query of two or more units reaches here through at least one
