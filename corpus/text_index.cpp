@@ -134,7 +134,9 @@ bool merge_list(const uint32_t* w, size_t word_count, const PostingList& candida
     cand_left -= step_c;
     l = step_l ? next_l : l;
     list_left -= step_l;
-    if (step_l && list_left > 0 && !head_ok(l)) return false;
+    // Checked whether or not l moved (a head that stayed is checked again):
+    // a branch on the step would mispredict.
+    if (list_left > 0 && !head_ok(l)) return false;
   }
   for (; list_left > 0; --list_left) {
     if (!head_ok(l)) return false;
