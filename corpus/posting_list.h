@@ -6,8 +6,9 @@
 // words: text count T, then per text its id, its position count P and P
 // positions. A list read from a posting file is those words where they were
 // read or mapped, checked once by walking them; a list built by a search is
-// laid out the same way in a buffer of its own. Walking a list touches its words in order, which keeps the large
-// lists of common characters cheap to intersect.
+// laid out the same way in a buffer of its own. Walking a list touches its
+// words in order, which keeps the large lists of common characters cheap to
+// intersect.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
