@@ -6,8 +6,9 @@
 //       characters follow a Zipf-like law over a few thousand common
 //       ideographs; the pair 之不 never occurs, so phrases that hold it
 //       are common characters that are never found.
-//   index_bench search DIR [--repeat N] QUERY...
-//       For each query, one JSON line: the normalised term, text and hit
+//   index_bench search DIR [--repeat N] [--index PREFIX] QUERY...
+//       Searches DIR/bench.wdx and DIR/bench.ndx, or PREFIX.wdx and
+//       PREFIX.ndx (a data folder's index/Veltar, say). For each query, one JSON line: the normalised term, text and hit
 //       counts, the posting bytes it reads, and the median times (µs) of
 //       the whole search (word file read, postings read, intersection,
 //       counts), of the search alone on an open index, and of a memcpy of
@@ -130,11 +131,11 @@ std::string json_escape(const std::string& s) {
   return o;
 }
 
-int search(const std::string& dir, int repeat, const std::vector<std::string>& queries) {
-  const std::string wdx = dir + "/bench.wdx", ndx = dir + "/bench.ndx";
+int search(const std::string& prefix, int repeat, const std::vector<std::string>& queries) {
+  const std::string wdx = prefix + ".wdx", ndx = prefix + ".ndx";
   TextIndex open_index;
   if (open_index.open(wdx, ndx) != IndexStatus::Ok) {
-    std::fprintf(stderr, "index_bench: no index in %s\n", dir.c_str());
+    std::fprintf(stderr, "index_bench: no index at %s\n", prefix.c_str());
     return 2;
   }
   std::vector<unsigned char> src, dst;
@@ -173,13 +174,14 @@ int search(const std::string& dir, int repeat, const std::vector<std::string>& q
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: index_bench generate DIR [--texts N] [--chars N] [--seed N]\n"
-                         "       index_bench search DIR [--repeat N] QUERY...\n");
+                         "       index_bench search DIR [--repeat N] [--index PREFIX] QUERY...\n");
     return 2;
   }
   const std::string mode = argv[1], dir = argv[2];
   size_t texts = 390000, chars = 20500000;
   unsigned seed = 1;
   int repeat = 21;
+  std::string prefix = dir + "/bench";
   std::vector<std::string> queries;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
@@ -187,10 +189,11 @@ int main(int argc, char** argv) {
     else if (a == "--chars" && i + 1 < argc) chars = std::stoul(argv[++i]);
     else if (a == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::stoul(argv[++i]));
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::stoi(argv[++i]));
+    else if (a == "--index" && i + 1 < argc) prefix = argv[++i];
     else queries.push_back(a);
   }
   if (mode == "generate") return generate(dir, texts, chars, seed);
-  if (mode == "search") return search(dir, repeat, queries);
+  if (mode == "search") return search(prefix, repeat, queries);
   std::fprintf(stderr, "index_bench: unknown mode %s\n", mode.c_str());
   return 2;
 }

@@ -5,6 +5,15 @@
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
     cmake --build build/release --target index_bench
     bench/index_bench.py [--dir build/bench-corpus] [--repeat 21] [--no-fts]
+    bench/index_bench.py --data DATA_DIR [--dir build/bench-real]
+
+With --data, the queries run on a data folder's full-text index
+(DATA_DIR/index/Veltar.wdx and .ndx; scripts/sample-data.sh build/release
+makes one), and ripgrep and FTS5 search the folder's searchable texts
+(DATA_DIR/VeltarTO.sdt, the index's source) with every markup run removed
+and every bracketed composition turned into one placeholder character, so
+that the peers see the index's units. The rare character, the ten-character
+line and the never-occurring phrases are then picked from that text.
 
 Generates (once) a corpus of 390,000 texts and 20.5 million characters drawn
 from a Zipf-like law over 4,000 ideographs, with its index, its text as one
@@ -46,6 +55,73 @@ def generate(binary, folder):
             f.write(out)
     with open(meta) as f:
         return json.loads(f.read())
+
+
+PLACEHOLDER = "\ufffc"
+
+
+def units_text(s):
+    """The searchable form cut as the index cuts it: markup runs yield
+    nothing, a bracketed composition becomes one placeholder, a lone
+    surrogate becomes one placeholder."""
+    out, i, n = [], 0, len(s)
+    while i < n:
+        c = s[i]
+        if c == "\\":
+            close = s.find("\\", i + 1)
+            i = i + 1 if close < 0 else close + 1
+            continue
+        if c == "[":
+            close, again = s.find("]", i + 1), s.find("[", i + 1)
+            if close > i + 1 and (again < 0 or again > close):
+                out.append(PLACEHOLDER)
+                i = close + 1
+                continue
+        if 0xD800 <= ord(c) < 0xE000:
+            c = PLACEHOLDER
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def read_store(path):
+    """The texts of a text store: u32 N, N u32 byte offsets, u32 end."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    (n,) = struct.unpack_from("<I", data, 0)
+    offsets = list(struct.unpack_from("<%dI" % (n + 1), data, 4))
+    for k in range(n):
+        yield data[offsets[k]:offsets[k + 1]].decode("utf-16-le", errors="surrogatepass")
+
+
+def prepare_data(data, folder):
+    """corpus.txt and meta.json for a data folder (once)."""
+    meta = os.path.join(folder, "meta.json")
+    if os.path.exists(meta) and os.path.exists(os.path.join(folder, "corpus.txt")):
+        with open(meta) as f:
+            return json.loads(f.read())
+    print("writing the searchable texts of", data, "as one line per text", flush=True)
+    from collections import Counter
+    texts = [units_text(t) for t in read_store(os.path.join(data, "VeltarTO.sdt"))]
+    whole = "\n".join(texts)
+    with open(os.path.join(folder, "corpus.txt"), "w", encoding="utf-8") as f:
+        f.write(whole + "\n")
+    freq = Counter(whole)
+    for c in ("\n", PLACEHOLDER):
+        freq.pop(c, None)
+    # Rare: the least frequent character that still occurs 100 times or more.
+    rare = min((c for c, k in freq.items() if k >= 100), key=lambda c: (freq[c], c))
+    top = [c for c, _ in freq.most_common(40)]
+    pairs = sorted(((a, b) for a in top for b in top), key=lambda p: -freq[p[0]] * freq[p[1]])
+    never2 = next(a + b for a, b in pairs if a + b not in whole)
+    never4 = next(x + never2 + y for x in top for y in top if x + never2 + y not in whole)
+    ten = next(t[:10] for t in texts[1000:] if len(t) >= 10 and PLACEHOLDER not in t[:10])
+    out = {"texts": len(texts), "chars": sum(freq.values()), "units": len(freq), "rare": rare,
+           "ten": ten, "never2": never2, "never4": never4}
+    with open(meta, "w") as f:
+        f.write(json.dumps(out, ensure_ascii=False))
+    return out
 
 
 def build_fts(folder):
@@ -120,16 +196,25 @@ def main():
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bench", "index_bench"))
     ap.add_argument("--repeat", type=int, default=21)
     ap.add_argument("--no-fts", action="store_true")
+    ap.add_argument("--data", help="a data folder: search its full-text index and texts")
     args = ap.parse_args()
+    if args.data and args.dir == ap.get_default("dir"):
+        args.dir = os.path.join(ROOT, "build", "bench-real")
     os.makedirs(args.dir, exist_ok=True)
-    meta = generate(args.bin, args.dir)
+    search_args = []
+    if args.data:
+        meta = prepare_data(args.data, args.dir)
+        search_args = ["--index", os.path.join(os.path.abspath(args.data), "index", "Veltar")]
+        ten, never2, never4 = meta["ten"], meta["never2"], meta["never4"]
+    else:
+        meta = generate(args.bin, args.dir)
+        with open(os.path.join(args.dir, "corpus.txt"), encoding="utf-8") as f:
+            for k, line in enumerate(f):
+                if k == 1000:
+                    ten = line[:10]
+                    break
+        never2, never4 = "之不", "而之不也"
     print("corpus: %d texts, %d characters, %d distinct" % (meta["texts"], meta["chars"], meta["units"]))
-
-    with open(os.path.join(args.dir, "corpus.txt"), encoding="utf-8") as f:
-        for k, line in enumerate(f):
-            if k == 1000:
-                ten = line[:10]
-                break
     queries = [
         ("very common", "不"),
         ("rare", meta["rare"]),
@@ -140,10 +225,10 @@ def main():
         ("self-overlap 3", "之之之"),
         ("four", "之为之也"),
         ("ten-char line", ten),
-        ("never (2 common)", "之不"),
-        ("never (4 common)", "而之不也"),
+        ("never (2 common)", never2),
+        ("never (4 common)", never4),
     ]
-    out = run([args.bin, "search", args.dir, "--repeat", str(args.repeat)] + [q for _, q in queries])
+    out = run([args.bin, "search", args.dir, "--repeat", str(args.repeat)] + search_args + [q for _, q in queries])
     ours = [json.loads(l) for l in out.splitlines()]
     db = None if args.no_fts else build_fts(args.dir)
     if db:

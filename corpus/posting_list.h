@@ -2,12 +2,14 @@
 // A posting list: the texts that hold a unit (or a phrase), in ascending text
 // id, each with its positions in ascending order.
 //
-// The list keeps the posting file's own layout in one flat buffer of u32
+// The list keeps the posting file's own layout in one flat run of u32
 // words: text count T, then per text its id, its position count P and P
-// positions. A list read from a posting file is the bytes it was read into,
-// checked once by walking it; a list built by a search is laid out the same
-// way. Walking a list touches its words in order, which keeps the large
-// lists of common characters cheap to intersect.
+// positions. A list read from a posting file is those words where they were
+// read or mapped, checked once by walking them; a list built by a search is
+// laid out the same way in a buffer of its own. Walking a list touches its
+// words in order, which keeps the large lists of common characters cheap to
+// intersect.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,13 +44,18 @@ class PostingList {
   size_t text_count() const { return texts_; }
   bool empty() const { return texts_ == 0; }
   uint64_t total_positions() const;
-  Iterator begin() const { return {words_.get() + 1, texts_}; }
+  // The list's words in the posting file's layout (empty for an empty list
+  // that holds no buffer).
+  std::span<const uint32_t> words() const { return {words_, word_count_}; }
+  Iterator begin() const { return {words_ ? words_ + 1 : nullptr, texts_}; }
   Iterator end() const { return {nullptr, 0}; }
 
  private:
   friend class TextIndex;
   friend class PostingListBuilder;
-  std::unique_ptr<uint32_t[]> words_;
+  std::shared_ptr<const void> storage_;  // keeps words_ alive
+  const uint32_t* words_ = nullptr;
+  uint32_t* own_ = nullptr;  // words_ when they are a builder's buffer
   size_t word_count_ = 0;
   size_t texts_ = 0;
 };
@@ -58,24 +65,51 @@ class PostingList {
 class PostingListBuilder {
  public:
   explicit PostingListBuilder(size_t word_capacity);
+  // Writes over the buffer of a list a builder made (and no longer needed),
+  // whose words are the capacity: a search that filters its candidates
+  // list after list then writes into memory it has already touched. Without
+  // a buffer (reuse has none of its own) until assigned a builder that has.
+  explicit PostingListBuilder(PostingList&& reuse);
+  bool has_buffer() const { return words_ != nullptr; }
   // Starts a text whose positions are then pushed one by one or written at
   // tail(); a text left with none is dropped by the next begin_text or by
   // finish.
-  void begin_text(uint32_t text_id);
+  void begin_text(uint32_t text_id) {
+    // Inline: a merge starts a text for every text id the lists share.
+    close_text();
+    assert(list_.texts_ == 0 || last_id_ < text_id);
+    assert(used_ + 2 <= capacity_);
+    open_at_ = used_;
+    words_[used_] = text_id;
+    used_ += 2;
+  }
   void push_position(uint32_t p) {
     // Capacity is the caller's contract: a search pushes no more positions
     // than the list it filters holds.
-    list_.words_[used_++] = p;
+    words_[used_++] = p;
   }
   // Where the open text's next position goes, and how many were written
   // there (within the capacity).
-  uint32_t* tail() { return list_.words_.get() + used_; }
+  uint32_t* tail() { return words_ + used_; }
   void advance(size_t n) { used_ += n; }
   PostingList finish();
 
  private:
-  void close_text();
+  void close_text() {
+    if (open_at_ == 0) return;
+    const size_t n = used_ - open_at_ - 2;
+    if (n == 0) {
+      used_ = open_at_;
+    } else {
+      assert(used_ <= capacity_);
+      words_[open_at_ + 1] = static_cast<uint32_t>(n);
+      last_id_ = words_[open_at_];
+      ++list_.texts_;
+    }
+    open_at_ = 0;
+  }
   PostingList list_;
+  uint32_t* words_ = nullptr;
   size_t capacity_ = 0;
   size_t used_ = 1;
   size_t open_at_ = 0;  // where the open text's id is; 0 = none open

@@ -5,6 +5,13 @@
 #include <cassert>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
 #include "index_unit.h"
 
 namespace corvel {
@@ -21,8 +28,21 @@ bool is_single_unit(std::u16string_view s) {
   return n == 1 && len == s.size();
 }
 
-uint32_t byte_swap(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+// One walk over a list's entry heads, so that every later walk may trust
+// them: the list's length in words and its text count.
+bool check_list(const uint32_t* w, size_t word_count, size_t& used, size_t& texts) {
+  const uint64_t t = w[0];
+  if (t > (word_count - 1) / 2) return false;
+  size_t at = 1;
+  for (uint64_t k = 0; k < t; ++k) {
+    if (word_count - at < 2) return false;
+    const uint32_t p = w[at + 1];
+    if (p > word_count - at - 2) return false;
+    at += 2 + static_cast<size_t>(p);
+  }
+  used = at;
+  texts = static_cast<size_t>(t);
+  return true;
 }
 
 // Whether value occurs in the ascending run from `at` on; moves `at` past the
@@ -40,6 +60,18 @@ size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::spa
                          uint64_t b_shift, uint32_t* out) {
   size_t i = 0, j = 0, k = 0;
   const size_t na = a.size(), nb = b.size();
+  if (na * nb <= 16) {
+    // Most texts hold a character a few times: comparing every pair costs
+    // less than the merge's hard-to-predict steps.
+    for (; i < na; ++i) {
+      const uint64_t x = a[i] + a_shift;
+      bool hit = false;
+      for (j = 0; j < nb; ++j) hit |= b[j] + b_shift == x;
+      out[k] = static_cast<uint32_t>(x);
+      k += hit & (x <= std::numeric_limits<uint32_t>::max());
+    }
+    return k;
+  }
   while (i < na && j < nb) {
     const uint64_t x = a[i] + a_shift, y = b[j] + b_shift;
     out[k] = static_cast<uint32_t>(x);
@@ -48,6 +80,69 @@ size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::spa
     j += y <= x;
   }
   return k;
+}
+
+// Keeps of the candidates (phrase ends, each stored `offset` less than the
+// end) those that the unit's list allows: for every shift s, a position
+// end - s in the same text. The list is the posting file's words as they
+// lie, unchecked: every head is checked before it is used, and the part of
+// the list past the last candidate is walked too, so that a corrupt list is
+// never half-trusted. False when the list's counts run past word_count.
+// b needs room for the candidates' words.
+bool merge_list(const uint32_t* w, size_t word_count, const PostingList& candidates, uint32_t offset,
+                const std::vector<uint32_t>& shifts, PostingListBuilder& b) {
+  const uint64_t texts = w[0];
+  if (texts > (word_count - 1) / 2) return false;
+  const uint32_t* l = w + 1;
+  const uint32_t* const lend = w + word_count;
+  auto head_ok = [lend](const uint32_t* p) {
+    const size_t room = static_cast<size_t>(lend - p);
+    return room >= 2 && p[1] <= room - 2;
+  };
+  size_t list_left = static_cast<size_t>(texts);
+  if (list_left > 0 && !head_ok(l)) return false;
+  const uint32_t* c = candidates.empty() ? nullptr : candidates.words().data() + 1;
+  size_t cand_left = candidates.text_count();
+  std::vector<size_t> at(shifts.size());
+  // Both lists ascend by text id. The walk steps past the smaller id (or
+  // both) without a branch on which: the ids of two lists interleave at
+  // random, and a branch on them would mispredict half the time.
+  while (cand_left > 0 && list_left > 0) {
+    const uint32_t idc = c[0], idl = l[0];
+    if (idc == idl) {
+      const std::span<const uint32_t> cpos(c + 2, c[1]), lpos(l + 2, l[1]);
+      b.begin_text(idc);
+      if (shifts.size() == 1) {
+        // end = c + offset must equal p + shift for a position p of the unit.
+        b.advance(intersect_shifted(cpos, offset, lpos, shifts[0], b.tail()));
+      } else {
+        std::fill(at.begin(), at.end(), 0);
+        for (uint32_t stored : cpos) {
+          const uint64_t end = uint64_t{stored} + offset;
+          if (end > std::numeric_limits<uint32_t>::max()) break;
+          bool all = true;
+          for (size_t s = 0; s < shifts.size() && all; ++s)
+            all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
+          if (all) b.push_position(static_cast<uint32_t>(end));
+        }
+      }
+    }
+    const bool step_c = idc <= idl, step_l = idl <= idc;
+    const uint32_t* next_c = c + 2 + c[1];
+    const uint32_t* next_l = l + 2 + l[1];
+    c = step_c ? next_c : c;
+    cand_left -= step_c;
+    l = step_l ? next_l : l;
+    list_left -= step_l;
+    // Checked whether or not l moved (a head that stayed is checked again):
+    // a branch on the step would mispredict.
+    if (list_left > 0 && !head_ok(l)) return false;
+  }
+  for (; list_left > 0; --list_left) {
+    if (!head_ok(l)) return false;
+    l += 2 + static_cast<size_t>(l[1]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,45 +154,105 @@ const char16_t* index_status_message(IndexStatus status) {
 void TextIndex::close() {
   postings_.close();
   entries_.clear();
+  word_text_.reset();
 }
 
 IndexStatus TextIndex::open(const std::string& word_file, const std::string& posting_file) {
   close();
   status_ = IndexStatus::NoWordFile;
-  BufferedFileReader words;
-  if (!words.open_binary(word_file)) return status_;
-  uint32_t version = 0, count = 0;
-  if (!words.read_u32(version)) return status_ = IndexStatus::Corrupt;
-  if (version < kIndexVersion) return status_;
-  if (!words.read_u32(count)) return status_ = IndexStatus::Corrupt;
-  if (count == 0) return status_;
-  if (count > words.bytes_remaining() / kWordEntryMinBytes) return status_ = IndexStatus::Corrupt;
+  // The whole word file in one read; its keys are then viewed where they lie.
+  size_t units = 0;
+  {
+    const int fd = ::open(word_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return status_;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+      ::close(fd);
+      return status_;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(st.st_size);
+    // Entries address their keys with u32 unit offsets.
+    if (bytes / 2 > std::numeric_limits<uint32_t>::max()) {
+      ::close(fd);
+      return status_ = IndexStatus::Corrupt;
+    }
+    units = static_cast<size_t>(bytes / 2);
+    word_text_.reset(new (std::nothrow) char16_t[units + 1]);
+    bool ok = word_text_ != nullptr;
+    auto* dst = reinterpret_cast<unsigned char*>(word_text_.get());
+    for (uint64_t at = 0; ok && at < units * 2;) {
+      const ssize_t got = ::read(fd, dst + at, units * 2 - at);
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0;
+      at += ok ? static_cast<uint64_t>(got) : 0;
+    }
+    ::close(fd);
+    if (!ok) {
+      word_text_.reset();
+      return status_ = IndexStatus::Corrupt;
+    }
+  }
+  char16_t* t = word_text_.get();
+  if constexpr (std::endian::native == std::endian::big)
+    for (size_t i = 0; i < units; ++i) t[i] = static_cast<char16_t>((t[i] >> 8) | (t[i] << 8));
+  auto u32_at = [t](size_t at) { return uint32_t{t[at]} | (uint32_t{t[at + 1]} << 16); };
+  auto fail = [this](IndexStatus s) {
+    word_text_.reset();
+    return status_ = s;
+  };
+  if (units < 2) return fail(IndexStatus::Corrupt);
+  if (u32_at(0) < kIndexVersion) return fail(IndexStatus::NoWordFile);
+  if (units < 4) return fail(IndexStatus::Corrupt);
+  const uint32_t count = u32_at(2);
+  if (count == 0) return fail(IndexStatus::NoWordFile);
+  if (count > (units - 4) * 2 / kWordEntryMinBytes) return fail(IndexStatus::Corrupt);
   std::vector<Entry> entries;
   entries.reserve(count);
+  // One walk: the keys (nearly all one unit long, so that case goes
+  // without a search for the terminator), whether they ascend, and where
+  // each list ends: where the next one in file order starts, when that
+  // lies after it (else the list is read up to the end of the file).
+  bool ascending = true;
+  size_t at = 4;
   for (uint32_t i = 0; i < count; ++i) {
+    size_t key_end;
+    if (units - at >= 2 && t[at] != 0 && t[at + 1] == 0) {
+      key_end = at + 1;
+    } else {
+      const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
+      if (!end) return fail(IndexStatus::Corrupt);
+      key_end = static_cast<size_t>(end - t);
+    }
+    if (units - key_end - 1 < 2) return fail(IndexStatus::Corrupt);
     Entry e;
-    if (!words.read_string(e.unit) || !words.read_u32(e.offset)) return status_ = IndexStatus::Corrupt;
-    entries.push_back(std::move(e));
+    e.unit_at = static_cast<uint32_t>(at);
+    e.unit_length = static_cast<uint32_t>(key_end - at);
+    e.offset = u32_at(key_end + 1);
+    if (i > 0) {
+      Entry& prev = entries.back();
+      if (e.offset > prev.offset) prev.extent_end = e.offset;
+      if (ascending)
+        ascending = (e.unit_length == 1 && prev.unit_length == 1) ? t[prev.unit_at] <= t[e.unit_at]
+                                                                  : !(unit_of(e) < unit_of(prev));
+    }
+    entries.push_back(e);
+    at = key_end + 3;
   }
-  // A list ends where the next one (in file order) starts; a list whose
-  // neighbour does not lie after it is read up to the end of the file.
-  for (size_t i = 0; i + 1 < entries.size(); ++i)
-    if (entries[i + 1].offset > entries[i].offset) entries[i].extent_end = entries[i + 1].offset;
-  auto by_unit = [](const Entry& a, const Entry& b) { return a.unit < b.unit; };
-  if (!std::is_sorted(entries.begin(), entries.end(), by_unit)) {
+  if (!ascending) {
+    auto by_unit = [this](const Entry& a, const Entry& b) { return unit_of(a) < unit_of(b); };
     std::stable_sort(entries.begin(), entries.end(), by_unit);
-    auto same = [](const Entry& a, const Entry& b) { return a.unit == b.unit; };
+    auto same = [this](const Entry& a, const Entry& b) { return unit_of(a) == unit_of(b); };
     entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
   }
-  if (!postings_.open_for_blocks(posting_file)) return status_ = IndexStatus::NoPostingFile;
+  if (!postings_.open(posting_file)) return fail(IndexStatus::NoPostingFile);
   entries_ = std::move(entries);
   return status_ = IndexStatus::Ok;
 }
 
 const TextIndex::Entry* TextIndex::find(std::u16string_view unit) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), unit,
-                             [](const Entry& e, std::u16string_view u) { return std::u16string_view(e.unit) < u; });
-  return (it != entries_.end() && it->unit == unit) ? &*it : nullptr;
+                             [this](const Entry& e, std::u16string_view u) { return unit_of(e) < u; });
+  return (it != entries_.end() && unit_of(*it) == unit) ? &*it : nullptr;
 }
 
 uint64_t TextIndex::extent_bytes(const Entry& e) const {
@@ -114,38 +269,24 @@ bool TextIndex::read_list(const Entry& e, PostingList& out) {
   for (;;) {
     const uint64_t word_count = want / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) break;
-    auto words = std::make_unique_for_overwrite<uint32_t[]>(word_count);
-    const size_t bytes = static_cast<size_t>(word_count * 4);
-    if (postings_.read_raw(e.offset, words.get(), bytes) != bytes) break;
-    if constexpr (std::endian::native == std::endian::big)
-      for (uint64_t i = 0; i < word_count; ++i) words[i] = byte_swap(words[i]);
-    if (parse_list(std::move(words), static_cast<size_t>(word_count), out)) return true;
+    const uint32_t* w = nullptr;
+    std::shared_ptr<const void> storage = postings_.words(e.offset, static_cast<size_t>(word_count), w);
+    if (!storage) break;
+    size_t used = 0, texts = 0;
+    if (check_list(w, static_cast<size_t>(word_count), used, texts)) {
+      out.storage_ = std::move(storage);
+      out.words_ = w;
+      out.word_count_ = used;
+      out.texts_ = texts;
+      return true;
+    }
     // A list longer than the gap to its neighbour: let it run to the end of
     // the file before calling it corrupt.
     if (want >= whole) break;
     want = whole;
   }
-  out = PostingList();
   status_ = IndexStatus::Corrupt;
   return false;
-}
-
-bool TextIndex::parse_list(std::unique_ptr<uint32_t[]> words, size_t word_count, PostingList& out) const {
-  // One walk over the entry heads, so that every later walk may trust them.
-  const uint32_t* w = words.get();
-  const uint64_t texts = w[0];
-  if (texts > (word_count - 1) / 2) return false;
-  size_t at = 1;
-  for (uint64_t k = 0; k < texts; ++k) {
-    if (word_count - at < 2) return false;
-    const uint32_t p = w[at + 1];
-    if (p > word_count - at - 2) return false;
-    at += 2 + static_cast<size_t>(p);
-  }
-  out.words_ = std::move(words);
-  out.word_count_ = at;
-  out.texts_ = static_cast<size_t>(texts);
-  return true;
 }
 
 TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) {
@@ -201,7 +342,8 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
 
   // Candidates: phrase ends allowed by every list read so far, each stored
   // as `offset` less than the end it stands for. The first list serves as
-  // it is when its unit occurs once in the query.
+  // it is when its unit occurs once in the query; every merge then filters
+  // one buffer in place, so a query allocates it once.
   PostingList candidates;
   uint32_t offset = 0;
   if (groups[0].shifts.size() == 1) {
@@ -224,38 +366,39 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
       }
     }
     candidates = b.finish();
+    list = PostingList();
   }
 
+  PostingList spare;  // the last candidates' buffer, for the next merge to write
   for (size_t g = 1; g < groups.size() && !candidates.empty(); ++g) {
-    if (!read_list(*groups[g].entry, list)) return std::nullopt;
-    const std::vector<uint32_t>& shifts = groups[g].shifts;
-    PostingListBuilder b(candidates.word_count_);
-    std::vector<size_t> at(shifts.size());
-    // Both lists ascend by text id: one walk over each.
-    PostingList::Iterator li = list.begin();
-    const PostingList::Iterator lend = list.end();
-    for (PostingList::Entry c : candidates) {
-      while (li != lend && (*li).text_id < c.text_id) ++li;
-      if (li == lend) break;
-      const PostingList::Entry e = *li;
-      if (e.text_id != c.text_id) continue;
-      b.begin_text(c.text_id);
-      if (shifts.size() == 1) {
-        // end = c + offset must equal p + shift for a position p of the unit.
-        b.advance(intersect_shifted(c.positions, offset, e.positions, shifts[0], b.tail()));
-        continue;
+    const Entry& e = *groups[g].entry;
+    const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
+    uint64_t want = extent_bytes(e);
+    bool merged = false;
+    for (;;) {
+      const uint64_t word_count = want / 4;
+      if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) break;
+      const uint32_t* w = nullptr;
+      std::shared_ptr<const void> storage = postings_.words(e.offset, static_cast<size_t>(word_count), w);
+      if (!storage) break;
+      PostingListBuilder b(std::move(spare));
+      if (!b.has_buffer()) b = PostingListBuilder(candidates.word_count_);
+      if (merge_list(w, static_cast<size_t>(word_count), candidates, offset, groups[g].shifts, b)) {
+        PostingList next = b.finish();
+        spare = std::move(candidates);
+        candidates = std::move(next);
+        merged = true;
+        break;
       }
-      std::fill(at.begin(), at.end(), 0);
-      for (uint32_t stored : c.positions) {
-        const uint64_t end = uint64_t{stored} + offset;
-        if (end > std::numeric_limits<uint32_t>::max()) break;
-        bool all = true;
-        for (size_t s = 0; s < shifts.size() && all; ++s)
-          all = end >= shifts[s] && advance_to(e.positions, at[s], end - shifts[s]);
-        if (all) b.push_position(static_cast<uint32_t>(end));
-      }
+      // A list longer than the gap to its neighbour: let it run to the end
+      // of the file before calling it corrupt.
+      if (want >= whole) break;
+      want = whole;
     }
-    candidates = b.finish();
+    if (!merged) {
+      status_ = IndexStatus::Corrupt;
+      return std::nullopt;
+    }
     offset = 0;
   }
   // Every query of two or more units reaches here through at least one

@@ -1,7 +1,8 @@
 #pragma once
-// An opened index: the word file (.wdx) read whole into an ordered table from
-// unit to posting offset, and the posting file (.ndx) kept open for reads at
-// those offsets. Opened for one search and dropped after it.
+// An opened index: the word file (.wdx) read whole, in one read, into an
+// ordered table from unit to posting offset, and the posting file (.ndx)
+// kept open for reads at those offsets. Opened for one search and dropped
+// after it.
 //
 // Word file: u32 version (10000; below is treated as no index), u32 count,
 // count x (UTF-16LE unit with a 0 terminator, u32 byte offset of its posting
@@ -19,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "posting_file.h"
 #include "posting_list.h"
-#include "text/file_reader.h"
 
 namespace corvel {
 
@@ -67,20 +68,23 @@ class TextIndex {
   uint64_t posting_bytes(std::u16string_view query) const;
 
  private:
+  // A unit is a run of the word file's own text: no string per entry.
   struct Entry {
-    std::u16string unit;
+    uint32_t unit_at = 0;  // in code units from the start of the word file
+    uint32_t unit_length = 0;
     uint32_t offset = 0;
-    uint64_t extent_end = 0;  // where the next list starts; 0 = not known
+    uint32_t extent_end = 0;  // where the next list starts; 0 = not known
   };
+  std::u16string_view unit_of(const Entry& e) const { return {word_text_.get() + e.unit_at, e.unit_length}; }
   const Entry* find(std::u16string_view unit) const;
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks one list; false (status Corrupt) when it runs past the
   // end of the posting file.
   bool read_list(const Entry& e, PostingList& out);
-  bool parse_list(std::unique_ptr<uint32_t[]> words, size_t word_count, PostingList& out) const;
 
-  std::vector<Entry> entries_;  // ascending unit
-  BufferedFileReader postings_;
+  std::unique_ptr<char16_t[]> word_text_;  // the word file, in native order
+  std::vector<Entry> entries_;             // ascending unit
+  PostingFile postings_;
   IndexStatus status_ = IndexStatus::NoWordFile;
 };
 

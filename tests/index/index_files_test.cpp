@@ -191,5 +191,20 @@ TEST_F(IndexFiles, ListLongerThanItsGap_IsReadToTheEndOfTheFile) {
   EXPECT_EQ(r.text_ids, (std::vector<uint32_t>{0, 2}));
 }
 
+TEST_F(IndexFiles, ListsLongerThanTheirGaps_AreReadWholeInAPhraseToo) {
+  // Entries out of order: the neighbours in file order (Y, Z) claim that
+  // both lists end 4 bytes in, so the list merged second must be read on
+  // to the end of the file as well.
+  write_small();
+  write_bytes(wdx, le32(10000) + le32(4) + key(u"A") + le32(0) + key(u"Y") + le32(4) + key(u"B") + le32(28) +
+                       key(u"Z") + le32(32));
+  for (const char16_t* q : {u"AB", u"BA"}) {
+    SearchHits r = search_index_files(wdx, ndx, q);
+    EXPECT_EQ(r.status, IndexStatus::Ok);
+    EXPECT_EQ(r.text_ids, (std::vector<uint32_t>{q[0] == u'A' ? 0u : 2u}));
+    EXPECT_EQ(r.hit_count, 1);
+  }
+}
+
 }  // namespace
 }  // namespace corvel
