@@ -231,6 +231,13 @@ void CMainFrame::CreateToolBar() {
         combo->setFixedWidth(pos.width);
         combo->view()->setMinimumHeight(pos.drop_height);
         tool_bar_->addWidget(combo);
+        // On Linux Qt names a combo box by its text and its label through a
+        // labelled-by relation; the label carries the combo's name and is
+        // not drawn, as the tool bar has no room for captions.
+        auto* label = new QLabel(combo->accessibleName(), combo->parentWidget());
+        label->setObjectName(combo->objectName() + QStringLiteral("_label"));
+        label->setBuddy(combo);
+        label->hide();
         break;
       }
     }
