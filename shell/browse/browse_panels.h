@@ -9,6 +9,7 @@
 //   list bar:       page "經名-著者表" ← panels.title_author_grid(), page "檢索結果" ← panels.result_grid()
 //   tool bar:       position 11 ← panels.kind_combo(), position 12 ← panels.term_combo()
 //   command 44015:  panels.run_search(), enabled while panels.can_search()
+//   Enter in the term combo → host.run_search_command() (or run_search)
 //   NavigationView::select_tree_element(kind, index) → panels.tree()->SelectElement(kind, index)
 //   reading pane's "search for text" → panels.search_for_text(term)
 //   open corpus:    panels.open_catalogue(catalogue); then, when the author
