@@ -44,14 +44,21 @@ const fs::path kSample = CORVEL_SAMPLE_DATA;
 
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
-// The application folder over the sample subset: data/ links each of the
-// subset's files, so that what the program writes beside them (the author
-// cache) stays in the scratch folder and the shared subset is only read.
+// The application folder over the sample subset: data/ mirrors the
+// subset's folders and links each of its files, so that what the program
+// writes there (the author cache in base/) stays in the scratch folder and
+// the shared subset is only read.
 bool link_sample(const fs::path& app) {
   std::error_code ec;
   fs::create_directories(app / "data", ec);
-  for (const fs::directory_entry& e : fs::directory_iterator(kSample, ec)) {
-    fs::create_symlink(e.path(), app / "data" / e.path().filename(), ec);
+  for (auto it = fs::recursive_directory_iterator(kSample, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = app / "data" / fs::relative(it->path(), kSample);
+    if (it->is_directory()) {
+      fs::create_directories(to, ec);
+    } else {
+      fs::create_symlink(it->path(), to, ec);
+    }
     if (ec) return false;
   }
   if (fs::exists(kSample.parent_path() / "font")) fs::create_directory_symlink(kSample.parent_path() / "font", app / "font", ec);
