@@ -16,8 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "corpus/book_text.h"
+#include "corpus/dir_base.h"
 #include "fixture/demo_data.h"
 #include "shell/command_table.h"
 #include "shell/corvel_app.h"
@@ -135,6 +138,32 @@ int main(int argc, char** argv) {
     ++parts;
   } while (frame.Action(cmd::kNextText)->isEnabled() && parts < 20000);
   std::printf("showing a part: %d parts, mean %.2f ms, slowest %.2f ms\n", parts, total / parts, slowest);
+
+  // The largest stored part of the corpus, wherever it is: each book file
+  // is read once (every text naming it shares it).
+  if (DirBase* catalogue = frame.CurrentCatalogue()) {
+    std::set<std::u16string> seen;
+    size_t largest = 0;
+    int largest_text = -1, largest_part = -1;
+    for (int t = 0; t < catalogue->book_count(); ++t) {
+      const std::u16string& name = catalogue->book(t)->name();
+      if (!seen.insert(name).second) continue;
+      BookText book;
+      if (!book.open_book(name)) continue;
+      for (int k = 0; k < book.block_count(); ++k) {
+        const size_t n = book.block(k).size();
+        if (n > largest) largest = n, largest_text = t, largest_part = k;
+      }
+    }
+    if (largest_text >= 0) {
+      frame.ShowPart(0, 0);  // another file, so the largest part's file is opened too
+      const auto t = std::chrono::steady_clock::now();
+      frame.ShowPart(largest_text, largest_part);
+      QApplication::processEvents();
+      std::printf("the largest part (%zu characters, text %d part %d, its file opened): %.2f ms\n", largest, largest_text,
+                  largest_part, ms_since(t));
+    }
+  }
   frame.close();
   return 0;
 }
