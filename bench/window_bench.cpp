@@ -1,20 +1,33 @@
 // Prints the time from start-up to the first text on screen, the time to
-// show each part of the corpus (format, lay out, scroll), and the resident
-// memory after start-up. Runs on the offscreen platform unless a display is
-// set. Usage: window_bench [application folder]; without one, the demo data
-// folder is written into a scratch folder and used.
+// show each part of the corpus (format, lay out, scroll), the resident
+// memory after start-up, and, with a term, the time of a full-text search in
+// the window from Enter in the term combo to the painted result grid. Runs
+// on the offscreen platform unless a display is set.
+//
+//   window_bench [APP_FOLDER] [--search TERM] [--screenshot FILE.png]
+//
+// Without APP_FOLDER the demo data folder is written into a scratch folder
+// and used. With --screenshot the stepping through every part is skipped:
+// the search runs, its first result is opened and the window is saved.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "corpus/book_text.h"
+#include "corpus/dir_base.h"
 #include "fixture/demo_data.h"
 #include "shell/command_table.h"
 #include "shell/corvel_app.h"
+#include "shell/grid/book_list_ctrl.h"
 #include "shell/main_frame.h"
 #include "shell/reading_view.h"
+#include "shell/search/search_combo.h"
 
 using namespace corvel;
 
@@ -47,8 +60,18 @@ int main(int argc, char** argv) {
   }
   QApplication qt(argc, argv);
   QTemporaryDir scratch;
-  QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
-  if (argc <= 1) {
+  QString folder, term, screenshot;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--search" || a == "--screenshot") && i + 1 < argc) {
+      (a == "--search" ? term : screenshot) = QString::fromLocal8Bit(argv[++i]);
+    } else {
+      folder = QString::fromLocal8Bit(argv[i]);
+    }
+  }
+  const bool demo = folder.isEmpty();
+  if (demo) folder = scratch.path();
+  if (demo) {
     std::string error;
     if (!fixture::write_demo_data((folder + "/data").toStdString(), &error)) {
       std::fprintf(stderr, "window_bench: %s\n", error.c_str());
@@ -65,6 +88,41 @@ int main(int argc, char** argv) {
   std::printf("start to first text: %.1f ms (of which %.1f ms before the frame)%s\n", ms_since(start), before_frame,
               shown ? "" : "  [no text shown]");
   std::printf("resident after start-up: %.1f MiB\n", resident_kib() / 1024.0);
+  const TViewGridList* authors = frame.Browse().title_author_grid();
+  std::printf("title-author grid: %d rows, %d written\n", authors->row_count(), authors->list_model()->formatted_rows());
+
+  if (!term.isEmpty()) {
+    QLineEdit* edit = frame.SearchTerm()->lineEdit();
+    edit->setFocus();
+    edit->setText(term);
+    TViewGridList* grid = frame.Browse().result_grid();
+    for (const char* round : {"", " again (answered from the last result)"}) {
+      const auto t = std::chrono::steady_clock::now();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(edit, &press);
+      grid->repaint();
+      std::printf("full-text search %s%s, Enter to painted result grid: %.1f ms; %s\n", term.toUtf8().constData(), round,
+                  ms_since(t), QString::fromStdU16String(frame.Browse().search().status_text()).toUtf8().constData());
+    }
+    if (!screenshot.isEmpty() && grid->row_count() > 0) {
+      // The first result opens with its hits, as a click opens it.
+      QApplication::processEvents();
+      const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+      QMouseEvent down(QEvent::MouseButtonPress, cell.center(), grid->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent up(QEvent::MouseButtonRelease, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
+                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(grid->viewport(), &down);
+      QCoreApplication::sendEvent(grid->viewport(), &up);
+    }
+  }
+  if (!screenshot.isEmpty()) {
+    QApplication::processEvents();
+    const bool saved = frame.grab().save(screenshot);
+    std::printf("screenshot: %s%s\n", screenshot.toUtf8().constData(), saved ? "" : "  [not saved]");
+    frame.close();
+    return saved ? 0 : 1;
+  }
 
   // Every part in turn, as the next-text command shows it.
   double slowest = 0, total = 0;
@@ -80,6 +138,32 @@ int main(int argc, char** argv) {
     ++parts;
   } while (frame.Action(cmd::kNextText)->isEnabled() && parts < 20000);
   std::printf("showing a part: %d parts, mean %.2f ms, slowest %.2f ms\n", parts, total / parts, slowest);
+
+  // The largest stored part of the corpus, wherever it is: each book file
+  // is read once (every text naming it shares it).
+  if (DirBase* catalogue = frame.CurrentCatalogue()) {
+    std::set<std::u16string> seen;
+    size_t largest = 0;
+    int largest_text = -1, largest_part = -1;
+    for (int t = 0; t < catalogue->book_count(); ++t) {
+      const std::u16string& name = catalogue->book(t)->name();
+      if (!seen.insert(name).second) continue;
+      BookText book;
+      if (!book.open_book(name)) continue;
+      for (int k = 0; k < book.block_count(); ++k) {
+        const size_t n = book.block(k).size();
+        if (n > largest) largest = n, largest_text = t, largest_part = k;
+      }
+    }
+    if (largest_text >= 0) {
+      frame.ShowPart(0, 0);  // another file, so the largest part's file is opened too
+      const auto t = std::chrono::steady_clock::now();
+      frame.ShowPart(largest_text, largest_part);
+      QApplication::processEvents();
+      std::printf("the largest part (%zu characters, text %d part %d, its file opened): %.2f ms\n", largest, largest_text,
+                  largest_part, ms_since(t));
+    }
+  }
   frame.close();
   return 0;
 }

@@ -9,10 +9,9 @@ namespace {
 using R = EnableRule;
 using C = CheckRule;
 
-// The dialogs of the reader settings, the edition folders and the fonts,
-// and the search itself, come with the settings, scanned-edition and search
-// parts of the program; until then their commands are listed but not
-// available.
+// The dialogs of the reader settings, the edition folders and the fonts
+// come with the settings and scanned-edition parts of the program; until
+// then their commands are listed but not available.
 constexpr std::array kCommands{
     CommandInfo{cmd::kExit, u"退出應用程序；提示保存文檔\n退出", R::kAlways, C::kNone, true},
     CommandInfo{cmd::kToolBar, u"顯示或隐藏工具欄\n切換工具欄", R::kAlways, C::kToolBarVisible, true},
@@ -38,7 +37,7 @@ constexpr std::array kCommands{
     CommandInfo{cmd::kLastText, u"翻到最後一篇\n尾", R::kNextOrLast, C::kNone, true},
     CommandInfo{cmd::kNextHit, u"", R::kNextHit, C::kNone, true},
     CommandInfo{cmd::kPreviousHit, u"", R::kPreviousHit, C::kNone, true},
-    CommandInfo{cmd::kSearch, u"檢索\n檢索", R::kCatalogueCurrent, C::kNone, false},
+    CommandInfo{cmd::kSearch, u"檢索\n檢索", R::kCatalogueCurrent, C::kNone, true},
 };
 
 constexpr std::array kFileMenu{MenuItem{u"退出(&X)", cmd::kExit}};

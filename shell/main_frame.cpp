@@ -6,19 +6,16 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -223,28 +220,30 @@ void CMainFrame::CreateToolBar() {
         }
         break;
       }
-      case ToolKind::kSearchKindCombo: {
-        search_kind_ = new QComboBox(tool_bar_);
-        search_kind_->setObjectName(QStringLiteral("combo%1").arg(kSearchKindComboId));
-        search_kind_->setFixedWidth(pos.width);
-        for (std::u16string_view name : search_kind_names()) search_kind_->addItem(qs(name));
-        search_kind_->setCurrentIndex(0);
-        search_kind_->view()->setMinimumHeight(pos.drop_height);
-        tool_bar_->addWidget(search_kind_);
-        break;
-      }
+      case ToolKind::kSearchKindCombo:
       case ToolKind::kSearchTermCombo: {
-        search_term_ = new QComboBox(tool_bar_);
-        search_term_->setObjectName(QStringLiteral("combo%1").arg(kSearchTermComboId));
-        search_term_->setEditable(true);
-        search_term_->setInsertPolicy(QComboBox::NoInsert);
-        search_term_->setFixedWidth(pos.width);
-        search_term_->view()->setMinimumHeight(pos.drop_height);
-        connect(search_term_->lineEdit(), &QLineEdit::returnPressed, this, [this] { OnCommand(cmd::kSearch); });
-        tool_bar_->addWidget(search_term_);
+        // The combos come filled from the search bar; Enter in the term
+        // combo comes back here as command 44015 (run_search_command).
+        QComboBox* combo = pos.kind == ToolKind::kSearchKindCombo ? static_cast<QComboBox*>(browse_->kind_combo())
+                                                                  : browse_->term_combo();
+        combo->setFixedWidth(pos.width);
+        combo->view()->setMinimumHeight(pos.drop_height);
+        tool_bar_->addWidget(combo);
+        // On Linux Qt names a combo box by its text and its label through a
+        // labelled-by relation; the label carries the combo's name and is
+        // not drawn, as the tool bar has no room for captions.
+        auto* label = new QLabel(combo->accessibleName(), combo->parentWidget());
+        label->setObjectName(combo->objectName() + QStringLiteral("_label"));
+        label->setBuddy(combo);
+        label->hide();
         break;
       }
     }
+  }
+  // A screen reader names each button by its tool tip ("檢索" for 44015).
+  for (const ToolPosition& pos : tool_bar()) {
+    if (pos.kind != ToolKind::kButton) continue;
+    if (QToolButton* button = ToolButton(pos.command)) button->setAccessibleName(actions_.at(pos.command)->toolTip());
   }
   connect(tool_bar_, &QToolBar::visibilityChanged, this, [this] { UpdateCommandUI(); });
 }
@@ -273,33 +272,19 @@ void CMainFrame::CreateBars() {
   const QSize initial(230, 260);
   catalogue_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2201, initial, this);
   catalogue_tab_ = new CCoolTabCtrl(2202, catalogue_bar_);
-  auto* tree = new QTreeView(catalogue_tab_);
-  tree->setObjectName(QStringLiteral("tree2204"));
-  tree->setHeaderHidden(true);
+  TChapterTreeCtrl* tree = browse_->tree();
   tree->setFrameShape(QFrame::StyledPanel);
   tree->setFrameShadow(QFrame::Sunken);
-  catalogue_tree_ = tree;
-  auto* author = new QWidget(catalogue_tab_);
-  author->setObjectName(QStringLiteral("authorBrowser2127"));
-  author_browser_ = author;
   tree_page_ = catalogue_tab_->AddPage(tree, QStringLiteral("目錄樹表"));
-  author_page_ = catalogue_tab_->AddPage(author, QStringLiteral("著者表"));
+  author_page_ = catalogue_tab_->AddPage(browse_->author_browser(), QStringLiteral("著者表"));
   catalogue_tab_->ActivatePage(0);
   catalogue_bar_->setWidget(catalogue_tab_);
 
   list_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2205, initial, this);
   list_tab_ = new TMainTab(2206, list_bar_);
-  auto make_grid = [this](int id) {
-    auto* grid = new QTableView(list_tab_);
-    grid->setObjectName(QStringLiteral("grid%1").arg(id));
-    grid->verticalHeader()->hide();
-    grid->setFrameShape(QFrame::NoFrame);
-    return grid;
-  };
-  title_author_grid_ = make_grid(2207);
-  result_grid_ = make_grid(2208);
-  title_author_page_ = list_tab_->AddPage(title_author_grid_, QStringLiteral("經名-著者表"));
-  result_page_ = list_tab_->AddPage(result_grid_, QStringLiteral("檢索結果"));
+  for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->setFrameShape(QFrame::NoFrame);
+  title_author_page_ = list_tab_->AddPage(browse_->title_author_grid(), QStringLiteral("經名-著者表"));
+  result_page_ = list_tab_->AddPage(browse_->result_grid(), QStringLiteral("檢索結果"));
   list_tab_->ActivatePage(0);
   list_bar_->setWidget(list_tab_);
   connect(list_tab_, &TMainTab::ActivePageChanged, this, &CMainFrame::OnListPageChanged);
@@ -313,7 +298,7 @@ void CMainFrame::CreateBars() {
 }
 
 void CMainFrame::SetUpFonts() {
-  font_window_.set_widget(catalogue_tree_);
+  font_window_.set_widget(browse_->tree());
   catalogue_font_.SetReferenceWindow(&font_window_);
   ReadingFonts& fonts = reading_fonts();
   fonts.body.SetReferenceWindow(&font_window_);
@@ -335,13 +320,7 @@ void CMainFrame::UnregisterGlyphFont() {
 void CMainFrame::ApplyCatalogueFont() {
   catalogue_font_.Apply();
   const QFont font = DeviceFont(catalogue_font_);
-  for (QWidget* w : {catalogue_tree_, author_browser_, title_author_grid_, result_grid_}) {
-    w->setFont(font);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, ColorFromRgb(catalogue_font_.textColour));
-    p.setColor(QPalette::Base, ColorFromRgb(catalogue_font_.backColour));
-    w->setPalette(p);
-  }
+  browse_->apply_catalogue_font(font, ColorFromRgb(catalogue_font_.textColour), ColorFromRgb(catalogue_font_.backColour));
   // The tab captions are set at the catalogue face's 12 pixels.
   QFont caption = font;
   caption.setPixelSize(12);
@@ -353,28 +332,31 @@ void CMainFrame::ApplyCatalogueFont() {
 
 void CMainFrame::OpenCorpus(const std::string& path) {
   if (!directories_.open_catalogue(path)) {
-    navigation_.set_catalogue(nullptr);
+    browse_->open_catalogue(nullptr);
     SetPane(0, IdleText());
     UpdateCommandUI();
     return;
   }
-  SwitchWindow(0);
   DDir* catalogue = directories_.current();
-  navigation_.set_catalogue(catalogue);
+  // The tree fills and, for a catalogue whose first leaf is a text, that
+  // selection opens it.
+  browse_->open_catalogue(catalogue);
+  SwitchWindow(0);
+  OpenFirstText();
   SetPane(1, qs(catalogue_pane_text(catalogue->line_count())));
   SetPane(0, IdleText());
-  if (directories_.open_author_directory(path)) {
-    navigation_.set_author_directory(directories_.author_directory());
-    list_tab_->ActivatePage(title_author_page_);
-  }
-  OpenFirstText();
+  // The author searches, the title-author grid and the author browser take
+  // the author directory, or stay empty without one.
+  browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
   UpdateCommandUI();
 }
 
-// Until the catalogue tree is in place, the frame stands in for the tree's
-// first automatic selection: it opens the first part of the first text.
+// The tree's first-leaf rule only picks a text when the top part opens by
+// itself (a dictionary catalogue); for the others it selects the top item,
+// which opens nothing. The frame then opens the first part of the first
+// text, so that every corpus starts with a text on screen.
 void CMainFrame::OpenFirstText() {
-  if (!directories_.current()) return;
+  if (!directories_.current() || navigation_.current_text() >= 0) return;
   navigation_.hits().active = false;
   navigation_.show_part(0, 0);
 }
@@ -413,10 +395,28 @@ void CMainFrame::scroll_to_position(int position) {
   view.LineScroll(position < 0 ? -first : view.LineFromChar(position) - first);
 }
 
-void CMainFrame::select_tree_element(int kind, int index) {
-  // The catalogue tree selects its item here once it is in place.
-  tree_selections_.emplace_back(kind, index);
+void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->SelectElement(kind, index); }
+
+// ---- the browsing panels' host ----
+
+void CMainFrame::show_message(const QString& text) {
+  QMessageBox box(QMessageBox::Information, qs(kProductName), text, QMessageBox::Ok, this);
+  box.setObjectName(QStringLiteral("message"));
+  box.exec();
 }
+
+void CMainFrame::activate_results_page() { list_tab_->ActivatePage(result_page_); }
+
+void CMainFrame::activate_title_author_page() { list_tab_->ActivatePage(title_author_page_); }
+
+void CMainFrame::grid_filled() { OnListPageChanged(list_tab_->ActiveIndex()); }
+
+bool CMainFrame::run_search_command() {
+  OnCommand(cmd::kSearch);
+  return true;
+}
+
+void CMainFrame::line_opened() { UpdateCommandUI(); }
 
 // ---- commands ----
 
@@ -475,6 +475,7 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kLastText: navigation_.last(); break;
     case cmd::kNextHit: navigation_.next_hit(); break;
     case cmd::kPreviousHit: navigation_.previous_hit(); break;
+    case cmd::kSearch: browse_->run_search(); break;
     default: break;
   }
   UpdateCommandUI();
@@ -503,9 +504,9 @@ void CMainFrame::ShowAbout() {
 }
 
 void CMainFrame::SearchForText(const QString& term) {
-  search_term_->setEditText(term);
-  search_kind_->setCurrentIndex(0);
-  OnCommand(cmd::kSearch);
+  if (!command_status(cmd::kSearch, State()).enabled) return;
+  browse_->search_for_text(term);
+  UpdateCommandUI();
 }
 
 // ---- status bar ----
@@ -518,14 +519,13 @@ void CMainFrame::SetPane(int pane, const QString& text) {
 
 QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
 
-// The title-author grid comes with the grids; until then it has no rows.
-int CMainFrame::TitleAuthorRows() const { return 0; }
+int CMainFrame::TitleAuthorRows() const { return browse_->title_author_grid()->row_count(); }
 
 void CMainFrame::OnListPageChanged(int index) {
   if (index == title_author_page_) {
     SetPane(2, qs(title_author_pane_text(TitleAuthorRows())));
   } else {
-    SetPane(2, qs(result_pane_text(search_status_)));
+    SetPane(2, qs(result_pane_text(browse_->search().status_text())));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/fonts.h"
+#include "shell/browse/browse_panels.h"
 #include "shell/command_table.h"
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
@@ -61,7 +62,7 @@ class CFileView : public QWidget {
   explicit CFileView(QWidget* parent);
 };
 
-class CMainFrame : public QMainWindow, public NavigationView {
+class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost {
   Q_OBJECT
 
  public:
@@ -96,8 +97,10 @@ class CMainFrame : public QMainWindow, public NavigationView {
   QAction* Action(int id) const;
   QToolBar* ToolBar() const { return tool_bar_; }
   QToolButton* ToolButton(int id) const;
-  QComboBox* SearchKindCombo() const { return search_kind_; }
-  QComboBox* SearchCombo() const { return search_term_; }
+  SearchKindCombo* SearchKind() const { return browse_->kind_combo(); }
+  corvel::SearchCombo* SearchTerm() const { return browse_->term_combo(); }
+  // The tree, the grids, the search bar and the author browser.
+  BrowsePanels& Browse() { return *browse_; }
   CCoolBar* CatalogueBar() const { return catalogue_bar_; }
   CCoolBar* ListBar() const { return list_bar_; }
   CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
@@ -108,7 +111,6 @@ class CMainFrame : public QMainWindow, public NavigationView {
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
-  const std::vector<std::pair<int, int>>& TreeSelections() const { return tree_selections_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -118,6 +120,14 @@ class CMainFrame : public QMainWindow, public NavigationView {
   void render_part(const std::u16string& part_text) override;
   void scroll_to_position(int position) override;
   void select_tree_element(int kind, int index) override;
+
+  // BrowseHost
+  void show_message(const QString& text) override;
+  void activate_results_page() override;
+  void activate_title_author_page() override;
+  void grid_filled() override;
+  bool run_search_command() override;
+  void line_opened() override;
 
  private:
   void CreateActions();
@@ -149,31 +159,22 @@ class CMainFrame : public QMainWindow, public NavigationView {
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
   QToolBar* tool_bar_ = nullptr;
-  QComboBox* search_kind_ = nullptr;
-  QComboBox* search_term_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;
   int tree_page_ = -1;
   int author_page_ = -1;
-  QWidget* catalogue_tree_ = nullptr;
-  QWidget* author_browser_ = nullptr;
   CCoolBar* list_bar_ = nullptr;
   TMainTab* list_tab_ = nullptr;
   int title_author_page_ = -1;
   int result_page_ = -1;
-  QWidget* title_author_grid_ = nullptr;
-  QWidget* result_grid_ = nullptr;
-  // Column widths of the result grid per search kind, and of the
-  // title-author grid; kept for the settings file.
-  std::vector<int> result_widths_[3];
-  std::vector<int> title_author_widths_;
   TFontAndColor catalogue_font_;
   QtFontReferenceWindow font_window_;
-  std::u16string search_status_;
   std::map<int, QAction*> actions_;
   CorpusDirectories directories_;
   NavigationModel navigation_{*this};
-  std::vector<std::pair<int, int>> tree_selections_;
+  // The column-width lists of both grids live in the panels (widths()) until
+  // the settings file keeps them.
+  std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
 };
 

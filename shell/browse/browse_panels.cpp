@@ -38,6 +38,7 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
     navigation_.hits().active = false;
     navigation_.set_requested_by_tree();
     navigation_.open_catalogue_line(line);
+    host_.line_opened();
   });
   for (TViewGridList* grid : {title_author_.data(), results_.data()}) {
     connect(grid, &CBookListCtrl::rowActivated, this, &BrowsePanels::on_row_activated);
@@ -51,7 +52,7 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
     // Only lines open a scan.
     if (dir && kind == kLineKind) host_.open_edition(edition, dir->line(index));
   });
-  connect(term_combo_, &SearchCombo::enterPressed, this, &BrowsePanels::run_search);
+  connect(term_combo_, &SearchCombo::enterPressed, this, &BrowsePanels::on_enter);
   connect(author_browser_, &CDlgAuthorSel::linesChosen, this, &BrowsePanels::filter_title_author_grid);
 }
 
@@ -85,6 +86,10 @@ void BrowsePanels::run_search() {
   const std::u16string typed = term_combo_->currentText().toStdU16String();
   search_.run(typed, kind_combo_->currentIndex());
   term_combo_->set_history(search_.history());
+}
+
+void BrowsePanels::on_enter() {
+  if (!host_.run_search_command()) run_search();
 }
 
 void BrowsePanels::search_for_text(const QString& term) {
@@ -128,6 +133,7 @@ void BrowsePanels::on_row_activated(int kind, DirBase* directory, int line) {
                     : kind == kFullTextResults ? NavigationModel::kFromFullTextResults
                                                : NavigationModel::kFromOtherResults;
   navigation_.select_line(from, directory_index, line);
+  host_.line_opened();
 }
 
 void BrowsePanels::apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background) {

@@ -9,6 +9,7 @@
 //   list bar:       page "經名-著者表" ← panels.title_author_grid(), page "檢索結果" ← panels.result_grid()
 //   tool bar:       position 11 ← panels.kind_combo(), position 12 ← panels.term_combo()
 //   command 44015:  panels.run_search(), enabled while panels.can_search()
+//   Enter in the term combo → host.run_search_command() (or run_search)
 //   NavigationView::select_tree_element(kind, index) → panels.tree()->SelectElement(kind, index)
 //   reading pane's "search for text" → panels.search_for_text(term)
 //   open corpus:    panels.open_catalogue(catalogue); then, when the author
@@ -57,6 +58,13 @@ class BrowseHost {
   virtual void activate_title_author_page() = 0;
   // A grid was filled: refresh status pane 2.
   virtual void grid_filled() {}
+  // Enter in the term combo: the host runs its search command (which checks
+  // the command's enable rule and calls run_search) and says true; false
+  // leaves the search to the panels.
+  virtual bool run_search_command() { return false; }
+  // A click in the tree or a grid has opened (or tried to open) a line: the
+  // host refreshes whatever depends on the text on screen.
+  virtual void line_opened() {}
   // The scanned editions: a volume picked in a grid's volume list (0: by
   // the collection mapping) and an edition command on a tree item or a grid
   // line. Nothing to do until the editions are known.
@@ -106,6 +114,7 @@ class BrowsePanels : public QObject, private SearchView {
   void reset_result_row() override;
   void filter_title_author_grid(const std::vector<TLine*>& lines);
   void on_row_activated(int kind, DirBase* directory, int line);
+  void on_enter();
   void save_result_widths();
 
   NavigationModel& navigation_;

@@ -65,8 +65,9 @@ TEST(CommandTable, EnableAndCheckRulesFollowTheFrameState) {
       {cmd::kInternet, true, true},      {cmd::kWebFirst, true, true},     {cmd::kWebSecond, true, true},
       {cmd::kFonts, true, true},         {cmd::kSwitchWindow, true, true}, {cmd::kFirstText, false, false},
       {cmd::kLastText, false, false},    {cmd::kNextHit, false, false},    {cmd::kPreviousHit, false, false},
-      // Their dialogs and the search come later: listed, never enabled.
-      {cmd::kSearch, false, false},      {cmd::kEditionFolders, false, false},
+      {cmd::kSearch, false, true},
+      // Their dialogs come later: listed, never enabled.
+      {cmd::kEditionFolders, false, false},
       {cmd::kReaderSettings, false, false}, {cmd::kCatalogueFont, false, false},
       {cmd::kBodyFont, false, false},    {cmd::kTitleFont, false, false},  {cmd::kNoteFont, false, false},
   };

@@ -189,14 +189,14 @@ class MainFrameTest : public QObject {
     QCOMPARE(tools.size(), 14);
     QCOMPARE(tools[0]->data().toInt(), 43001);
     QCOMPARE(tools[10]->data().toInt(), 41017);
-    QCOMPARE(frame().ToolBar()->widgetForAction(tools[11]), frame().SearchKindCombo());
-    QCOMPARE(frame().ToolBar()->widgetForAction(tools[12]), frame().SearchCombo());
+    QCOMPARE(frame().ToolBar()->widgetForAction(tools[11]), frame().SearchKind());
+    QCOMPARE(frame().ToolBar()->widgetForAction(tools[12]), frame().SearchTerm());
     QCOMPARE(tools[13]->data().toInt(), 44015);
-    QCOMPARE(frame().SearchKindCombo()->width(), 100);
-    QCOMPARE(frame().SearchCombo()->width(), 200);
-    QCOMPARE(frame().SearchKindCombo()->count(), 3);
-    QCOMPARE(frame().SearchKindCombo()->currentText(), QStringLiteral("全文檢索"));
-    QVERIFY(frame().SearchCombo()->isEditable());
+    QCOMPARE(frame().SearchKind()->width(), 100);
+    QCOMPARE(frame().SearchTerm()->width(), 200);
+    QCOMPARE(frame().SearchKind()->count(), 3);
+    QCOMPARE(frame().SearchKind()->currentText(), QStringLiteral("全文檢索"));
+    QVERIFY(frame().SearchTerm()->isEditable());
     for (int id : {43012, 44006}) {
       QToolButton* b = frame().ToolButton(id);
       QVERIFY(b && b->menu());

@@ -1,0 +1,424 @@
+// The real main window with its catalogue tree, grids, search bar and author
+// browser, driven as a user drives it: typing and Enter in the tool bar,
+// clicks in the grids and the author browser, keys for the texts and hits.
+// Runs on the sample subset when ./test.sh has built it, otherwise on the
+// small corpus the browsing tests write. Every expected figure comes from
+// the core's own searches and tables, so both data folders serve.
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "../browse/browse_fixture.h"
+#include "corpus/catalogue_search.h"
+#include "corpus/search_alphabet.h"
+#include "render/fshow.h"
+#include "shell/cool_bar.h"
+#include "shell/corvel_app.h"
+#include "shell/device_fonts.h"
+#include "shell/grid/grid_rows.h"
+#include "shell/main_frame.h"
+#include "shell/reading_view.h"
+#include "shell/search/author_browser_model.h"
+#include "shell/search/dlg_author_sel.h"
+#include "shell/tree/tree_item_data.h"
+#include "text/decimal.h"
+#include "text/markup_formatter.h"
+
+using namespace corvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSample = CORVEL_SAMPLE_DATA;
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The application folder over the sample subset: data/ mirrors the
+// subset's folders and links each of its files, so that what the program
+// writes there (the author cache in base/) stays in the scratch folder and
+// the shared subset is only read.
+bool link_sample(const fs::path& app) {
+  std::error_code ec;
+  fs::create_directories(app / "data", ec);
+  for (auto it = fs::recursive_directory_iterator(kSample, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = app / "data" / fs::relative(it->path(), kSample);
+    if (it->is_directory()) {
+      fs::create_directories(to, ec);
+    } else {
+      fs::create_symlink(it->path(), to, ec);
+    }
+    if (ec) return false;
+  }
+  if (fs::exists(kSample.parent_path() / "font")) fs::create_directory_symlink(kSample.parent_path() / "font", app / "font", ec);
+  return !ec;
+}
+
+// Answers the next message box with OK, keeping its text.
+void answer_message_box(QString* text) {
+  QTimer::singleShot(0, [text] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      *text = box->text();
+      box->accept();
+    }
+  });
+}
+
+QString accessible_text(QWidget* w, QAccessible::Text t = QAccessible::Name) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(t) : QString();
+}
+
+QString accessible_cell(QWidget* table, int row, int column) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(table);
+  if (!iface || !iface->tableInterface()) return QStringLiteral("<no table interface>");
+  QAccessibleInterface* cell = iface->tableInterface()->cellAt(row, column);
+  return cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+}
+
+}  // namespace
+
+class BrowseWindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  std::unique_ptr<CCorvelApp> app_;
+  bool sample_ = false;
+
+  CMainFrame& frame() { return *app_->frame(); }
+  BrowsePanels& browse() { return frame().Browse(); }
+  TViewGridList* results() { return browse().result_grid(); }
+  TViewGridList* title_author() { return browse().title_author_grid(); }
+  bool enabled(int id) { return frame().Action(id)->isEnabled(); }
+  void key(Qt::Key k) { QTest::keyClick(&frame(), k); }
+
+  void type_and_enter(const QString& term, int kind) {
+    frame().SearchKind()->setCurrentIndex(kind);
+    QLineEdit* edit = frame().SearchTerm()->lineEdit();
+    edit->clear();
+    edit->setFocus();
+    // Chinese is typed through an input method, which commits the text.
+    QInputMethodEvent typing;
+    typing.setCommitString(term);
+    QCoreApplication::sendEvent(edit, &typing);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  void click_row(TViewGridList* grid, int row) {
+    grid->scrollTo(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+  }
+
+  // The tree's current item names the line on screen, or the book whose
+  // first line it is when the book's item was the one clicked.
+  void verify_tree_follows() {
+    const int target = frame().Navigation().target_line();
+    QVERIFY(target >= 0);
+    const uint32_t current = CSddTreeCtrl::item_data(browse().tree()->currentIndex());
+    if (tree_item_kind(current) == kBookKind) {
+      const TElement* book = frame().CurrentCatalogue()->element(kBookKind, tree_item_index(current));
+      QVERIFY(book && book->child_count() > 0);
+      QCOMPARE(book->child(0)->index(), target);
+    } else {
+      QCOMPARE(current, encode_tree_item(kLineKind, target));
+    }
+    QCOMPARE(browse().tree()->highlighted(), browse().tree()->currentIndex());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    const fs::path app = folder_.path().toStdString();
+    sample_ = fs::exists(kSample / "Veltar.sdc");
+    if (sample_) {
+      QVERIFY(link_sample(app));
+    } else {
+      fs::create_directories(app / "data");
+      QVERIFY(browse_test::write_corpus(app / "data"));
+    }
+    app_ = std::make_unique<CCorvelApp>(folder_.path());
+    QVERIFY(app_->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    qInfo("data: %s", sample_ ? "sample subset" : "written fixture");
+  }
+
+  void cleanupTestCase() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+  }
+
+  void startUp_showsATextAndFillsTheTitleAuthorGrid() {
+    QVERIFY(!frame().ReadingControl().PlainText().isEmpty());
+    verify_tree_follows();
+    QVERIFY(frame().AuthorDirectory() != nullptr);
+    const int rows = title_author()->row_count();
+    QVERIFY(rows > 0);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(rows));
+    QVERIFY(enabled(cmd::kSearch));
+    for (int id : {43001, 43002, 43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    QVERIFY(browse().author_browser()->dynasty_list()->rowCount() > 0);
+  }
+
+  void fullTextSearch_typedWithEnter_fillsTheResultGrid() {
+    CatalogueSearchResult core;
+    QCOMPARE(full_text_search(*frame().CurrentCatalogue(), normalise_query(u"明月"), core), IndexStatus::Ok);
+    QVERIFY(!core.lines.empty());
+    type_and_enter(QStringLiteral("明月"), 0);
+
+    QCOMPARE(results()->row_count(), static_cast<int>(core.lines.size()));
+    const QString status = QStringLiteral("全文檢索，明月，%1篇，%2筆").arg(core.text_count).arg(core.hit_count);
+    QCOMPARE(qs(browse().search().status_text()), status);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 1);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("檢索結果：") + status);
+    QCOMPARE(results()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("全文檢索\n序號"));
+    QCOMPARE(results()->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("明月，%1篇，%2筆\n標題").arg(core.text_count).arg(core.hit_count));
+    QCOMPARE(results()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("\n筆數"));
+    // Rows in hit order, keyed by their serial numbers; the hit counts add
+    // up to the search's.
+    long hits = 0;
+    for (int r = 0; r < results()->row_count(); ++r) {
+      const QStringList cells = results()->list_model()->cells(r);
+      QCOMPARE(cells.value(0), qs(serial_number(core.lines[static_cast<size_t>(r)]->index())));
+      QVERIFY(!cells.value(1).isEmpty());
+      hits += cells.value(2).toLong();
+    }
+    QCOMPARE(hits, static_cast<long>(core.hit_count));
+    QCOMPARE(frame().SearchTerm()->itemText(0), QStringLiteral("明月"));
+    QCOMPARE(frame().SearchTerm()->currentText(), QStringLiteral("明月"));
+  }
+
+  void resultRowClick_showsTheHitsHighlighted_andF3F4StepThem() {
+    // The row whose text holds the most hits.
+    int row = 0, most = 0;
+    for (int r = 0; r < results()->row_count(); ++r) {
+      const int n = results()->list_model()->cells(r).value(2).toInt();
+      if (n > most) most = n, row = r;
+    }
+    QVERIFY2(most >= 2, "a text with two hits");
+    click_row(results(), row);
+    const HitState& hits = frame().Navigation().hits();
+    QVERIFY(hits.active);
+    QCOMPARE(static_cast<int>(hits.hits.size()), most);
+    QCOMPARE(qs(serial_number(frame().Navigation().target_line())), results()->list_model()->cells(row).value(0));
+    verify_tree_follows();
+
+    auto* browser = qobject_cast<QTextBrowser*>(frame().ReadingControl().widget());
+    QVERIFY(browser);
+    for (size_t i = 0; i < hits.hits.size(); ++i) {
+      const int at = hits.hits[i].display_position;
+      QVERIFY(at >= 0);
+      QTextCursor c(browser->document());
+      c.setPosition(at);
+      c.setPosition(at + 2, QTextCursor::KeepAnchor);
+      QCOMPARE(c.selectedText(), QStringLiteral("明月"));
+      c.setPosition(at + 1);
+      QCOMPARE(c.charFormat().foreground().color(),
+               ColorFromRgb(i == 0 ? formatter_colour::kCurrentHit : formatter_colour::kOtherHit));
+    }
+
+    QVERIFY(enabled(cmd::kNextHit));
+    QVERIFY(!enabled(cmd::kPreviousHit));
+    key(Qt::Key_F3);
+    QCOMPARE(hits.current, 1u);
+    QVERIFY(enabled(cmd::kPreviousHit));
+    {
+      QTextCursor c(browser->document());
+      c.setPosition(hits.hits[1].display_position + 1);
+      QCOMPARE(c.charFormat().foreground().color(), ColorFromRgb(formatter_colour::kCurrentHit));
+    }
+    for (int i = 2; i < most; ++i) key(Qt::Key_F3);
+    QCOMPARE(hits.current, static_cast<uint32_t>(most - 1));
+    QVERIFY(!enabled(cmd::kNextHit));
+    key(Qt::Key_F4);
+    QCOMPARE(hits.current, static_cast<uint32_t>(most - 2));
+
+    // A second click on the same row does not open the text again.
+    key(Qt::Key_F3);
+    click_row(results(), row);
+    QCOMPARE(hits.current, static_cast<uint32_t>(most - 1));
+  }
+
+  void nextAndPrevious_theTreeFollowsTheText() {
+    const int before = frame().Navigation().target_line();
+    key(Qt::Key_PageDown);
+    QVERIFY(frame().Navigation().target_line() != before);
+    verify_tree_follows();
+    // The stepping keeps the highlight term.
+    QVERIFY(frame().Navigation().hits().active);
+    key(Qt::Key_PageUp);
+    QCOMPARE(frame().Navigation().target_line(), before);
+    verify_tree_follows();
+    key(Qt::Key_End);
+    verify_tree_follows();
+    key(Qt::Key_Home);
+    verify_tree_follows();
+    QVERIFY(!enabled(cmd::kFirstText));
+  }
+
+  void repeatedSearch_doesNotReadTheIndexAgain() {
+    const int searches = browse().search().index_searches();
+    const int rows = results()->row_count();
+    const std::u16string status = browse().search().status_text();
+    const int history = frame().SearchTerm()->count();
+    frame().ListTab()->ActivatePage(0);
+    // The tool bar button runs the same command.
+    frame().SearchTerm()->setEditText(QStringLiteral("明月"));
+    frame().SearchKind()->setCurrentIndex(0);
+    frame().ToolButton(cmd::kSearch)->click();
+    QCOMPARE(browse().search().index_searches(), searches);
+    QCOMPARE(results()->row_count(), rows);
+    QCOMPARE(browse().search().status_text(), status);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 1);
+    QCOMPARE(frame().SearchTerm()->count(), history);
+  }
+
+  void titleAndAuthorSearches_fillTheResultGrid() {
+    CatalogueSearchResult title;
+    QCOMPARE(title_search(*frame().CurrentCatalogue(), normalise_query(u"月"), title), IndexStatus::Ok);
+    QVERIFY(!title.lines.empty());
+    type_and_enter(QStringLiteral("月"), 1);
+    QCOMPARE(results()->row_count(), static_cast<int>(title.lines.size()));
+    QCOMPARE(qs(browse().search().status_text()), QStringLiteral("標題檢索，月，%1篇").arg(title.text_count));
+    QCOMPARE(results()->kind(), int(kTitleResults));
+
+    DirBase& authors = *frame().AuthorDirectory();
+    const std::u16string name = authors.author_table().dynasties.at(0).authors.at(0).name;
+    CatalogueSearchResult by_author;
+    QCOMPARE(author_search(authors, normalise_query(name), by_author), IndexStatus::Ok);
+    QVERIFY(!by_author.lines.empty());
+    type_and_enter(qs(name), 2);
+    QCOMPARE(results()->row_count(), static_cast<int>(by_author.lines.size()));
+    QCOMPARE(results()->directory(), &authors);
+    QCOMPARE(qs(browse().search().status_text()),
+             QStringLiteral("著者檢索，%1，%2篇").arg(qs(name)).arg(by_author.text_count));
+    // A click on an author result opens its catalogue line, without hits.
+    click_row(results(), 0);
+    QVERIFY(!frame().Navigation().hits().active);
+    QCOMPARE(frame().Navigation().target_line() >= 0, true);
+    verify_tree_follows();
+  }
+
+  void searchThatFindsNothing_saysSo_andKeepsTheGrid() {
+    const int rows = results()->row_count();
+    QString message;
+    answer_message_box(&message);
+    type_and_enter(QStringLiteral("鼈鼈鼈鼈"), 0);
+    QCOMPARE(message, QStringLiteral("没有找到"));
+    QCOMPARE(results()->row_count(), rows);
+    QVERIFY(frame().Navigation().hits().term.empty());
+  }
+
+  void searchForText_fromTheReadingPane() {
+    key(Qt::Key_Home);
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    QVERIFY(show);
+    // The first two ideographs on screen.
+    const QString plain = show->toPlainText();
+    int at = 0;
+    while (at < plain.size() && !(plain[at].unicode() >= 0x4E00 && plain[at].unicode() <= 0x9FFF)) ++at;
+    QVERIFY(at + 1 < plain.size());
+    QTextCursor c(show->document());
+    c.setPosition(at);
+    c.setPosition(at + 2, QTextCursor::KeepAnchor);
+    show->setTextCursor(c);
+    const QString term = show->SelectedPlainText();
+    QCOMPARE(term.size(), 2);
+    frame().SearchKind()->setCurrentIndex(1);
+    std::unique_ptr<QMenu> menu(show->CreatePopupMenu());
+    QVERIFY(menu);
+    QAction* search = menu->actions().value(1);
+    QVERIFY(search && search->text() == QStringLiteral("全文檢索"));
+    search->trigger();
+    QCOMPARE(frame().SearchKind()->currentIndex(), 0);
+    QCOMPARE(frame().SearchTerm()->currentText(), term);
+    QVERIFY(qs(browse().search().status_text()).startsWith(QStringLiteral("全文檢索，") + term + u'，'));
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 1);
+    QCOMPARE(qs(frame().Navigation().hits().term), qs(normalise_query(term.toStdU16String())));
+  }
+
+  void authorClick_filtersTheTitleAuthorGrid() {
+    CDlgAuthorSel* browser = browse().author_browser();
+    frame().CatalogueTab()->ActivatePage(1);
+    QTableWidget* dynasties = browser->dynasty_list();
+    QTableWidget* names = browser->author_list();
+    QVERIFY(dynasties->rowCount() > 0);
+    const int dynasty_row = dynasties->rowCount() > 1 ? 1 : 0;
+    QTest::mouseClick(dynasties->viewport(), Qt::LeftButton, {},
+                      dynasties->visualItemRect(dynasties->item(dynasty_row, 0)).center());
+    QCOMPARE(browser->selected_dynasty(), dynasty_row);
+    QVERIFY(names->rowCount() > 0);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
+
+    const int author_row = names->rowCount() - 1;
+    names->scrollToItem(names->item(author_row, 0));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(author_row, 0)).center());
+    const DirBase& authors = *frame().AuthorDirectory();
+    const std::vector<TLine*> expected =
+        lines_for_author_click(authors.author_table(), authors.author_aliases(),
+                               dynasties->item(dynasty_row, 0)->text().toStdU16String(),
+                               names->item(author_row, 0)->text().toStdU16String());
+    QVERIFY(!expected.empty());
+    QCOMPARE(title_author()->list_model()->rows(), expected);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
+
+    // A row of the filtered list opens the catalogue line its column 2 names.
+    click_row(title_author(), 0);
+    QCOMPARE(frame().Navigation().target_line() >= 0, true);
+    const int named = decimal_int(authors.column_value(expected.front()->index(), 2));
+    QVERIFY(frame().Navigation().target_line() >= named);
+    QVERIFY(!frame().Navigation().hits().active);
+    verify_tree_follows();
+  }
+
+  void accessibility_controlsAndPanesExposeTheirText() {
+    // A combo box reports its text as its name on Linux and its own name
+    // through the label it is labelled by.
+    for (auto [combo, name] : {std::pair<QComboBox*, QString>{frame().SearchKind(), QStringLiteral("檢索類別")},
+                               {frame().SearchTerm(), QStringLiteral("檢索詞")}}) {
+      QCOMPARE(combo->accessibleName(), name);
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
+      QCOMPARE(iface->text(QAccessible::Value), combo->currentText());
+      const auto labels = iface->relations(QAccessible::Label);
+      QCOMPARE(labels.size(), 1);
+      QCOMPARE(labels[0].first->text(QAccessible::Name), name);
+    }
+    QCOMPARE(accessible_text(frame().ToolButton(cmd::kSearch)), QStringLiteral("檢索"));
+    QCOMPARE(accessible_text(frame().ToolButton(cmd::kNextText)), QStringLiteral("後一篇"));
+
+    // The tree's items, both grids' cells (small-size marks left out), the
+    // author lists, the reading pane and the status panes.
+    QCOMPARE(accessible_cell(browse().tree(), 0, 0), browse().tree()->model()->index(0, 0).data().toString());
+    QCOMPARE(accessible_cell(results(), 0, 0), results()->list_model()->cells(0).value(0));
+    QCOMPARE(accessible_cell(title_author(), 0, 1),
+             title_author()->model()->data(title_author()->model()->index(0, 1), Qt::AccessibleTextRole).toString());
+    QTableWidget* dynasties = browse().author_browser()->dynasty_list();
+    QCOMPARE(accessible_cell(dynasties, 0, 0), dynasties->item(0, 0)->text());
+    QTableWidget* names = browse().author_browser()->author_list();
+    QCOMPARE(accessible_cell(names, 0, 0), names->item(0, 0)->text());
+    const QString reading = accessible_text(frame().ReadingControl().widget(), QAccessible::Value);
+    QVERIFY(!reading.isEmpty());
+    QCOMPARE(reading, qobject_cast<QTextBrowser*>(frame().ReadingControl().widget())->toPlainText());
+    for (int pane : {1, 2}) {
+      QLabel* label = frame().findChild<QLabel*>(QStringLiteral("pane%1").arg(pane));
+      QVERIFY(label);
+      QCOMPARE(accessible_text(label), frame().PaneText(pane));
+    }
+  }
+};
+
+QTEST_MAIN(BrowseWindowTest)
+#include "browse_window_test.moc"
