@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "browse_fixture.h"
+#include "type_term.h"
 #include "corpus/search_alphabet.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/book_list_ctrl.h"
@@ -69,15 +70,7 @@ class BrowseTest : public QObject {
   QWidget* window_ = nullptr;
 
   void search(const QString& term, int kind = 0) {
-    panels_->kind_combo()->setCurrentIndex(kind);
-    QLineEdit* edit = panels_->term_combo()->lineEdit();
-    edit->clear();
-    // Chinese is typed through an input method, which commits the text.
-    edit->setFocus();
-    QInputMethodEvent typing;
-    typing.setCommitString(term);
-    QCoreApplication::sendEvent(edit, &typing);
-    QTest::keyClick(edit, Qt::Key_Return);
+    browse_test::type_term_and_enter(panels_->kind_combo(), panels_->term_combo(), term, kind);
   }
   TViewGridList* results() { return panels_->result_grid(); }
   TChapterTreeCtrl* tree() { return panels_->tree(); }

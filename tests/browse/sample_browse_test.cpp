@@ -15,6 +15,7 @@
 #include "shell/navigation_model.h"
 #include "shell/search/author_browser_model.h"
 #include "shell/tree/tree_item_data.h"
+#include "type_term.h"
 
 using namespace corvel;
 
@@ -46,14 +47,7 @@ class SampleBrowseTest : public QObject {
   std::unique_ptr<QWidget> window_;
 
   void search(const QString& term, int kind) {
-    panels_->kind_combo()->setCurrentIndex(kind);
-    QLineEdit* edit = panels_->term_combo()->lineEdit();
-    edit->clear();
-    edit->setFocus();
-    QInputMethodEvent typing;
-    typing.setCommitString(term);
-    QCoreApplication::sendEvent(edit, &typing);
-    QTest::keyClick(edit, Qt::Key_Return);
+    browse_test::type_term_and_enter(panels_->kind_combo(), panels_->term_combo(), term, kind);
   }
 
  private slots:

@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "../browse/browse_fixture.h"
+#include "../browse/type_term.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/search_alphabet.h"
 #include "render/fshow.h"
@@ -104,15 +105,7 @@ class BrowseWindowTest : public QObject {
   void key(Qt::Key k) { QTest::keyClick(&frame(), k); }
 
   void type_and_enter(const QString& term, int kind) {
-    frame().SearchKind()->setCurrentIndex(kind);
-    QLineEdit* edit = frame().SearchTerm()->lineEdit();
-    edit->clear();
-    edit->setFocus();
-    // Chinese is typed through an input method, which commits the text.
-    QInputMethodEvent typing;
-    typing.setCommitString(term);
-    QCoreApplication::sendEvent(edit, &typing);
-    QTest::keyClick(edit, Qt::Key_Return);
+    browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, kind);
   }
 
   void click_row(TViewGridList* grid, int row) {
