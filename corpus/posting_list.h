@@ -71,6 +71,12 @@ class PostingListBuilder {
   // a buffer (reuse has none of its own) until assigned a builder that has.
   explicit PostingListBuilder(PostingList&& reuse);
   bool has_buffer() const { return words_ != nullptr; }
+  // Whether text_id comes after every text kept or open so far (ids must
+  // ascend; a list read from a file may break that).
+  bool can_begin(uint32_t text_id) const {
+    if (open_at_ != 0 && used_ > open_at_ + 2) return words_[open_at_] < text_id;
+    return list_.texts_ == 0 || last_id_ < text_id;
+  }
   // Starts a text whose positions are then pushed one by one or written at
   // tail(); a text left with none is dropped by the next begin_text or by
   // finish.

@@ -100,33 +100,40 @@ bool merge_list(const uint32_t* w, size_t word_count, const PostingList& candida
     return room >= 2 && p[1] <= room - 2;
   };
   size_t list_left = static_cast<size_t>(texts);
+  std::vector<size_t> at(shifts.size());
+  // One text both lists hold: its candidates checked position by position.
+  auto match_text = [&](const uint32_t* tc, const uint32_t* tl) {
+    const std::span<const uint32_t> cpos(tc + 2, tc[1]), lpos(tl + 2, tl[1]);
+    if (!b.can_begin(tc[0])) return false;
+    b.begin_text(tc[0]);
+    if (shifts.size() == 1) {
+      // end = c + offset must equal p + shift for a position p of the unit.
+      b.advance(intersect_shifted(cpos, offset, lpos, shifts[0], b.tail()));
+    } else {
+      std::fill(at.begin(), at.end(), 0);
+      for (uint32_t stored : cpos) {
+        const uint64_t end = uint64_t{stored} + offset;
+        if (end > std::numeric_limits<uint32_t>::max()) break;
+        bool all = true;
+        for (size_t s = 0; s < shifts.size() && all; ++s)
+          all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
+        if (all) b.push_position(static_cast<uint32_t>(end));
+      }
+    }
+    return true;
+  };
+
   if (list_left > 0 && !head_ok(l)) return false;
   const uint32_t* c = candidates.empty() ? nullptr : candidates.words().data() + 1;
   size_t cand_left = candidates.text_count();
-  std::vector<size_t> at(shifts.size());
   // Both lists ascend by text id. The walk steps past the smaller id (or
   // both) without a branch on which: the ids of two lists interleave at
   // random, and a branch on them would mispredict half the time.
   while (cand_left > 0 && list_left > 0) {
     const uint32_t idc = c[0], idl = l[0];
-    if (idc == idl) {
-      const std::span<const uint32_t> cpos(c + 2, c[1]), lpos(l + 2, l[1]);
-      b.begin_text(idc);
-      if (shifts.size() == 1) {
-        // end = c + offset must equal p + shift for a position p of the unit.
-        b.advance(intersect_shifted(cpos, offset, lpos, shifts[0], b.tail()));
-      } else {
-        std::fill(at.begin(), at.end(), 0);
-        for (uint32_t stored : cpos) {
-          const uint64_t end = uint64_t{stored} + offset;
-          if (end > std::numeric_limits<uint32_t>::max()) break;
-          bool all = true;
-          for (size_t s = 0; s < shifts.size() && all; ++s)
-            all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
-          if (all) b.push_position(static_cast<uint32_t>(end));
-        }
-      }
-    }
+    // Candidates whose ids do not ascend (a corrupt file) make the list
+    // corrupt: the result must ascend, and stay within its buffer.
+    if (idc == idl && !match_text(c, l)) return false;
     const bool step_c = idc <= idl, step_l = idl <= idc;
     const uint32_t* next_c = c + 2 + c[1];
     const uint32_t* next_l = l + 2 + l[1];
@@ -354,6 +361,10 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
     PostingListBuilder b(list.word_count_);
     std::vector<size_t> at(shifts.size());
     for (PostingList::Entry e : list) {
+      if (!b.can_begin(e.text_id)) {
+        status_ = IndexStatus::Corrupt;
+        return std::nullopt;
+      }
       b.begin_text(e.text_id);
       std::fill(at.begin(), at.end(), 0);
       for (uint32_t p : e.positions) {

@@ -2,6 +2,10 @@
 // how it fails on files that are missing, outdated or corrupt.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -147,6 +151,51 @@ struct Patch {
   size_t at;
   uint32_t value;
 };
+
+TEST_F(IndexFiles, LargeListsCutOrOverwritten_FailCleanly) {
+  // Long lists: cuts and overwritten words in them (counts that run past
+  // the file, ids that stop ascending) fail cleanly, never reaching past
+  // the file or the result's buffer.
+  IndexWriter w;
+  std::mt19937 rng(77);
+  const std::u16string pieces = u"一二三四五六";
+  for (uint32_t t = 0, id = 0; t < 20000; ++t) {
+    id += 1 + rng() % 2;
+    std::u16string s;
+    for (int k = static_cast<int>(rng() % 6); k > 0; --k) s += pieces[rng() % pieces.size()];
+    ASSERT_TRUE(w.add_text(id, s));
+  }
+  ASSERT_TRUE(w.write(wdx, ndx));
+  const std::string whole = read_bytes(ndx);
+  const std::vector<std::u16string> queries = {u"一二", u"三四五", u"一一"};
+  std::vector<SearchHits> intact;
+  for (const auto& q : queries) intact.push_back(search_index_files(wdx, ndx, q));
+  for (size_t cut = 0; cut < whole.size(); cut += whole.size() / 97 + 1) {
+    write_bytes(ndx, whole.substr(0, cut));
+    for (size_t q = 0; q < queries.size(); ++q) {
+      SearchHits r = search_index_files(wdx, ndx, queries[q]);
+      if (r.status == IndexStatus::Ok) {
+        EXPECT_EQ(r.hits, intact[q].hits);
+      } else {
+        EXPECT_TRUE(r.text_ids.empty());
+      }
+    }
+  }
+  for (uint32_t value : {0u, 1u, 7u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    for (size_t at = 4; at + 4 <= whole.size(); at += (whole.size() / 61 + 3) & ~size_t{3}) {
+      std::string bad = whole;
+      std::memcpy(bad.data() + at, &value, 4);
+      write_bytes(ndx, bad);
+      for (const auto& q : queries) {
+        SearchHits r = search_index_files(wdx, ndx, q);
+        if (r.status != IndexStatus::Ok) {
+          EXPECT_TRUE(r.text_ids.empty());
+        }
+        EXPECT_EQ(r.text_ids.size(), r.hits.size());
+      }
+    }
+  }
+}
 
 TEST_F(IndexFiles, HugeCountsAndOffsets_AreCorruptNotAllocations) {
   write_small();

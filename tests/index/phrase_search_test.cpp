@@ -152,6 +152,34 @@ TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
   }
 }
 
+TEST_F(PhraseSearch, AgreesWithBruteForceWhenManyTextsHoldEachUnit) {
+  // Thousands of texts, each unit in some of them only: long lists whose
+  // ids interleave at random, as two common characters do.
+  const std::vector<std::u16string> pieces = {u"一", u"二", u"三", u"四", u"五", u"六"};
+  std::mt19937 rng(1231);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<Text> texts;
+    uint32_t id = 0;
+    for (int t = 0; t < 20000; ++t) {
+      id += 1 + rng() % 2;
+      std::u16string s;
+      for (int k = static_cast<int>(rng() % 6); k > 0; --k) s += pieces[rng() % pieces.size()];
+      texts.push_back({id, s});
+    }
+    build(texts);
+    for (const char16_t* term : {u"一二", u"二一", u"一一", u"三四五", u"一二一", u"六五四三", u"一一一"}) {
+      SCOPED_TRACE(to_utf8(term));
+      const std::u16string query = normalise_query(term);
+      auto expected = brute_force(texts, query);
+      SearchHits r = search_index_files(wdx, ndx, query);
+      ASSERT_EQ(r.status, IndexStatus::Ok);
+      std::vector<std::pair<uint32_t, uint32_t>> got;
+      for (size_t k = 0; k < r.text_ids.size(); ++k) got.emplace_back(r.text_ids[k], r.hits[k]);
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
 TEST(IndexSources, FullTextTitleAndAuthorSources) {
   EXPECT_EQ(to_utf8(full_text_source(from_utf8("¤L0001a01¤L如是¤#1#注§#我聞，¤X甲>乙§X¤L0001a02¤L一時"))),
             "\\0001a01\\如是我闻乙\\0001a02\\一时");
