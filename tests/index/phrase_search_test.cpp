@@ -32,6 +32,7 @@ class PhraseSearch : public ::testing::Test {
     ASSERT_TRUE(w.write(wdx, ndx));
   }
   SearchHits find(std::u16string_view term) { return search_index_files(wdx, ndx, normalise_query(term)); }
+  void expect_agrees_with_brute_force(const std::vector<Text>& texts, std::u16string_view term);
 
   TempFolder dir;
   std::string wdx = dir.file("x.wdx"), ndx = dir.file("x.ndx");
@@ -122,6 +123,18 @@ std::vector<std::pair<uint32_t, uint32_t>> brute_force(const std::vector<Text>& 
   return out;
 }
 
+// The index answers term exactly as a scan of the texts does.
+void PhraseSearch::expect_agrees_with_brute_force(const std::vector<Text>& texts, std::u16string_view term) {
+  SCOPED_TRACE(to_utf8(std::u16string(term)));
+  const std::u16string query = normalise_query(term);
+  auto expected = brute_force(texts, query);
+  SearchHits r = search_index_files(wdx, ndx, query);
+  ASSERT_EQ(r.status, IndexStatus::Ok);
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  for (size_t k = 0; k < r.text_ids.size(); ++k) got.emplace_back(r.text_ids[k], r.hits[k]);
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
   // Few distinct pieces, so that phrases repeat and overlap often.
   const std::vector<std::u16string> pieces = {u"一", u"一", u"二", u"乾", u"干", u"三",
@@ -140,14 +153,7 @@ TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
     for (int qi = 0; qi < 25; ++qi) {
       std::u16string term;
       for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) term += pieces[rng() % 8];
-      const std::u16string query = normalise_query(term);
-      SCOPED_TRACE(to_utf8(term));
-      auto expected = brute_force(texts, query);
-      SearchHits r = search_index_files(wdx, ndx, query);
-      ASSERT_EQ(r.status, IndexStatus::Ok);
-      std::vector<std::pair<uint32_t, uint32_t>> got;
-      for (size_t k = 0; k < r.text_ids.size(); ++k) got.emplace_back(r.text_ids[k], r.hits[k]);
-      EXPECT_EQ(got, expected);
+      expect_agrees_with_brute_force(texts, term);
     }
   }
 }
@@ -168,14 +174,7 @@ TEST_F(PhraseSearch, AgreesWithBruteForceWhenManyTextsHoldEachUnit) {
     }
     build(texts);
     for (const char16_t* term : {u"一二", u"二一", u"一一", u"三四五", u"一二一", u"六五四三", u"一一一"}) {
-      SCOPED_TRACE(to_utf8(term));
-      const std::u16string query = normalise_query(term);
-      auto expected = brute_force(texts, query);
-      SearchHits r = search_index_files(wdx, ndx, query);
-      ASSERT_EQ(r.status, IndexStatus::Ok);
-      std::vector<std::pair<uint32_t, uint32_t>> got;
-      for (size_t k = 0; k < r.text_ids.size(); ++k) got.emplace_back(r.text_ids[k], r.hits[k]);
-      EXPECT_EQ(got, expected);
+      expect_agrees_with_brute_force(texts, term);
     }
   }
 }
