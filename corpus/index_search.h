@@ -13,8 +13,8 @@ namespace corvel {
 struct SearchHits {
   IndexStatus status = IndexStatus::NoWordFile;
   // One per matching text, ascending text id (catalogue order).
-  std::vector<uint32_t> text_ids;
-  std::vector<uint32_t> hits;  // occurrences in the text with the same index
+  ScratchIds text_ids;
+  ScratchIds hits;  // occurrences in the text with the same index
   int64_t text_count = 0;      // shown as 篇
   int64_t hit_count = 0;       // shown as 筆; the sum of `hits`
 };

@@ -13,6 +13,8 @@
 #include <new>
 
 #include "index_unit.h"
+#include "scratch_memory.h"
+#include "task_pool.h"
 
 namespace corvel {
 namespace {
@@ -26,130 +28,6 @@ bool is_single_unit(std::u16string_view s) {
     len = l;
   });
   return n == 1 && len == s.size();
-}
-
-// One walk over a list's entry heads, so that every later walk may trust
-// them: the list's length in words and its text count.
-bool check_list(const uint32_t* w, size_t word_count, size_t& used, size_t& texts) {
-  const uint64_t t = w[0];
-  if (t > (word_count - 1) / 2) return false;
-  size_t at = 1;
-  for (uint64_t k = 0; k < t; ++k) {
-    if (word_count - at < 2) return false;
-    const uint32_t p = w[at + 1];
-    if (p > word_count - at - 2) return false;
-    at += 2 + static_cast<size_t>(p);
-  }
-  used = at;
-  texts = static_cast<size_t>(t);
-  return true;
-}
-
-// Whether value occurs in the ascending run from `at` on; moves `at` past the
-// smaller values so that a caller asking ascending values walks the run once.
-bool advance_to(std::span<const uint32_t> run, size_t& at, uint64_t value) {
-  while (at < run.size() && run[at] < value) ++at;
-  return at < run.size() && run[at] == value;
-}
-
-// Writes to out the values a + a_shift that also occur as b + b_shift, in
-// ascending order, and returns how many. out needs room for a.size()
-// values. Without branches on the data: merging two unrelated ascending runs
-// would otherwise mispredict at almost every step.
-size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::span<const uint32_t> b,
-                         uint64_t b_shift, uint32_t* out) {
-  size_t i = 0, j = 0, k = 0;
-  const size_t na = a.size(), nb = b.size();
-  if (na * nb <= 16) {
-    // Most texts hold a character a few times: comparing every pair costs
-    // less than the merge's hard-to-predict steps.
-    for (; i < na; ++i) {
-      const uint64_t x = a[i] + a_shift;
-      bool hit = false;
-      for (j = 0; j < nb; ++j) hit |= b[j] + b_shift == x;
-      out[k] = static_cast<uint32_t>(x);
-      k += hit & (x <= std::numeric_limits<uint32_t>::max());
-    }
-    return k;
-  }
-  while (i < na && j < nb) {
-    const uint64_t x = a[i] + a_shift, y = b[j] + b_shift;
-    out[k] = static_cast<uint32_t>(x);
-    k += (x == y) & (x <= std::numeric_limits<uint32_t>::max());
-    i += x <= y;
-    j += y <= x;
-  }
-  return k;
-}
-
-// Keeps of the candidates (phrase ends, each stored `offset` less than the
-// end) those that the unit's list allows: for every shift s, a position
-// end - s in the same text. The list is the posting file's words as they
-// lie, unchecked: every head is checked before it is used, and the part of
-// the list past the last candidate is walked too, so that a corrupt list is
-// never half-trusted. False when the list's counts run past word_count.
-// b needs room for the candidates' words.
-bool merge_list(const uint32_t* w, size_t word_count, const PostingList& candidates, uint32_t offset,
-                const std::vector<uint32_t>& shifts, PostingListBuilder& b) {
-  const uint64_t texts = w[0];
-  if (texts > (word_count - 1) / 2) return false;
-  const uint32_t* l = w + 1;
-  const uint32_t* const lend = w + word_count;
-  auto head_ok = [lend](const uint32_t* p) {
-    const size_t room = static_cast<size_t>(lend - p);
-    return room >= 2 && p[1] <= room - 2;
-  };
-  size_t list_left = static_cast<size_t>(texts);
-  std::vector<size_t> at(shifts.size());
-  // One text both lists hold: its candidates checked position by position.
-  auto match_text = [&](const uint32_t* tc, const uint32_t* tl) {
-    const std::span<const uint32_t> cpos(tc + 2, tc[1]), lpos(tl + 2, tl[1]);
-    if (!b.can_begin(tc[0])) return false;
-    b.begin_text(tc[0]);
-    if (shifts.size() == 1) {
-      // end = c + offset must equal p + shift for a position p of the unit.
-      b.advance(intersect_shifted(cpos, offset, lpos, shifts[0], b.tail()));
-    } else {
-      std::fill(at.begin(), at.end(), 0);
-      for (uint32_t stored : cpos) {
-        const uint64_t end = uint64_t{stored} + offset;
-        if (end > std::numeric_limits<uint32_t>::max()) break;
-        bool all = true;
-        for (size_t s = 0; s < shifts.size() && all; ++s)
-          all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
-        if (all) b.push_position(static_cast<uint32_t>(end));
-      }
-    }
-    return true;
-  };
-
-  if (list_left > 0 && !head_ok(l)) return false;
-  const uint32_t* c = candidates.empty() ? nullptr : candidates.words().data() + 1;
-  size_t cand_left = candidates.text_count();
-  // Both lists ascend by text id. The walk steps past the smaller id (or
-  // both) without a branch on which: the ids of two lists interleave at
-  // random, and a branch on them would mispredict half the time.
-  while (cand_left > 0 && list_left > 0) {
-    const uint32_t idc = c[0], idl = l[0];
-    // Candidates whose ids do not ascend (a corrupt file) make the list
-    // corrupt: the result must ascend, and stay within its buffer.
-    if (idc == idl && !match_text(c, l)) return false;
-    const bool step_c = idc <= idl, step_l = idl <= idc;
-    const uint32_t* next_c = c + 2 + c[1];
-    const uint32_t* next_l = l + 2 + l[1];
-    c = step_c ? next_c : c;
-    cand_left -= step_c;
-    l = step_l ? next_l : l;
-    list_left -= step_l;
-    // Checked whether or not l moved (a head that stayed is checked again):
-    // a branch on the step would mispredict.
-    if (list_left > 0 && !head_ok(l)) return false;
-  }
-  for (; list_left > 0; --list_left) {
-    if (!head_ok(l)) return false;
-    l += 2 + static_cast<size_t>(l[1]);
-  }
-  return true;
 }
 
 }  // namespace
@@ -269,29 +147,34 @@ uint64_t TextIndex::extent_bytes(const Entry& e) const {
   return end - e.offset;
 }
 
-bool TextIndex::read_list(const Entry& e, PostingList& out) {
-  out = PostingList();
+bool TextIndex::fetch(const Entry& e, Fetched& out) {
+  // Long lists are read and walked in ranges side by side.
+  constexpr size_t kReadRangeWords = 64 * 1024;
+  constexpr size_t kWalkRangeWords = 32 * 1024;
+  TaskPool& pool = TaskPool::shared();
   const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
   uint64_t want = extent_bytes(e);
   for (;;) {
     const uint64_t word_count = want / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) break;
-    const uint32_t* w = nullptr;
-    std::shared_ptr<const void> storage = postings_.words(e.offset, static_cast<size_t>(word_count), w);
-    if (!storage) break;
-    size_t used = 0, texts = 0;
-    if (check_list(w, static_cast<size_t>(word_count), used, texts)) {
-      out.storage_ = std::move(storage);
-      out.words_ = w;
-      out.word_count_ = used;
-      out.texts_ = texts;
-      return true;
-    }
+    const size_t n = static_cast<size_t>(word_count);
+    out.words = scratch_array<uint32_t>(n);
+    if (!out.words) break;
+    const size_t pieces = std::clamp<size_t>(n / kReadRangeWords, 1, pool.width());
+    std::vector<char> read_ok(pieces, 0);
+    uint32_t* const dst = out.words.get();
+    pool.run(pieces, [&](size_t c) {
+      const size_t lo = n * c / pieces, hi = n * (c + 1) / pieces;
+      read_ok[c] = postings_.read(e.offset + uint64_t{lo} * 4, hi - lo, dst + lo);
+    });
+    if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end()) break;
+    if (out.columns.decode(dst, n, &pool, kWalkRangeWords)) return true;
     // A list longer than the gap to its neighbour: let it run to the end of
     // the file before calling it corrupt.
     if (want >= whole) break;
     want = whole;
   }
+  out = Fetched();
   status_ = IndexStatus::Corrupt;
   return false;
 }
@@ -301,7 +184,13 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
   if (unit.empty() || !is_single_unit(unit)) return Lookup::InvalidKey;
   const Entry* e = find(unit);
   if (!e) return Lookup::NotIndexed;
-  return read_list(*e, out) ? Lookup::Found : Lookup::Corrupt;
+  Fetched f;
+  if (!fetch(*e, f)) return Lookup::Corrupt;
+  out.words_ = f.words.get();
+  out.word_count_ = f.columns.used_words();
+  out.texts_ = f.columns.text_count();
+  out.storage_ = std::move(f.words);
+  return Lookup::Found;
 }
 
 uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
@@ -317,10 +206,10 @@ uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
   return total;
 }
 
-std::optional<PostingList> TextIndex::search(std::u16string_view query) {
+bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<Fetched>& lists) {
   const std::vector<UnitSpan> spans = cut_units(query);
   const size_t n = spans.size();
-  if (n == 0 || !is_open()) return std::nullopt;
+  if (n == 0 || !is_open()) return false;
 
   // One group per distinct unit, with the distance from each of its places
   // in the query to the phrase's last unit: a phrase ending at e has this
@@ -332,7 +221,10 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   std::vector<Group> groups;
   for (size_t j = n; j-- > 0;) {
     const Entry* e = find(query.substr(spans[j].begin, spans[j].length));
-    if (!e) return PostingList();  // a unit that is not indexed: no phrase
+    if (!e) {
+      out = CandidateSet();  // a unit that is not indexed: no phrase
+      return true;
+    }
     const uint32_t shift = static_cast<uint32_t>(n - 1 - j);
     auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.entry == e; });
     if (g == groups.end()) groups.push_back({e, {shift}});
@@ -343,79 +235,66 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   std::stable_sort(groups.begin(), groups.end(),
                    [&](const Group& a, const Group& b) { return extent_bytes(*a.entry) < extent_bytes(*b.entry); });
 
-  PostingList list;
-  if (!read_list(*groups[0].entry, list)) return std::nullopt;
-  if (n == 1) return list;
-
-  // Candidates: phrase ends allowed by every list read so far, each stored
-  // as `offset` less than the end it stands for. The first list serves as
-  // it is when its unit occurs once in the query; every merge then filters
-  // one buffer in place, so a query allocates it once.
-  PostingList candidates;
-  uint32_t offset = 0;
-  if (groups[0].shifts.size() == 1) {
-    candidates = std::move(list);
-    offset = groups[0].shifts[0];
-  } else {
-    const std::vector<uint32_t>& shifts = groups[0].shifts;
-    PostingListBuilder b(list.word_count_);
-    std::vector<size_t> at(shifts.size());
-    for (PostingList::Entry e : list) {
-      if (!b.can_begin(e.text_id)) {
-        status_ = IndexStatus::Corrupt;
-        return std::nullopt;
-      }
-      b.begin_text(e.text_id);
-      std::fill(at.begin(), at.end(), 0);
-      for (uint32_t p : e.positions) {
-        const uint64_t end = uint64_t{p} + shifts[0];
-        if (end > std::numeric_limits<uint32_t>::max()) break;
-        bool all = true;
-        for (size_t s = 1; s < shifts.size() && all; ++s)
-          all = end >= shifts[s] && advance_to(e.positions, at[s], end - shifts[s]);
-        if (all) b.push_position(static_cast<uint32_t>(end));
-      }
-    }
-    candidates = b.finish();
-    list = PostingList();
+  lists.clear();
+  lists.reserve(groups.size());
+  lists.emplace_back();
+  if (!fetch(*groups[0].entry, lists[0])) return false;
+  const std::vector<uint32_t>& first = groups[0].shifts;
+  out = CandidateSet::of(lists[0].columns, lists[0].words, first[0]);
+  if (n == 1) return true;
+  // A unit that occurs more than once in the phrase first matches itself.
+  if (first.size() > 1) out = out.filter(lists[0].columns, {first.begin() + 1, first.end()}, &TaskPool::shared());
+  for (size_t g = 1; g < groups.size() && !out.empty(); ++g) {
+    lists.emplace_back();
+    if (!fetch(*groups[g].entry, lists.back())) return false;
+    out = out.filter(lists.back().columns, groups[g].shifts, &TaskPool::shared());
+    // The lists before are no longer needed once the candidates are built.
+    for (size_t k = 0; k + 1 < lists.size(); ++k) lists[k] = Fetched();
   }
+  return true;
+}
 
-  PostingList spare;  // the last candidates' buffer, for the next merge to write
-  for (size_t g = 1; g < groups.size() && !candidates.empty(); ++g) {
-    const Entry& e = *groups[g].entry;
-    const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
-    uint64_t want = extent_bytes(e);
-    bool merged = false;
-    for (;;) {
-      const uint64_t word_count = want / 4;
-      if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) break;
-      const uint32_t* w = nullptr;
-      std::shared_ptr<const void> storage = postings_.words(e.offset, static_cast<size_t>(word_count), w);
-      if (!storage) break;
-      PostingListBuilder b(std::move(spare));
-      if (!b.has_buffer()) b = PostingListBuilder(candidates.word_count_);
-      if (merge_list(w, static_cast<size_t>(word_count), candidates, offset, groups[g].shifts, b)) {
-        PostingList next = b.finish();
-        spare = std::move(candidates);
-        candidates = std::move(next);
-        merged = true;
-        break;
-      }
-      // A list longer than the gap to its neighbour: let it run to the end
-      // of the file before calling it corrupt.
-      if (want >= whole) break;
-      want = whole;
-    }
-    if (!merged) {
-      status_ = IndexStatus::Corrupt;
-      return std::nullopt;
-    }
-    offset = 0;
+std::optional<PostingList> TextIndex::search(std::u16string_view query) {
+  CandidateSet found;
+  std::vector<Fetched> lists;
+  if (!match(query, found, lists)) return std::nullopt;
+  PostingList out;
+  if (found.contiguous() && found.words()) {
+    out.words_ = found.words();
+    out.word_count_ = found.word_count();
+    out.texts_ = found.text_count();
+    out.storage_ = found.storage();
+    return out;
   }
-  // Every query of two or more units reaches here through at least one
-  // merge, which stores true ends.
-  assert(offset == 0 || candidates.empty());
-  return candidates;
+  // Built in ranges: laid out again without the gaps between them.
+  PostingListBuilder b(1 + 2 * found.text_count() + static_cast<size_t>(found.total_positions()));
+  const uint32_t* w = found.words();
+  for (const PostingColumns::Segment& g : found.segments())
+    for (size_t k = g.at; k < g.at + g.count; ++k) {
+      const uint32_t* entry = w + found.heads()[k];
+      b.begin_text(entry[0]);
+      std::copy_n(entry + 2, entry[1], b.tail());
+      b.advance(entry[1]);
+    }
+  return b.finish();
+}
+
+bool TextIndex::search_counts(std::u16string_view query, ScratchIds& text_ids, ScratchIds& hits,
+                              int64_t& hit_total) {
+  text_ids.clear();
+  hits.clear();
+  hit_total = 0;
+  CandidateSet found;
+  std::vector<Fetched> lists;
+  if (!match(query, found, lists)) return false;
+  text_ids.resize(found.text_count());
+  hits.resize(found.text_count());
+  for (const PostingColumns::Segment& g : found.segments()) {
+    std::copy_n(found.ids() + g.at, g.count, text_ids.data() + g.rank);
+    std::copy_n(found.hits() + g.at, g.count, hits.data() + g.rank);
+  }
+  hit_total = static_cast<int64_t>(found.total_positions());
+  return true;
 }
 
 }  // namespace corvel

@@ -15,13 +15,17 @@
 // search then yields nothing. Nothing is allocated beyond what the files
 // hold.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "phrase_match.h"
+#include "posting_columns.h"
 #include "posting_file.h"
 #include "posting_list.h"
+#include "scratch_memory.h"
 
 namespace corvel {
 
@@ -61,6 +65,11 @@ class TextIndex {
   // the query has no units or a list is corrupt; an empty list when the
   // phrase does not occur.
   std::optional<PostingList> search(std::u16string_view query);
+  // The same search, answering only per matching text its id and its number
+  // of occurrences (what a catalogue search stores). False when search()
+  // would give none.
+  bool search_counts(std::u16string_view query, ScratchIds& text_ids, ScratchIds& hits,
+                     int64_t& hit_total);
 
   size_t unit_count() const { return entries_.size(); }
   // The bytes a search for the query reads from the posting file: the lists
@@ -78,9 +87,16 @@ class TextIndex {
   std::u16string_view unit_of(const Entry& e) const { return {word_text_.get() + e.unit_at, e.unit_length}; }
   const Entry* find(std::u16string_view unit) const;
   uint64_t extent_bytes(const Entry& e) const;
+  // A unit's list, read and checked.
+  struct Fetched {
+    std::shared_ptr<uint32_t[]> words;
+    PostingColumns columns;
+  };
   // Reads and checks one list; false (status Corrupt) when it runs past the
   // end of the posting file.
-  bool read_list(const Entry& e, PostingList& out);
+  bool fetch(const Entry& e, Fetched& out);
+  // The phrase search; false for none.
+  bool match(std::u16string_view query, CandidateSet& out, std::vector<Fetched>& lists);
 
   std::unique_ptr<char16_t[]> word_text_;  // the word file, in native order
   std::vector<Entry> entries_;             // ascending unit

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace corvel::testing_support {
 
@@ -45,6 +46,12 @@ inline std::string le16s(std::u16string_view s) {
     out += static_cast<char>(c >> 8);
   }
   return out;
+}
+
+// A search's ids or hit counts, to compare with a plain vector.
+template <typename V>
+std::vector<uint32_t> as_vector(const V& v) {
+  return {v.begin(), v.end()};
 }
 
 // A word-file key: its units and the 0 unit that ends it.

@@ -72,8 +72,8 @@ TEST_F(PhraseSearch, AnswersTheContractCases) {
     SCOPED_TRACE(c.term);
     SearchHits r = find(from_utf8(c.term));
     EXPECT_EQ(r.status, IndexStatus::Ok);
-    EXPECT_EQ(r.text_ids, c.ids);
-    EXPECT_EQ(r.hits, c.hits);
+    EXPECT_EQ(as_vector(r.text_ids), c.ids);
+    EXPECT_EQ(as_vector(r.hits), c.hits);
     EXPECT_EQ(r.text_count, static_cast<int64_t>(c.ids.size()));
     int64_t sum = 0;
     for (uint32_t h : c.hits) sum += h;

@@ -1,0 +1,69 @@
+#include "scratch_memory.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace corvel {
+namespace {
+
+// Enough for the lists and columns of a long phrase of common characters.
+constexpr size_t kKeepAtMost = 128u << 20;
+// A large block starts with its own size, so that it is kept under the size
+// it really has, whatever size it was last asked for.
+constexpr size_t kHeader = 64;
+
+struct Kept {
+  std::mutex m;
+  std::multimap<size_t, unsigned char*> blocks;  // by size
+  size_t bytes = 0;
+};
+
+Kept& kept() {
+  // Never destroyed: blocks may be released by objects that outlive statics.
+  static Kept* k = new Kept;
+  return *k;
+}
+
+}  // namespace
+
+void* scratch_acquire(size_t bytes) noexcept {
+  if (bytes < kScratchFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+  Kept& k = kept();
+  {
+    std::lock_guard lock(k.m);
+    // The smallest kept block that fits, unless it is far larger than asked.
+    auto it = k.blocks.lower_bound(bytes);
+    if (it != k.blocks.end() && it->first / 4 <= bytes) {
+      unsigned char* p = it->second;
+      k.bytes -= it->first;
+      k.blocks.erase(it);
+      return p + kHeader;
+    }
+  }
+  if (bytes > SIZE_MAX - kHeader) return nullptr;
+  auto* p = static_cast<unsigned char*>(std::malloc(bytes + kHeader));
+  if (!p) return nullptr;
+  *reinterpret_cast<size_t*>(p) = bytes;
+  return p + kHeader;
+}
+
+void scratch_release(void* block, size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes < kScratchFrom) {
+    std::free(block);
+    return;
+  }
+  unsigned char* p = static_cast<unsigned char*>(block) - kHeader;
+  const size_t size = *reinterpret_cast<size_t*>(p);
+  Kept& k = kept();
+  std::lock_guard lock(k.m);
+  if (k.bytes + size > kKeepAtMost) {
+    std::free(p);
+    return;
+  }
+  k.blocks.emplace(size, p);
+  k.bytes += size;
+}
+
+}  // namespace corvel

@@ -1,0 +1,34 @@
+#pragma once
+// A few worker threads that a search hands the pieces of one large job to:
+// reading and walking the long posting lists of common characters is split
+// into ranges that run side by side. One job at a time: a caller that finds
+// the pool busy (a search on another thread) runs its pieces itself.
+#include <cstddef>
+#include <functional>
+
+namespace corvel {
+
+class TaskPool {
+ public:
+  // The process's pool, its workers started on first use.
+  static TaskPool& shared();
+
+  // How many pieces may run at once (the workers and the caller).
+  size_t width() const { return workers_ + 1; }
+
+  // Runs piece(0) .. piece(count - 1), on the workers and on the calling
+  // thread, and returns when every piece has ended. Pieces must not throw.
+  void run(size_t count, const std::function<void(size_t)>& piece);
+
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+ private:
+  explicit TaskPool(size_t workers);
+  ~TaskPool();
+  struct State;
+  State* state_;
+  size_t workers_;
+};
+
+}  // namespace corvel
