@@ -1,30 +1,46 @@
 #include "posting_columns.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "scratch_memory.h"
-#include "task_pool.h"
 
 namespace corvel {
 namespace {
 
-// Entries that must read well-formed, one after another, before a range
+// Entries that must read well-formed, one after another, before a piece
 // trusts a place as the start of an entry.
 constexpr int kSyncEntries = 8;
 // Positions of each of those entries checked for ascending order.
 constexpr uint32_t kSyncPositions = 8;
-// Places a range tries before it gives up looking for a start.
+// Places a piece tries before it gives up looking for a start.
 constexpr size_t kSyncTries = 4096;
+// Words past its end that a piece reads for itself: the entry it ends in
+// and its own start check may look beyond.
+constexpr size_t kTailWords = 1024;
 
-bool reads_as_entries(const uint32_t* w, size_t n, size_t i) {
+// Words [0, hi) of the list as read by the piece, then its own copy of the
+// words up to hi + tail.
+struct PieceWords {
+  const uint32_t* w;
+  size_t hi;
+  const uint32_t* tail;
+  size_t tail_count;
+  size_t limit() const { return hi + tail_count; }
+  uint32_t operator[](size_t i) const { return i < hi ? w[i] : tail[i - hi]; }
+};
+
+bool reads_as_entries(const PieceWords& w, size_t n, size_t i) {
   uint32_t prev_id = 0;
   for (int k = 0; k < kSyncEntries; ++k) {
     if (i == n) return true;
-    if (n - i < 3) return false;
+    if (n - i < 3 || i + 2 > w.limit()) return false;
     const uint32_t p = w[i + 1];
     if (p == 0 || p > n - i - 2) return false;
     if (k > 0 && w[i] <= prev_id) return false;
     const uint32_t checked = std::min(p, kSyncPositions);
+    if (i + 2 + checked > w.limit()) return false;
     for (uint32_t q = 1; q < checked; ++q)
       if (w[i + 2 + q] <= w[i + 1 + q]) return false;
     prev_id = w[i];
@@ -33,14 +49,50 @@ bool reads_as_entries(const uint32_t* w, size_t n, size_t i) {
   return true;
 }
 
-struct RangeWalk {
-  size_t start = 0;  // where the walk began; == end when it found no start
-  size_t exit = 0;   // the first entry at or past the range's end
-  size_t at = 0;     // where its columns begin
-  size_t count = 0;
-  uint64_t positions = 0;
-  bool bad = false;
+// The bit table of ascending ids: blocks words of bits, then the count of
+// set bits before each block.
+struct Table {
+  std::shared_ptr<uint64_t[]> storage;
+  uint64_t* bits = nullptr;
+  uint32_t* before = nullptr;
 };
+
+[[gnu::target_clones("default", "popcnt")]] void count_before(const uint64_t* bits, size_t blocks, uint32_t* before) {
+  uint32_t sum = 0;
+  for (size_t b = 0; b < blocks; ++b) {
+    before[b] = sum;
+    sum += static_cast<uint32_t>(std::popcount(bits[b]));
+  }
+}
+
+Table make_table(const uint32_t* ids, size_t count) {
+  Table t;
+  if (count == 0) return t;
+  const uint32_t first = ids[0];
+  const size_t blocks = (size_t{ids[count - 1] - first} >> 6) + 1;
+  // Ids far apart (a handful of texts across the whole catalogue) are
+  // cheaper to merge than to give a table.
+  if (blocks > 8 * count + 64) return t;
+  t.storage = scratch_array<uint64_t>(blocks + (blocks + 1) / 2);
+  if (!t.storage) return t;
+  t.bits = t.storage.get();
+  t.before = reinterpret_cast<uint32_t*>(t.bits + blocks);
+  std::fill_n(t.bits, blocks, 0);
+  size_t block = 0;
+  uint64_t word = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t off = ids[k] - first;
+    if ((off >> 6) != block) {
+      t.bits[block] = word;
+      block = off >> 6;
+      word = 0;
+    }
+    word |= uint64_t{1} << (off & 63);
+  }
+  t.bits[block] = word;
+  count_before(t.bits, blocks, t.before);
+  return t;
+}
 
 }  // namespace
 
@@ -49,6 +101,7 @@ void PostingColumns::clear() {
   word_count_ = texts_ = used_ = 0;
   positions_ = 0;
   segments_.clear();
+  tables_.clear();
 }
 
 bool PostingColumns::reserve(size_t texts) {
@@ -59,6 +112,108 @@ bool PostingColumns::reserve(size_t texts) {
   hits_ = ids_ ? ids_ + texts : nullptr;
   heads_ = ids_ ? hits_ + texts : nullptr;
   return columns_ != nullptr;
+}
+
+bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_pieces) {
+  clear();
+  from_.clear();
+  walks_.clear();
+  read_failed_ = false;
+  if (word_count == 0 || word_count > UINT32_MAX) return false;
+  storage_ = scratch_array<uint32_t>(word_count);
+  if (!storage_) return false;
+  words_ = storage_.get();
+  word_count_ = word_count;
+  const size_t n = word_count;
+  size_t pieces = range_words > 0 ? n / range_words : 1;
+  pieces = std::clamp<size_t>(pieces, 1, std::max<size_t>(max_pieces, 1));
+  from_.resize(pieces + 1);
+  for (size_t c = 0; c <= pieces; ++c) from_[c] = 1 + (n - 1) * c / pieces;
+  walks_.resize(pieces);
+  size_t cap = 0;
+  for (size_t c = 0; c < pieces; ++c) {
+    walks_[c].at = cap;
+    cap += (from_[c + 1] - from_[c]) / 2 + 1;  // an entry takes two words at least
+  }
+  return reserve(cap);
+}
+
+void PostingColumns::run_piece(size_t c, const Reader& read) {
+  Walk& r = walks_[c];
+  const size_t n = word_count_;
+  uint32_t* const w = storage_.get();
+  const size_t lo = c == 0 ? 0 : from_[c], end = from_[c + 1];
+  r.read_ok = read(lo, end - lo, w + lo);
+  uint32_t tail[kTailWords];
+  const size_t tail_count = std::min(kTailWords, n - end);
+  if (r.read_ok && tail_count > 0) r.read_ok = read(end, tail_count, tail);
+  if (!r.read_ok) return;
+  const PieceWords pw{w, end, tail, tail_count};
+
+  size_t a = from_[c];
+  if (c > 0) {
+    const size_t last_try = std::min(end, a + kSyncTries);
+    while (a < last_try && !reads_as_entries(pw, n, a)) ++a;
+    if (a == last_try) a = end;
+  }
+  r.start = a;
+  uint32_t* const ids = ids_ + r.at;
+  uint32_t* const hits = hits_ + r.at;
+  uint32_t* const heads = heads_ + r.at;
+  size_t m = 0;
+  uint64_t positions = 0;
+  uint32_t prev = 0;
+  // The entry heads that lie wholly in the piece's own words, then the one
+  // whose count lies just past them.
+  while (a + 1 < end) {
+    const uint32_t p = w[a + 1];
+    const uint32_t id = w[a];
+    if (p > n - a - 2 || (m > 0 && id <= prev)) {
+      r.bad = true;
+      break;
+    }
+    ids[m] = id;
+    hits[m] = p;
+    heads[m] = static_cast<uint32_t>(a);
+    ++m;
+    positions += p;
+    prev = id;
+    a += 2 + static_cast<size_t>(p);
+  }
+  if (!r.bad && a < end) {
+    if (n - a < 2) {
+      r.bad = true;
+    } else {
+      const uint32_t p = pw[a + 1];
+      const uint32_t id = w[a];
+      if (p > n - a - 2 || (m > 0 && id <= prev)) {
+        r.bad = true;
+      } else {
+        ids[m] = id;
+        hits[m] = p;
+        heads[m] = static_cast<uint32_t>(a);
+        ++m;
+        positions += p;
+        a += 2 + static_cast<size_t>(p);
+      }
+    }
+  }
+  r.exit = a;
+  r.count = m;
+  r.positions = positions;
+  if (!r.bad) {
+    Table t = make_table(ids, m);
+    r.table = std::move(t.storage);
+    r.bits = t.bits;
+    r.before = t.before;
+  }
+}
+
+void PostingColumns::add_bits(Segment& s) {
+  Table t = make_table(ids_ + s.at, s.count);
+  s.bits = t.bits;
+  s.before = t.before;
+  if (t.storage) tables_.push_back(std::move(t.storage));
 }
 
 bool PostingColumns::walk_whole() {
@@ -79,103 +234,66 @@ bool PostingColumns::walk_whole() {
     positions += p;
     a += 2 + static_cast<size_t>(p);
   }
-  if (texts_ > 0) segments_.push_back({0, 0, texts_});
+  if (texts_ > 0) {
+    Segment s{0, 0, texts_, ids_[0], ids_[texts_ - 1]};
+    add_bits(s);
+    segments_.push_back(s);
+  }
   positions_ = positions;
   used_ = a;
   return true;
 }
 
-bool PostingColumns::decode(const uint32_t* words, size_t word_count, TaskPool* pool, size_t range_words) {
-  clear();
-  if (!words || word_count == 0 || word_count > UINT32_MAX) return false;
-  const uint32_t* w = words;
-  const size_t n = word_count;
-  const size_t t = w[0];
-  if (t > (n - 1) / 2) return false;
-  words_ = words;
-  word_count_ = n;
-  texts_ = t;
-
-  size_t ranges = 1;
-  if (pool && range_words > 0) ranges = std::min(pool->width(), n / range_words);
-  if (ranges > 1 && t > 0) {
-    std::vector<size_t> from(ranges + 1);
-    for (size_t c = 0; c <= ranges; ++c) from[c] = 1 + (n - 1) * c / ranges;
-    std::vector<RangeWalk> walks(ranges);
-    size_t cap = 0;
-    for (size_t c = 0; c < ranges; ++c) {
-      walks[c].at = cap;
-      cap += (from[c + 1] - from[c]) / 2 + 1;  // an entry takes two words at least
-    }
-    if (!reserve(cap)) {
-      clear();
-      return false;
-    }
-    uint32_t* const ids = ids_;
-    uint32_t* const hits = hits_;
-    uint32_t* const heads = heads_;
-    pool->run(ranges, [&](size_t c) {
-      RangeWalk& r = walks[c];
-      const size_t end = from[c + 1];
-      size_t a = from[c];
-      if (c > 0) {
-        const size_t last_try = std::min(end, a + kSyncTries);
-        while (a < last_try && !reads_as_entries(w, n, a)) ++a;
-        if (a == last_try) a = end;
-      }
-      r.start = a;
-      size_t m = 0;
-      uint64_t positions = 0;
-      uint32_t prev = 0;
-      while (a < end) {
-        if (n - a < 2) {
-          r.bad = true;
-          break;
-        }
-        const uint32_t p = w[a + 1];
-        const uint32_t id = w[a];
-        if (p > n - a - 2 || (m > 0 && id <= prev)) {
-          r.bad = true;
-          break;
-        }
-        ids[r.at + m] = id;
-        hits[r.at + m] = p;
-        heads[r.at + m] = static_cast<uint32_t>(a);
-        ++m;
-        positions += p;
-        prev = id;
-        a += 2 + static_cast<size_t>(p);
-      }
-      r.exit = a;
-      r.count = m;
-      r.positions = positions;
-    });
-    // The ranges hold the list when each walk began where the one before
-    // it ended, and together they are its T entries, ending at its last word.
-    bool fits = true;
-    size_t expect = 1, rank = 0;
-    for (size_t c = 0; c < ranges && fits; ++c) {
-      const RangeWalk& r = walks[c];
-      fits = !r.bad && r.start == expect;
-      if (fits && r.count > 0 && rank > 0) fits = ids[r.at] > ids[segments_.back().at + segments_.back().count - 1];
-      if (!fits) break;
-      if (r.count > 0) segments_.push_back({r.at, rank, r.count});
-      rank += r.count;
-      positions_ += r.positions;
-      expect = r.exit;
-    }
-    if (fits && rank == t && expect == n) {
-      used_ = n;
-      return true;
-    }
-    segments_.clear();
-    positions_ = 0;
+bool PostingColumns::finish() {
+  const size_t n = word_count_;
+  bool read_ok = n > 0;
+  for (const Walk& r : walks_) read_ok = read_ok && r.read_ok;
+  const size_t t = read_ok ? words_[0] : 0;
+  if (!read_ok || t > (n - 1) / 2) {
+    clear();
+    return false;
   }
+  texts_ = t;
+  // The pieces hold the list when each walk began where the one before it
+  // ended, and together they are its T entries, ending at its last word.
+  bool fits = t > 0;
+  size_t expect = 1, rank = 0;
+  for (size_t c = 0; c < walks_.size() && fits; ++c) {
+    Walk& r = walks_[c];
+    fits = !r.bad && r.start == expect;
+    if (fits && r.count > 0 && rank > 0) fits = ids_[r.at] > segments_.back().last_id;
+    if (!fits) break;
+    if (r.count > 0) {
+      Segment s{r.at, rank, r.count, ids_[r.at], ids_[r.at + r.count - 1], r.bits, r.before};
+      if (r.table) tables_.push_back(std::move(r.table));
+      segments_.push_back(s);
+    }
+    rank += r.count;
+    positions_ += r.positions;
+    expect = r.exit;
+  }
+  walks_.clear();
+  if (fits && rank == t && expect == n) {
+    used_ = n;
+    return true;
+  }
+  segments_.clear();
+  tables_.clear();
+  positions_ = 0;
   if (!reserve(t) || !walk_whole()) {
     clear();
     return false;
   }
   return true;
+}
+
+bool PostingColumns::decode(const uint32_t* words, size_t word_count) {
+  if (!words || !prepare(word_count, 0, 1)) return false;
+  run_piece(0, [words](size_t at, size_t count, uint32_t* dst) {
+    std::memcpy(dst, words + at, count * sizeof(uint32_t));
+    return true;
+  });
+  return finish();
 }
 
 }  // namespace corvel

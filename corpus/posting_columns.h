@@ -1,24 +1,25 @@
 #pragma once
 // A posting list (the posting file's words: text count T, then per text its
-// id, its position count P and P positions) checked once and laid out by
-// column: per text its id, its position count and where its entry starts in
-// the words. The phrase match then finds a text's entry by its rank instead
-// of walking the list again.
+// id, its position count P and P positions) read, checked once and laid out
+// by column: per text its id, its position count and where its entry starts
+// in the words. The phrase match then finds a text's entry by its rank
+// instead of walking the list again.
 //
-// Long lists are walked in ranges side by side. An entry's length depends on
-// the one before it, so each range but the first starts at the first place
-// that reads as a run of well-formed entries, and the ranges are accepted
-// only when each one's walk ends exactly where the next began; otherwise the
-// list is walked again from the first range that does not fit. The columns
-// then come in segments, one per range, in ascending rank.
+// Long lists are read and walked in ranges side by side. An entry's length
+// depends on the one before it, so each range but the first starts at the
+// first place that reads as a run of well-formed entries, and the ranges are
+// accepted only when each one's walk ends exactly where the next began and
+// the last ends at the list's last word; otherwise the list is walked again
+// in one piece. The columns then come in segments, one per range, in
+// ascending rank, each with a bit per text id between its first and last
+// id for finding a text by id.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace corvel {
-
-class TaskPool;
 
 class PostingColumns {
  public:
@@ -26,18 +27,36 @@ class PostingColumns {
     size_t at = 0;     // index into the columns of its first text
     size_t rank = 0;   // rank of its first text in the list
     size_t count = 0;  // texts
+    uint32_t first_id = 0, last_id = 0;
+    // Bit k of the table stands for id first_id + k; `before` counts the
+    // set bits of the blocks before each one. Null when the ids lie too far
+    // apart for a table.
+    const uint64_t* bits = nullptr;
+    const uint32_t* before = nullptr;
   };
 
-  // Checks the list in words[0, word_count) and fills the columns. The list
-  // must have T well-formed entries with ascending ids within the words.
-  // Ranges of at least `range_words` words run on the pool when one is
-  // given; they are used only for a list that ends exactly at word_count (as
-  // every list of a valid posting file ends where the next begins), and any
-  // other list is walked in one piece. False when the list is corrupt; the
-  // columns are then empty.
-  bool decode(const uint32_t* words, size_t word_count, TaskPool* pool, size_t range_words);
+  // Reads words [at, at + count) of the list into dst; false when they
+  // cannot be read. Called from several threads at once.
+  using Reader = std::function<bool(size_t at, size_t count, uint32_t* dst)>;
+
+  // Splits the reading and checking of a list of word_count words into
+  // pieces of at least range_words words (at most max_pieces). False when
+  // memory runs out.
+  bool prepare(size_t word_count, size_t range_words, size_t max_pieces);
+  size_t pieces() const { return from_.empty() ? 0 : from_.size() - 1; }
+  // Reads and walks piece c; pieces may run side by side.
+  void run_piece(size_t c, const Reader& read);
+  // Joins the pieces, or walks the list again in one piece when they do not
+  // join. False when the list could not be read or is corrupt (T entries
+  // with ascending ids must fit in the words); the columns are then empty.
+  bool finish();
+
+  // prepare, every piece and finish on the calling thread, over words that
+  // are already in memory (tests, and lists read some other way).
+  bool decode(const uint32_t* words, size_t word_count);
 
   const uint32_t* words() const { return words_; }
+  const std::shared_ptr<uint32_t[]>& storage() const { return storage_; }
   size_t text_count() const { return texts_; }
   // Words the list takes (its entries end there).
   size_t used_words() const { return used_; }
@@ -48,10 +67,25 @@ class PostingColumns {
   const uint32_t* heads() const { return heads_; }
 
  private:
+  // What one piece found.
+  struct Walk {
+    size_t start = 0;  // where its walk began; the piece's end when it found no start
+    size_t exit = 0;   // the first entry at or past the piece's end
+    size_t at = 0;     // where its columns begin
+    size_t count = 0;
+    uint64_t positions = 0;
+    bool bad = false;
+    bool read_ok = false;
+    std::shared_ptr<uint64_t[]> table;
+    const uint64_t* bits = nullptr;
+    const uint32_t* before = nullptr;
+  };
   void clear();
-  bool walk_whole();
   bool reserve(size_t texts);
+  bool walk_whole();
+  void add_bits(Segment& s);
 
+  std::shared_ptr<uint32_t[]> storage_;
   const uint32_t* words_ = nullptr;
   size_t word_count_ = 0;
   size_t texts_ = 0;
@@ -63,6 +97,10 @@ class PostingColumns {
   uint32_t* heads_ = nullptr;
   size_t capacity_ = 0;
   std::vector<Segment> segments_;
+  std::vector<size_t> from_;  // where each piece's words begin
+  std::vector<Walk> walks_;
+  std::vector<std::shared_ptr<void>> tables_;  // the segments' bit tables
+  bool read_failed_ = false;
 };
 
 // Finds the column index of a rank, for ranks asked in ascending order.

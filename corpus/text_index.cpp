@@ -147,36 +147,44 @@ uint64_t TextIndex::extent_bytes(const Entry& e) const {
   return end - e.offset;
 }
 
-bool TextIndex::fetch(const Entry& e, Fetched& out) {
-  // Long lists are read and walked in ranges side by side.
-  constexpr size_t kReadRangeWords = 64 * 1024;
-  constexpr size_t kWalkRangeWords = 32 * 1024;
+bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<PostingColumns>& out) {
+  // Long lists are read and walked in pieces side by side.
+  constexpr size_t kPieceWords = 32 * 1024;
   TaskPool& pool = TaskPool::shared();
-  const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
-  uint64_t want = extent_bytes(e);
-  for (;;) {
-    const uint64_t word_count = want / 4;
-    if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) break;
-    const size_t n = static_cast<size_t>(word_count);
-    out.words = scratch_array<uint32_t>(n);
-    if (!out.words) break;
-    const size_t pieces = std::clamp<size_t>(n / kReadRangeWords, 1, pool.width());
-    std::vector<char> read_ok(pieces, 0);
-    uint32_t* const dst = out.words.get();
-    pool.run(pieces, [&](size_t c) {
-      const size_t lo = n * c / pieces, hi = n * (c + 1) / pieces;
-      read_ok[c] = postings_.read(e.offset + uint64_t{lo} * 4, hi - lo, dst + lo);
-    });
-    if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end()) break;
-    if (out.columns.decode(dst, n, &pool, kWalkRangeWords)) return true;
+  out.clear();
+  out.resize(entries.size());
+  auto reader = [this](uint64_t offset) {
+    return [this, offset](size_t at, size_t count, uint32_t* dst) {
+      return postings_.read(offset + uint64_t{at} * 4, count, dst);
+    };
+  };
+  auto fail = [&] {
+    out.clear();
+    status_ = IndexStatus::Corrupt;
+    return false;
+  };
+  std::vector<std::pair<size_t, size_t>> pieces;  // (list, piece)
+  std::vector<PostingColumns::Reader> readers;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint64_t word_count = extent_bytes(*entries[i]) / 4;
+    if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
+    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, pool.width())) return fail();
+    readers.push_back(reader(entries[i]->offset));
+    for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
+  }
+  pool.run(pieces.size(), [&](size_t p) { out[pieces[p].first].run_piece(pieces[p].second, readers[pieces[p].first]); });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (out[i].finish()) continue;
     // A list longer than the gap to its neighbour: let it run to the end of
     // the file before calling it corrupt.
-    if (want >= whole) break;
-    want = whole;
+    const Entry& e = *entries[i];
+    const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
+    if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
+    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, pool.width())) return fail();
+    pool.run(out[i].pieces(), [&](size_t c) { out[i].run_piece(c, readers[i]); });
+    if (!out[i].finish()) return fail();
   }
-  out = Fetched();
-  status_ = IndexStatus::Corrupt;
-  return false;
+  return true;
 }
 
 TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) {
@@ -184,12 +192,12 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
   if (unit.empty() || !is_single_unit(unit)) return Lookup::InvalidKey;
   const Entry* e = find(unit);
   if (!e) return Lookup::NotIndexed;
-  Fetched f;
-  if (!fetch(*e, f)) return Lookup::Corrupt;
-  out.words_ = f.words.get();
-  out.word_count_ = f.columns.used_words();
-  out.texts_ = f.columns.text_count();
-  out.storage_ = std::move(f.words);
+  std::vector<PostingColumns> lists;
+  if (!fetch({e}, lists)) return Lookup::Corrupt;
+  out.words_ = lists[0].words();
+  out.word_count_ = lists[0].used_words();
+  out.texts_ = lists[0].text_count();
+  out.storage_ = lists[0].storage();
   return Lookup::Found;
 }
 
@@ -206,7 +214,7 @@ uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
   return total;
 }
 
-bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<Fetched>& lists) {
+bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists) {
   const std::vector<UnitSpan> spans = cut_units(query);
   const size_t n = spans.size();
   if (n == 0 || !is_open()) return false;
@@ -230,33 +238,28 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
     if (g == groups.end()) groups.push_back({e, {shift}});
     else g->shifts.push_back(shift);
   }
-  // Smallest list first: the candidates then stay few, and a phrase that
-  // dies early never reads the large lists.
+  // Smallest list first: the candidates then stay few. The lists are all
+  // read at once, which costs one hand-over to the task pool instead of one
+  // per list.
   std::stable_sort(groups.begin(), groups.end(),
                    [&](const Group& a, const Group& b) { return extent_bytes(*a.entry) < extent_bytes(*b.entry); });
 
-  lists.clear();
-  lists.reserve(groups.size());
-  lists.emplace_back();
-  if (!fetch(*groups[0].entry, lists[0])) return false;
+  std::vector<const Entry*> entries;
+  for (const Group& g : groups) entries.push_back(g.entry);
+  if (!fetch(entries, lists)) return false;
   const std::vector<uint32_t>& first = groups[0].shifts;
-  out = CandidateSet::of(lists[0].columns, lists[0].words, first[0]);
+  out = CandidateSet::of(lists[0], lists[0].storage(), first[0]);
   if (n == 1) return true;
+  TaskPool* pool = &TaskPool::shared();
   // A unit that occurs more than once in the phrase first matches itself.
-  if (first.size() > 1) out = out.filter(lists[0].columns, {first.begin() + 1, first.end()}, &TaskPool::shared());
-  for (size_t g = 1; g < groups.size() && !out.empty(); ++g) {
-    lists.emplace_back();
-    if (!fetch(*groups[g].entry, lists.back())) return false;
-    out = out.filter(lists.back().columns, groups[g].shifts, &TaskPool::shared());
-    // The lists before are no longer needed once the candidates are built.
-    for (size_t k = 0; k + 1 < lists.size(); ++k) lists[k] = Fetched();
-  }
+  if (first.size() > 1) out = out.filter(lists[0], {first.begin() + 1, first.end()}, pool);
+  for (size_t g = 1; g < groups.size() && !out.empty(); ++g) out = out.filter(lists[g], groups[g].shifts, pool);
   return true;
 }
 
 std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   CandidateSet found;
-  std::vector<Fetched> lists;
+  std::vector<PostingColumns> lists;
   if (!match(query, found, lists)) return std::nullopt;
   PostingList out;
   if (found.contiguous() && found.words()) {
@@ -285,7 +288,7 @@ bool TextIndex::search_counts(std::u16string_view query, ScratchIds& text_ids, S
   hits.clear();
   hit_total = 0;
   CandidateSet found;
-  std::vector<Fetched> lists;
+  std::vector<PostingColumns> lists;
   if (!match(query, found, lists)) return false;
   text_ids.resize(found.text_count());
   hits.resize(found.text_count());

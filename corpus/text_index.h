@@ -87,16 +87,11 @@ class TextIndex {
   std::u16string_view unit_of(const Entry& e) const { return {word_text_.get() + e.unit_at, e.unit_length}; }
   const Entry* find(std::u16string_view unit) const;
   uint64_t extent_bytes(const Entry& e) const;
-  // A unit's list, read and checked.
-  struct Fetched {
-    std::shared_ptr<uint32_t[]> words;
-    PostingColumns columns;
-  };
-  // Reads and checks one list; false (status Corrupt) when it runs past the
-  // end of the posting file.
-  bool fetch(const Entry& e, Fetched& out);
+  // Reads and checks the lists of the entries, all in one go on the task
+  // pool; false (status Corrupt) when one runs past the end of the file.
+  bool fetch(const std::vector<const Entry*>& entries, std::vector<PostingColumns>& out);
   // The phrase search; false for none.
-  bool match(std::u16string_view query, CandidateSet& out, std::vector<Fetched>& lists);
+  bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
 
   std::unique_ptr<char16_t[]> word_text_;  // the word file, in native order
   std::vector<Entry> entries_;             // ascending unit
