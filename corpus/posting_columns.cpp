@@ -12,8 +12,9 @@ namespace {
 // Entries that must read well-formed, one after another, before a piece
 // trusts a place as the start of an entry.
 constexpr int kSyncEntries = 8;
-// Positions of each of those entries checked for ascending order.
-constexpr uint32_t kSyncPositions = 8;
+// Positions of each of those entries checked for ascending order: a place
+// inside a long entry reads as a short run of ascending words.
+constexpr uint32_t kSyncPositions = 512;
 // Places a piece tries before it gives up looking for a start.
 constexpr size_t kSyncTries = 4096;
 // Words past its end that a piece reads for itself: the entry it ends in
@@ -260,6 +261,8 @@ bool PostingColumns::finish() {
   size_t expect = 1, rank = 0;
   for (size_t c = 0; c < walks_.size() && fits; ++c) {
     Walk& r = walks_[c];
+    // A piece that the entry before it spans whole holds no entry head.
+    if (expect >= from_[c + 1]) continue;
     fits = !r.bad && r.start == expect;
     if (fits && r.count > 0 && rank > 0) fits = ids_[r.at] > segments_.back().last_id;
     if (!fits) break;
