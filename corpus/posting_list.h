@@ -5,7 +5,7 @@
 // The list keeps the posting file's own layout in one flat run of u32
 // words: text count T, then per text its id, its position count P and P
 // positions. A list read from a posting file is those words where they were
-// read or mapped, checked once by walking them; a list built by a search is
+// read, checked once by walking them; a list built by a search is
 // laid out the same way in a buffer of its own. Walking a list touches its
 // words in order, which keeps the large lists of common characters cheap to
 // intersect.
