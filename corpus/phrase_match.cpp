@@ -131,7 +131,10 @@ void match_shifts(const Side& c, uint32_t offset, const Side& l, const std::vect
 [[gnu::target_clones("default", "popcnt")]] void match_range(
     const Side& c, const std::vector<PostingColumns::Segment>& c_segs, uint32_t offset, const Side& l,
     const std::vector<PostingColumns::Segment>& l_segs, const std::vector<uint32_t>& shifts, size_t from, size_t to,
-    Built& b) {
+    Built& out) {
+  // Worked on in a local copy: the matches' counters then stay in
+  // registers instead of going through memory for every candidate.
+  Built b = out;
   RankCursor cursor(c_segs);
   std::vector<size_t> at(shifts.size());
   const size_t segs = l_segs.size();
@@ -162,6 +165,7 @@ void match_shifts(const Side& c, uint32_t offset, const Side& l, const std::vect
     if (shifts.size() == 1) match_one_shift(c, offset, l, shifts[0], k, g.at + local, b);
     else match_shifts(c, offset, l, shifts, k, g.at + local, at, b);
   }
+  out = b;
 }
 
 }  // namespace
@@ -196,10 +200,19 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
     first_head = heads_[segments_.front().at];
     capacity += size_t{heads_[last]} + 2 + hits_[last] - first_head;
   }
-  std::shared_ptr<uint32_t[]> words = scratch_array<uint32_t>(capacity);
-  out.columns_ = scratch_array<uint32_t>(3 * texts_ + 1);
+  // Each array placed half a page from the one it is made from (see
+  // half_a_page_from): the texts are written where they lay in the
+  // candidates, one candidate behind the reads.
+  constexpr size_t kSpare = 1024;
+  std::shared_ptr<uint32_t[]> words = scratch_array<uint32_t>(capacity + kSpare);
+  out.columns_ = scratch_array<uint32_t>(3 * (texts_ + kSpare) + 1);
   if (!words || !out.columns_) throw std::bad_alloc();
-  const Built whole{words.get(), out.columns_.get(), out.columns_.get() + texts_, out.columns_.get() + 2 * texts_};
+  uint32_t* const cols = out.columns_.get();
+  const Built whole{
+      half_a_page_from(words.get(), words_ + (texts_ > 0 ? heads_[segments_.front().at] : 0)),
+      texts_ > 0 ? half_a_page_from(cols, ids_) : cols,
+      texts_ > 0 ? half_a_page_from(cols + texts_ + kSpare, hits_) : cols,
+      texts_ > 0 ? half_a_page_from(cols + 2 * (texts_ + kSpare), heads_) : cols};
   const Side c{words_, ids_, hits_, heads_};
   const Side l{list.words(), list.ids(), list.hits(), list.heads()};
   size_t kept = 0, used = 1;

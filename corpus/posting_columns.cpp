@@ -115,15 +115,21 @@ bool PostingColumns::reserve(size_t texts) {
   return columns_ != nullptr;
 }
 
-bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_pieces) {
+bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_pieces, uint64_t file_offset) {
   clear();
   from_.clear();
   walks_.clear();
   read_failed_ = false;
   if (word_count == 0 || word_count > UINT32_MAX) return false;
-  storage_ = scratch_array<uint32_t>(word_count);
+  constexpr size_t kPage = 4096;
+  storage_ = scratch_array<uint32_t>(word_count + kPage / 4);
   if (!storage_) return false;
-  words_ = storage_.get();
+  {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
+    const size_t shift = static_cast<size_t>((file_offset - at) % kPage) / 4;
+    words_ = storage_.get() + shift;
+  }
+  file_offset_ = file_offset;
   word_count_ = word_count;
   const size_t n = word_count;
   size_t pieces = range_words > 0 ? n / range_words : 1;
@@ -142,10 +148,13 @@ bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_p
 void PostingColumns::run_piece(size_t c, const Reader& read) {
   Walk& r = walks_[c];
   const size_t n = word_count_;
-  uint32_t* const w = storage_.get();
+  uint32_t* const w = words_;
   const size_t lo = c == 0 ? 0 : from_[c], end = from_[c + 1];
   r.read_ok = read(lo, end - lo, w + lo);
-  uint32_t tail[kTailWords];
+  // The tail, too, at its page offset in the file (see prepare).
+  alignas(4096) uint32_t tail_room[kTailWords + 1024];
+  const uintptr_t room = reinterpret_cast<uintptr_t>(tail_room);
+  uint32_t* const tail = tail_room + static_cast<size_t>((file_offset_ + uint64_t{end} * 4 - room) % 4096) / 4;
   const size_t tail_count = std::min(kTailWords, n - end);
   if (r.read_ok && tail_count > 0) r.read_ok = read(end, tail_count, tail);
   if (!r.read_ok) return;

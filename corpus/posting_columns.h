@@ -40,9 +40,12 @@ class PostingColumns {
   using Reader = std::function<bool(size_t at, size_t count, uint32_t* dst)>;
 
   // Splits the reading and checking of a list of word_count words into
-  // pieces of at least range_words words (at most max_pieces). False when
-  // memory runs out.
-  bool prepare(size_t word_count, size_t range_words, size_t max_pieces);
+  // pieces of at least range_words words (at most max_pieces). The list's
+  // words are placed at the same offset within a page as file_offset, where
+  // they lie in the file: a copy whose target runs a few bytes ahead of its
+  // source within a page is many times slower on some processors. False
+  // when memory runs out.
+  bool prepare(size_t word_count, size_t range_words, size_t max_pieces, uint64_t file_offset = 0);
   size_t pieces() const { return from_.empty() ? 0 : from_.size() - 1; }
   // Reads and walks piece c; pieces may run side by side.
   void run_piece(size_t c, const Reader& read);
@@ -86,7 +89,8 @@ class PostingColumns {
   void add_bits(Segment& s);
 
   std::shared_ptr<uint32_t[]> storage_;
-  const uint32_t* words_ = nullptr;
+  uint32_t* words_ = nullptr;
+  uint64_t file_offset_ = 0;
   size_t word_count_ = 0;
   size_t texts_ = 0;
   size_t used_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,7 @@ struct TaskPool::State {
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::atomic<uint64_t> generation{0};
+  std::atomic<uint64_t> alarms{0};  // wake_up() calls
   bool stop = false;
   std::vector<std::thread> threads;
 
@@ -36,25 +38,48 @@ struct TaskPool::State {
   void work() {
     uint64_t seen = 0;
     for (;;) {
-      // A search runs its reading and its matching as two jobs in quick
-      // succession: spinning a little first saves the wake-up between them.
-      const auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-      while (generation.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < spin_until)
-        std::this_thread::yield();
-      {
-        std::unique_lock lock(m);
-        wake.wait(lock, [&] { return stop || generation.load(std::memory_order_acquire) != seen; });
-        if (stop) return;
-        seen = generation.load(std::memory_order_acquire);
+      // A search hands over its reading and then its matching in quick
+      // succession: a worker that has just finished a job watches for the
+      // next one for a while before it goes to sleep.
+      const auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+      uint64_t now_seen = generation.load(std::memory_order_acquire);
+      for (unsigned k = 0; now_seen == seen; ++k) {
+        if ((k & 63) == 0 && std::chrono::steady_clock::now() >= spin_until) break;
+        relax();
+        now_seen = generation.load(std::memory_order_acquire);
       }
+      if (now_seen == seen) {
+        std::unique_lock lock(m);
+        const uint64_t alarm = alarms.load(std::memory_order_acquire);
+        wake.wait(lock, [&] {
+          return stop || generation.load(std::memory_order_acquire) != seen ||
+                 alarms.load(std::memory_order_acquire) != alarm;
+        });
+        if (stop) return;
+        now_seen = generation.load(std::memory_order_acquire);
+        // Roused ahead of a job: watch for it again.
+        if (now_seen == seen) continue;
+      }
+      seen = now_seen;
       take_pieces();
     }
+  }
+
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
   }
 };
 
 TaskPool& TaskPool::shared() {
   static TaskPool pool([] {
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+    // CORVEL_SEARCH_THREADS sets the width (1: everything on the caller),
+    // for measuring and for machines shared with other work.
+    if (const char* set = std::getenv("CORVEL_SEARCH_THREADS")) cores = static_cast<unsigned>(std::atoi(set));
     // Beyond a few threads the reads only contend for memory bandwidth.
     return static_cast<size_t>(std::clamp(cores, 1u, 8u) - 1);
   }());
@@ -75,6 +100,15 @@ TaskPool::~TaskPool() {
   delete state_;
 }
 
+void TaskPool::wake_up() {
+  if (workers_ == 0) return;
+  {
+    std::lock_guard lock(state_->m);
+    state_->alarms.fetch_add(1, std::memory_order_acq_rel);
+  }
+  state_->wake.notify_all();
+}
+
 void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {
   if (count == 0) return;
   std::unique_lock job(state_->busy, std::try_to_lock);
@@ -93,7 +127,7 @@ void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {
   }
   s.wake.notify_all();
   s.take_pieces();
-  while (s.done.load(std::memory_order_acquire) < count) std::this_thread::yield();
+  while (s.done.load(std::memory_order_acquire) < count) State::relax();
   // Until the next job resets it, `next` stays past `count`: a worker that
   // comes late takes no piece of this one.
 }

@@ -39,7 +39,8 @@ const char16_t* index_status_message(IndexStatus status) {
 void TextIndex::close() {
   postings_.close();
   entries_.clear();
-  word_text_.reset();
+  word_storage_.reset();
+  word_text_ = nullptr;
 }
 
 IndexStatus TextIndex::open(const std::string& word_file, const std::string& posting_file) {
@@ -62,9 +63,16 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
       return status_ = IndexStatus::Corrupt;
     }
     units = static_cast<size_t>(bytes / 2);
-    word_text_.reset(new (std::nothrow) char16_t[units + 1]);
-    bool ok = word_text_ != nullptr;
-    auto* dst = reinterpret_cast<unsigned char*>(word_text_.get());
+    // Read to the start of a page, as the file's first byte is: a copy whose
+    // target runs a few bytes ahead of its source within a page is many
+    // times slower on some processors.
+    word_storage_ = units < SIZE_MAX / 2 - 4096 ? scratch_array<char16_t>(units + 1 + 2048) : nullptr;
+    bool ok = word_storage_ != nullptr;
+    if (ok) {
+      const uintptr_t at = reinterpret_cast<uintptr_t>(word_storage_.get());
+      word_text_ = word_storage_.get() + ((4096 - at % 4096) % 4096) / 2;
+    }
+    auto* dst = reinterpret_cast<unsigned char*>(word_text_);
     for (uint64_t at = 0; ok && at < units * 2;) {
       const ssize_t got = ::read(fd, dst + at, units * 2 - at);
       if (got < 0 && errno == EINTR) continue;
@@ -73,16 +81,18 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
     }
     ::close(fd);
     if (!ok) {
-      word_text_.reset();
+      word_storage_.reset();
+      word_text_ = nullptr;
       return status_ = IndexStatus::Corrupt;
     }
   }
-  char16_t* t = word_text_.get();
+  char16_t* t = word_text_;
   if constexpr (std::endian::native == std::endian::big)
     for (size_t i = 0; i < units; ++i) t[i] = static_cast<char16_t>((t[i] >> 8) | (t[i] << 8));
   auto u32_at = [t](size_t at) { return uint32_t{t[at]} | (uint32_t{t[at + 1]} << 16); };
   auto fail = [this](IndexStatus s) {
-    word_text_.reset();
+    word_storage_.reset();
+    word_text_ = nullptr;
     return status_ = s;
   };
   if (units < 2) return fail(IndexStatus::Corrupt);
@@ -91,7 +101,7 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
   const uint32_t count = u32_at(2);
   if (count == 0) return fail(IndexStatus::NoWordFile);
   if (count > (units - 4) * 2 / kWordEntryMinBytes) return fail(IndexStatus::Corrupt);
-  std::vector<Entry> entries;
+  std::vector<Entry, ScratchAllocator<Entry>> entries;
   entries.reserve(count);
   // One walk: the keys (nearly all one unit long, so that case goes
   // without a search for the terminator), whether they ascend, and where
@@ -168,7 +178,7 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint64_t word_count = extent_bytes(*entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, pool.width())) return fail();
+    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, pool.width(), entries[i]->offset)) return fail();
     readers.push_back(reader(entries[i]->offset));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
   }
@@ -180,7 +190,7 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
     const Entry& e = *entries[i];
     const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
     if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, pool.width())) return fail();
+    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, pool.width(), e.offset)) return fail();
     pool.run(out[i].pieces(), [&](size_t c) { out[i].run_piece(c, readers[i]); });
     if (!out[i].finish()) return fail();
   }

@@ -84,7 +84,7 @@ class TextIndex {
     uint32_t offset = 0;
     uint32_t extent_end = 0;  // where the next list starts; 0 = not known
   };
-  std::u16string_view unit_of(const Entry& e) const { return {word_text_.get() + e.unit_at, e.unit_length}; }
+  std::u16string_view unit_of(const Entry& e) const { return {word_text_ + e.unit_at, e.unit_length}; }
   const Entry* find(std::u16string_view unit) const;
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks the lists of the entries, all in one go on the task
@@ -93,8 +93,9 @@ class TextIndex {
   // The phrase search; false for none.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
 
-  std::unique_ptr<char16_t[]> word_text_;  // the word file, in native order
-  std::vector<Entry> entries_;             // ascending unit
+  std::shared_ptr<char16_t[]> word_storage_;
+  char16_t* word_text_ = nullptr;                    // the word file, in native order
+  std::vector<Entry, ScratchAllocator<Entry>> entries_;  // ascending unit
   PostingFile postings_;
   IndexStatus status_ = IndexStatus::NoWordFile;
 };
