@@ -157,7 +157,7 @@ int search(const std::string& prefix, int repeat, const std::vector<std::string>
       std::memcpy(dst.data(), src.data(), bytes);
       asm volatile("" : : "r"(dst.data()) : "memory");
     });
-    if (found_texts != hits.text_ids.size()) std::fprintf(stderr, "index_bench: open-index count differs\n");
+    if (found_texts != static_cast<size_t>(hits.text_count)) std::fprintf(stderr, "index_bench: open-index count differs\n");
     std::printf(
         "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"posting_bytes\":%llu,"
         "\"search_us\":%.2f,\"open_index_search_us\":%.2f,\"memcpy_us\":%.3f}\n",

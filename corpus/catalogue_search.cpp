@@ -16,15 +16,15 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
   if (hits.status != IndexStatus::Ok) return hits.status;
   const int columns = catalogue.column_count();
   CatalogueSearchResult found;
-  for (size_t k = 0; k < hits.text_ids.size(); ++k) {
+  hits.for_each([&](uint32_t id, uint32_t n) {
     // An id the catalogue has no line for (an index made for another
     // catalogue) names nothing and is not counted.
-    TLine* line = hits.text_ids[k] <= INT32_MAX ? catalogue.line(static_cast<int>(hits.text_ids[k])) : nullptr;
-    if (!line) continue;
-    store_hit_column(*line, columns, hits.hits[k]);
+    TLine* line = id <= INT32_MAX ? catalogue.line(static_cast<int>(id)) : nullptr;
+    if (!line) return;
+    store_hit_column(*line, columns, n);
     found.lines.push_back(line);
-    found.hit_count += hits.hits[k];
-  }
+    found.hit_count += n;
+  });
   if (found.lines.empty()) return IndexStatus::Ok;
   result.lines.insert(result.lines.end(), found.lines.begin(), found.lines.end());
   result.text_count = static_cast<int64_t>(found.lines.size());

@@ -10,14 +10,6 @@
 
 namespace corvel {
 
-struct SearchHits {
-  IndexStatus status = IndexStatus::NoWordFile;
-  // One per matching text, ascending text id (catalogue order).
-  ScratchIds text_ids;
-  ScratchIds hits;  // occurrences in the text with the same index
-  int64_t text_count = 0;      // shown as 篇
-  int64_t hit_count = 0;       // shown as 筆; the sum of `hits`
-};
 
 // Opens the index, runs the phrase search for an already normalised term and
 // closes the index again (nothing is kept between searches). An empty result

@@ -183,6 +183,7 @@ CandidateSet CandidateSet::of(const PostingColumns& list, std::shared_ptr<const 
   c.positions_ = list.total_positions();
   c.offset_ = offset;
   c.gapless_ = true;
+  c.columns_ = list.column_storage();
   return c;
 }
 

@@ -33,6 +33,8 @@ class CandidateSet {
   const uint32_t* ids() const { return ids_; }
   const uint32_t* hits() const { return hits_; }
   const uint32_t* heads() const { return heads_; }  // where each text's entry starts in words()
+  // Keeps ids() and hits() alive.
+  std::shared_ptr<const void> column_storage() const { return columns_; }
   const std::vector<PostingColumns::Segment>& segments() const { return segments_; }
 
   // Keeps, of each text, the ends e for which every shift s has a position

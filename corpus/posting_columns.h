@@ -68,6 +68,8 @@ class PostingColumns {
   const uint32_t* ids() const { return ids_; }
   const uint32_t* hits() const { return hits_; }
   const uint32_t* heads() const { return heads_; }
+  // Keeps ids(), hits() and heads() alive.
+  const std::shared_ptr<uint32_t[]>& column_storage() const { return columns_; }
 
  private:
   // What one piece found.

@@ -70,6 +70,4 @@ struct ScratchAllocator {
   }
 };
 
-using ScratchIds = std::vector<uint32_t, ScratchAllocator<uint32_t>>;
-
 }  // namespace corvel

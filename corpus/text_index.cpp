@@ -292,21 +292,16 @@ std::optional<PostingList> TextIndex::search(std::u16string_view query) {
   return b.finish();
 }
 
-bool TextIndex::search_counts(std::u16string_view query, ScratchIds& text_ids, ScratchIds& hits,
-                              int64_t& hit_total) {
-  text_ids.clear();
-  hits.clear();
-  hit_total = 0;
+bool TextIndex::search_counts(std::u16string_view query, SearchHits& out) {
+  out.clear();
   CandidateSet found;
   std::vector<PostingColumns> lists;
   if (!match(query, found, lists)) return false;
-  text_ids.resize(found.text_count());
-  hits.resize(found.text_count());
-  for (const PostingColumns::Segment& g : found.segments()) {
-    std::copy_n(found.ids() + g.at, g.count, text_ids.data() + g.rank);
-    std::copy_n(found.hits() + g.at, g.count, hits.data() + g.rank);
-  }
-  hit_total = static_cast<int64_t>(found.total_positions());
+  for (const PostingColumns::Segment& g : found.segments())
+    out.runs.push_back({found.ids() + g.at, found.hits() + g.at, g.count});
+  out.storage = found.column_storage();
+  out.text_count = static_cast<int64_t>(found.text_count());
+  out.hit_count = static_cast<int64_t>(found.total_positions());
   return true;
 }
 

@@ -25,16 +25,11 @@
 #include "posting_columns.h"
 #include "posting_file.h"
 #include "posting_list.h"
+#include "search_hits.h"
 #include "scratch_memory.h"
 
 namespace corvel {
 
-enum class IndexStatus {
-  Ok,
-  NoWordFile,     // missing, empty, or below version 10000: fail silently
-  NoPostingFile,  // the word file loaded but the posting file cannot be opened
-  Corrupt,        // counts or offsets run past the end of a file
-};
 
 // The message the shell shows for a status, or null for a silent one.
 // Only NoPostingFile has one (the system has no message for a corrupt index;
@@ -66,10 +61,9 @@ class TextIndex {
   // phrase does not occur.
   std::optional<PostingList> search(std::u16string_view query);
   // The same search, answering only per matching text its id and its number
-  // of occurrences (what a catalogue search stores). False when search()
-  // would give none.
-  bool search_counts(std::u16string_view query, ScratchIds& text_ids, ScratchIds& hits,
-                     int64_t& hit_total);
+  // of occurrences (what a catalogue search stores): out's runs, storage and
+  // counts. False when search() would give none.
+  bool search_counts(std::u16string_view query, SearchHits& out);
 
   size_t unit_count() const { return entries_.size(); }
   // The bytes a search for the query reads from the posting file: the lists

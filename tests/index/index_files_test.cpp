@@ -95,7 +95,7 @@ TEST_F(IndexFiles, Open_MissingPostingFile_ReportsTheMessageStatus) {
   SearchHits r = search_index_files(wdx, ndx, u"A");
   EXPECT_EQ(r.status, IndexStatus::NoPostingFile);
   EXPECT_EQ(std::u16string(index_status_message(r.status)), u"找不到索引文件！");
-  EXPECT_TRUE(r.text_ids.empty());
+  EXPECT_TRUE(r.text_ids().empty());
 }
 
 TEST_F(IndexFiles, Open_WordFileOutOfOrder_StillFindsEveryUnit) {
@@ -103,7 +103,7 @@ TEST_F(IndexFiles, Open_WordFileOutOfOrder_StillFindsEveryUnit) {
   write_bytes(wdx, le32(10000) + le32(2) + key(u"B") + le32(28) + key(u"A") + le32(0));
   SearchHits r = search_index_files(wdx, ndx, u"AB");
   EXPECT_EQ(r.status, IndexStatus::Ok);
-  EXPECT_EQ(as_vector(r.text_ids), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(r.text_ids(), (std::vector<uint32_t>{0}));
 }
 
 TEST_F(IndexFiles, TruncatedPostingFile_AtEveryOffset_FailsCleanly) {
@@ -122,11 +122,11 @@ TEST_F(IndexFiles, TruncatedPostingFile_AtEveryOffset_FailsCleanly) {
       SCOPED_TRACE(::testing::Message() << "cut " << cut << " query " << q);
       SearchHits r = search_index_files(wdx, ndx, queries[q]);
       if (r.status == IndexStatus::Ok) {
-        EXPECT_EQ(as_vector(r.text_ids), as_vector(intact[q].text_ids));
-        EXPECT_EQ(as_vector(r.hits), as_vector(intact[q].hits));
+        EXPECT_EQ(r.text_ids(), intact[q].text_ids());
+        EXPECT_EQ(r.hits(), intact[q].hits());
       } else {
         EXPECT_TRUE(r.status == IndexStatus::Corrupt || (cut == 0 && r.status == IndexStatus::NoPostingFile));
-        EXPECT_TRUE(r.text_ids.empty());
+        EXPECT_TRUE(r.text_ids().empty());
       }
     }
   }
@@ -175,9 +175,9 @@ TEST_F(IndexFiles, LargeListsCutOrOverwritten_FailCleanly) {
     for (size_t q = 0; q < queries.size(); ++q) {
       SearchHits r = search_index_files(wdx, ndx, queries[q]);
       if (r.status == IndexStatus::Ok) {
-        EXPECT_EQ(as_vector(r.hits), as_vector(intact[q].hits));
+        EXPECT_EQ(r.hits(), intact[q].hits());
       } else {
-        EXPECT_TRUE(r.text_ids.empty());
+        EXPECT_TRUE(r.text_ids().empty());
       }
     }
   }
@@ -189,9 +189,9 @@ TEST_F(IndexFiles, LargeListsCutOrOverwritten_FailCleanly) {
       for (const auto& q : queries) {
         SearchHits r = search_index_files(wdx, ndx, q);
         if (r.status != IndexStatus::Ok) {
-          EXPECT_TRUE(r.text_ids.empty());
+          EXPECT_TRUE(r.text_ids().empty());
         }
-        EXPECT_EQ(r.text_ids.size(), r.hits.size());
+        EXPECT_EQ(r.text_ids().size(), r.hits().size());
       }
     }
   }
@@ -221,7 +221,7 @@ TEST_F(IndexFiles, HugeCountsAndOffsets_AreCorruptNotAllocations) {
       SearchHits r = search_index_files(wdx, ndx, q);
       if (r.status != IndexStatus::Ok) {
         EXPECT_EQ(r.status, IndexStatus::Corrupt);
-        EXPECT_TRUE(r.text_ids.empty());
+        EXPECT_TRUE(r.text_ids().empty());
       }
     }
     SearchHits both = search_index_files(wdx, ndx, u"AB");
@@ -237,7 +237,7 @@ TEST_F(IndexFiles, ListLongerThanItsGap_IsReadToTheEndOfTheFile) {
   write_bytes(wdx, w);
   SearchHits r = search_index_files(wdx, ndx, u"A");
   EXPECT_EQ(r.status, IndexStatus::Ok);
-  EXPECT_EQ(as_vector(r.text_ids), (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(r.text_ids(), (std::vector<uint32_t>{0, 2}));
 }
 
 TEST_F(IndexFiles, ListsLongerThanTheirGaps_AreReadWholeInAPhraseToo) {
@@ -250,7 +250,7 @@ TEST_F(IndexFiles, ListsLongerThanTheirGaps_AreReadWholeInAPhraseToo) {
   for (const char16_t* q : {u"AB", u"BA"}) {
     SearchHits r = search_index_files(wdx, ndx, q);
     EXPECT_EQ(r.status, IndexStatus::Ok);
-    EXPECT_EQ(as_vector(r.text_ids), (std::vector<uint32_t>{q[0] == u'A' ? 0u : 2u}));
+    EXPECT_EQ(r.text_ids(), (std::vector<uint32_t>{q[0] == u'A' ? 0u : 2u}));
     EXPECT_EQ(r.hit_count, 1);
   }
 }

@@ -48,12 +48,6 @@ inline std::string le16s(std::u16string_view s) {
   return out;
 }
 
-// A search's ids or hit counts, to compare with a plain vector.
-template <typename V>
-std::vector<uint32_t> as_vector(const V& v) {
-  return {v.begin(), v.end()};
-}
-
 // A word-file key: its units and the 0 unit that ends it.
 inline std::string key(std::u16string_view s) { return le16s(s) + std::string(2, '\0'); }
 

@@ -72,8 +72,8 @@ TEST_F(PhraseSearch, AnswersTheContractCases) {
     SCOPED_TRACE(c.term);
     SearchHits r = find(from_utf8(c.term));
     EXPECT_EQ(r.status, IndexStatus::Ok);
-    EXPECT_EQ(as_vector(r.text_ids), c.ids);
-    EXPECT_EQ(as_vector(r.hits), c.hits);
+    EXPECT_EQ(r.text_ids(), c.ids);
+    EXPECT_EQ(r.hits(), c.hits);
     EXPECT_EQ(r.text_count, static_cast<int64_t>(c.ids.size()));
     int64_t sum = 0;
     for (uint32_t h : c.hits) sum += h;
@@ -131,7 +131,7 @@ void PhraseSearch::expect_agrees_with_brute_force(const std::vector<Text>& texts
   SearchHits r = search_index_files(wdx, ndx, query);
   ASSERT_EQ(r.status, IndexStatus::Ok);
   std::vector<std::pair<uint32_t, uint32_t>> got;
-  for (size_t k = 0; k < r.text_ids.size(); ++k) got.emplace_back(r.text_ids[k], r.hits[k]);
+  r.for_each([&](uint32_t id, uint32_t n) { got.emplace_back(id, n); });
   EXPECT_EQ(got, expected);
 }
 

@@ -115,7 +115,7 @@ void expect_same(const SearchHits& got, const Expected& want, const Query& q) {
   ASSERT_EQ(got.status, IndexStatus::Ok) << term;
   EXPECT_EQ(got.text_count, want.texts) << term;
   EXPECT_EQ(got.hit_count, want.hits) << term;
-  EXPECT_EQ(std::vector<uint32_t>(got.text_ids.begin(), got.text_ids.end()), want.ids) << term;
+  EXPECT_EQ(got.text_ids(), want.ids) << term;
   EXPECT_GT(want.texts, 0) << term << " should occur in the subset";
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// What a search against a pair of index files hands back: per matching text
+// its id and its number of occurrences, as views on the search's own
+// columns (copying them out would cost as much as matching a common
+// character).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace corvel {
+
+enum class IndexStatus {
+  Ok,
+  NoWordFile,     // missing, empty, or below version 10000: fail silently
+  NoPostingFile,  // the word file loaded but the posting file cannot be opened
+  Corrupt,        // counts or offsets run past the end of a file
+};
+
+struct SearchHits {
+  // A run of matching texts; ids ascend within and across runs (catalogue
+  // order).
+  struct Run {
+    const uint32_t* text_ids = nullptr;
+    const uint32_t* hits = nullptr;  // occurrences in the text with the same index
+    size_t count = 0;
+  };
+
+  IndexStatus status = IndexStatus::NoWordFile;
+  std::vector<Run> runs;
+  std::shared_ptr<const void> storage;  // keeps the runs' columns alive
+  int64_t text_count = 0;               // shown as 篇
+  int64_t hit_count = 0;                // shown as 筆; the sum of the hits
+
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const Run& r : runs)
+      for (size_t k = 0; k < r.count; ++k) f(r.text_ids[k], r.hits[k]);
+  }
+  // Copies, for callers that want plain vectors.
+  std::vector<uint32_t> text_ids() const {
+    std::vector<uint32_t> v;
+    v.reserve(static_cast<size_t>(text_count));
+    for_each([&](uint32_t id, uint32_t) { v.push_back(id); });
+    return v;
+  }
+  std::vector<uint32_t> hits() const {
+    std::vector<uint32_t> v;
+    v.reserve(static_cast<size_t>(text_count));
+    for_each([&](uint32_t, uint32_t h) { v.push_back(h); });
+    return v;
+  }
+  void clear() {
+    runs.clear();
+    storage.reset();
+    text_count = hit_count = 0;
+  }
+};
+
+}  // namespace corvel
