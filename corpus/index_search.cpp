@@ -1,13 +1,10 @@
 #include "index_search.h"
 
-#include "task_pool.h"
-
 namespace corvel {
 
 SearchHits search_index_files(const std::string& word_file, const std::string& posting_file,
                               std::u16string_view normalised_term) {
   SearchHits out;
-  TaskPool::shared().wake_up();
   TextIndex index;
   out.status = index.open(word_file, posting_file);
   if (out.status != IndexStatus::Ok) return out;

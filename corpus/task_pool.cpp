@@ -22,7 +22,6 @@ struct TaskPool::State {
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   std::atomic<uint64_t> generation{0};
-  std::atomic<uint64_t> alarms{0};  // wake_up() calls
   bool stop = false;
   std::vector<std::thread> threads;
 
@@ -50,15 +49,9 @@ struct TaskPool::State {
       }
       if (now_seen == seen) {
         std::unique_lock lock(m);
-        const uint64_t alarm = alarms.load(std::memory_order_acquire);
-        wake.wait(lock, [&] {
-          return stop || generation.load(std::memory_order_acquire) != seen ||
-                 alarms.load(std::memory_order_acquire) != alarm;
-        });
+        wake.wait(lock, [&] { return stop || generation.load(std::memory_order_acquire) != seen; });
         if (stop) return;
         now_seen = generation.load(std::memory_order_acquire);
-        // Roused ahead of a job: watch for it again.
-        if (now_seen == seen) continue;
       }
       seen = now_seen;
       take_pieces();
@@ -98,15 +91,6 @@ TaskPool::~TaskPool() {
   state_->wake.notify_all();
   for (std::thread& t : state_->threads) t.join();
   delete state_;
-}
-
-void TaskPool::wake_up() {
-  if (workers_ == 0) return;
-  {
-    std::lock_guard lock(state_->m);
-    state_->alarms.fetch_add(1, std::memory_order_acq_rel);
-  }
-  state_->wake.notify_all();
 }
 
 void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {

@@ -16,11 +16,6 @@ class TaskPool {
   // How many pieces may run at once (the workers and the caller).
   size_t width() const { return workers_ + 1; }
 
-  // Rouses sleeping workers so that they are awake when the next job comes
-  // (a search calls this before it reads its word file: waking a thread
-  // takes longer than that read).
-  void wake_up();
-
   // Runs piece(0) .. piece(count - 1), on the workers and on the calling
   // thread, and returns when every piece has ended. Pieces must not throw.
   void run(size_t count, const std::function<void(size_t)>& piece);

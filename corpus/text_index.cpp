@@ -101,37 +101,33 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
   const uint32_t count = u32_at(2);
   if (count == 0) return fail(IndexStatus::NoWordFile);
   if (count > (units - 4) * 2 / kWordEntryMinBytes) return fail(IndexStatus::Corrupt);
-  std::vector<Entry, ScratchAllocator<Entry>> entries;
-  entries.reserve(count);
-  // One walk: the keys (nearly all one unit long, so that case goes
-  // without a search for the terminator), whether they ascend, and where
-  // each list ends: where the next one in file order starts, when that
-  // lies after it (else the list is read up to the end of the file).
-  bool ascending = true;
+  std::vector<Entry, ScratchAllocator<Entry>> entries(count);
+  Entry* const e = entries.data();
+  // One walk for the keys: nearly all are one unit long, four units with
+  // their offset, and go without a search for the terminator.
   size_t at = 4;
   for (uint32_t i = 0; i < count; ++i) {
-    size_t key_end;
-    if (units - at >= 2 && t[at] != 0 && t[at + 1] == 0) {
-      key_end = at + 1;
-    } else {
-      const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
-      if (!end) return fail(IndexStatus::Corrupt);
-      key_end = static_cast<size_t>(end - t);
+    if (units - at >= 4 && t[at] != 0 && t[at + 1] == 0) {
+      e[i] = {static_cast<uint32_t>(at), 1, u32_at(at + 2), 0};
+      at += 4;
+      continue;
     }
+    const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
+    if (!end) return fail(IndexStatus::Corrupt);
+    const size_t key_end = static_cast<size_t>(end - t);
     if (units - key_end - 1 < 2) return fail(IndexStatus::Corrupt);
-    Entry e;
-    e.unit_at = static_cast<uint32_t>(at);
-    e.unit_length = static_cast<uint32_t>(key_end - at);
-    e.offset = u32_at(key_end + 1);
-    if (i > 0) {
-      Entry& prev = entries.back();
-      if (e.offset > prev.offset) prev.extent_end = e.offset;
-      if (ascending)
-        ascending = (e.unit_length == 1 && prev.unit_length == 1) ? t[prev.unit_at] <= t[e.unit_at]
-                                                                  : !(unit_of(e) < unit_of(prev));
-    }
-    entries.push_back(e);
+    e[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(key_end - at), u32_at(key_end + 1), 0};
     at = key_end + 3;
+  }
+  // And one for where each list ends (where the next one in file order
+  // starts, when that lies after it; else the list is read up to the end of
+  // the file) and whether the keys ascend.
+  bool ascending = true;
+  for (uint32_t i = 1; i < count; ++i) {
+    Entry& prev = e[i - 1];
+    if (e[i].offset > prev.offset) prev.extent_end = e[i].offset;
+    ascending = ascending && ((e[i].unit_length == 1 && prev.unit_length == 1) ? t[prev.unit_at] <= t[e[i].unit_at]
+                                                                               : !(unit_of(e[i]) < unit_of(prev)));
   }
   if (!ascending) {
     auto by_unit = [this](const Entry& a, const Entry& b) { return unit_of(a) < unit_of(b); };

@@ -72,11 +72,12 @@ class TextIndex {
 
  private:
   // A unit is a run of the word file's own text: no string per entry.
+  // Left uninitialised when made: the word file's walk writes every field.
   struct Entry {
-    uint32_t unit_at = 0;  // in code units from the start of the word file
-    uint32_t unit_length = 0;
-    uint32_t offset = 0;
-    uint32_t extent_end = 0;  // where the next list starts; 0 = not known
+    uint32_t unit_at;  // in code units from the start of the word file
+    uint32_t unit_length;
+    uint32_t offset;
+    uint32_t extent_end;  // where the next list starts; 0 = not known
   };
   std::u16string_view unit_of(const Entry& e) const { return {word_text_ + e.unit_at, e.unit_length}; }
   const Entry* find(std::u16string_view unit) const;
