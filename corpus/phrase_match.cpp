@@ -68,104 +68,118 @@ struct Built {
   uint64_t positions = 0;
 };
 
-// Matches candidate k against the list's text col, writing the text at
-// b.used and keeping it when an end survives. The one-shift case writes the
-// text whether or not it survives and gives its room back, so that it has
-// no branch on that.
-inline void match_one_shift(const Side& c, uint32_t offset, const Side& l, uint32_t shift, size_t k, size_t col,
-                            Built& b) {
-  uint32_t* const ow = b.words;
-  const uint32_t cn = c.hits[k], ln = l.hits[col];
-  const uint32_t* cp = c.words + c.heads[k] + 2;
-  const uint32_t* lp = l.words + l.heads[col] + 2;
-  const size_t head = b.used;
-  ow[head] = c.ids[k];
-  size_t got;
-  if (cn == 1 && ln == 1) {
-    // Most texts hold each character once.
-    const uint64_t x = uint64_t{cp[0]} + offset;
-    ow[head + 2] = static_cast<uint32_t>(x);
-    got = (x == uint64_t{lp[0]} + shift) & (x <= std::numeric_limits<uint32_t>::max());
-  } else {
-    got = intersect_shifted({cp, cn}, offset, {lp, ln}, shift, ow + head + 2);
-  }
-  ow[head + 1] = static_cast<uint32_t>(got);
-  b.ids[b.kept] = c.ids[k];
-  b.hits[b.kept] = static_cast<uint32_t>(got);
-  b.heads[b.kept] = static_cast<uint32_t>(head);
-  b.kept += got != 0;
-  b.used = got != 0 ? head + 2 + got : head;
-  b.positions += got;
-}
-
-// The same for a unit that occurs at several places of the phrase: an end
-// is kept when the text holds the unit at every one of them.
-void match_shifts(const Side& c, uint32_t offset, const Side& l, const std::vector<uint32_t>& shifts, size_t k,
-                  size_t col, std::vector<size_t>& at, Built& b) {
-  const std::span<const uint32_t> cpos(c.words + c.heads[k] + 2, c.hits[k]);
-  const std::span<const uint32_t> lpos(l.words + l.heads[col] + 2, l.hits[col]);
-  const size_t head = b.used;
+// The ends c + offset of a candidate (cp, cn) that the unit allows at every
+// shift: a position end - shift in (lp, ln). Writes them to out (room for cn)
+// and returns how many.
+size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint32_t* lp, uint32_t ln,
+                    const std::vector<uint32_t>& shifts, std::vector<size_t>& at, uint32_t* out) {
+  const std::span<const uint32_t> lpos(lp, ln);
   size_t got = 0;
   std::fill(at.begin(), at.end(), 0);
-  for (uint32_t stored : cpos) {
-    const uint64_t end = uint64_t{stored} + offset;
+  for (uint32_t k = 0; k < cn; ++k) {
+    const uint64_t end = uint64_t{cp[k]} + offset;
     if (end > std::numeric_limits<uint32_t>::max()) break;
     bool all = true;
     for (size_t s = 0; s < shifts.size() && all; ++s)
       all = end >= shifts[s] && advance_to(lpos, at[s], end - shifts[s]);
-    if (all) b.words[head + 2 + got++] = static_cast<uint32_t>(end);
+    out[got] = static_cast<uint32_t>(end);
+    got += all;
   }
-  if (got == 0) return;
-  b.words[head] = c.ids[k];
-  b.words[head + 1] = static_cast<uint32_t>(got);
-  b.ids[b.kept] = c.ids[k];
-  b.hits[b.kept] = static_cast<uint32_t>(got);
-  b.heads[b.kept] = static_cast<uint32_t>(head);
-  ++b.kept;
-  b.used = head + 2 + got;
-  b.positions += got;
+  return got;
 }
 
 // Candidates of ranks [from, to) matched against the list: each one's text
-// in the list found through the segment that spans its id.
+// in the list found through the segment that spans its id (or, matched
+// against their own list, the same text). Each text is written at out.used
+// whether or not it keeps an end, and gives its room back when it keeps
+// none, so that the loop has no branch on that.
 [[gnu::target_clones("default", "popcnt")]] void match_range(
     const Side& c, const std::vector<PostingColumns::Segment>& c_segs, uint32_t offset, const Side& l,
     const std::vector<PostingColumns::Segment>& l_segs, const std::vector<uint32_t>& shifts, size_t from, size_t to,
     Built& out) {
-  // Worked on in a local copy: the matches' counters then stay in
-  // registers instead of going through memory for every candidate.
-  Built b = out;
-  RankCursor cursor(c_segs);
+  // Everything in locals: the compiler then keeps it in registers instead
+  // of reloading it for every candidate.
+  const uint32_t* const cw = c.words;
+  const uint32_t* const c_ids = c.ids;
+  const uint32_t* const c_hits = c.hits;
+  const uint32_t* const c_heads = c.heads;
+  const uint32_t* const lw = l.words;
+  const uint32_t* const l_ids = l.ids;
+  const uint32_t* const l_hits = l.hits;
+  const uint32_t* const l_heads = l.heads;
+  uint32_t* const ow = out.words;
+  uint32_t* const o_ids = out.ids;
+  uint32_t* const o_hits = out.hits;
+  uint32_t* const o_heads = out.heads;
+  size_t used = out.used, kept = out.kept;
+  uint64_t positions = out.positions;
+  const bool one = shifts.size() == 1;
+  const uint32_t shift = shifts[0];
+  const bool self = c_ids == l_ids;
   std::vector<size_t> at(shifts.size());
-  const size_t segs = l_segs.size();
+  const PostingColumns::Segment* const ls = l_segs.data();
+  const size_t nl = l_segs.size();
   size_t j = 0;
   size_t merge_at = 0;  // in a segment without a table: the next text to compare
-  for (size_t q = from; q < to; ++q) {
-    const size_t k = cursor.at(q);
-    const uint32_t id = c.ids[k];
-    while (j < segs && id > l_segs[j].last_id) {
-      ++j;
-      merge_at = 0;
+  for (const PostingColumns::Segment& g : c_segs) {
+    const size_t r0 = std::max(from, g.rank), r1 = std::min(to, g.rank + g.count);
+    if (r0 >= r1) continue;
+    for (size_t k = g.at + (r0 - g.rank), k_end = g.at + (r1 - g.rank); k < k_end; ++k) {
+      const uint32_t id = c_ids[k];
+      size_t col = k;
+      if (!self) {
+        while (j < nl && id > ls[j].last_id) {
+          ++j;
+          merge_at = 0;
+        }
+        if (j == nl) goto done;
+        const PostingColumns::Segment& s = ls[j];
+        if (id < s.first_id) continue;
+        if (s.bits) {
+          const uint32_t off = id - s.first_id;
+          const uint64_t block = s.bits[off >> 6];
+          const unsigned bit = off & 63;
+          if (!((block >> bit) & 1)) continue;
+          col = s.at + s.before[off >> 6] + static_cast<size_t>(std::popcount(block & ((uint64_t{1} << bit) - 1)));
+        } else {
+          while (merge_at < s.count && l_ids[s.at + merge_at] < id) ++merge_at;
+          if (merge_at == s.count || l_ids[s.at + merge_at] != id) continue;
+          col = s.at + merge_at;
+        }
+      }
+      const uint32_t cn = c_hits[k], ln = l_hits[col];
+      // Matched against itself, a text needs a place of its own for each
+      // shift as well as the end: one that holds the unit fewer times is
+      // no match.
+      if (self && cn <= shifts.size()) continue;
+      const uint32_t* const cp = cw + c_heads[k] + 2;
+      const uint32_t* const lp = lw + l_heads[col] + 2;
+      const size_t head = used;
+      size_t got;
+      if (one && cn == 1 && ln == 1) {
+        // Most texts hold each character once.
+        const uint64_t x = uint64_t{cp[0]} + offset;
+        ow[head + 2] = static_cast<uint32_t>(x);
+        got = (x == uint64_t{lp[0]} + shift) & (x <= std::numeric_limits<uint32_t>::max());
+      } else if (one) {
+        got = intersect_shifted({cp, cn}, offset, {lp, ln}, shift, ow + head + 2);
+      } else {
+        got = match_shifts(cp, cn, offset, lp, ln, shifts, at, ow + head + 2);
+      }
+      ow[head] = id;
+      ow[head + 1] = static_cast<uint32_t>(got);
+      o_ids[kept] = id;
+      o_hits[kept] = static_cast<uint32_t>(got);
+      o_heads[kept] = static_cast<uint32_t>(head);
+      kept += got != 0;
+      used = got != 0 ? head + 2 + got : head;
+      positions += got;
     }
-    if (j == segs) break;
-    const PostingColumns::Segment& g = l_segs[j];
-    if (id < g.first_id) continue;
-    size_t local;
-    if (g.bits) {
-      const uint32_t off = id - g.first_id;
-      const uint64_t block = g.bits[off >> 6];
-      const unsigned bit = off & 63;
-      if (!((block >> bit) & 1)) continue;
-      local = g.before[off >> 6] + static_cast<size_t>(std::popcount(block & ((uint64_t{1} << bit) - 1)));
-    } else {
-      while (merge_at < g.count && l.ids[g.at + merge_at] < id) ++merge_at;
-      if (merge_at == g.count || l.ids[g.at + merge_at] != id) continue;
-      local = merge_at;
-    }
-    if (shifts.size() == 1) match_one_shift(c, offset, l, shifts[0], k, g.at + local, b);
-    else match_shifts(c, offset, l, shifts, k, g.at + local, at, b);
   }
-  out = b;
+done:
+  out.used = used;
+  out.kept = kept;
+  out.positions = positions;
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ bool PostingColumns::reserve(size_t texts) {
   return columns_ != nullptr;
 }
 
-bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_pieces, uint64_t file_offset) {
+bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_pieces, uint64_t file_offset,
+                             bool tables) {
   clear();
   from_.clear();
   walks_.clear();
@@ -130,6 +131,7 @@ bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_p
     words_ = storage_.get() + shift;
   }
   file_offset_ = file_offset;
+  want_tables_ = tables;
   word_count_ = word_count;
   const size_t n = word_count;
   size_t pieces = range_words > 0 ? n / range_words : 1;
@@ -188,7 +190,17 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
     ++m;
     positions += p;
     prev = id;
-    a += 2 + static_cast<size_t>(p);
+    // Most texts hold a character once. Stepping by a constant there, on a
+    // predicted branch, lets the next entry's reads start before this count
+    // has arrived; adding the count would wait for it. The empty asm keeps
+    // the compiler from folding the two steps back into one.
+    if (p == 1) {
+      a += 3;
+    } else {
+      size_t step = 2 + static_cast<size_t>(p);
+      asm volatile("" : "+r"(step));
+      a += step;
+    }
   }
   if (!r.bad && a < end) {
     if (n - a < 2) {
@@ -211,7 +223,7 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
   r.exit = a;
   r.count = m;
   r.positions = positions;
-  if (!r.bad) {
+  if (!r.bad && want_tables_) {
     Table t = make_table(ids, m);
     r.table = std::move(t.storage);
     r.bits = t.bits;
@@ -220,6 +232,7 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
 }
 
 void PostingColumns::add_bits(Segment& s) {
+  if (!want_tables_) return;
   Table t = make_table(ids_ + s.at, s.count);
   s.bits = t.bits;
   s.before = t.before;

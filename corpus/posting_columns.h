@@ -45,7 +45,10 @@ class PostingColumns {
   // they lie in the file: a copy whose target runs a few bytes ahead of its
   // source within a page is many times slower on some processors. False
   // when memory runs out.
-  bool prepare(size_t word_count, size_t range_words, size_t max_pieces, uint64_t file_offset = 0);
+  // Bit tables are built with `tables` only: a list that gives the
+  // candidates, or the whole answer, is never looked up by id.
+  bool prepare(size_t word_count, size_t range_words, size_t max_pieces, uint64_t file_offset = 0,
+               bool tables = true);
   size_t pieces() const { return from_.empty() ? 0 : from_.size() - 1; }
   // Reads and walks piece c; pieces may run side by side.
   void run_piece(size_t c, const Reader& read);
@@ -107,6 +110,7 @@ class PostingColumns {
   std::vector<Walk> walks_;
   std::vector<std::shared_ptr<void>> tables_;  // the segments' bit tables
   bool read_failed_ = false;
+  bool want_tables_ = true;
 };
 
 // Finds the column index of a rank, for ranks asked in ascending order.

@@ -156,6 +156,9 @@ uint64_t TextIndex::extent_bytes(const Entry& e) const {
 bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<PostingColumns>& out) {
   // Long lists are read and walked in pieces side by side.
   constexpr size_t kPieceWords = 32 * 1024;
+  // More pieces than threads: the pool hands them out as threads come
+  // free, which evens out lists whose pieces cost more than others'.
+  const size_t kMaxPieces = 4 * TaskPool::shared().width();
   TaskPool& pool = TaskPool::shared();
   out.clear();
   out.resize(entries.size());
@@ -174,7 +177,8 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint64_t word_count = extent_bytes(*entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, pool.width(), entries[i]->offset)) return fail();
+    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, kMaxPieces, entries[i]->offset, i > 0))
+      return fail();
     readers.push_back(reader(entries[i]->offset));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
   }
@@ -186,7 +190,7 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
     const Entry& e = *entries[i];
     const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
     if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, pool.width(), e.offset)) return fail();
+    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, kMaxPieces, e.offset, i > 0)) return fail();
     pool.run(out[i].pieces(), [&](size_t c) { out[i].run_piece(c, readers[i]); });
     if (!out[i].finish()) return fail();
   }

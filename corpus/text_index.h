@@ -84,6 +84,7 @@ class TextIndex {
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks the lists of the entries, all in one go on the task
   // pool; false (status Corrupt) when one runs past the end of the file.
+  // The first list gives candidates and gets no bit table.
   bool fetch(const std::vector<const Entry*>& entries, std::vector<PostingColumns>& out);
   // The phrase search; false for none.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
