@@ -159,17 +159,18 @@ TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
 }
 
 TEST_F(PhraseSearch, AgreesWithBruteForceWhenManyTextsHoldEachUnit) {
-  // Thousands of texts, each unit in some of them only: long lists whose
-  // ids interleave at random, as two common characters do.
+  // Tens of thousands of texts, each unit in some of them only: long lists
+  // whose ids interleave at random, as two common characters do. The lists
+  // are long enough to be read and matched in pieces side by side.
   const std::vector<std::u16string> pieces = {u"一", u"二", u"三", u"四", u"五", u"六"};
   std::mt19937 rng(1231);
-  for (int round = 0; round < 2; ++round) {
+  {
     std::vector<Text> texts;
     uint32_t id = 0;
-    for (int t = 0; t < 20000; ++t) {
+    for (int t = 0; t < 60000; ++t) {
       id += 1 + rng() % 2;
       std::u16string s;
-      for (int k = static_cast<int>(rng() % 6); k > 0; --k) s += pieces[rng() % pieces.size()];
+      for (int k = static_cast<int>(rng() % 8); k > 0; --k) s += pieces[rng() % pieces.size()];
       texts.push_back({id, s});
     }
     build(texts);

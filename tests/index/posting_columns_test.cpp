@@ -90,7 +90,9 @@ TEST(PostingColumns, PiecesGiveWhatOneWalkGives_SoundOrDamaged) {
         in_pieces += pieces.segments > 1;
       }
     }
-    if (damage == 0) EXPECT_TRUE(whole.ok);
+    if (damage == 0) {
+      EXPECT_TRUE(whole.ok);
+    }
   }
   // A sound list is nearly always taken in its pieces, not walked again (a
   // place inside a long entry can pass for a start now and then).
