@@ -142,8 +142,19 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
           if (!((block >> bit) & 1)) continue;
           col = s.at + s.before[off >> 6] + static_cast<size_t>(std::popcount(block & ((uint64_t{1} << bit) - 1)));
         } else {
-          while (merge_at < s.count && l_ids[s.at + merge_at] < id) ++merge_at;
-          if (merge_at == s.count || l_ids[s.at + merge_at] != id) continue;
+          // Galloping: steps that double from the last text found, then a
+          // binary search, so that a few candidates in a long list cost a
+          // few steps each.
+          const uint32_t* const sid = l_ids + s.at;
+          size_t step = 1, lo = merge_at, hi = merge_at;
+          while (hi < s.count && sid[hi] < id) {
+            lo = hi + 1;
+            hi += step;
+            step *= 2;
+          }
+          hi = std::min(hi, s.count);
+          merge_at = static_cast<size_t>(std::lower_bound(sid + lo, sid + hi, id) - sid);
+          if (merge_at == s.count || sid[merge_at] != id) continue;
           col = s.at + merge_at;
         }
       }

@@ -172,12 +172,17 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
     status_ = IndexStatus::Corrupt;
     return false;
   };
+  // The candidates come from the first list and only shrink. A list many
+  // times longer than that is cheaper to search by id, a few of its texts
+  // per candidate, than to give a bit table of all its ids.
+  const uint64_t first_bytes = entries.empty() ? 0 : extent_bytes(*entries[0]);
+  auto wants_table = [&](size_t i) { return i > 0 && extent_bytes(*entries[i]) / 8 <= first_bytes; };
   std::vector<std::pair<size_t, size_t>> pieces;  // (list, piece)
   std::vector<PostingColumns::Reader> readers;
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint64_t word_count = extent_bytes(*entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, kMaxPieces, entries[i]->offset, i > 0))
+    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, kMaxPieces, entries[i]->offset, wants_table(i)))
       return fail();
     readers.push_back(reader(entries[i]->offset));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
@@ -190,7 +195,8 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
     const Entry& e = *entries[i];
     const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
     if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, kMaxPieces, e.offset, i > 0)) return fail();
+    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, kMaxPieces, e.offset, wants_table(i)))
+      return fail();
     pool.run(out[i].pieces(), [&](size_t c) { out[i].run_piece(c, readers[i]); });
     if (!out[i].finish()) return fail();
   }
