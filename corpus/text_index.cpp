@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
@@ -38,7 +39,8 @@ const char16_t* index_status_message(IndexStatus status) {
 
 void TextIndex::close() {
   postings_.close();
-  entries_.clear();
+  keys_.clear();
+  sorted_.clear();
   word_storage_.reset();
   word_text_ = nullptr;
 }
@@ -101,49 +103,117 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
   const uint32_t count = u32_at(2);
   if (count == 0) return fail(IndexStatus::NoWordFile);
   if (count > (units - 4) * 2 / kWordEntryMinBytes) return fail(IndexStatus::Corrupt);
-  std::vector<Entry, ScratchAllocator<Entry>> entries(count);
-  Entry* const e = entries.data();
-  // One walk for the keys: nearly all are one unit long, four units with
-  // their offset, and go without a search for the terminator.
-  size_t at = 4;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (units - at >= 4 && t[at] != 0 && t[at + 1] == 0) {
-      e[i] = {static_cast<uint32_t>(at), 1, u32_at(at + 2), 0};
-      at += 4;
-      continue;
-    }
-    const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
-    if (!end) return fail(IndexStatus::Corrupt);
-    const size_t key_end = static_cast<size_t>(end - t);
-    if (units - key_end - 1 < 2) return fail(IndexStatus::Corrupt);
-    e[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(key_end - at), u32_at(key_end + 1), 0};
-    at = key_end + 3;
-  }
-  // And one for where each list ends (where the next one in file order
-  // starts, when that lies after it; else the list is read up to the end of
-  // the file) and whether the keys ascend.
+  std::vector<uint32_t, ScratchAllocator<uint32_t>> keys(count);
+  uint32_t* const key = keys.data();
+  // One walk: where each key starts (nearly all are one unit long, four
+  // units with their offset, which go eight at a time as 64-bit words and
+  // without a search for the terminator), that every entry fits, and
+  // whether the keys ascend.
   bool ascending = true;
-  for (uint32_t i = 1; i < count; ++i) {
-    Entry& prev = e[i - 1];
-    if (e[i].offset > prev.offset) prev.extent_end = e[i].offset;
-    ascending = ascending && ((e[i].unit_length == 1 && prev.unit_length == 1) ? t[prev.unit_at] <= t[e[i].unit_at]
-                                                                               : !(unit_of(e[i]) < unit_of(prev)));
+  bool prev_one = false;  // whether the key before was one unit long
+  char16_t prev_unit = 0;
+  size_t prev_at = 0;
+  auto follows = [&](size_t unit_at, size_t length) {
+    if (length == 1 && prev_one) return prev_unit <= t[unit_at];
+    return !(std::u16string_view(t + unit_at, length) < key_at(static_cast<uint32_t>(prev_at)));
+  };
+  size_t at = 4;
+  for (uint32_t i = 0; i < count;) {
+    if (count - i >= 8 && units - at >= 32 && std::endian::native == std::endian::little) {
+      // Each word read straight from the text (a copy to the stack first
+      // would make every read wait for its store).
+      auto word = [t, at](int k) {
+        uint64_t x;
+        std::memcpy(&x, t + at + 4 * k, sizeof x);
+        return x;
+      };
+      uint64_t irregular = 0;
+      bool up = true;
+      uint64_t last = word(0);
+      irregular |= (last & 0xFFFF0000u) | uint64_t{(last & 0xFFFFu) == 0};
+      for (int k = 1; k < 8; ++k) {
+        const uint64_t x = word(k);
+        irregular |= (x & 0xFFFF0000u) | uint64_t{(x & 0xFFFFu) == 0};
+        up &= (last & 0xFFFFu) <= (x & 0xFFFFu);
+        last = x;
+      }
+      if (irregular == 0) {
+        if (i > 0) ascending &= follows(at, 1);
+        ascending &= up;
+        for (int k = 0; k < 8; ++k) key[i + k] = static_cast<uint32_t>(at + 4 * k);
+        prev_one = true;
+        prev_unit = static_cast<char16_t>(last & 0xFFFFu);
+        prev_at = at + 28;
+        i += 8;
+        at += 32;
+        continue;
+      }
+    }
+    size_t length = 1;
+    if (!(units - at >= 4 && t[at] != 0 && t[at + 1] == 0)) {
+      const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
+      if (!end) return fail(IndexStatus::Corrupt);
+      length = static_cast<size_t>(end - t) - at;
+      if (units - (at + length) - 1 < 2) return fail(IndexStatus::Corrupt);
+    }
+    if (i > 0) ascending &= follows(at, length);
+    key[i++] = static_cast<uint32_t>(at);
+    prev_one = length == 1;
+    prev_unit = t[at];
+    prev_at = at;
+    at += length + 3;
   }
+  keys_ = std::move(keys);
   if (!ascending) {
+    // Sorted once, each entry keeping the end of its list in file order.
+    std::vector<Entry> entries(count);
+    for (uint32_t i = 0; i < count; ++i) entries[i] = entry_at(i);
+    keys_.clear();
     auto by_unit = [this](const Entry& a, const Entry& b) { return unit_of(a) < unit_of(b); };
     std::stable_sort(entries.begin(), entries.end(), by_unit);
     auto same = [this](const Entry& a, const Entry& b) { return unit_of(a) == unit_of(b); };
     entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
+    sorted_ = std::move(entries);
   }
-  if (!postings_.open(posting_file)) return fail(IndexStatus::NoPostingFile);
-  entries_ = std::move(entries);
+  if (!postings_.open(posting_file)) {
+    keys_.clear();
+    sorted_.clear();
+    return fail(IndexStatus::NoPostingFile);
+  }
   return status_ = IndexStatus::Ok;
 }
 
-const TextIndex::Entry* TextIndex::find(std::u16string_view unit) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), unit,
-                             [this](const Entry& e, std::u16string_view u) { return unit_of(e) < u; });
-  return (it != entries_.end() && unit_of(*it) == unit) ? &*it : nullptr;
+std::u16string_view TextIndex::key_at(uint32_t unit_at) const {
+  // Keys were checked to end within the file when it was opened.
+  const char16_t* k = word_text_ + unit_at;
+  size_t length = 1;
+  if (k[1] != 0) length = std::char_traits<char16_t>::length(k);
+  return {k, length};
+}
+
+TextIndex::Entry TextIndex::entry_at(size_t k) const {
+  const std::u16string_view unit = key_at(keys_[k]);
+  const char16_t* t = word_text_;
+  auto u32_at = [t](size_t at) { return uint32_t{t[at]} | (uint32_t{t[at + 1]} << 16); };
+  Entry e{keys_[k], static_cast<uint32_t>(unit.size()), u32_at(keys_[k] + unit.size() + 1), 0};
+  if (k + 1 < keys_.size()) {
+    const uint32_t next = u32_at(keys_[k + 1] + key_at(keys_[k + 1]).size() + 1);
+    if (next > e.offset) e.extent_end = next;
+  }
+  return e;
+}
+
+std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const {
+  if (!sorted_.empty()) {
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), unit,
+                               [this](const Entry& e, std::u16string_view u) { return unit_of(e) < u; });
+    if (it != sorted_.end() && unit_of(*it) == unit) return *it;
+    return std::nullopt;
+  }
+  auto it = std::lower_bound(keys_.begin(), keys_.end(), unit,
+                             [this](uint32_t at, std::u16string_view u) { return key_at(at) < u; });
+  if (it == keys_.end() || key_at(*it) != unit) return std::nullopt;
+  return entry_at(static_cast<size_t>(it - keys_.begin()));
 }
 
 uint64_t TextIndex::extent_bytes(const Entry& e) const {
@@ -153,7 +223,7 @@ uint64_t TextIndex::extent_bytes(const Entry& e) const {
   return end - e.offset;
 }
 
-bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<PostingColumns>& out) {
+bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out) {
   // Long lists are read and walked in pieces side by side.
   constexpr size_t kPieceWords = 32 * 1024;
   // More pieces than threads: the pool hands them out as threads come
@@ -175,16 +245,16 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
   // The candidates come from the first list and only shrink. A list many
   // times longer than that is cheaper to search by id, a few of its texts
   // per candidate, than to give a bit table of all its ids.
-  const uint64_t first_bytes = entries.empty() ? 0 : extent_bytes(*entries[0]);
-  auto wants_table = [&](size_t i) { return i > 0 && extent_bytes(*entries[i]) / 8 <= first_bytes; };
+  const uint64_t first_bytes = entries.empty() ? 0 : extent_bytes(entries[0]);
+  auto wants_table = [&](size_t i) { return i > 0 && extent_bytes(entries[i]) / 8 <= first_bytes; };
   std::vector<std::pair<size_t, size_t>> pieces;  // (list, piece)
   std::vector<PostingColumns::Reader> readers;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const uint64_t word_count = extent_bytes(*entries[i]) / 4;
+    const uint64_t word_count = extent_bytes(entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, kMaxPieces, entries[i]->offset, wants_table(i)))
+    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, kMaxPieces, entries[i].offset, wants_table(i)))
       return fail();
-    readers.push_back(reader(entries[i]->offset));
+    readers.push_back(reader(entries[i].offset));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
   }
   pool.run(pieces.size(), [&](size_t p) { out[pieces[p].first].run_piece(pieces[p].second, readers[pieces[p].first]); });
@@ -192,7 +262,7 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
     if (out[i].finish()) continue;
     // A list longer than the gap to its neighbour: let it run to the end of
     // the file before calling it corrupt.
-    const Entry& e = *entries[i];
+    const Entry& e = entries[i];
     const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
     if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
     if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, kMaxPieces, e.offset, wants_table(i)))
@@ -206,10 +276,10 @@ bool TextIndex::fetch(const std::vector<const Entry*>& entries, std::vector<Post
 TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) {
   out = PostingList();
   if (unit.empty() || !is_single_unit(unit)) return Lookup::InvalidKey;
-  const Entry* e = find(unit);
+  const std::optional<Entry> e = find(unit);
   if (!e) return Lookup::NotIndexed;
   std::vector<PostingColumns> lists;
-  if (!fetch({e}, lists)) return Lookup::Corrupt;
+  if (!fetch({*e}, lists)) return Lookup::Corrupt;
   out.words_ = lists[0].words();
   out.word_count_ = lists[0].used_words();
   out.texts_ = lists[0].text_count();
@@ -218,13 +288,13 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
 }
 
 uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
-  std::vector<const Entry*> seen;
+  std::vector<uint32_t> seen;
   uint64_t total = 0;
   for (const UnitSpan& s : cut_units(query)) {
-    const Entry* e = find(query.substr(s.begin, s.length));
+    const std::optional<Entry> e = find(query.substr(s.begin, s.length));
     if (!e) return 0;
-    if (std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
-    seen.push_back(e);
+    if (std::find(seen.begin(), seen.end(), e->unit_at) != seen.end()) continue;
+    seen.push_back(e->unit_at);
     total += extent_bytes(*e);
   }
   return total;
@@ -239,28 +309,28 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
   // in the query to the phrase's last unit: a phrase ending at e has this
   // unit at e - shift.
   struct Group {
-    const Entry* entry;
+    Entry entry;
     std::vector<uint32_t> shifts;  // ascending
   };
   std::vector<Group> groups;
   for (size_t j = n; j-- > 0;) {
-    const Entry* e = find(query.substr(spans[j].begin, spans[j].length));
+    const std::optional<Entry> e = find(query.substr(spans[j].begin, spans[j].length));
     if (!e) {
       out = CandidateSet();  // a unit that is not indexed: no phrase
       return true;
     }
     const uint32_t shift = static_cast<uint32_t>(n - 1 - j);
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.entry == e; });
-    if (g == groups.end()) groups.push_back({e, {shift}});
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.entry.unit_at == e->unit_at; });
+    if (g == groups.end()) groups.push_back({*e, {shift}});
     else g->shifts.push_back(shift);
   }
   // Smallest list first: the candidates then stay few. The lists are all
   // read at once, which costs one hand-over to the task pool instead of one
   // per list.
   std::stable_sort(groups.begin(), groups.end(),
-                   [&](const Group& a, const Group& b) { return extent_bytes(*a.entry) < extent_bytes(*b.entry); });
+                   [&](const Group& a, const Group& b) { return extent_bytes(a.entry) < extent_bytes(b.entry); });
 
-  std::vector<const Entry*> entries;
+  std::vector<Entry> entries;
   for (const Group& g : groups) entries.push_back(g.entry);
   if (!fetch(entries, lists)) return false;
   const std::vector<uint32_t>& first = groups[0].shifts;

@@ -65,7 +65,7 @@ class TextIndex {
   // counts. False when search() would give none.
   bool search_counts(std::u16string_view query, SearchHits& out);
 
-  size_t unit_count() const { return entries_.size(); }
+  size_t unit_count() const { return sorted_.empty() ? keys_.size() : sorted_.size(); }
   // The bytes a search for the query reads from the posting file: the lists
   // of its distinct units (0 when one of them is not indexed).
   uint64_t posting_bytes(std::u16string_view query) const;
@@ -80,18 +80,27 @@ class TextIndex {
     uint32_t extent_end;  // where the next list starts; 0 = not known
   };
   std::u16string_view unit_of(const Entry& e) const { return {word_text_ + e.unit_at, e.unit_length}; }
-  const Entry* find(std::u16string_view unit) const;
+  // The key that starts at a unit of the word file, and the entry it heads.
+  std::u16string_view key_at(uint32_t unit_at) const;
+  Entry entry_at(size_t k) const;
+  std::optional<Entry> find(std::u16string_view unit) const;
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks the lists of the entries, all in one go on the task
   // pool; false (status Corrupt) when one runs past the end of the file.
   // The first list gives candidates and gets no bit table.
-  bool fetch(const std::vector<const Entry*>& entries, std::vector<PostingColumns>& out);
+  bool fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out);
   // The phrase search; false for none.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
 
   std::shared_ptr<char16_t[]> word_storage_;
   char16_t* word_text_ = nullptr;                    // the word file, in native order
-  std::vector<Entry, ScratchAllocator<Entry>> entries_;  // ascending unit
+  // Where each key starts, in file order, when the keys ascend (as in every
+  // index this program's data comes with): an entry is then read from the
+  // word file when a search asks for it.
+  std::vector<uint32_t, ScratchAllocator<uint32_t>> keys_;
+  // Otherwise the entries sorted by unit, each with its list's end taken
+  // from file order.
+  std::vector<Entry> sorted_;
   PostingFile postings_;
   IndexStatus status_ = IndexStatus::NoWordFile;
 };
