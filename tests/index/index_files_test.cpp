@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus/fold.h"
 #include "corpus/index_search.h"
 #include "corpus/text_index.h"
 #include "index_test_support.h"
@@ -104,6 +105,59 @@ TEST_F(IndexFiles, Open_WordFileOutOfOrder_StillFindsEveryUnit) {
   SearchHits r = search_index_files(wdx, ndx, u"AB");
   EXPECT_EQ(r.status, IndexStatus::Ok);
   EXPECT_EQ(r.text_ids(), (std::vector<uint32_t>{0}));
+}
+
+TEST_F(IndexFiles, WordFileOfManyKeys_AnyOrder_FindsEveryUnitsList) {
+  // Enough keys for the word file to be walked in blocks, with keys of one
+  // unit, of a surrogate pair and of a bracketed composition among them.
+  std::vector<std::u16string> units;
+  for (char16_t c = u'一'; units.size() < 50; c += 7)
+    if (fold_unit(c) == c) units.push_back(std::u16string(1, c));  // lookups take folded units
+  units.insert(units.begin() + 20, u"\U00020001");
+  units.insert(units.begin() + 35, u"[木*目]");
+  IndexWriter w;
+  for (uint32_t t = 0; t < 30; ++t) {
+    std::u16string text;
+    for (size_t k = 0; k < units.size(); ++k)
+      if ((t + k) % 3 != 0) text += units[k];
+    ASSERT_TRUE(w.add_text(t, text));
+  }
+  ASSERT_TRUE(w.write(wdx, ndx));
+  auto lists = [&] {
+    TextIndex index;
+    EXPECT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
+    std::vector<std::vector<uint32_t>> out;
+    for (const std::u16string& u : units) {
+      PostingList list;
+      EXPECT_EQ(index.lookup(u, list), TextIndex::Lookup::Found) << to_utf8(u);
+      out.emplace_back(list.words().begin(), list.words().end());
+    }
+    return out;
+  };
+  const auto intact = lists();
+
+  // The word file's entries, to write them again in another order.
+  const std::string bytes = read_bytes(wdx);
+  std::vector<std::string> entries;
+  for (size_t at = 8; at < bytes.size();) {
+    size_t end = at;
+    while (bytes[end] != 0 || bytes[end + 1] != 0) end += 2;
+    entries.push_back(bytes.substr(at, end + 6 - at));
+    at = end + 6;
+  }
+  ASSERT_GE(entries.size(), 50u);
+  auto rewrite = [&](std::vector<std::string> e) {
+    std::string out = le32(10000) + le32(static_cast<uint32_t>(e.size()));
+    for (const std::string& x : e) out += x;
+    write_bytes(wdx, out);
+  };
+  std::vector<std::string> swapped = entries;
+  std::swap(swapped[10], swapped[11]);  // inside a block of one-unit keys
+  rewrite(swapped);
+  EXPECT_EQ(lists(), intact);
+  std::vector<std::string> reversed(entries.rbegin(), entries.rend());
+  rewrite(reversed);
+  EXPECT_EQ(lists(), intact);
 }
 
 TEST_F(IndexFiles, TruncatedPostingFile_AtEveryOffset_FailsCleanly) {
