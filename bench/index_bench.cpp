@@ -12,7 +12,8 @@
 //       counts, the posting bytes it reads, and the median times (µs) of
 //       the whole search (word file read, postings read, intersection,
 //       counts), of the search alone on an open index, and of a memcpy of
-//       the posting bytes (the floor).
+//       the posting bytes (the floor), with the threads the search may use
+//       (CORVEL_SEARCH_THREADS sets them).
 //
 // bench/index_bench.py drives it and compares with ripgrep and SQLite FTS5.
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "corpus/fold.h"
 #include "corpus/index_search.h"
 #include "corpus/search_alphabet.h"
+#include "corpus/task_pool.h"
 #include "corpus/text_index.h"
 #include "text/utf16.h"
 #include "tools/index_writer.h"
@@ -160,10 +162,10 @@ int search(const std::string& prefix, int repeat, const std::vector<std::string>
     if (found_texts != static_cast<size_t>(hits.text_count)) std::fprintf(stderr, "index_bench: open-index count differs\n");
     std::printf(
         "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"posting_bytes\":%llu,"
-        "\"search_us\":%.2f,\"open_index_search_us\":%.2f,\"memcpy_us\":%.3f}\n",
+        "\"search_us\":%.2f,\"open_index_search_us\":%.2f,\"memcpy_us\":%.3f,\"threads\":%zu}\n",
         json_escape(q).c_str(), json_escape(to_utf8(term)).c_str(), static_cast<int>(hits.status),
         static_cast<long long>(hits.text_count), static_cast<long long>(hits.hit_count),
-        static_cast<unsigned long long>(bytes), whole, alone, floor);
+        static_cast<unsigned long long>(bytes), whole, alone, floor, TaskPool::shared().width());
     std::fflush(stdout);
   }
   return 0;

@@ -26,7 +26,9 @@ Times: the index search in-process (word file read, posting lists read,
 intersection, counts; median of --repeat runs in one process); ripgrep's own
 "seconds spent searching" (median of 5 runs); FTS5 count(*) in-process
 through Python's sqlite3 (median of 5 runs). Hit counts of FTS5 are counted
-afterwards from the rows it returns, outside the timing.
+afterwards from the rows it returns, outside the timing. The index search
+reads and matches long lists on up to 8 threads; CORVEL_SEARCH_THREADS=1
+runs it on one.
 """
 import argparse
 import json
@@ -234,6 +236,8 @@ def main():
     if db:
         print("sqlite", sqlite3.sqlite_version)
 
+    print("index search on up to %d threads (CORVEL_SEARCH_THREADS sets it; the floor is one thread's memcpy)"
+          % ours[0].get("threads", 1))
     head = "%-17s %-10s %7s %8s %10s %9s %9s %8s %9s %7s %10s %8s  %s"
     print(head % ("query", "term", "texts", "hits", "post.bytes", "ours µs", "floor µs", "×floor",
                   "rg µs", "rg/ours", "fts µs", "fts/ours", "counts"))
