@@ -15,11 +15,18 @@ struct TaskPool::State {
   std::mutex busy;  // held by the caller of run() for the whole job
   std::mutex m;
   std::condition_variable wake;
-  // Written before `next` is reset (release); a worker reads them after
-  // taking a number from `next`, so it sees the job that number belongs to.
+  // A job's pieces are handed out by one ticket word: the job's piece count
+  // in bits 20..39 and the next piece in bits 0..19, so that a worker
+  // taking a number also learns the count of the job that number belongs
+  // to. (With separate words, a worker that took a number just after one
+  // job ended could compare it with the next job's count and run a piece
+  // of that job twice.) The piece is written before the ticket (release)
+  // and read after a number below the count was taken: that job cannot
+  // have ended, so it is still the job's piece.
+  static constexpr unsigned kCountShift = 20;
+  static constexpr uint64_t kPart = (uint64_t{1} << kCountShift) - 1;
   std::atomic<const std::function<void(size_t)>*> piece{nullptr};
-  std::atomic<size_t> count{0};
-  std::atomic<size_t> next{0};
+  std::atomic<uint64_t> ticket{0};
   std::atomic<size_t> done{0};
   std::atomic<uint64_t> generation{0};
   bool stop = false;
@@ -27,8 +34,9 @@ struct TaskPool::State {
 
   void take_pieces() {
     for (;;) {
-      const size_t k = next.fetch_add(1, std::memory_order_acq_rel);
-      if (k >= count.load(std::memory_order_acquire)) return;
+      const uint64_t t = ticket.fetch_add(1, std::memory_order_acq_rel);
+      const size_t k = static_cast<size_t>(t & kPart), count = static_cast<size_t>((t >> kCountShift) & kPart);
+      if (k >= count) return;
       (*piece.load(std::memory_order_acquire))(k);
       done.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -96,7 +104,7 @@ TaskPool::~TaskPool() {
 void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {
   if (count == 0) return;
   std::unique_lock job(state_->busy, std::try_to_lock);
-  if (!job.owns_lock() || workers_ == 0 || count == 1) {
+  if (!job.owns_lock() || workers_ == 0 || count == 1 || count >= State::kPart / 2) {
     for (size_t k = 0; k < count; ++k) piece(k);
     return;
   }
@@ -105,15 +113,15 @@ void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {
     std::lock_guard lock(s.m);
     s.done.store(0, std::memory_order_relaxed);
     s.piece.store(&piece, std::memory_order_release);
-    s.count.store(count, std::memory_order_release);
-    s.next.store(0, std::memory_order_release);
+    s.ticket.store(uint64_t{count} << State::kCountShift, std::memory_order_release);
     s.generation.fetch_add(1, std::memory_order_acq_rel);
   }
   s.wake.notify_all();
   s.take_pieces();
   while (s.done.load(std::memory_order_acquire) < count) State::relax();
-  // Until the next job resets it, `next` stays past `count`: a worker that
-  // comes late takes no piece of this one.
+  // Until the next job resets it, the ticket's next piece stays at or past
+  // its count: a worker that comes late takes no piece of this one. (It
+  // rises by one per late worker at most, far below the count bits.)
 }
 
 }  // namespace corvel
