@@ -247,7 +247,9 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
     // The candidates are split into ranges that run side by side. A range
     // writes its texts where its candidates' entries lay in theirs, so the
     // ranges never meet and the texts still ascend through the words.
-    const size_t pieces = texts_ < 16384 || !pool ? 1 : std::min(pool->width(), texts_ / 8192);
+    // From a few thousand candidates on: matching one costs a walk of its
+    // text in the list, far more than handing a range to a thread.
+    const size_t pieces = texts_ < 2048 || !pool ? 1 : std::min(pool->width(), texts_ / 1024);
     std::vector<Built> parts(pieces, whole);
     std::vector<size_t> at(pieces + 1);
     {
