@@ -27,8 +27,8 @@ intersection, counts; median of --repeat runs in one process); ripgrep's own
 "seconds spent searching" (median of 5 runs); FTS5 count(*) in-process
 through Python's sqlite3 (median of 5 runs). Hit counts of FTS5 are counted
 afterwards from the rows it returns, outside the timing. The index search
-reads and matches long lists on up to 8 threads; CORVEL_SEARCH_THREADS=1
-runs it on one.
+reads and matches long lists on up to 16 threads (one per core);
+CORVEL_SEARCH_THREADS=1 runs it on one.
 """
 import argparse
 import json

@@ -81,8 +81,9 @@ TaskPool& TaskPool::shared() {
     // CORVEL_SEARCH_THREADS sets the width (1: everything on the caller),
     // for measuring and for machines shared with other work.
     if (const char* set = std::getenv("CORVEL_SEARCH_THREADS")) cores = static_cast<unsigned>(std::atoi(set));
-    // Beyond a few threads the reads only contend for memory bandwidth.
-    return static_cast<size_t>(std::clamp(cores, 1u, 8u) - 1);
+    // Searches gained from every core up to the 15 measured; beyond 16 a
+    // search's pieces would be too short to hand out.
+    return static_cast<size_t>(std::clamp(cores, 1u, 16u) - 1);
   }());
   return pool;
 }
