@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "scratch_memory.h"
 
@@ -231,6 +232,60 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
   }
 }
 
+bool PostingColumns::rejoin(size_t c, size_t from, uint32_t prev_id, bool has_prev) {
+  Walk& r = walks_[c];
+  const uint32_t* w = words_;
+  const size_t n = word_count_, end = from_[c + 1];
+  // The piece's own heads from the first one the true chain reaches on;
+  // none when its walk went wrong.
+  const uint32_t* const heads = heads_ + r.at;
+  const size_t own = r.bad ? 0 : r.count;
+  std::vector<uint32_t> ids, hits, at;
+  size_t a = from, meet = own;
+  while (a < end) {
+    const uint32_t* found = std::lower_bound(heads, heads + own, static_cast<uint32_t>(a));
+    if (found != heads + own && *found == a) {
+      meet = static_cast<size_t>(found - heads);
+      break;
+    }
+    if (n - a < 2) return false;
+    const uint32_t p = w[a + 1], id = w[a];
+    if (p > n - a - 2 || ((has_prev || !ids.empty()) && id <= (ids.empty() ? prev_id : ids.back()))) return false;
+    ids.push_back(id);
+    hits.push_back(p);
+    at.push_back(static_cast<uint32_t>(a));
+    a += 2 + static_cast<size_t>(p);
+  }
+  // The entries walked now, then the piece's own from where they met; they
+  // fit in the piece's room, which holds every entry that starts in it.
+  const size_t kept = meet < own ? own - meet : 0;
+  const size_t room = (end - from_[c]) / 2 + 1;
+  if (ids.size() + kept > room) return false;
+  if (kept > 0 && !ids.empty() && ids_[r.at + meet] <= ids.back()) return false;
+  std::memmove(ids_ + r.at + ids.size(), ids_ + r.at + meet, kept * sizeof(uint32_t));
+  std::memmove(hits_ + r.at + ids.size(), hits_ + r.at + meet, kept * sizeof(uint32_t));
+  std::memmove(heads_ + r.at + ids.size(), heads_ + r.at + meet, kept * sizeof(uint32_t));
+  std::copy(ids.begin(), ids.end(), ids_ + r.at);
+  std::copy(hits.begin(), hits.end(), hits_ + r.at);
+  std::copy(at.begin(), at.end(), heads_ + r.at);
+  r.count = ids.size() + kept;
+  if (meet == own) r.exit = a;  // never met: the walk now ends the piece
+  r.positions = 0;
+  for (size_t k = 0; k < r.count; ++k) r.positions += hits_[r.at + k];
+  r.start = from;
+  r.bad = false;
+  r.table.reset();
+  r.bits = nullptr;
+  r.before = nullptr;
+  if (want_tables_) {
+    Table t = make_table(ids_ + r.at, r.count);
+    r.table = std::move(t.storage);
+    r.bits = t.bits;
+    r.before = t.before;
+  }
+  return true;
+}
+
 void PostingColumns::add_bits(Segment& s) {
   if (!want_tables_) return;
   Table t = make_table(ids_ + s.at, s.count);
@@ -285,7 +340,10 @@ bool PostingColumns::finish() {
     Walk& r = walks_[c];
     // A piece that the entry before it spans whole holds no entry head.
     if (expect >= from_[c + 1]) continue;
-    fits = !r.bad && r.start == expect;
+    // A piece that started elsewhere (at a place that only looked like an
+    // entry, or past a real one that did not) is walked again from where
+    // the one before ended, up to where the chains meet.
+    fits = (!r.bad && r.start == expect) || rejoin(c, expect, rank > 0 ? segments_.back().last_id : 0, rank > 0);
     if (fits && r.count > 0 && rank > 0) fits = ids_[r.at] > segments_.back().last_id;
     if (!fits) break;
     if (r.count > 0) {

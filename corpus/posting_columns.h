@@ -91,6 +91,10 @@ class PostingColumns {
   void clear();
   bool reserve(size_t texts);
   bool walk_whole();
+  // Piece c walked again from `from` (where the piece before ended) until
+  // the walk meets the piece's own; false when the entries there are
+  // corrupt.
+  bool rejoin(size_t c, size_t from, uint32_t prev_id, bool has_prev);
   void add_bits(Segment& s);
 
   std::shared_ptr<uint32_t[]> storage_;

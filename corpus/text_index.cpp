@@ -225,7 +225,7 @@ uint64_t TextIndex::extent_bytes(const Entry& e) const {
 
 bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out) {
   // Long lists are read and walked in pieces side by side.
-  constexpr size_t kPieceWords = 32 * 1024;
+  constexpr size_t kPieceWords = 16 * 1024;
   // More pieces than threads: the pool hands them out as threads come
   // free, which evens out lists whose pieces cost more than others'.
   const size_t kMaxPieces = 4 * TaskPool::shared().width();

@@ -94,9 +94,10 @@ TEST(PostingColumns, PiecesGiveWhatOneWalkGives_SoundOrDamaged) {
       EXPECT_TRUE(whole.ok);
     }
   }
-  // A sound list is nearly always taken in its pieces, not walked again (a
-  // place inside a long entry can pass for a start now and then).
-  EXPECT_GT(in_pieces * 10, sound * 9);
+  // A sound list is always taken in its pieces, not walked again whole: a
+  // piece that started at a place that only looked like an entry is walked
+  // again up to where its chain meets the true one.
+  EXPECT_EQ(in_pieces, sound);
 }
 
 TEST(PostingColumns, IdsThatDoNotAscendAreCorrupt) {
