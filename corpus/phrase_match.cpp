@@ -172,6 +172,20 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
         const uint64_t x = uint64_t{cp[0]} + offset;
         ow[head + 2] = static_cast<uint32_t>(x);
         got = (x == uint64_t{lp[0]} + shift) & (x <= std::numeric_limits<uint32_t>::max());
+      } else if (one && self && shift > offset) {
+        // A unit twice in the phrase, d apart: the positions p of the text
+        // whose p - d is a position too, found in one walk of its own.
+        const uint32_t d = shift - offset;
+        got = 0;
+        size_t back = 0;
+        for (uint32_t i = 1; i < cn; ++i) {
+          if (cp[i] < d) continue;
+          const uint64_t x = uint64_t{cp[i]} + offset;
+          const uint32_t want = cp[i] - d;  // below cp[i]: the walk back stops before i
+          while (cp[back] < want) ++back;
+          ow[head + 2 + got] = static_cast<uint32_t>(x);
+          got += (cp[back] == want) & (x <= std::numeric_limits<uint32_t>::max());
+        }
       } else if (one) {
         got = intersect_shifted({cp, cn}, offset, {lp, ln}, shift, ow + head + 2);
       } else {
