@@ -52,16 +52,12 @@ size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::spa
 // One side of a match: a list or a candidate set, by column.
 struct Side {
   const uint32_t* words;
-  const uint32_t* ids;
-  const uint32_t* hits;
   const uint32_t* heads;
 };
 
 // The candidates being built, in the posting file's layout and by column.
 struct Built {
   uint32_t* words;
-  uint32_t* ids;
-  uint32_t* hits;
   uint32_t* heads;
   size_t used = 1;
   size_t kept = 0;
@@ -100,22 +96,16 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
   // Everything in locals: the compiler then keeps it in registers instead
   // of reloading it for every candidate.
   const uint32_t* const cw = c.words;
-  const uint32_t* const c_ids = c.ids;
-  const uint32_t* const c_hits = c.hits;
   const uint32_t* const c_heads = c.heads;
   const uint32_t* const lw = l.words;
-  const uint32_t* const l_ids = l.ids;
-  const uint32_t* const l_hits = l.hits;
   const uint32_t* const l_heads = l.heads;
   uint32_t* const ow = out.words;
-  uint32_t* const o_ids = out.ids;
-  uint32_t* const o_hits = out.hits;
   uint32_t* const o_heads = out.heads;
   size_t used = out.used, kept = out.kept;
   uint64_t positions = out.positions;
   const bool one = shifts.size() == 1;
   const uint32_t shift = shifts[0];
-  const bool self = c_ids == l_ids;
+  const bool self = cw == lw && c_heads == l_heads;
   std::vector<size_t> at(shifts.size());
   const PostingColumns::Segment* const ls = l_segs.data();
   const size_t nl = l_segs.size();
@@ -125,7 +115,8 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
     const size_t r0 = std::max(from, g.rank), r1 = std::min(to, g.rank + g.count);
     if (r0 >= r1) continue;
     for (size_t k = g.at + (r0 - g.rank), k_end = g.at + (r1 - g.rank); k < k_end; ++k) {
-      const uint32_t id = c_ids[k];
+      const uint32_t* const ce = cw + c_heads[k];
+      const uint32_t id = ce[0];
       size_t col = k;
       if (!self) {
         while (j < nl && id > ls[j].last_id) {
@@ -145,26 +136,33 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
           // Galloping: steps that double from the last text found, then a
           // binary search, so that a few candidates in a long list cost a
           // few steps each.
-          const uint32_t* const sid = l_ids + s.at;
+          const uint32_t* const sh = l_heads + s.at;
+          auto sid = [lw, sh](size_t i) { return lw[sh[i]]; };
           size_t step = 1, lo = merge_at, hi = merge_at;
-          while (hi < s.count && sid[hi] < id) {
+          while (hi < s.count && sid(hi) < id) {
             lo = hi + 1;
             hi += step;
             step *= 2;
           }
           hi = std::min(hi, s.count);
-          merge_at = static_cast<size_t>(std::lower_bound(sid + lo, sid + hi, id) - sid);
-          if (merge_at == s.count || sid[merge_at] != id) continue;
+          while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (sid(mid) < id) lo = mid + 1;
+            else hi = mid;
+          }
+          merge_at = lo;
+          if (merge_at == s.count || sid(merge_at) != id) continue;
           col = s.at + merge_at;
         }
       }
-      const uint32_t cn = c_hits[k], ln = l_hits[col];
+      const uint32_t* const le = lw + l_heads[col];
+      const uint32_t cn = ce[1], ln = le[1];
       // Matched against itself, a text needs a place of its own for each
       // shift as well as the end: one that holds the unit fewer times is
       // no match.
       if (self && cn <= shifts.size()) continue;
-      const uint32_t* const cp = cw + c_heads[k] + 2;
-      const uint32_t* const lp = lw + l_heads[col] + 2;
+      const uint32_t* const cp = ce + 2;
+      const uint32_t* const lp = le + 2;
       const size_t head = used;
       size_t got;
       if (one && cn == 1 && ln == 1) {
@@ -193,8 +191,6 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
       }
       ow[head] = id;
       ow[head + 1] = static_cast<uint32_t>(got);
-      o_ids[kept] = id;
-      o_hits[kept] = static_cast<uint32_t>(got);
       o_heads[kept] = static_cast<uint32_t>(head);
       kept += got != 0;
       used = got != 0 ? head + 2 + got : head;
@@ -214,8 +210,6 @@ CandidateSet CandidateSet::of(const PostingColumns& list, std::shared_ptr<const 
   c.storage_ = std::move(storage);
   c.words_ = list.words();
   c.word_count_ = list.used_words();
-  c.ids_ = list.ids();
-  c.hits_ = list.hits();
   c.heads_ = list.heads();
   c.segments_ = list.segments();
   c.texts_ = list.text_count();
@@ -238,23 +232,20 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
     const PostingColumns::Segment& g = segments_.back();
     const size_t last = g.at + g.count - 1;
     first_head = heads_[segments_.front().at];
-    capacity += size_t{heads_[last]} + 2 + hits_[last] - first_head;
+    capacity += size_t{heads_[last]} + 2 + words_[heads_[last] + 1] - first_head;
   }
   // Each array placed half a page from the one it is made from (see
   // half_a_page_from): the texts are written where they lay in the
   // candidates, one candidate behind the reads.
   constexpr size_t kSpare = 1024;
   std::shared_ptr<uint32_t[]> words = scratch_array<uint32_t>(capacity + kSpare);
-  out.columns_ = scratch_array<uint32_t>(3 * (texts_ + kSpare) + 1);
-  if (!words || !out.columns_) throw std::bad_alloc();
-  uint32_t* const cols = out.columns_.get();
-  const Built whole{
-      half_a_page_from(words.get(), words_ + (texts_ > 0 ? heads_[segments_.front().at] : 0)),
-      texts_ > 0 ? half_a_page_from(cols, ids_) : cols,
-      texts_ > 0 ? half_a_page_from(cols + texts_ + kSpare, hits_) : cols,
-      texts_ > 0 ? half_a_page_from(cols + 2 * (texts_ + kSpare), heads_) : cols};
-  const Side c{words_, ids_, hits_, heads_};
-  const Side l{list.words(), list.ids(), list.hits(), list.heads()};
+  std::shared_ptr<uint32_t[]> heads = scratch_array<uint32_t>(texts_ + kSpare + 1);
+  if (!words || !heads) throw std::bad_alloc();
+  const Built whole{half_a_page_from(words.get(), words_ + first_head),
+                    texts_ > 0 ? half_a_page_from(heads.get(), heads_) : heads.get()};
+  out.columns_ = std::move(heads);
+  const Side c{words_, heads_};
+  const Side l{list.words(), list.heads()};
   size_t kept = 0, used = 1;
   uint64_t positions = 0;
   if (texts_ > 0 && list.text_count() > 0) {
@@ -290,8 +281,6 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
   out.words_ = whole.words;
   out.word_count_ = used;
   out.storage_ = std::move(words);
-  out.ids_ = whole.ids;
-  out.hits_ = whole.hits;
   out.heads_ = whole.heads;
   out.texts_ = kept;
   out.positions_ = positions;

@@ -30,10 +30,9 @@ class CandidateSet {
   const uint32_t* words() const { return words_; }
   size_t word_count() const { return word_count_; }
   const std::shared_ptr<const void>& storage() const { return storage_; }
-  const uint32_t* ids() const { return ids_; }
-  const uint32_t* hits() const { return hits_; }
-  const uint32_t* heads() const { return heads_; }  // where each text's entry starts in words()
-  // Keeps ids() and hits() alive.
+  // Where each text's entry (id, count, ends) starts in words().
+  const uint32_t* heads() const { return heads_; }
+  // Keeps heads() alive.
   std::shared_ptr<const void> column_storage() const { return columns_; }
   const std::vector<PostingColumns::Segment>& segments() const { return segments_; }
 
@@ -50,11 +49,9 @@ class CandidateSet {
   std::shared_ptr<const void> storage_;
   const uint32_t* words_ = nullptr;
   size_t word_count_ = 0;
-  const uint32_t* ids_ = nullptr;
-  const uint32_t* hits_ = nullptr;
   const uint32_t* heads_ = nullptr;
   std::vector<PostingColumns::Segment> segments_;
-  std::shared_ptr<uint32_t[]> columns_;  // ids, hits and heads of a built set
+  std::shared_ptr<const void> columns_;  // the heads
   size_t texts_ = 0;
   uint64_t positions_ = 0;
   uint32_t offset_ = 0;

@@ -67,11 +67,12 @@ struct Table {
   }
 }
 
-Table make_table(const uint32_t* ids, size_t count) {
+// Of the entries at heads[0..count) in w, ids ascending.
+Table make_table(const uint32_t* w, const uint32_t* heads, size_t count) {
   Table t;
   if (count == 0) return t;
-  const uint32_t first = ids[0];
-  const size_t blocks = (size_t{ids[count - 1] - first} >> 6) + 1;
+  const uint32_t first = w[heads[0]];
+  const size_t blocks = (size_t{w[heads[count - 1]] - first} >> 6) + 1;
   // Ids far apart (a handful of texts across the whole catalogue) are
   // cheaper to merge than to give a table.
   if (blocks > 8 * count + 64) return t;
@@ -83,7 +84,7 @@ Table make_table(const uint32_t* ids, size_t count) {
   size_t block = 0;
   uint64_t word = 0;
   for (size_t k = 0; k < count; ++k) {
-    const uint32_t off = ids[k] - first;
+    const uint32_t off = w[heads[k]] - first;
     if ((off >> 6) != block) {
       t.bits[block] = word;
       block = off >> 6;
@@ -108,11 +109,9 @@ void PostingColumns::clear() {
 
 bool PostingColumns::reserve(size_t texts) {
   if (texts <= capacity_ && columns_) return true;
-  columns_ = scratch_array<uint32_t>(3 * texts);
+  columns_ = scratch_array<uint32_t>(texts);
   capacity_ = columns_ ? texts : 0;
-  ids_ = columns_.get();
-  hits_ = ids_ ? ids_ + texts : nullptr;
-  heads_ = ids_ ? hits_ + texts : nullptr;
+  heads_ = columns_.get();
   return columns_ != nullptr;
 }
 
@@ -170,8 +169,6 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
     if (a == last_try) a = end;
   }
   r.start = a;
-  uint32_t* const ids = ids_ + r.at;
-  uint32_t* const hits = hits_ + r.at;
   uint32_t* const heads = heads_ + r.at;
   size_t m = 0;
   uint64_t positions = 0;
@@ -185,8 +182,6 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
       r.bad = true;
       break;
     }
-    ids[m] = id;
-    hits[m] = p;
     heads[m] = static_cast<uint32_t>(a);
     ++m;
     positions += p;
@@ -212,8 +207,6 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
       if (p > n - a - 2 || (m > 0 && id <= prev)) {
         r.bad = true;
       } else {
-        ids[m] = id;
-        hits[m] = p;
         heads[m] = static_cast<uint32_t>(a);
         ++m;
         positions += p;
@@ -225,7 +218,7 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
   r.count = m;
   r.positions = positions;
   if (!r.bad && want_tables_) {
-    Table t = make_table(ids, m);
+    Table t = make_table(w, heads, m);
     r.table = std::move(t.storage);
     r.bits = t.bits;
     r.before = t.before;
@@ -240,7 +233,8 @@ bool PostingColumns::rejoin(size_t c, size_t from, uint32_t prev_id, bool has_pr
   // none when its walk went wrong.
   const uint32_t* const heads = heads_ + r.at;
   const size_t own = r.bad ? 0 : r.count;
-  std::vector<uint32_t> ids, hits, at;
+  std::vector<uint32_t> at;
+  uint32_t last_id = prev_id;
   size_t a = from, meet = own;
   while (a < end) {
     const uint32_t* found = std::lower_bound(heads, heads + own, static_cast<uint32_t>(a));
@@ -250,35 +244,30 @@ bool PostingColumns::rejoin(size_t c, size_t from, uint32_t prev_id, bool has_pr
     }
     if (n - a < 2) return false;
     const uint32_t p = w[a + 1], id = w[a];
-    if (p > n - a - 2 || ((has_prev || !ids.empty()) && id <= (ids.empty() ? prev_id : ids.back()))) return false;
-    ids.push_back(id);
-    hits.push_back(p);
+    if (p > n - a - 2 || ((has_prev || !at.empty()) && id <= last_id)) return false;
     at.push_back(static_cast<uint32_t>(a));
+    last_id = id;
     a += 2 + static_cast<size_t>(p);
   }
   // The entries walked now, then the piece's own from where they met; they
   // fit in the piece's room, which holds every entry that starts in it.
   const size_t kept = meet < own ? own - meet : 0;
   const size_t room = (end - from_[c]) / 2 + 1;
-  if (ids.size() + kept > room) return false;
-  if (kept > 0 && !ids.empty() && ids_[r.at + meet] <= ids.back()) return false;
-  std::memmove(ids_ + r.at + ids.size(), ids_ + r.at + meet, kept * sizeof(uint32_t));
-  std::memmove(hits_ + r.at + ids.size(), hits_ + r.at + meet, kept * sizeof(uint32_t));
-  std::memmove(heads_ + r.at + ids.size(), heads_ + r.at + meet, kept * sizeof(uint32_t));
-  std::copy(ids.begin(), ids.end(), ids_ + r.at);
-  std::copy(hits.begin(), hits.end(), hits_ + r.at);
+  if (at.size() + kept > room) return false;
+  if (kept > 0 && !at.empty() && w[heads_[r.at + meet]] <= last_id) return false;
+  std::memmove(heads_ + r.at + at.size(), heads_ + r.at + meet, kept * sizeof(uint32_t));
   std::copy(at.begin(), at.end(), heads_ + r.at);
-  r.count = ids.size() + kept;
+  r.count = at.size() + kept;
   if (meet == own) r.exit = a;  // never met: the walk now ends the piece
   r.positions = 0;
-  for (size_t k = 0; k < r.count; ++k) r.positions += hits_[r.at + k];
+  for (size_t k = 0; k < r.count; ++k) r.positions += w[heads_[r.at + k] + 1];
   r.start = from;
   r.bad = false;
   r.table.reset();
   r.bits = nullptr;
   r.before = nullptr;
   if (want_tables_) {
-    Table t = make_table(ids_ + r.at, r.count);
+    Table t = make_table(w, heads_ + r.at, r.count);
     r.table = std::move(t.storage);
     r.bits = t.bits;
     r.before = t.before;
@@ -288,7 +277,7 @@ bool PostingColumns::rejoin(size_t c, size_t from, uint32_t prev_id, bool has_pr
 
 void PostingColumns::add_bits(Segment& s) {
   if (!want_tables_) return;
-  Table t = make_table(ids_ + s.at, s.count);
+  Table t = make_table(words_, heads_ + s.at, s.count);
   s.bits = t.bits;
   s.before = t.before;
   if (t.storage) tables_.push_back(std::move(t.storage));
@@ -306,14 +295,12 @@ bool PostingColumns::walk_whole() {
     const uint32_t id = w[a];
     if (p > n - a - 2 || (k > 0 && id <= prev)) return false;
     prev = id;
-    ids_[k] = id;
-    hits_[k] = p;
     heads_[k] = static_cast<uint32_t>(a);
     positions += p;
     a += 2 + static_cast<size_t>(p);
   }
   if (texts_ > 0) {
-    Segment s{0, 0, texts_, ids_[0], ids_[texts_ - 1]};
+    Segment s{0, 0, texts_, w[heads_[0]], w[heads_[texts_ - 1]]};
     add_bits(s);
     segments_.push_back(s);
   }
@@ -344,10 +331,10 @@ bool PostingColumns::finish() {
     // entry, or past a real one that did not) is walked again from where
     // the one before ended, up to where the chains meet.
     fits = (!r.bad && r.start == expect) || rejoin(c, expect, rank > 0 ? segments_.back().last_id : 0, rank > 0);
-    if (fits && r.count > 0 && rank > 0) fits = ids_[r.at] > segments_.back().last_id;
+    if (fits && r.count > 0 && rank > 0) fits = words_[heads_[r.at]] > segments_.back().last_id;
     if (!fits) break;
     if (r.count > 0) {
-      Segment s{r.at, rank, r.count, ids_[r.at], ids_[r.at + r.count - 1], r.bits, r.before};
+      Segment s{r.at, rank, r.count, words_[heads_[r.at]], words_[heads_[r.at + r.count - 1]], r.bits, r.before};
       if (r.table) tables_.push_back(std::move(r.table));
       segments_.push_back(s);
     }

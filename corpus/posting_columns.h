@@ -68,10 +68,13 @@ class PostingColumns {
   size_t used_words() const { return used_; }
   uint64_t total_positions() const { return positions_; }
   const std::vector<Segment>& segments() const { return segments_; }
-  const uint32_t* ids() const { return ids_; }
-  const uint32_t* hits() const { return hits_; }
+  // Where each text's entry starts in words(): its id, its count, its
+  // positions. Only this is kept per text; writing more as the list is
+  // walked costs more than reading the entry again when it is wanted.
   const uint32_t* heads() const { return heads_; }
-  // Keeps ids(), hits() and heads() alive.
+  uint32_t id(size_t k) const { return words_[heads_[k]]; }
+  uint32_t hits(size_t k) const { return words_[heads_[k] + 1]; }
+  // Keeps heads() alive.
   const std::shared_ptr<uint32_t[]>& column_storage() const { return columns_; }
 
  private:
@@ -104,9 +107,7 @@ class PostingColumns {
   size_t texts_ = 0;
   size_t used_ = 0;
   uint64_t positions_ = 0;
-  std::shared_ptr<uint32_t[]> columns_;  // ids, then hits, then heads
-  uint32_t* ids_ = nullptr;
-  uint32_t* hits_ = nullptr;
+  std::shared_ptr<uint32_t[]> columns_;  // the heads
   uint32_t* heads_ = nullptr;
   size_t capacity_ = 0;
   std::vector<Segment> segments_;

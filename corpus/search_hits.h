@@ -1,7 +1,7 @@
 #pragma once
 // What a search against a pair of index files hands back: per matching text
 // its id and its number of occurrences, as views on the search's own
-// columns (copying them out would cost as much as matching a common
+// entries (copying them out would cost as much as matching a common
 // character).
 #include <cstddef>
 #include <cstdint>
@@ -20,22 +20,27 @@ enum class IndexStatus {
 struct SearchHits {
   // A run of matching texts; ids ascend within and across runs (catalogue
   // order).
+  // run's texts are the posting entries (id, occurrences, positions) that
+  // start at words[heads[k]].
   struct Run {
-    const uint32_t* text_ids = nullptr;
-    const uint32_t* hits = nullptr;  // occurrences in the text with the same index
+    const uint32_t* words = nullptr;
+    const uint32_t* heads = nullptr;
     size_t count = 0;
   };
 
   IndexStatus status = IndexStatus::NoWordFile;
   std::vector<Run> runs;
-  std::shared_ptr<const void> storage;  // keeps the runs' columns alive
+  std::shared_ptr<const void> storage;  // keeps the runs' words and heads alive
   int64_t text_count = 0;               // shown as 篇
   int64_t hit_count = 0;                // shown as 筆; the sum of the hits
 
   template <typename F>
   void for_each(F&& f) const {
     for (const Run& r : runs)
-      for (size_t k = 0; k < r.count; ++k) f(r.text_ids[k], r.hits[k]);
+      for (size_t k = 0; k < r.count; ++k) {
+        const uint32_t* e = r.words + r.heads[k];
+        f(e[0], e[1]);
+      }
   }
   // Copies, for callers that want plain vectors.
   std::vector<uint32_t> text_ids() const {

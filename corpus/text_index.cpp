@@ -374,8 +374,9 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out) {
   std::vector<PostingColumns> lists;
   if (!match(query, found, lists)) return false;
   for (const PostingColumns::Segment& g : found.segments())
-    out.runs.push_back({found.ids() + g.at, found.hits() + g.at, g.count});
-  out.storage = found.column_storage();
+    out.runs.push_back({found.words(), found.heads() + g.at, g.count});
+  using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
+  out.storage = std::make_shared<Both>(found.storage(), found.column_storage());
   out.text_count = static_cast<int64_t>(found.text_count());
   out.hit_count = static_cast<int64_t>(found.total_positions());
   return true;

@@ -51,8 +51,8 @@ Decoded decode_in(const std::vector<uint32_t>& w, size_t piece_words) {
   RankCursor cursor(c.segments());
   for (size_t r = 0; r < c.text_count(); ++r) {
     const size_t at = cursor.at(r);
-    d.ids.push_back(c.ids()[at]);
-    d.hits.push_back(c.hits()[at]);
+    d.ids.push_back(c.id(at));
+    d.hits.push_back(c.hits(at));
     d.heads.push_back(c.heads()[at]);
   }
   d.positions = c.total_positions();
