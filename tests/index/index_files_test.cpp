@@ -207,16 +207,16 @@ struct Patch {
 };
 
 TEST_F(IndexFiles, LargeListsCutOrOverwritten_FailCleanly) {
-  // Long lists: cuts and overwritten words in them (counts that run past
-  // the file, ids that stop ascending) fail cleanly, never reaching past
-  // the file or the result's buffer.
+  // Long lists, read and walked in pieces: cuts and overwritten words in
+  // them (counts that run past the file, ids that stop ascending) fail
+  // cleanly, never reaching past the file or the result's buffer.
   IndexWriter w;
   std::mt19937 rng(77);
   const std::u16string pieces = u"一二三四五六";
-  for (uint32_t t = 0, id = 0; t < 20000; ++t) {
+  for (uint32_t t = 0, id = 0; t < 60000; ++t) {
     id += 1 + rng() % 2;
     std::u16string s;
-    for (int k = static_cast<int>(rng() % 6); k > 0; --k) s += pieces[rng() % pieces.size()];
+    for (int k = static_cast<int>(rng() % 8); k > 0; --k) s += pieces[rng() % pieces.size()];
     ASSERT_TRUE(w.add_text(id, s));
   }
   ASSERT_TRUE(w.write(wdx, ndx));
