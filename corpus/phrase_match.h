@@ -24,7 +24,6 @@ class CandidateSet {
   size_t text_count() const { return texts_; }
   bool empty() const { return texts_ == 0; }
   uint64_t total_positions() const { return positions_; }
-  uint32_t offset() const { return offset_; }
   // The set's words (text count, then per text id, count and positions),
   // kept alive by storage(); the ends as stored.
   const uint32_t* words() const { return words_; }

@@ -120,7 +120,6 @@ bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_p
   clear();
   from_.clear();
   walks_.clear();
-  read_failed_ = false;
   if (word_count == 0 || word_count > UINT32_MAX) return false;
   constexpr size_t kPage = 4096;
   storage_ = scratch_array<uint32_t>(word_count + kPage / 4);
@@ -355,15 +354,6 @@ bool PostingColumns::finish() {
     return false;
   }
   return true;
-}
-
-bool PostingColumns::decode(const uint32_t* words, size_t word_count) {
-  if (!words || !prepare(word_count, 0, 1)) return false;
-  run_piece(0, [words](size_t at, size_t count, uint32_t* dst) {
-    std::memcpy(dst, words + at, count * sizeof(uint32_t));
-    return true;
-  });
-  return finish();
 }
 
 }  // namespace corvel

@@ -1,18 +1,18 @@
 #pragma once
 // A posting list (the posting file's words: text count T, then per text its
-// id, its position count P and P positions) read, checked once and laid out
-// by column: per text its id, its position count and where its entry starts
-// in the words. The phrase match then finds a text's entry by its rank
-// instead of walking the list again.
+// id, its position count P and P positions) read, checked once and indexed:
+// per text where its entry starts in the words. The phrase match then finds
+// a text's entry by its rank instead of walking the list again.
 //
-// Long lists are read and walked in ranges side by side. An entry's length
-// depends on the one before it, so each range but the first starts at the
-// first place that reads as a run of well-formed entries, and the ranges are
-// accepted only when each one's walk ends exactly where the next began and
-// the last ends at the list's last word; otherwise the list is walked again
-// in one piece. The columns then come in segments, one per range, in
-// ascending rank, each with a bit per text id between its first and last
-// id for finding a text by id.
+// Long lists are read and walked in pieces side by side. An entry's length
+// depends on the one before it, so each piece but the first starts at the
+// first place that reads as a run of well-formed entries. A piece whose walk
+// did not begin where the one before it ended is walked again from there
+// until the two chains meet; the pieces are accepted when together they are
+// the list's T entries ending at its last word, and otherwise the list is
+// walked again in one piece. The heads then come in segments, one per
+// piece, in ascending rank, each with a bit per text id between its first
+// and last id for finding a text by id.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,14 +52,12 @@ class PostingColumns {
   size_t pieces() const { return from_.empty() ? 0 : from_.size() - 1; }
   // Reads and walks piece c; pieces may run side by side.
   void run_piece(size_t c, const Reader& read);
-  // Joins the pieces, or walks the list again in one piece when they do not
-  // join. False when the list could not be read or is corrupt (T entries
-  // with ascending ids must fit in the words); the columns are then empty.
+  // Joins the pieces (a piece that started at a false entry walked again up
+  // to where its chain meets the true one), or walks the list again in one
+  // piece when they still do not join. False when the list could not be
+  // read or is corrupt (T entries with ascending ids must fit in the
+  // words); the columns are then empty.
   bool finish();
-
-  // prepare, every piece and finish on the calling thread, over words that
-  // are already in memory (tests, and lists read some other way).
-  bool decode(const uint32_t* words, size_t word_count);
 
   const uint32_t* words() const { return words_; }
   const std::shared_ptr<uint32_t[]>& storage() const { return storage_; }
@@ -114,7 +112,6 @@ class PostingColumns {
   std::vector<size_t> from_;  // where each piece's words begin
   std::vector<Walk> walks_;
   std::vector<std::shared_ptr<void>> tables_;  // the segments' bit tables
-  bool read_failed_ = false;
   bool want_tables_ = true;
 };
 

@@ -44,10 +44,13 @@ void PostingFile::close() {
   size_ = 0;
 }
 
+bool PostingFile::read_bytes(uint64_t byte_offset, size_t count, void* dst) const {
+  if (fd_ < 0 || count == 0 || byte_offset > size_ || count > size_ - byte_offset) return false;
+  return read_fully(fd_, byte_offset, static_cast<unsigned char*>(dst), count);
+}
+
 bool PostingFile::read(uint64_t byte_offset, size_t word_count, uint32_t* dst) const {
-  const uint64_t bytes = uint64_t{word_count} * 4;
-  if (fd_ < 0 || word_count == 0 || byte_offset > size_ || bytes > size_ - byte_offset) return false;
-  if (!read_fully(fd_, byte_offset, reinterpret_cast<unsigned char*>(dst), static_cast<size_t>(bytes))) return false;
+  if (word_count > SIZE_MAX / 4 || !read_bytes(byte_offset, word_count * 4, dst)) return false;
   if constexpr (std::endian::native == std::endian::big)
     for (size_t i = 0; i < word_count; ++i) {
       const uint32_t v = dst[i];

@@ -29,6 +29,8 @@ class PostingFile {
   // must lie inside the file, into dst as native words. Safe to call from
   // several threads at once.
   bool read(uint64_t byte_offset, size_t word_count, uint32_t* dst) const;
+  // The same for bytes as they lie (the word file is read with this too).
+  bool read_bytes(uint64_t byte_offset, size_t count, void* dst) const;
 
  private:
   int fd_ = -1;

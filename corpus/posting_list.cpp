@@ -15,17 +15,6 @@ PostingListBuilder::PostingListBuilder(size_t word_capacity) : capacity_(word_ca
   words_ = buffer.get();
   list_.words_ = words_;
   list_.storage_ = std::move(buffer);
-  list_.own_ = words_;
-}
-
-PostingListBuilder::PostingListBuilder(PostingList&& reuse) {
-  if (!reuse.own_ || reuse.word_count_ == 0) return;
-  words_ = reuse.own_;
-  capacity_ = reuse.word_count_;
-  list_.storage_ = std::move(reuse.storage_);
-  list_.words_ = words_;
-  list_.own_ = words_;
-  reuse = PostingList();
 }
 
 PostingList PostingListBuilder::finish() {

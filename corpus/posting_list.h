@@ -5,10 +5,9 @@
 // The list keeps the posting file's own layout in one flat run of u32
 // words: text count T, then per text its id, its position count P and P
 // positions. A list read from a posting file is those words where they were
-// read, checked once by walking them; a list built by a search is
-// laid out the same way in a buffer of its own. Walking a list touches its
-// words in order, which keeps the large lists of common characters cheap to
-// intersect.
+// read and checked; a list built by a search is laid out the same way in a
+// buffer of its own. (The search itself matches lists by column, see
+// posting_columns.h; this is the form its answer is handed out in.)
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +54,6 @@ class PostingList {
   friend class PostingListBuilder;
   std::shared_ptr<const void> storage_;  // keeps words_ alive
   const uint32_t* words_ = nullptr;
-  uint32_t* own_ = nullptr;  // words_ when they are a builder's buffer
   size_t word_count_ = 0;
   size_t texts_ = 0;
 };
@@ -65,34 +63,15 @@ class PostingList {
 class PostingListBuilder {
  public:
   explicit PostingListBuilder(size_t word_capacity);
-  // Writes over the buffer of a list a builder made (and no longer needed),
-  // whose words are the capacity: a search that filters its candidates
-  // list after list then writes into memory it has already touched. Without
-  // a buffer (reuse has none of its own) until assigned a builder that has.
-  explicit PostingListBuilder(PostingList&& reuse);
-  bool has_buffer() const { return words_ != nullptr; }
-  // Whether text_id comes after every text kept or open so far (ids must
-  // ascend; a list read from a file may break that).
-  bool can_begin(uint32_t text_id) const {
-    if (open_at_ != 0 && used_ > open_at_ + 2) return words_[open_at_] < text_id;
-    return list_.texts_ == 0 || last_id_ < text_id;
-  }
-  // Starts a text whose positions are then pushed one by one or written at
-  // tail(); a text left with none is dropped by the next begin_text or by
-  // finish.
+  // Starts a text whose positions are then written at tail(); a text left
+  // with none is dropped by the next begin_text or by finish.
   void begin_text(uint32_t text_id) {
-    // Inline: a merge starts a text for every text id the lists share.
     close_text();
     assert(list_.texts_ == 0 || last_id_ < text_id);
     assert(used_ + 2 <= capacity_);
     open_at_ = used_;
     words_[used_] = text_id;
     used_ += 2;
-  }
-  void push_position(uint32_t p) {
-    // Capacity is the caller's contract: a search pushes no more positions
-    // than the list it filters holds.
-    words_[used_++] = p;
   }
   // Where the open text's next position goes, and how many were written
   // there (within the capacity).

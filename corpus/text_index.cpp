@@ -2,19 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
+#include <cstring>
+#include <limits>
+#include <new>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <cstring>
-#include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <new>
 
 #include "index_unit.h"
 #include "scratch_memory.h"
@@ -104,44 +98,23 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
   close();
   status_ = IndexStatus::NoWordFile;
   // The whole word file in one read; its keys are then viewed where they lie.
-  size_t units = 0;
-  {
-    const int fd = ::open(word_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return status_;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-      ::close(fd);
-      return status_;
-    }
-    const uint64_t bytes = static_cast<uint64_t>(st.st_size);
-    // Entries address their keys with u32 unit offsets.
-    if (bytes / 2 > std::numeric_limits<uint32_t>::max()) {
-      ::close(fd);
-      return status_ = IndexStatus::Corrupt;
-    }
-    units = static_cast<size_t>(bytes / 2);
-    // Read to the start of a page, as the file's first byte is: a copy whose
-    // target runs a few bytes ahead of its source within a page is many
-    // times slower on some processors.
-    word_storage_ = units < SIZE_MAX / 2 - 4096 ? scratch_array<char16_t>(units + 1 + 2048) : nullptr;
-    bool ok = word_storage_ != nullptr;
-    if (ok) {
-      const uintptr_t at = reinterpret_cast<uintptr_t>(word_storage_.get());
-      word_text_ = word_storage_.get() + ((4096 - at % 4096) % 4096) / 2;
-    }
-    auto* dst = reinterpret_cast<unsigned char*>(word_text_);
-    for (uint64_t at = 0; ok && at < units * 2;) {
-      const ssize_t got = ::read(fd, dst + at, units * 2 - at);
-      if (got < 0 && errno == EINTR) continue;
-      ok = got > 0;
-      at += ok ? static_cast<uint64_t>(got) : 0;
-    }
-    ::close(fd);
-    if (!ok) {
-      word_storage_.reset();
-      word_text_ = nullptr;
-      return status_ = IndexStatus::Corrupt;
-    }
+  PostingFile words;
+  if (!words.open(word_file)) return status_;  // missing or empty
+  // Entries address their keys with u32 unit offsets.
+  if (words.file_size() / 2 > std::numeric_limits<uint32_t>::max()) return status_ = IndexStatus::Corrupt;
+  const size_t units = static_cast<size_t>(words.file_size() / 2);
+  // Read to the start of a page, as the file's first byte is: a copy whose
+  // target runs a few bytes ahead of its source within a page is many times
+  // slower on some processors.
+  word_storage_ = units < SIZE_MAX / 2 - 4096 ? scratch_array<char16_t>(units + 1 + 2048) : nullptr;
+  if (word_storage_) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(word_storage_.get());
+    word_text_ = word_storage_.get() + ((4096 - at % 4096) % 4096) / 2;
+  }
+  if (!word_storage_ || (units > 0 && !words.read_bytes(0, units * 2, word_text_))) {
+    word_storage_.reset();
+    word_text_ = nullptr;
+    return status_ = IndexStatus::Corrupt;
   }
   char16_t* t = word_text_;
   if constexpr (std::endian::native == std::endian::big)
