@@ -168,18 +168,22 @@ void CSddTreeCtrl::move_highlight(const QModelIndex& to) {
   if (highlighted_.isValid()) model_->setData(highlighted_, palette().color(QPalette::Inactive, QPalette::Highlight).lighter(160), Qt::BackgroundRole);
 }
 
-QModelIndex CSddTreeCtrl::find_item(int kind, int index) const {
-  const uint32_t wanted = encode_tree_item(kind, index);
+QModelIndex CSddTreeCtrl::walk_loaded(const std::function<bool(const QModelIndex&)>& visit) const {
   std::vector<QModelIndex> stack;
   for (int r = model_->rowCount() - 1; r >= 0; --r) stack.push_back(model_->index(r, 0));
   while (!stack.empty()) {
     QModelIndex at = stack.back();
     stack.pop_back();
     if (is_placeholder(at)) continue;
-    if (item_data(at) == wanted) return at;
+    if (visit(at)) return at;
     for (int r = model_->rowCount(at) - 1; r >= 0; --r) stack.push_back(model_->index(r, 0, at));
   }
   return {};
+}
+
+QModelIndex CSddTreeCtrl::find_item(int kind, int index) const {
+  const uint32_t wanted = encode_tree_item(kind, index);
+  return walk_loaded([&](const QModelIndex& at) { return item_data(at) == wanted; });
 }
 
 void CSddTreeCtrl::SelectElement(int kind, int index) {
@@ -191,15 +195,10 @@ void CSddTreeCtrl::SelectElement(int kind, int index) {
 }
 
 void CSddTreeCtrl::RefreshCaptions() {
-  std::vector<QModelIndex> stack;
-  for (int r = model_->rowCount() - 1; r >= 0; --r) stack.push_back(model_->index(r, 0));
-  while (!stack.empty()) {
-    QModelIndex at = stack.back();
-    stack.pop_back();
-    if (is_placeholder(at)) continue;
+  walk_loaded([&](const QModelIndex& at) {
     if (TElement* e = element_of(at)) model_->setData(at, caption_of(*e), Qt::DisplayRole);
-    for (int r = model_->rowCount(at) - 1; r >= 0; --r) stack.push_back(model_->index(r, 0, at));
-  }
+    return false;
+  });
 }
 
 void CSddTreeCtrl::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTreeView>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,9 @@ class CSddTreeCtrl : public QTreeView {
   QModelIndex highlighted() const { return highlighted_; }
   // The index of the existing item naming (kind, index), or an invalid one.
   QModelIndex find_item(int kind, int index) const;
+  // Every item loaded so far (placeholders left out), depth first in tree
+  // order, until visit returns true; that item, or an invalid index.
+  QModelIndex walk_loaded(const std::function<bool(const QModelIndex&)>& visit) const;
 
  signals:
   // Edition command 45011 + edition on the remembered right-clicked item.
