@@ -106,6 +106,11 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
   const bool one = shifts.size() == 1;
   const uint32_t shift = shifts[0];
   const bool self = cw == lw && c_heads == l_heads;
+  // A unit k + 1 times in a row: matched against itself at the shifts
+  // offset + 1 .. offset + k.
+  bool in_a_row = self;
+  for (size_t s = 0; s < shifts.size() && in_a_row; ++s) in_a_row = shifts[s] == offset + 1 + s;
+  const uint32_t row = static_cast<uint32_t>(shifts.size());
   std::vector<size_t> at(shifts.size());
   const PostingColumns::Segment* const ls = l_segs.data();
   const size_t nl = l_segs.size();
@@ -170,6 +175,15 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
         const uint64_t x = uint64_t{cp[0]} + offset;
         ow[head + 2] = static_cast<uint32_t>(x);
         got = (x == uint64_t{lp[0]} + shift) & (x <= std::numeric_limits<uint32_t>::max());
+      } else if (in_a_row) {
+        // Positions ascend and differ, so the k places before an end are
+        // there exactly when the entry k before it lies k before it.
+        got = 0;
+        for (uint32_t i = row; i < cn; ++i) {
+          const uint64_t x = uint64_t{cp[i]} + offset;
+          ow[head + 2 + got] = static_cast<uint32_t>(x);
+          got += (cp[i] - cp[i - row] == row) & (x <= std::numeric_limits<uint32_t>::max());
+        }
       } else if (one && self && shift > offset) {
         // A unit twice in the phrase, d apart: the positions p of the text
         // whose p - d is a position too, found in one walk of its own.
@@ -255,13 +269,22 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
     // From a few thousand candidates on: matching one costs a walk of its
     // text in the list, far more than handing a range to a thread.
     const size_t pieces = texts_ < 2048 || !pool ? 1 : std::min(pool->width(), texts_ / 1024);
+    // The ranges take equal shares of the candidates' words rather than of
+    // their texts: a few texts that hold the unit hundreds of times would
+    // otherwise keep one range running long after the others.
     std::vector<Built> parts(pieces, whole);
     std::vector<size_t> at(pieces + 1);
     {
-      RankCursor cursor(segments_);
+      const size_t span = capacity - 1;
+      size_t g = 0;
       for (size_t r = 0; r < pieces; ++r) {
-        at[r] = texts_ * r / pieces;
-        parts[r].used = 1 + (size_t{heads_[cursor.at(at[r])]} - first_head);
+        const size_t target = first_head + span * r / pieces;
+        while (g + 1 < segments_.size() && heads_[segments_[g].at + segments_[g].count - 1] < target) ++g;
+        const uint32_t* const h = heads_ + segments_[g].at;
+        const size_t k = static_cast<size_t>(std::lower_bound(h, h + segments_[g].count, target) - h);
+        // A target inside the last text leaves the range empty.
+        at[r] = k < segments_[g].count ? segments_[g].rank + k : texts_;
+        parts[r].used = k < segments_[g].count ? 1 + (size_t{h[k]} - first_head) : 1;
         parts[r].kept = at[r];
       }
       at[pieces] = texts_;

@@ -171,10 +171,16 @@ TEST_F(PhraseSearch, AgreesWithBruteForceWhenManyTextsHoldEachUnit) {
       id += 1 + rng() % 2;
       std::u16string s;
       for (int k = static_cast<int>(rng() % 8); k > 0; --k) s += pieces[rng() % pieces.size()];
+      // A few texts that hold units thousands of times, the last among
+      // them: the matching shares its work by words, not by texts.
+      if (t == 30000 || t >= 59997)
+        for (int k = 0; k < 3000; ++k) s += pieces[rng() % 2];
+      if (t == 59999) s += std::u16string(2000, u'一');
       texts.push_back({id, s});
     }
     build(texts);
-    for (const char16_t* term : {u"一二", u"二一", u"一一", u"三四五", u"一二一", u"六五四三", u"一一一"}) {
+    for (const char16_t* term :
+         {u"一二", u"二一", u"一一", u"三四五", u"一二一", u"六五四三", u"一一一", u"一一一一", u"一二一二"}) {
       expect_agrees_with_brute_force(texts, term);
     }
   }
