@@ -80,6 +80,27 @@ void block_of_eight(const char16_t* p, bool& regular, bool& up, uint32_t& last_u
 #endif
 }
 
+// The entries with two-unit keys (the supplementary characters, written as
+// surrogate pairs) that follow each other from `at` on, at most keys_left:
+// where each key starts goes to key. Returns how many, whether their keys
+// ascend and the last key as one number (first unit, then second).
+size_t two_unit_run(const char16_t* t, size_t at, size_t units, size_t keys_left, uint32_t* key, bool& up,
+                    uint32_t& last_key) {
+  size_t n = 0;
+  bool all_up = true;
+  uint32_t last = 0;
+  while (n < keys_left && units - at >= 5 && t[at] != 0 && t[at + 1] != 0 && t[at + 2] == 0) {
+    const uint32_t k = (uint32_t{t[at]} << 16) | t[at + 1];
+    all_up &= n == 0 || last <= k;
+    key[n++] = static_cast<uint32_t>(at);
+    last = k;
+    at += 5;
+  }
+  up = all_up;
+  last_key = last;
+  return n;
+}
+
 }  // namespace
 
 const char16_t* index_status_message(IndexStatus status) {
@@ -168,10 +189,25 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
         continue;
       }
     }
+    {
+      // Two-unit keys, the other common length, come in a run of their own:
+      // taken here, each is spared the look for a block of eight.
+      bool up;
+      uint32_t last_key;
+      const size_t got = two_unit_run(t, at, units, count - i, key + i, up, last_key);
+      if (got > 0) {
+        if (i > 0) ascending &= follows(at, 2);
+        ascending &= up;
+        prev_short = true;
+        prev_key = last_key;
+        prev_at = at + 5 * (got - 1);
+        i += static_cast<uint32_t>(got);
+        at += 5 * got;
+        continue;
+      }
+    }
     size_t length = 1;
-    if (units - at >= 5 && t[at] != 0 && t[at + 1] != 0 && t[at + 2] == 0) {
-      length = 2;  // a surrogate pair, the other common length
-    } else if (!(units - at >= 4 && t[at] != 0 && t[at + 1] == 0)) {
+    if (!(units - at >= 4 && t[at] != 0 && t[at + 1] == 0)) {
       const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
       if (!end) return fail(IndexStatus::Corrupt);
       length = static_cast<size_t>(end - t) - at;

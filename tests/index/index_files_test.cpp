@@ -109,11 +109,13 @@ TEST_F(IndexFiles, Open_WordFileOutOfOrder_StillFindsEveryUnit) {
 
 TEST_F(IndexFiles, WordFileOfManyKeys_AnyOrder_FindsEveryUnitsList) {
   // Enough keys for the word file to be walked in blocks, with keys of one
-  // unit, of a surrogate pair and of a bracketed composition among them.
+  // unit, of surrogate pairs (a run of them) and of a bracketed composition
+  // among them.
   std::vector<std::u16string> units;
   for (char16_t c = u'一'; units.size() < 50; c += 7)
     if (fold_unit(c) == c) units.push_back(std::u16string(1, c));  // lookups take folded units
-  units.insert(units.begin() + 20, u"\U00020001");
+  for (const char16_t* pair : {u"\U00020001", u"\U00020002", u"\U00020005", u"\U00020400", u"\U00020401"})
+    units.insert(units.begin() + 20, pair);
   units.insert(units.begin() + 35, u"[木*目]");
   IndexWriter w;
   for (uint32_t t = 0; t < 30; ++t) {
@@ -153,6 +155,15 @@ TEST_F(IndexFiles, WordFileOfManyKeys_AnyOrder_FindsEveryUnitsList) {
   };
   std::vector<std::string> swapped = entries;
   std::swap(swapped[10], swapped[11]);  // inside a block of one-unit keys
+  rewrite(swapped);
+  EXPECT_EQ(lists(), intact);
+  // Inside the run of surrogate pairs.
+  const auto pair_at = std::find_if(entries.begin(), entries.end(), [](const std::string& e) {
+    return (static_cast<unsigned char>(e[1]) & 0xFC) == 0xD8;
+  });
+  ASSERT_LT(pair_at - entries.begin() + 3, static_cast<std::ptrdiff_t>(entries.size()));
+  swapped = entries;
+  std::swap(swapped[pair_at - entries.begin() + 1], swapped[pair_at - entries.begin() + 2]);
   rewrite(swapped);
   EXPECT_EQ(lists(), intact);
   std::vector<std::string> reversed(entries.rbegin(), entries.rend());
