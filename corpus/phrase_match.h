@@ -41,8 +41,11 @@ class CandidateSet {
   CandidateSet filter(const PostingColumns& list, const std::vector<uint32_t>& shifts, TaskPool* pool) const;
 
   // Whether words() holds the set in the posting file's layout; a set built
-  // in ranges leaves gaps between them.
-  bool contiguous() const { return gapless_ || segments_.size() <= 1; }
+  // in ranges leaves gaps between them, and before them unless the first
+  // one is the first of its source.
+  bool contiguous() const {
+    return gapless_ || segments_.empty() || (segments_.size() == 1 && segments_[0].at == 0);
+  }
 
  private:
   std::shared_ptr<const void> storage_;

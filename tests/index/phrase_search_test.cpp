@@ -133,6 +133,14 @@ void PhraseSearch::expect_agrees_with_brute_force(const std::vector<Text>& texts
   std::vector<std::pair<uint32_t, uint32_t>> got;
   r.for_each([&](uint32_t id, uint32_t n) { got.emplace_back(id, n); });
   EXPECT_EQ(got, expected);
+  // The search that hands back a list, too.
+  TextIndex index;
+  ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
+  const std::optional<PostingList> list = index.search(query);
+  ASSERT_TRUE(list.has_value());
+  got.clear();
+  for (const PostingList::Entry& e : *list) got.emplace_back(e.text_id, static_cast<uint32_t>(e.positions.size()));
+  EXPECT_EQ(got, expected);
 }
 
 TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
@@ -179,11 +187,21 @@ TEST_F(PhraseSearch, AgreesWithBruteForceWhenManyTextsHoldEachUnit) {
       texts.push_back({id, s});
     }
     build(texts);
-    for (const char16_t* term :
-         {u"一二", u"二一", u"一一", u"三四五", u"一二一", u"六五四三", u"一一一", u"一一一一", u"一二一二"}) {
+    for (const char16_t* term : {u"一二", u"二一", u"一一", u"三四五", u"一二一", u"六五四三", u"一一一", u"一一一一",
+                                 u"一二一二", u"五五五五五"}) {
       expect_agrees_with_brute_force(texts, term);
     }
   }
+}
+
+TEST_F(PhraseSearch, AgreesWithBruteForceWhenOnlyTheLastTextsHoldThePhrase) {
+  // Thousands of candidates, matched in ranges side by side, and only the
+  // last range keeps any.
+  std::vector<Text> texts;
+  for (uint32_t t = 0; t < 3000; ++t) texts.push_back({t, u"二一"});
+  for (uint32_t t = 3000; t < 3005; ++t) texts.push_back({t, u"一二"});
+  build(texts);
+  expect_agrees_with_brute_force(texts, u"一二");
 }
 
 TEST(IndexSources, FullTextTitleAndAuthorSources) {
