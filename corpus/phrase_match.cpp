@@ -49,6 +49,20 @@ size_t intersect_shifted(std::span<const uint32_t> a, uint64_t a_shift, std::spa
   return k;
 }
 
+// The ends cp[i] + offset of an entry (cn positions) that have the `row`
+// places before them, written to out (room for cn); returns how many.
+// Positions ascend and differ, so those places are there exactly when the
+// entry `row` before lies `row` before.
+size_t ends_in_a_row(const uint32_t* cp, uint32_t cn, uint32_t offset, uint32_t row, uint32_t* out) {
+  size_t got = 0;
+  for (uint32_t i = row; i < cn; ++i) {
+    const uint64_t x = uint64_t{cp[i]} + offset;
+    out[got] = static_cast<uint32_t>(x);
+    got += (cp[i] - cp[i - row] == row) & (x <= std::numeric_limits<uint32_t>::max());
+  }
+  return got;
+}
+
 // One side of a match: a list or a candidate set, by column.
 struct Side {
   const uint32_t* words;
@@ -176,14 +190,7 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
         ow[head + 2] = static_cast<uint32_t>(x);
         got = (x == uint64_t{lp[0]} + shift) & (x <= std::numeric_limits<uint32_t>::max());
       } else if (in_a_row) {
-        // Positions ascend and differ, so the k places before an end are
-        // there exactly when the entry k before it lies k before it.
-        got = 0;
-        for (uint32_t i = row; i < cn; ++i) {
-          const uint64_t x = uint64_t{cp[i]} + offset;
-          ow[head + 2 + got] = static_cast<uint32_t>(x);
-          got += (cp[i] - cp[i - row] == row) & (x <= std::numeric_limits<uint32_t>::max());
-        }
+        got = ends_in_a_row(cp, cn, offset, row, ow + head + 2);
       } else if (one && self && shift > offset) {
         // A unit twice in the phrase, d apart: the positions p of the text
         // whose p - d is a position too, found in one walk of its own.
@@ -308,6 +315,101 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
   out.texts_ = kept;
   out.positions_ = positions;
   out.offset_ = 0;
+  return out;
+}
+
+RowMatch::RowMatch(size_t word_count, size_t max_pieces, uint32_t offset, uint32_t row)
+    : offset_(offset),
+      row_(row),
+      words_room_(word_count),
+      heads_room_(word_count / 2 + max_pieces + 1),
+      // Each with the spare words half_a_page_from needs.
+      words_(scratch_array<uint32_t>(word_count + 1024)),
+      heads_(scratch_array<uint32_t>(word_count / 2 + max_pieces + 1 + 1024)),
+      pieces_(max_pieces) {
+  if (!words_ || !heads_) throw std::bad_alloc();
+}
+
+uint32_t* RowMatch::out_words(const PostingColumns& list) const { return half_a_page_from(words_.get(), list.words()); }
+
+uint32_t* RowMatch::out_heads(const PostingColumns& list) const { return half_a_page_from(heads_.get(), list.heads()); }
+
+void RowMatch::run_piece(const PostingColumns& list, size_t c) {
+  if (c >= pieces_.size()) return;
+  pieces_[c] = Piece();
+  Piece p;
+  p.at = list.piece_column(c);
+  p.count = list.piece_heads(c);
+  const size_t end = list.piece_end(c);
+  if (p.at + p.count > heads_room_ || end > words_room_) return;  // a list longer than foreseen
+  const uint32_t* const w = list.words();
+  const uint32_t* const heads = list.heads() + p.at;
+  uint32_t* const ow = out_words(list);
+  uint32_t* const oh = out_heads(list) + p.at;
+  // The piece's texts are written from where its first one lay, one after
+  // another: they stay within the piece's own words.
+  p.used = p.count > 0 ? heads[0] : 0;
+  for (size_t k = 0; k < p.count; ++k) {
+    const size_t h = heads[k];
+    if (h + 2 > end || h + 2 + size_t{w[h + 1]} > end) {
+      // Only the last entry can run past the piece's own words.
+      if (k + 1 != p.count) return;
+      p.last_left = true;
+      break;
+    }
+    match_entry(w, h, ow, oh, p);
+  }
+  p.done = true;
+  pieces_[c] = p;
+}
+
+void RowMatch::match_entry(const uint32_t* w, size_t h, uint32_t* ow, uint32_t* oh, Piece& p) const {
+  const uint32_t cn = w[h + 1];
+  if (cn <= row_) return;
+  const size_t got = ends_in_a_row(w + h + 2, cn, offset_, row_, ow + p.used + 2);
+  if (got == 0) return;
+  ow[p.used] = w[h];
+  ow[p.used + 1] = static_cast<uint32_t>(got);
+  oh[p.kept++] = static_cast<uint32_t>(p.used);
+  p.used += 2 + got;
+  p.positions += got;
+}
+
+std::optional<CandidateSet> RowMatch::result(const PostingColumns& list) {
+  if (!list.as_walked() || list.pieces() > pieces_.size()) return std::nullopt;
+  const uint32_t* const w = list.words();
+  uint32_t* const ow = out_words(list);
+  uint32_t* const oh = out_heads(list);
+  CandidateSet out;
+  size_t c = 0, texts = 0, used = 1;
+  for (const PostingColumns::Segment& s : list.segments()) {
+    // Segments come in the order of their pieces.
+    while (c < list.pieces() && pieces_[c].at != s.at) ++c;
+    if (c == list.pieces() || !pieces_[c].done || pieces_[c].count != s.count) return std::nullopt;
+    Piece& p = pieces_[c++];
+    if (p.last_left) {
+      // Every piece has been read now.
+      const size_t h = list.heads()[s.at + s.count - 1];
+      if (h + 2 + size_t{w[h + 1]} > words_room_) return std::nullopt;
+      match_entry(w, h, ow, oh + p.at, p);
+      p.last_left = false;
+    }
+    if (p.kept > 0) {
+      out.segments_.push_back({p.at, texts, p.kept});
+      used = std::max(used, p.used);
+    }
+    texts += p.kept;
+    out.positions_ += p.positions;
+  }
+  ow[0] = static_cast<uint32_t>(texts);
+  out.storage_ = words_;
+  out.words_ = ow;
+  out.word_count_ = used;
+  out.heads_ = oh;
+  out.columns_ = heads_;
+  out.texts_ = texts;
+  out.offset_ = 0;
+  out.gapless_ = false;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "posting_columns.h"
@@ -48,6 +49,7 @@ class CandidateSet {
   }
 
  private:
+  friend class RowMatch;
   std::shared_ptr<const void> storage_;
   const uint32_t* words_ = nullptr;
   size_t word_count_ = 0;
@@ -58,6 +60,46 @@ class CandidateSet {
   uint64_t positions_ = 0;
   uint32_t offset_ = 0;
   bool gapless_ = false;  // a list's own words, whatever its segments
+};
+
+// A phrase that starts (in matching order) with one unit k + 1 times in a
+// row: the unit's list matched against itself piece by piece, each piece
+// right after it was read and walked, on the thread that did so and while
+// its words are still in that thread's cache. Gives what
+// CandidateSet::of(list, offset).filter(list, {offset + 1 .. offset + k})
+// gives.
+class RowMatch {
+ public:
+  // For a list of up to word_count words read in up to max_pieces pieces.
+  RowMatch(size_t word_count, size_t max_pieces, uint32_t offset, uint32_t row);
+  // After list.run_piece(c), on the same thread.
+  void run_piece(const PostingColumns& list, size_t c);
+  // Once, after list.finish(): the candidates, when each of its segments
+  // is a piece matched here as it stands; none otherwise (the set is then
+  // to be filtered as usual).
+  std::optional<CandidateSet> result(const PostingColumns& list);
+
+ private:
+  struct Piece {
+    bool done = false;
+    size_t at = 0, count = 0;  // the piece's heads in the list's columns
+    size_t kept = 0;           // its texts kept, from `at` on in the heads
+    uint64_t positions = 0;
+    size_t used = 0;           // where its kept texts end in the words
+    // Its last entry when that runs past the piece's own words: matched
+    // once every piece has been read.
+    bool last_left = false;
+  };
+  // Matches the entry at h of the list's words w; a text it keeps goes to
+  // the piece's end in the words ow, its head to the piece's heads oh.
+  void match_entry(const uint32_t* w, size_t h, uint32_t* ow, uint32_t* oh, Piece& p) const;
+  uint32_t* out_words(const PostingColumns& list) const;
+  uint32_t* out_heads(const PostingColumns& list) const;
+
+  uint32_t offset_, row_;
+  size_t words_room_, heads_room_;
+  std::shared_ptr<uint32_t[]> words_, heads_;
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace corvel

@@ -100,6 +100,7 @@ Table make_table(const uint32_t* w, const uint32_t* heads, size_t count) {
 }  // namespace
 
 void PostingColumns::clear() {
+  as_walked_ = false;
   words_ = nullptr;
   word_count_ = texts_ = used_ = 0;
   positions_ = 0;
@@ -320,7 +321,7 @@ bool PostingColumns::finish() {
   texts_ = t;
   // The pieces hold the list when each walk began where the one before it
   // ended, and together they are its T entries, ending at its last word.
-  bool fits = t > 0;
+  bool fits = t > 0, walked_again = false;
   size_t expect = 1, rank = 0;
   for (size_t c = 0; c < walks_.size() && fits; ++c) {
     Walk& r = walks_[c];
@@ -329,7 +330,9 @@ bool PostingColumns::finish() {
     // A piece that started elsewhere (at a place that only looked like an
     // entry, or past a real one that did not) is walked again from where
     // the one before ended, up to where the chains meet.
-    fits = (!r.bad && r.start == expect) || rejoin(c, expect, rank > 0 ? segments_.back().last_id : 0, rank > 0);
+    const bool as_walked = !r.bad && r.start == expect;
+    walked_again |= !as_walked;
+    fits = as_walked || rejoin(c, expect, rank > 0 ? segments_.back().last_id : 0, rank > 0);
     if (fits && r.count > 0 && rank > 0) fits = words_[heads_[r.at]] > segments_.back().last_id;
     if (!fits) break;
     if (r.count > 0) {
@@ -344,6 +347,7 @@ bool PostingColumns::finish() {
   walks_.clear();
   if (fits && rank == t && expect == n) {
     used_ = n;
+    as_walked_ = !walked_again;
     return true;
   }
   segments_.clear();

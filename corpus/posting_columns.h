@@ -59,6 +59,17 @@ class PostingColumns {
   // words); the columns are then empty.
   bool finish();
 
+  // Between run_piece(c) and finish(), on the thread that ran it: where
+  // piece c's heads begin in heads(), how many its walk found (none when it
+  // went wrong), and where the piece's own words end. Words past that end
+  // may still be in the reading of the next piece.
+  size_t piece_column(size_t c) const { return walks_[c].at; }
+  size_t piece_heads(size_t c) const { return walks_[c].bad || !walks_[c].read_ok ? 0 : walks_[c].count; }
+  size_t piece_end(size_t c) const { return from_[c + 1]; }
+  // After finish(): whether every segment is the heads of one piece as its
+  // walk left them (no piece walked again, the list not walked whole).
+  bool as_walked() const { return as_walked_; }
+
   const uint32_t* words() const { return words_; }
   const std::shared_ptr<uint32_t[]>& storage() const { return storage_; }
   size_t text_count() const { return texts_; }
@@ -113,6 +124,7 @@ class PostingColumns {
   std::vector<Walk> walks_;
   std::vector<std::shared_ptr<void>> tables_;  // the segments' bit tables
   bool want_tables_ = true;
+  bool as_walked_ = false;
 };
 
 // Finds the column index of a rank, for ranks asked in ascending order.

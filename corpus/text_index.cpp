@@ -19,6 +19,10 @@ namespace {
 
 constexpr uint64_t kWordEntryMinBytes = 6;  // a one-unit key: 1 unit + terminator + u32 offset
 
+// More pieces than threads: the pool hands them out as threads come free,
+// which evens out lists whose pieces cost more than others'.
+size_t max_pieces() { return 4 * TaskPool::shared().width(); }
+
 bool is_single_unit(std::u16string_view s) {
   size_t n = 0, len = 0;
   for_each_unit(s, [&](size_t, size_t l) {
@@ -280,12 +284,11 @@ uint64_t TextIndex::extent_bytes(const Entry& e) const {
   return end - e.offset;
 }
 
-bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out) {
+bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out,
+                      const PieceDone& first_piece_done) {
   // Long lists are read and walked in pieces side by side.
   constexpr size_t kPieceWords = 16 * 1024;
-  // More pieces than threads: the pool hands them out as threads come
-  // free, which evens out lists whose pieces cost more than others'.
-  const size_t kMaxPieces = 4 * TaskPool::shared().width();
+  const size_t kMaxPieces = max_pieces();
   TaskPool& pool = TaskPool::shared();
   out.clear();
   out.resize(entries.size());
@@ -314,7 +317,11 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
     readers.push_back(reader(entries[i].offset));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
   }
-  pool.run(pieces.size(), [&](size_t p) { out[pieces[p].first].run_piece(pieces[p].second, readers[pieces[p].first]); });
+  auto run_piece = [&](size_t i, size_t c) {
+    out[i].run_piece(c, readers[i]);
+    if (i == 0 && first_piece_done) first_piece_done(out[0], c);
+  };
+  pool.run(pieces.size(), [&](size_t p) { run_piece(pieces[p].first, pieces[p].second); });
   for (size_t i = 0; i < entries.size(); ++i) {
     if (out[i].finish()) continue;
     // A list longer than the gap to its neighbour: let it run to the end of
@@ -324,7 +331,7 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
     if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
     if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, kMaxPieces, e.offset, wants_table(i)))
       return fail();
-    pool.run(out[i].pieces(), [&](size_t c) { out[i].run_piece(c, readers[i]); });
+    pool.run(out[i].pieces(), [&](size_t c) { run_piece(i, c); });
     if (!out[i].finish()) return fail();
   }
   return true;
@@ -389,13 +396,24 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
 
   std::vector<Entry> entries;
   for (const Group& g : groups) entries.push_back(g.entry);
-  if (!fetch(entries, lists)) return false;
   const std::vector<uint32_t>& first = groups[0].shifts;
+  // A unit that occurs more than once in the phrase first matches itself:
+  // k + 1 times in a row, as its list is read.
+  bool in_a_row = first.size() > 1;
+  for (size_t s = 1; s < first.size() && in_a_row; ++s) in_a_row = first[s] == first[0] + s;
+  std::optional<RowMatch> rows;
+  if (in_a_row)
+    rows.emplace(static_cast<size_t>(extent_bytes(entries[0]) / 4), max_pieces(), first[0],
+                 static_cast<uint32_t>(first.size() - 1));
+  PieceDone row_piece = [&rows](const PostingColumns& list, size_t c) { rows->run_piece(list, c); };
+  if (!fetch(entries, lists, rows ? row_piece : nullptr)) return false;
   out = CandidateSet::of(lists[0], lists[0].storage(), first[0]);
   if (n == 1) return true;
   TaskPool* pool = &TaskPool::shared();
-  // A unit that occurs more than once in the phrase first matches itself.
-  if (first.size() > 1) out = out.filter(lists[0], {first.begin() + 1, first.end()}, pool);
+  if (first.size() > 1) {
+    std::optional<CandidateSet> matched = rows ? rows->result(lists[0]) : std::nullopt;
+    out = matched ? std::move(*matched) : out.filter(lists[0], {first.begin() + 1, first.end()}, pool);
+  }
   for (size_t g = 1; g < groups.size() && !out.empty(); ++g) out = out.filter(lists[g], groups[g].shifts, pool);
   return true;
 }

@@ -15,6 +15,7 @@
 // search then yields nothing. Nothing is allocated beyond what the files
 // hold.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,8 +88,12 @@ class TextIndex {
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks the lists of the entries, all in one go on the task
   // pool; false (status Corrupt) when one runs past the end of the file.
-  // The first list gives candidates and gets no bit table.
-  bool fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out);
+  // The first list gives candidates and gets no bit table; each of its
+  // pieces is handed to first_piece_done once read and walked, on the
+  // thread that did so.
+  using PieceDone = std::function<void(const PostingColumns& list, size_t piece)>;
+  bool fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out,
+             const PieceDone& first_piece_done = nullptr);
   // The phrase search; false for none.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
 

@@ -179,6 +179,9 @@ TEST_F(PhraseSearch, AgreesWithBruteForceWhenManyTextsHoldEachUnit) {
       id += 1 + rng() % 2;
       std::u16string s;
       for (int k = static_cast<int>(rng() % 8); k > 0; --k) s += pieces[rng() % pieces.size()];
+      // Runs of one unit in a third of the texts, so that the entries that
+      // cross from one piece of its list to the next hold them too.
+      if (rng() % 3 == 0) s += std::u16string(2 + rng() % 4, u'一') + pieces[rng() % pieces.size()];
       // A few texts that hold units thousands of times, the last among
       // them: the matching shares its work by words, not by texts.
       if (t == 30000 || t >= 59997)
@@ -202,6 +205,16 @@ TEST_F(PhraseSearch, AgreesWithBruteForceWhenOnlyTheLastTextsHoldThePhrase) {
   for (uint32_t t = 3000; t < 3005; ++t) texts.push_back({t, u"一二"});
   build(texts);
   expect_agrees_with_brute_force(texts, u"一二");
+}
+
+TEST_F(PhraseSearch, AgreesWithBruteForceWhenAPieceOfTheListStartsFalsely) {
+  // Texts of one unit repeated: runs of small ascending positions that read
+  // as entries, so that a piece of the list starts at a false one and is
+  // walked again.
+  std::vector<Text> texts;
+  for (uint32_t t = 0; t < 20000; ++t) texts.push_back({t, std::u16string(3 + t * t % 7, u'一') + u"二"});
+  build(texts);
+  for (const char16_t* term : {u"一一", u"一一一", u"一一一一一一一", u"一一二"}) expect_agrees_with_brute_force(texts, term);
 }
 
 TEST(IndexSources, FullTextTitleAndAuthorSources) {
