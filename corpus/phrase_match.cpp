@@ -274,8 +274,11 @@ CandidateSet CandidateSet::filter(const PostingColumns& list, const std::vector<
     // writes its texts where its candidates' entries lay in theirs, so the
     // ranges never meet and the texts still ascend through the words.
     // From a few thousand candidates on: matching one costs a walk of its
-    // text in the list, far more than handing a range to a thread.
-    const size_t pieces = texts_ < 2048 || !pool ? 1 : std::min(pool->width(), texts_ / 1024);
+    // text in the list, far more than handing a range to a thread. Four
+    // ranges a thread, handed out as threads come free: where the other
+    // list holds many of a range's texts, that range costs several times
+    // what others do.
+    const size_t pieces = texts_ < 2048 || !pool ? 1 : std::min(4 * pool->width(), texts_ / 1024);
     // The ranges take equal shares of the candidates' words rather than of
     // their texts: a few texts that hold the unit hundreds of times would
     // otherwise keep one range running long after the others.
