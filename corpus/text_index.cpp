@@ -399,12 +399,12 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
   const std::vector<uint32_t>& first = groups[0].shifts;
   // A unit that occurs more than once in the phrase first matches itself:
   // k + 1 times in a row, as its list is read.
-  bool in_a_row = first.size() > 1;
+  const uint64_t first_words = extent_bytes(entries[0]) / 4;
+  bool in_a_row = first.size() > 1 && first_words <= std::numeric_limits<uint32_t>::max();
   for (size_t s = 1; s < first.size() && in_a_row; ++s) in_a_row = first[s] == first[0] + s;
   std::optional<RowMatch> rows;
   if (in_a_row)
-    rows.emplace(static_cast<size_t>(extent_bytes(entries[0]) / 4), max_pieces(), first[0],
-                 static_cast<uint32_t>(first.size() - 1));
+    rows.emplace(static_cast<size_t>(first_words), max_pieces(), first[0], static_cast<uint32_t>(first.size() - 1));
   PieceDone row_piece = [&rows](const PostingColumns& list, size_t c) { rows->run_piece(list, c); };
   if (!fetch(entries, lists, rows ? row_piece : nullptr)) return false;
   out = CandidateSet::of(lists[0], lists[0].storage(), first[0]);
