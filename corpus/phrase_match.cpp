@@ -120,10 +120,7 @@ size_t match_shifts(const uint32_t* cp, uint32_t cn, uint32_t offset, const uint
   const bool one = shifts.size() == 1;
   const uint32_t shift = shifts[0];
   const bool self = cw == lw && c_heads == l_heads;
-  // A unit k + 1 times in a row: matched against itself at the shifts
-  // offset + 1 .. offset + k.
-  bool in_a_row = self;
-  for (size_t s = 0; s < shifts.size() && in_a_row; ++s) in_a_row = shifts[s] == offset + 1 + s;
+  const bool in_a_row = self && shifts_in_a_row(offset, shifts);
   const uint32_t row = static_cast<uint32_t>(shifts.size());
   std::vector<size_t> at(shifts.size());
   const PostingColumns::Segment* const ls = l_segs.data();
@@ -225,6 +222,12 @@ done:
 }
 
 }  // namespace
+
+bool shifts_in_a_row(uint32_t offset, std::span<const uint32_t> shifts) {
+  for (size_t s = 0; s < shifts.size(); ++s)
+    if (shifts[s] != uint64_t{offset} + 1 + s) return false;
+  return !shifts.empty();
+}
 
 CandidateSet CandidateSet::of(const PostingColumns& list, std::shared_ptr<const void> storage, uint32_t offset) {
   CandidateSet c;

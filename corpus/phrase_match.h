@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "posting_columns.h"
@@ -61,6 +62,10 @@ class CandidateSet {
   uint32_t offset_ = 0;
   bool gapless_ = false;  // a list's own words, whatever its segments
 };
+
+// Whether the shifts (ascending) are offset + 1 .. offset + k: a unit k + 1
+// times in a row, its first place at `offset`.
+bool shifts_in_a_row(uint32_t offset, std::span<const uint32_t> shifts);
 
 // A phrase that starts (in matching order) with one unit k + 1 times in a
 // row: the unit's list matched against itself piece by piece, each piece

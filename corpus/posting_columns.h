@@ -127,18 +127,4 @@ class PostingColumns {
   bool as_walked_ = false;
 };
 
-// Finds the column index of a rank, for ranks asked in ascending order.
-class RankCursor {
- public:
-  explicit RankCursor(const std::vector<PostingColumns::Segment>& s) : segs_(s) {}
-  size_t at(size_t rank) {
-    while (rank >= segs_[k_].rank + segs_[k_].count) ++k_;
-    return segs_[k_].at + (rank - segs_[k_].rank);
-  }
-
- private:
-  const std::vector<PostingColumns::Segment>& segs_;
-  size_t k_ = 0;
-};
-
 }  // namespace corvel

@@ -400,19 +400,20 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
   // A unit that occurs more than once in the phrase first matches itself:
   // k + 1 times in a row, as its list is read.
   const uint64_t first_words = extent_bytes(entries[0]) / 4;
-  bool in_a_row = first.size() > 1 && first_words <= std::numeric_limits<uint32_t>::max();
-  for (size_t s = 1; s < first.size() && in_a_row; ++s) in_a_row = first[s] == first[0] + s;
+  const std::span<const uint32_t> again(first.data() + 1, first.size() - 1);
   std::optional<RowMatch> rows;
-  if (in_a_row)
-    rows.emplace(static_cast<size_t>(first_words), max_pieces(), first[0], static_cast<uint32_t>(first.size() - 1));
-  PieceDone row_piece = [&rows](const PostingColumns& list, size_t c) { rows->run_piece(list, c); };
-  if (!fetch(entries, lists, rows ? row_piece : nullptr)) return false;
+  PieceDone row_piece;
+  if (first_words <= std::numeric_limits<uint32_t>::max() && shifts_in_a_row(first[0], again)) {
+    rows.emplace(static_cast<size_t>(first_words), max_pieces(), first[0], static_cast<uint32_t>(again.size()));
+    row_piece = [&rows](const PostingColumns& list, size_t c) { rows->run_piece(list, c); };
+  }
+  if (!fetch(entries, lists, row_piece)) return false;
   out = CandidateSet::of(lists[0], lists[0].storage(), first[0]);
   if (n == 1) return true;
   TaskPool* pool = &TaskPool::shared();
   if (first.size() > 1) {
     std::optional<CandidateSet> matched = rows ? rows->result(lists[0]) : std::nullopt;
-    out = matched ? std::move(*matched) : out.filter(lists[0], {first.begin() + 1, first.end()}, pool);
+    out = matched ? std::move(*matched) : out.filter(lists[0], {again.begin(), again.end()}, pool);
   }
   for (size_t g = 1; g < groups.size() && !out.empty(); ++g) out = out.filter(lists[g], groups[g].shifts, pool);
   return true;

@@ -48,13 +48,12 @@ Decoded decode_in(const std::vector<uint32_t>& w, size_t piece_words) {
   for (size_t k = c.pieces(); k-- > 0;) c.run_piece(k, read);
   d.ok = c.finish();
   if (!d.ok) return d;
-  RankCursor cursor(c.segments());
-  for (size_t r = 0; r < c.text_count(); ++r) {
-    const size_t at = cursor.at(r);
-    d.ids.push_back(c.id(at));
-    d.hits.push_back(c.hits(at));
-    d.heads.push_back(c.heads()[at]);
-  }
+  for (const PostingColumns::Segment& g : c.segments())
+    for (size_t at = g.at; at < g.at + g.count; ++at) {
+      d.ids.push_back(c.id(at));
+      d.hits.push_back(c.hits(at));
+      d.heads.push_back(c.heads()[at]);
+    }
   d.positions = c.total_positions();
   d.used = c.used_words();
   d.segments = c.segments().size();
@@ -130,11 +129,11 @@ TEST(PostingColumns, MatchAcrossPiecesEqualsMatchInOnePiece) {
       load(lb, b);
       CandidateSet m = CandidateSet::of(la, la.storage(), 1).filter(lb, {0}, nullptr);
       std::vector<uint32_t> flat;
-      RankCursor cursor(m.segments());
-      for (size_t r = 0; r < m.text_count(); ++r) {
-        const uint32_t* e = m.words() + m.heads()[cursor.at(r)];
-        flat.insert(flat.end(), e, e + 2 + e[1]);
-      }
+      for (const PostingColumns::Segment& g : m.segments())
+        for (size_t at = g.at; at < g.at + g.count; ++at) {
+          const uint32_t* e = m.words() + m.heads()[at];
+          flat.insert(flat.end(), e, e + 2 + e[1]);
+        }
       found.push_back(flat);
     }
     EXPECT_EQ(found[0], found[1]);
