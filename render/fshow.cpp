@@ -13,17 +13,14 @@
 #include <cmath>
 
 #include "render/rtf_document.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
 
 // A note holding a marker ("¤" or "§") is shown by the formatter, which
 // drops the markers, so its shown length is not its stored length.
-constexpr char16_t kMarkerOpen = u'\u00A4';
-constexpr char16_t kMarkerClose = u'\u00A7';
 constexpr uint32_t kNoteGreen = 0x008000;
-constexpr int kNoteContentStyleId = 6;
-constexpr int kNoteStyleId = 4;
 const QString kNoteHrefPrefix = QStringLiteral("note:");
 
 bool holds_marker(const std::u16string& text) {
@@ -125,8 +122,8 @@ QTextCharFormat FShow::NoteFormat() const {
   if (has_note_format_) return note_format_;
   RtfCharFormat f;
   const auto& map = rtf_.style_map();
-  auto found = map.find(kNoteContentStyleId);
-  if (found == map.end()) found = map.find(kNoteStyleId);
+  auto found = map.find(kStyleIdNoteContent);
+  if (found == map.end()) found = map.find(kStyleIdNote);
   if (found != map.end() && found->second >= 0 && static_cast<size_t>(found->second) < rtf_.styles().size()) {
     const TRtfStyle& style = rtf_.styles()[static_cast<size_t>(found->second)];
     for (const TRtfFontEntry& font : rtf_.fonts()) {

@@ -1,26 +1,11 @@
 #pragma once
-// The standard style ids of the reading pane and the style set built for
-// them from the title, body and note fonts.
+// The style set built for the standard style ids (text/markup_vocabulary.h)
+// from the title, body and note fonts.
 #include "render/fonts.h"
 #include "render/rtf_document.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
-
-// Style ids the markup formatter tags its runs with.
-enum TStandardStyle : int {
-  kStyleIdBody = 0,
-  kStyleIdBodySuper = 1,
-  kStyleIdTitle = 2,
-  kStyleIdTitleSuper = 3,
-  kStyleIdNote = 4,
-  kStyleIdNoteSuper = 5,
-  kStyleIdNoteContent = 6,  // green
-  kStyleIdBlue = 7,
-  kStyleIdBodyBlue = 8,
-  kStyleIdGlyphBody = 15,   // supplementary glyph font at the body size
-  kStyleIdGlyphNote = 16,   // ... at the note size
-  kStyleIdGlyphTitle = 17,  // ... at the title size
-};
 
 // The face of the supplementary glyph font file, which places its glyphs at
 // Big5 code points (so runs in it are converted on code page 950).
