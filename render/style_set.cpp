@@ -61,7 +61,7 @@ void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAnd
 
   TRtfStyleDef g = with_id(b, kStyleIdGlyphBody);
   g.face = kGlyphFontFace;
-  g.charset = kBig5Charset;
+  g.charset = kCharsetBig5;
   doc.AddStyle(g);
   for (const auto& [id, from] : {std::pair<int, const TRtfStyleDef*>{kStyleIdGlyphNote, &n},
                                  std::pair<int, const TRtfStyleDef*>{kStyleIdGlyphTitle, &t}}) {

@@ -15,9 +15,9 @@ QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static
 
 std::vector<TEnumeratedFace> QtFontReferenceWindow::EnumerateFaces(uint8_t charset) const {
   QFontDatabase::WritingSystem system;
-  if (charset == kGb2312Charset) {
+  if (charset == kCharsetGb2312) {
     system = QFontDatabase::SimplifiedChinese;
-  } else if (charset == kBig5Charset) {
+  } else if (charset == kCharsetBig5) {
     system = QFontDatabase::TraditionalChinese;
   } else {
     return {};

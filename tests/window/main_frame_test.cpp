@@ -410,11 +410,11 @@ class MainFrameTest : public QObject {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
     QtFontReferenceWindow window(&frame());
-    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kGb2312Charset);
+    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kCharsetGb2312);
     QVERIFY(!simplified.empty());  // the setup installs a CJK font
     QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
     // The desktop's preferred serif face of the language comes first.
-    for (const std::u16string& preferred : PreferredSerifFaces(kGb2312Charset)) {
+    for (const std::u16string& preferred : PreferredSerifFaces(kCharsetGb2312)) {
       bool installed = false;
       for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
       if (!installed) continue;
@@ -429,7 +429,7 @@ class MainFrameTest : public QObject {
     bool listed = false;
     for (const TEnumeratedFace& f : simplified) listed = listed || f.face == font.face;
     QVERIFY(listed || font.face == u"宋体" || font.face == u"細明體");
-    QCOMPARE(int(font.charset), int(kGb2312Charset));
+    QCOMPARE(int(font.charset), int(kCharsetGb2312));
 
     font.size = 15;
     font.style = kStyleBoldItalic;
