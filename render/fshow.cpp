@@ -61,9 +61,8 @@ void FShow::Refresh(bool reformat) {
     formatter_.Format(text_);
   }
   const std::string rtf = rtf_.GetRtf();
-  load_error_.clear();
   // Filled in place, so that the document callers hold stays the pane's.
-  LoadRtf(rtf, *document(), options_, &load_error_);
+  LoadRtf(rtf, *document(), options_);
   MarkLinks();
   QTextCursor caret(document());
   caret.setPosition(0);
@@ -119,7 +118,6 @@ bool FShow::ToggleNoteAt(int linkStart) {
 }
 
 QTextCharFormat FShow::NoteFormat() const {
-  if (has_note_format_) return note_format_;
   RtfCharFormat f;
   const auto& map = rtf_.style_map();
   auto found = map.find(kStyleIdNoteContent);

@@ -71,10 +71,6 @@ class FShow : public QTextBrowser {
 
   // How loaded RTF is turned into the document (dpi, fallback families).
   void SetLoadOptions(const RtfLoadOptions& options) { options_ = options; }
-  // The format an opened note's text is inserted in; taken from the RTF
-  // document's note-content style until set.
-  void SetNoteFormat(const QTextCharFormat& format) { note_format_ = format; has_note_format_ = true; }
-  const std::string& LastLoadError() const { return load_error_; }
 
  signals:
   void FullTextSearchRequested(const QString& text);
@@ -87,6 +83,8 @@ class FShow : public QTextBrowser {
 
  private:
   int LinkPositionAtPoint(const QPoint& viewportPoint) const;
+  // The format an opened note's text is inserted in: the RTF document's
+  // note-content style, else its note style.
   QTextCharFormat NoteFormat() const;
   void MarkLinks();
   void OpenInPlace(int index);
@@ -101,9 +99,6 @@ class FShow : public QTextBrowser {
   TReadingFormatter& formatter_;
   std::u16string text_;
   RtfLoadOptions options_;
-  QTextCharFormat note_format_;
-  bool has_note_format_ = false;
-  std::string load_error_;
   bool link_press_ = false;
 };
 
