@@ -75,11 +75,11 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
     return l;
   };
   c.books = {book({{0, 0}, {0, 1}}, u"A"), book({{0, 2}}, u"A"), book({{0, 3}}, u"C")};
-  c.books[2].value_one = 1;
+  c.books[2].heading_count = 1;
   c.lines = {line({}, {u"C001甲", u"", u"1"}),         line({}, {u"C002乙", u"", u"2"}),
              line({}, {u"C003丙", u"", u"1"}),         line({{0, 4}, {0, 5}}, {u"目錄", u"", u""}),
              line({}, {u"C004丁", u"", u"1"}),         line({}, {u"C005戊", u"", u"2"})};
-  c.lines[3].flag = true;
+  c.lines[3].heading = true;
   QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
   QVERIFY(writers::write_book_text((data / "A.sdt").string(),
                                    {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));
