@@ -195,7 +195,7 @@ FontKey font_key_of(const QTextCharFormat& f) {
 
 std::string SelectionToRtf(const QTextCursor& cursor) {
   const std::vector<SelectionRun> runs = selection_runs(cursor);
-  std::vector<FontKey> fonts{{QStringLiteral("宋体"), 134}};
+  std::vector<FontKey> fonts{{QStringLiteral("宋体"), kCharsetGb2312}};
   std::vector<uint32_t> colours;
   for (const SelectionRun& r : runs) {
     if (r.paragraph) continue;
