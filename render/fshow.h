@@ -46,9 +46,9 @@ class FShow : public QTextBrowser {
   // refuses leaves the pane empty.
   void Refresh(bool reformat);
 
-  // Opens or closes the note whose link starts at linkStart. False when no
+  // Opens or closes the note whose link starts at link_start. False when no
   // note entry starts there (nothing changes).
-  bool ToggleNoteAt(int linkStart);
+  bool ToggleNoteAt(int link_start);
   // The start of the link that holds the character at position, or -1.
   int LinkStartAt(int position) const;
 
@@ -82,15 +82,15 @@ class FShow : public QTextBrowser {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
-  int LinkPositionAtPoint(const QPoint& viewportPoint) const;
+  int link_position_at_point(const QPoint& viewport_point) const;
   // The format an opened note's text is inserted in: the RTF document's
   // note-content style, else its note style.
-  QTextCharFormat NoteFormat() const;
-  void MarkLinks();
-  void OpenInPlace(int index);
-  void CloseInPlace(int index);
+  QTextCharFormat note_format() const;
+  void mark_links();
+  void open_in_place(int index);
+  void close_in_place(int index);
   void RefreshKeepingTopLine();
-  void ShiftAfter(int index, int linkStart, int delta);
+  void ShiftAfter(int index, int link_start, int delta);
   void EnsureLaidOut() const;
   // Top edge of every laid-out line, in document coordinates.
   std::vector<double> LineTops() const;

@@ -14,7 +14,7 @@ inline constexpr const char16_t* kGlyphFontFace = u"Veltar補字";
 // A style definition taken from a font: its face, the charset and family of
 // the device font it was built from, twice its point size, bold when the
 // device font's weight is not normal, italic as built, its colours.
-TRtfStyleDef StyleDefFromFont(int id, const TFontAndColor& font);
+TRtfStyleDef style_def_from_font(int id, const TFontAndColor& font);
 
 // Resets the document and adds the twelve standard styles in order:
 // 0, 1, 8, 7 from the body font (1 superscript, 8 and 7 blue), 2, 3 from the
