@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStatusBar>
+#include <QTimer>
 
 #include "corpus/data_folder.h"
 #include "corpus/data_location.h"
@@ -53,13 +53,14 @@ bool CCorvelApp::InitInstance() {
     return true;
   }
   const QString text = data_missing_text(location);
-  frame_->statusBar()->showMessage(QStringLiteral("找不到語料資料夾"));
   // Not modal for the whole process: the window stays usable (help, about)
   // and a test or a script is never blocked by it.
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvel"), text, QMessageBox::Ok, frame_.get());
   box->setObjectName(QStringLiteral("data_missing_message"));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  box->setWindowModality(Qt::NonModal);
+  // Shown once the event loop runs, after the frame has been painted.
+  QTimer::singleShot(0, box, &QMessageBox::show);
   return true;
 }
 
