@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -384,6 +385,15 @@ class MainFrameTest : public QObject {
   void startUp_withoutACatalogue() {
     start();
     QCOMPARE(frame().CurrentCatalogue(), nullptr);
+    // No data folder anywhere: the window says where it looked and how to
+    // make one, without blocking.
+    auto* missing = frame().findChild<QMessageBox*>(QStringLiteral("data_missing_message"));
+    QVERIFY(missing != nullptr);
+    QVERIFY(missing->isVisible());
+    QVERIFY(missing->text().contains(folder_.path() + QStringLiteral("/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("/nonexistent/corvel-test/corvel/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("install-sample-data.sh")));
+    missing->close();
     QCOMPARE(frame().PaneText(0), QStringLiteral("就緖"));
     QCOMPARE(frame().PaneText(1), QString());
     QVERIFY(text().isEmpty());
