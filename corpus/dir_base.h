@@ -50,6 +50,9 @@ class DirBase : public CatalogueColumns {
   // Reads the catalogue file at path and links it. Starts from an empty
   // catalogue (whatever was loaded before is deleted first); a saved
   // selection handed over before is applied and then forgotten.
+  //
+  // The scanned-edition settings and the edition-folder walk are not part of
+  // opening yet: the catalogue does not read or write its .sds file.
   bool open(const std::string& path);
   // Deletes every element and forgets everything read from the file
   // (the saved selection handed over for the next open is kept).
@@ -143,6 +146,18 @@ class DirBase : public CatalogueColumns {
   void collect_saved_selection(std::vector<bool>& flags, std::vector<int>& values) const;
   bool has_saved_selection() const { return !saved_selection_.empty() || !saved_line_values_.empty(); }
 
+  // ---- scanned-edition state (read and written by the edition settings) ----
+  const std::u16string& collection_folder() const { return collection_folder_; }
+  void set_collection_folder(std::u16string f) { collection_folder_ = std::move(f); }
+  bool found() const { return found_; }
+  void set_found(bool f) { found_ = f; }
+  std::vector<std::u16string>& scanned_files() { return scanned_files_; }
+  int walk_position() const { return walk_position_; }
+  void set_walk_position(int p) { walk_position_ = p; }
+  bool busy() const { return busy_; }
+  void set_busy(bool b) { busy_ = b; }
+  std::vector<int>& kept_values() { return kept_values_; }
+
  private:
   friend class CatalogueFileReader;
 
@@ -179,6 +194,12 @@ class DirBase : public CatalogueColumns {
   std::vector<std::unique_ptr<TPart>> parts_;
   std::vector<std::unique_ptr<TBook>> books_;
   std::vector<std::unique_ptr<TLine>> lines_;
+  std::u16string collection_folder_;
+  bool found_ = false;
+  std::vector<std::u16string> scanned_files_;
+  int walk_position_ = 0;
+  bool busy_ = false;
+  std::vector<int> kept_values_;
   bool keep_settings_ = false;
   TextStore text_store_;
   std::vector<bool> saved_selection_;

@@ -61,8 +61,9 @@ void FShow::Refresh(bool reformat) {
     formatter_.Format(text_);
   }
   const std::string rtf = rtf_.GetRtf();
+  load_error_.clear();
   // Filled in place, so that the document callers hold stays the pane's.
-  LoadRtf(rtf, *document(), options_);
+  LoadRtf(rtf, *document(), options_, &load_error_);
   mark_links();
   QTextCursor caret(document());
   caret.setPosition(0);

@@ -71,6 +71,8 @@ class FShow : public QTextBrowser {
 
   // How loaded RTF is turned into the document (dpi, fallback families).
   void SetLoadOptions(const RtfLoadOptions& options) { options_ = options; }
+  // Why the RTF of the last refresh did not load whole; "" when it did.
+  const std::string& LastLoadError() const { return load_error_; }
 
  signals:
   void FullTextSearchRequested(const QString& text);
@@ -99,6 +101,7 @@ class FShow : public QTextBrowser {
   TReadingFormatter& formatter_;
   std::u16string text_;
   RtfLoadOptions options_;
+  std::string load_error_;
   bool link_press_ = false;
 };
 
