@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "corpus/text_index.h"
+#include "corpus/index_status.h"
 
 namespace corvel {
 

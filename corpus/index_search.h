@@ -10,7 +10,6 @@
 
 namespace corvel {
 
-
 // Opens the index, runs the phrase search for an already normalised term and
 // closes the index again (nothing is kept between searches). An empty result
 // with status Ok means the phrase does not occur (or the term has no units);

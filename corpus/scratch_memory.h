@@ -30,17 +30,6 @@ std::shared_ptr<T[]> scratch_array(size_t n) {
   return std::shared_ptr<T[]>(p, [bytes](T* q) { scratch_release(q, bytes); });
 }
 
-// Of the 1024 words from p on, the one that lies half a page from `other`
-// within a page. A loop that reads one array while writing another runs
-// many times slower on some processors when the written one lies a few
-// bytes ahead of the read one within a page; arrays allocated with 1024
-// spare words are placed with this. p must be 4-byte aligned.
-inline uint32_t* half_a_page_from(uint32_t* p, const void* other) {
-  const uintptr_t want = (reinterpret_cast<uintptr_t>(other) + 2048) % 4096;
-  const uintptr_t have = reinterpret_cast<uintptr_t>(p) % 4096;
-  return p + ((want - have) % 4096) / 4;
-}
-
 // For std::vector: kept blocks, and no zeroing on resize (every element a
 // search hands back is written).
 template <typename T>

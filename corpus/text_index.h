@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index_status.h"
 #include "phrase_match.h"
 #include "posting_columns.h"
 #include "posting_file.h"
@@ -31,19 +32,14 @@
 
 namespace corvel {
 
-
-// The message the shell shows for a status, or null for a silent one.
-// Only NoPostingFile has one (the system has no message for a corrupt index;
-// its search simply finds nothing).
-const char16_t* index_status_message(IndexStatus status);
-
 inline constexpr uint32_t kIndexVersion = 10000;
 
 class TextIndex {
  public:
   enum class Lookup { InvalidKey = -1, NotIndexed = 0, Found = 1, Corrupt = 2 };
 
-  // open_index: reads the word file, then opens the posting file.
+  // Reads the word file, then opens the posting file. Anything but Ok
+  // leaves the index closed.
   IndexStatus open(const std::string& word_file, const std::string& posting_file);
   bool is_open() const { return postings_.is_open(); }
   void close();
@@ -80,6 +76,9 @@ class TextIndex {
     uint32_t offset;
     uint32_t extent_end;  // where the next list starts; 0 = not known
   };
+  // The word file read whole and walked (open's first half); on failure it
+  // may leave a part read, which open then closes.
+  IndexStatus read_word_file(const std::string& word_file);
   std::u16string_view unit_of(const Entry& e) const { return {word_text_ + e.unit_at, e.unit_length}; }
   // The key that starts at a unit of the word file, and the entry it heads.
   std::u16string_view key_at(uint32_t unit_at) const;
