@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "page_placement.h"
@@ -298,6 +299,9 @@ bool PostingColumns::walk_whole() {
     positions += p;
     a += 2 + static_cast<size_t>(p);
   }
+  // The T entries must take the list to its last word: a count lowered
+  // would otherwise drop the texts after it without a word.
+  if (a != n) return false;
   if (texts_ > 0) {
     Segment s{0, 0, texts_, w[heads_[0]], w[heads_[texts_ - 1]]};
     add_bits(s);
@@ -352,7 +356,11 @@ bool PostingColumns::finish() {
   segments_.clear();
   tables_.clear();
   positions_ = 0;
-  if (!reserve(t) || !walk_whole()) {
+  if (!reserve(t)) {
+    clear();
+    throw std::bad_alloc();
+  }
+  if (!walk_whole()) {
     clear();
     return false;
   }

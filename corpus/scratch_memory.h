@@ -18,6 +18,10 @@ namespace corvel {
 inline constexpr size_t kScratchFrom = 64 * 1024;
 void* scratch_acquire(size_t bytes) noexcept;
 void scratch_release(void* block, size_t bytes) noexcept;
+// For the tests of running out of memory: after `blocks` more blocks of at
+// least kScratchFrom bytes, every further one fails (null) until this is
+// called again; a negative count fails none.
+void scratch_fail_after_for_testing(long blocks) noexcept;
 
 // An array of n uninitialised values whose memory goes back to the kept
 // blocks when the last owner lets go. Null when memory runs out.

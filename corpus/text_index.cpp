@@ -50,7 +50,11 @@ void TextIndex::close() {
 
 IndexStatus TextIndex::open(const std::string& word_file, const std::string& posting_file) {
   close();
-  status_ = read_word_file(word_file);
+  try {
+    status_ = read_word_file(word_file);
+  } catch (const std::bad_alloc&) {
+    status_ = IndexStatus::OutOfMemory;
+  }
   if (status_ == IndexStatus::Ok && !postings_.open(posting_file)) status_ = IndexStatus::NoPostingFile;
   if (status_ != IndexStatus::Ok) close();
   return status_;
@@ -67,7 +71,7 @@ IndexStatus TextIndex::read_word_file(const std::string& word_file) {
   // page_placement.h); one unit more, a 0 after the last.
   constexpr size_t kSpare = 1 + kPlacementSpare<char16_t>;
   word_storage_ = units < SIZE_MAX / 2 - kSpare ? scratch_array<char16_t>(units + kSpare) : nullptr;
-  if (!word_storage_) return IndexStatus::Corrupt;
+  if (!word_storage_) return IndexStatus::OutOfMemory;
   word_text_ = at_page_offset_of(word_storage_.get(), 0);
   if (units > 0 && !words.read_bytes(0, units * 2, word_text_)) return IndexStatus::Corrupt;
   char16_t* t = word_text_;
@@ -81,12 +85,24 @@ IndexStatus TextIndex::read_word_file(const std::string& word_file) {
   if (count == 0) return IndexStatus::NoWordFile;
   if (count > (units - 4) * 2 / kWordEntryMinBytes) return IndexStatus::Corrupt;
   WordFileKeys keys;
-  if (!walk_word_file(t, units, 4, count, keys)) return IndexStatus::Corrupt;
+  // The entries must take the file to its last byte: a count too low, or
+  // another file in its place, would otherwise pass for an index that
+  // lacks the units it does not reach.
+  if (!walk_word_file(t, units, 4, count, keys) || keys.end != units || words.file_size() % 2 != 0)
+    return IndexStatus::Corrupt;
   keys_ = std::move(keys.starts);
   if (!keys.ascending) {
-    // Sorted once, each entry keeping the end of its list in file order.
+    // Sorted once, each entry's list ending at the next greater offset of
+    // any entry (the lists' order in the file need not be the entries').
     std::vector<Entry> entries(count);
-    for (uint32_t i = 0; i < count; ++i) entries[i] = entry_at(i);
+    std::vector<uint32_t> offsets(count);
+    for (uint32_t i = 0; i < count; ++i) offsets[i] = (entries[i] = entry_at(i)).offset;
+    std::sort(offsets.begin(), offsets.end());
+    for (Entry& e : entries) {
+      const auto next = std::upper_bound(offsets.begin(), offsets.end(), e.offset);
+      e.ends_at_file_end = next == offsets.end();
+      e.extent_end = e.ends_at_file_end ? 0 : *next;
+    }
     keys_.clear();
     auto by_unit = [this](const Entry& a, const Entry& b) { return unit_of(a) < unit_of(b); };
     std::stable_sort(entries.begin(), entries.end(), by_unit);
@@ -106,12 +122,11 @@ TextIndex::Entry TextIndex::entry_at(size_t k) const {
   const std::u16string_view unit = key_at(keys_[k]);
   const char16_t* t = word_text_;
   auto u32_at = [t](size_t at) { return uint32_t{t[at]} | (uint32_t{t[at + 1]} << 16); };
-  Entry e{keys_[k], static_cast<uint32_t>(unit.size()), u32_at(keys_[k] + unit.size() + 1), 0};
-  if (k + 1 < keys_.size()) {
-    const uint32_t next = u32_at(keys_[k + 1] + key_at(keys_[k + 1]).size() + 1);
-    if (next > e.offset) e.extent_end = next;
-  }
-  return e;
+  // Keys in order: the lists follow in the same order, so the next entry's
+  // list is the next one in the file.
+  const bool last = k + 1 == keys_.size();
+  const uint32_t next = last ? 0 : u32_at(keys_[k + 1] + key_at(keys_[k + 1]).size() + 1);
+  return {keys_[k], static_cast<uint32_t>(unit.size()), u32_at(keys_[k] + unit.size() + 1), next, last};
 }
 
 std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const {
@@ -129,8 +144,8 @@ std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const 
 
 uint64_t TextIndex::extent_bytes(const Entry& e) const {
   const uint64_t size = postings_.file_size();
-  if (e.offset >= size) return 0;
-  uint64_t end = (e.extent_end > e.offset && e.extent_end <= size) ? e.extent_end : size;
+  const uint64_t end = e.ends_at_file_end ? size : e.extent_end;
+  if (e.offset >= end || end > size || (end - e.offset) % 4 != 0) return 0;
   return end - e.offset;
 }
 
@@ -159,8 +174,9 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint64_t word_count = extent_bytes(entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
+    // The count was checked: only memory can fail here.
     if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, piece_limit, entries[i].offset, wants_table(i)))
-      return fail();
+      throw std::bad_alloc();
     readers.push_back(reader(entries[i].offset));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
   }
@@ -169,18 +185,8 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
     if (i == 0 && first_piece_done) first_piece_done(out[0], c);
   };
   pool.run(pieces.size(), [&](size_t p) { run_piece(pieces[p].first, pieces[p].second); });
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (out[i].finish()) continue;
-    // A list longer than the gap to its neighbour: let it run to the end of
-    // the file before calling it corrupt.
-    const Entry& e = entries[i];
-    const uint64_t whole = postings_.file_size() > e.offset ? postings_.file_size() - e.offset : 0;
-    if (whole <= extent_bytes(e) || whole / 4 > std::numeric_limits<uint32_t>::max()) return fail();
-    if (!out[i].prepare(static_cast<size_t>(whole / 4), kPieceWords, piece_limit, e.offset, wants_table(i)))
-      return fail();
-    pool.run(out[i].pieces(), [&](size_t c) { run_piece(i, c); });
+  for (size_t i = 0; i < entries.size(); ++i)
     if (!out[i].finish()) return fail();
-  }
   return true;
 }
 
@@ -190,7 +196,12 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
   const std::optional<Entry> e = find(unit);
   if (!e) return Lookup::NotIndexed;
   std::vector<PostingColumns> lists;
-  if (!fetch({*e}, lists)) return Lookup::Corrupt;
+  try {
+    if (!fetch({*e}, lists)) return Lookup::Corrupt;
+  } catch (const std::bad_alloc&) {
+    status_ = IndexStatus::OutOfMemory;
+    return Lookup::Corrupt;
+  }
   out.words_ = lists[0].words();
   out.word_count_ = lists[0].used_words();
   out.texts_ = lists[0].text_count();
@@ -267,6 +278,15 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
 }
 
 std::optional<PostingList> TextIndex::search(std::u16string_view query) {
+  try {
+    return search_or_throw(query);
+  } catch (const std::bad_alloc&) {
+    status_ = IndexStatus::OutOfMemory;
+    return std::nullopt;
+  }
+}
+
+std::optional<PostingList> TextIndex::search_or_throw(std::u16string_view query) {
   CandidateSet found;
   std::vector<PostingColumns> lists;
   if (!match(query, found, lists)) return std::nullopt;
@@ -295,7 +315,12 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out) {
   out.clear();
   CandidateSet found;
   std::vector<PostingColumns> lists;
-  if (!match(query, found, lists)) return false;
+  try {
+    if (!match(query, found, lists)) return false;
+  } catch (const std::bad_alloc&) {
+    status_ = IndexStatus::OutOfMemory;
+    return false;
+  }
   for (const CandidateRange& g : found.ranges())
     out.runs.push_back({found.words(), found.heads() + g.at, g.count});
   using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;

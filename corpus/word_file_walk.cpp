@@ -142,13 +142,11 @@ bool walk_word_file(const char16_t* t, size_t units, size_t from, uint32_t count
         continue;
       }
     }
-    size_t length = 1;
-    if (!(units - at >= 4 && t[at] != 0 && t[at + 1] == 0)) {
-      const char16_t* end = std::char_traits<char16_t>::find(t + at, units - at, u'\0');
-      if (!end) return false;
-      length = static_cast<size_t>(end - t) - at;
-      if (units - (at + length) - 1 < 2) return false;
-    }
+    // A key of any other length: found as word_key_length finds it, once
+    // its terminator is known to lie in the text.
+    if (!std::char_traits<char16_t>::find(t + at, units - at, u'\0')) return false;
+    const size_t length = word_key_length(t, at);
+    if (units - (at + length) - 1 < 2) return false;
     if (i > 0) ascending &= follows(at, length);
     key[i++] = static_cast<uint32_t>(at);
     prev_short = length <= 2;
@@ -157,6 +155,7 @@ bool walk_word_file(const char16_t* t, size_t units, size_t from, uint32_t count
     at += length + 3;
   }
   out.ascending = ascending;
+  out.end = at;
   return true;
 }
 

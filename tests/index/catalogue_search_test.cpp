@@ -14,6 +14,7 @@
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_build.h"
+#include "tools/index_writer.h"
 #include "writers/writers.h"
 
 namespace corvel {
@@ -80,6 +81,8 @@ void write_folder(const std::string& dir) {
                    line(u"明月經", u"3", u"【姚秦】鳩摩羅什", 0)};
   ASSERT_TRUE(write_catalogue(dir + "/VeltarAuthor.sdd", authors));
 }
+
+std::string run(const std::string& command, int* status);
 
 class CatalogueSearch : public ::testing::Test {
  protected:
@@ -181,6 +184,24 @@ TEST_F(CatalogueSearch, MissingIndexFiles_LeaveTheResultAsItWas) {
   EXPECT_EQ(title_search(corpus, u"明月", r), IndexStatus::NoWordFile);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_EQ(r.text_count, 5);
+}
+
+TEST_F(CatalogueSearch, IndexOfAnotherCatalogue_IsReportedAndLeavesTheResultAsItWas) {
+  // An index whose text ids run past the catalogue's lines was made for
+  // another catalogue: its answer names the wrong lines, or none.
+  IndexWriter foreign;
+  ASSERT_TRUE(foreign.add_text(1, u"明月"));
+  ASSERT_TRUE(foreign.add_text(5, u"明月"));  // the corpus has lines 0..4
+  ASSERT_TRUE(foreign.write(index_word_file(corpus.path(), ""), index_posting_file(corpus.path(), "")));
+  CatalogueSearchResult r;
+  r.text_count = 5;
+  EXPECT_EQ(full_text_search(corpus, u"明月", r), IndexStatus::ForeignIndex);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_EQ(r.text_count, 5);
+  EXPECT_NE(index_status_message(IndexStatus::ForeignIndex), nullptr);
+  int status = -1;
+  run(std::string(CORVEL_CLI) + " search --data '" + data + "' 明月", &status);
+  EXPECT_EQ(status, 2);
 }
 
 TEST(HitColumn, PadsOrOverwritesTheValueOnePastTheLastColumn) {

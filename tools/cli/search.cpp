@@ -24,6 +24,8 @@ const char* status_text(IndexStatus s) {
     case IndexStatus::NoWordFile: return "index word file missing, empty or outdated";
     case IndexStatus::NoPostingFile: return "index posting file missing (找不到索引文件！)";
     case IndexStatus::Corrupt: return "index files are corrupt";
+    case IndexStatus::ForeignIndex: return "index files belong to another catalogue (text ids past its lines)";
+    case IndexStatus::OutOfMemory: return "out of memory while searching";
     case IndexStatus::Ok: break;
   }
   return "ok";
