@@ -4,7 +4,7 @@
 
 #include "corpus/catalogue_paths.h"
 #include "corpus/dir_base.h"
-#include "corpus/index_search.h"
+#include "corpus/open_indexes.h"
 #include "corpus/search_hits.h"
 
 namespace corvel {
@@ -12,8 +12,8 @@ namespace {
 
 IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_view term,
                         CatalogueSearchResult& result) {
-  SearchHits hits = search_index_files(index_word_file(catalogue.path(), suffix),
-                                       index_posting_file(catalogue.path(), suffix), term);
+  SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue.path(), suffix),
+                                                 index_posting_file(catalogue.path(), suffix), term);
   if (hits.status != IndexStatus::Ok) return hits.status;
   // An id the catalogue has no line for means the index was made for
   // another catalogue: its other ids name the wrong lines too. Ids ascend,

@@ -1,8 +1,9 @@
 #pragma once
 // An opened index: the word file (.wdx) read whole, in one read, into an
 // ordered table from unit to posting offset, and the posting file (.ndx)
-// kept open for reads at those offsets. Opened for one search and dropped
-// after it.
+// kept open for reads at those offsets. The catalogue searches keep it
+// open between searches (open_indexes.h); search_index_files opens it for
+// one search.
 //
 // Word file: u32 version (10000; below is treated as no index), u32 count,
 // count x (UTF-16LE unit with a 0 terminator, u32 byte offset of its posting
