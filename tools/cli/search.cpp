@@ -1,12 +1,12 @@
-// corvel-cli search --data DIR [--kind full|title|author] [--count [--repeat
-// N]] TERM: runs one search the way the search bar does (normalise, then
-// the catalogue's search) and prints the normalised term, the counts and
-// each result line with its hits; with --count only {"texts", "hits"}.
-// --repeat N then runs the search N more times in the process after that
-// first one, as the search bar runs it (the index kept open between
-// searches, every result entry walked), and adds the median and fastest
-// time in µs. Full-text and title searches run on DIR/Veltar.sdc, the
-// author search on the author catalogue beside it.
+// corvel-cli search [--data DIR] [--kind full|title|author] [--count
+// [--repeat N]] TERM: runs one search the way the search bar does
+// (normalise, then the catalogue's search) and prints the normalised term,
+// the counts and each result line with its hits; with --count only
+// {"texts", "hits"}. --repeat N then runs the search N more times in the
+// process after that first one, as the search bar runs it (the index kept
+// open between searches, every result entry walked), and adds the median
+// and fastest time in µs. Full-text and title searches run on
+// DIR/Veltar.sdc, the author search on the author catalogue beside it.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -25,7 +25,7 @@ namespace corvel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvel-cli search --data DIR [--kind full|title|author] [--count [--repeat N]] TERM";
+    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] TERM";
 
 // A repeat count: digits only, 1 to a million.
 bool parse_repeat(const std::string& s, size_t& out) {
@@ -68,6 +68,7 @@ int run_search(const Arguments& args) {
       throw CommandError(kUsage);
     }
   }
+  if (data.empty() && have_term) data = default_data_folder();
   if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author") ||
       (repeat > 0 && !count_only))
     throw CommandError(kUsage);
