@@ -42,6 +42,8 @@ bool is_single_unit(std::u16string_view s) {
 
 void TextIndex::close() {
   postings_.close();
+  pairs_.close();
+  word_units_ = 0;
   keys_.clear();
   sorted_.clear();
   word_storage_.reset();
@@ -57,6 +59,7 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
   }
   if (status_ == IndexStatus::Ok && !postings_.open(posting_file)) status_ = IndexStatus::NoPostingFile;
   if (status_ != IndexStatus::Ok) close();
+  else open_pair_file_for(posting_file);
   return status_;
 }
 
@@ -91,6 +94,7 @@ IndexStatus TextIndex::read_word_file(const std::string& word_file) {
   if (!walk_word_file(t, units, 4, count, keys) || keys.end != units || words.file_size() % 2 != 0)
     return IndexStatus::Corrupt;
   keys_ = std::move(keys.starts);
+  word_units_ = units;
   if (!keys.ascending) {
     // Sorted once, each entry's list ending at the next greater offset of
     // any entry (the lists' order in the file need not be the entries').
@@ -143,7 +147,7 @@ std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const 
 }
 
 uint64_t TextIndex::extent_bytes(const Entry& e) const {
-  const uint64_t size = postings_.file_size();
+  const uint64_t size = e.in_pair_file ? pairs_.file().file_size() : postings_.file_size();
   const uint64_t end = e.ends_at_file_end ? size : e.extent_end;
   if (e.offset >= end || end > size || (end - e.offset) % 4 != 0) return 0;
   return end - e.offset;
@@ -155,9 +159,10 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
   TaskPool& pool = TaskPool::shared();
   out.clear();
   out.resize(entries.size());
-  auto reader = [this](uint64_t offset) {
-    return [this, offset](size_t at, size_t count, uint32_t* dst) {
-      return postings_.read(offset + uint64_t{at} * 4, count, dst);
+  auto reader = [this](const Entry& e) {
+    const PostingFile* file = e.in_pair_file ? &pairs_.file() : &postings_;
+    return [file, offset = uint64_t{e.offset}](size_t at, size_t count, uint32_t* dst) {
+      return file->read(offset + uint64_t{at} * 4, count, dst);
     };
   };
   auto fail = [&] {
@@ -177,7 +182,7 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
     // The count was checked: only memory can fail here.
     if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, piece_limit, entries[i].offset, wants_table(i)))
       throw std::bad_alloc();
-    readers.push_back(reader(entries[i].offset));
+    readers.push_back(reader(entries[i]));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
   }
   auto run_piece = [&](size_t i, size_t c) {
@@ -210,6 +215,7 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
 }
 
 uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
+  if (const std::optional<uint64_t> planned = pair_plan_bytes(query)) return *planned;
   std::vector<uint32_t> seen;
   uint64_t total = 0;
   for (const UnitSpan& s : cut_units(query)) {
@@ -230,22 +236,30 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
   // One group per distinct unit, with the distance from each of its places
   // in the query to the phrase's last unit: a phrase ending at e has this
   // unit at e - shift.
-  struct Group {
-    Entry entry;
-    std::vector<uint32_t> shifts;  // ascending
-  };
-  std::vector<Group> groups;
-  for (size_t j = n; j-- > 0;) {
+  using Group = Term;
+  std::vector<Entry> units;
+  for (size_t j = 0; j < n; ++j) {
     const std::optional<Entry> e = find(query.substr(spans[j].begin, spans[j].length));
     if (!e) {
       out = CandidateSet();  // a unit that is not indexed: no phrase
       return true;
     }
+    units.push_back(*e);
+  }
+  std::vector<Group> groups;
+  for (size_t j = n; j-- > 0;) {
     const uint32_t shift = static_cast<uint32_t>(n - 1 - j);
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.entry.unit_at == e->unit_at; });
-    if (g == groups.end()) groups.push_back({*e, {shift}});
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.entry.unit_at == units[j].unit_at; });
+    if (g == groups.end()) groups.push_back({units[j], {shift}});
     else g->shifts.push_back(shift);
   }
+  // Pairs of units whose lists are shorter than the units' own.
+  bool with_pairs = false;
+  if (n >= 2 && has_pair_file())
+    if (std::optional<std::vector<Term>> terms = pair_terms(units)) {
+      groups = std::move(*terms);
+      with_pairs = true;
+    }
   // Smallest list first: the candidates then stay few. The lists are all
   // read at once, which costs one hand-over to the task pool instead of one
   // per list.
@@ -265,7 +279,15 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
     rows.emplace(static_cast<size_t>(first_words), max_pieces(), first[0], static_cast<uint32_t>(again.size()));
     row_piece = [&rows](const PostingColumns& list, size_t c) { rows->run_piece(list, c); };
   }
-  if (!fetch(entries, lists, row_piece)) return false;
+  const IndexStatus before = status_;
+  if (!fetch(entries, lists, row_piece)) {
+    if (!with_pairs || status_ != IndexStatus::Corrupt) return false;
+    // A pair list that does not read as one: the pair file is set aside
+    // and the units' own lists answer.
+    pairs_.mark_damaged();
+    status_ = before;
+    return match(query, out, lists);
+  }
   out = CandidateSet::of(lists[0], lists[0].storage(), first[0]);
   if (n == 1) return true;
   TaskPool* pool = &TaskPool::shared();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "index_status.h"
+#include "pair_index.h"
 #include "phrase_match.h"
 #include "posting_columns.h"
 #include "posting_file.h"
@@ -70,6 +71,28 @@ class TextIndex {
   // of its distinct units (0 when one of them is not indexed).
   uint64_t posting_bytes(std::u16string_view query) const;
 
+  // The pair file that speeds up phrases (pair_index.h), opened beside the
+  // posting file or in the cache folder by open() (text_index_pairs.cpp);
+  // attach_pair_file opens one from elsewhere. A search uses it only while
+  // it is open and undamaged.
+  PairIndex::OpenResult attach_pair_file(const std::string& path);
+  void detach_pair_file() { pairs_.close(); }
+  bool has_pair_file() const { return pairs_.is_open() && !pairs_.damaged(); }
+  // What ties a pair file to this index.
+  uint64_t word_file_size() const { return uint64_t{word_units_} * 2; }
+  uint64_t posting_file_size() const { return postings_.file_size(); }
+  uint64_t word_hash() const { return word_units_hash(word_text_, word_units_); }
+  // Every unit's list, in the word file's key order: where its key starts
+  // (in units), where its list lies, its bytes (0 when it cannot end where
+  // it must). For building a pair file.
+  struct ListExtent {
+    uint32_t unit_at;
+    uint64_t offset;
+    uint64_t bytes;
+  };
+  std::vector<ListExtent> list_extents() const;
+  const PostingFile& postings() const { return postings_; }
+
  private:
   // A unit is a run of the word file's own text: no string per entry.
   // Left uninitialised when made: the word file's walk writes every field.
@@ -81,7 +104,24 @@ class TextIndex {
     uint32_t offset;
     uint32_t extent_end;    // where the next list begins, unless ends_at_file_end
     bool ends_at_file_end;
+    bool in_pair_file = false;  // a pair's list, read from the pair file
   };
+  // One list a phrase is matched on (a unit's, or a pair's), with the
+  // distance from each of its places in the query to the phrase's last
+  // unit: a phrase ending at e has it at e - shift.
+  struct Term {
+    Entry entry;
+    std::vector<uint32_t> shifts;  // ascending
+  };
+  // The terms that read fewer bytes than the units' own lists, when pair
+  // lists cover some of the units for less; `units` are the query's units'
+  // entries in query order. None when the pair file has nothing better.
+  std::optional<std::vector<Term>> pair_terms(const std::vector<Entry>& units) const;
+  // Opens the pair file of the posting file, beside it or in the cache
+  // folder, when there is one that belongs to this index.
+  void open_pair_file_for(const std::string& posting_file);
+  // The bytes of the query's terms when it is planned on pair lists.
+  std::optional<uint64_t> pair_plan_bytes(std::u16string_view query) const;
   // The word file read whole and walked (open's first half); on failure it
   // may leave a part read, which open then closes.
   IndexStatus read_word_file(const std::string& word_file);
@@ -116,6 +156,8 @@ class TextIndex {
   // from file order.
   std::vector<Entry> sorted_;
   PostingFile postings_;
+  size_t word_units_ = 0;
+  PairIndex pairs_;
   IndexStatus status_ = IndexStatus::NoWordFile;
 };
 

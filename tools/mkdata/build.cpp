@@ -288,6 +288,7 @@ BuildFigures Assembler::run(const Corpus& corpus) {
     }
   }
   write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", full_sources_);
+  write_pair_file_or_throw(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx");
   {
     std::vector<std::u16string> titles;
     for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));

@@ -1,6 +1,8 @@
 #include <memory>
 
 #include "corpus/author_build.h"
+#include "corpus/pair_file_paths.h"
+#include "corpus/pair_index_build.h"
 #include "index_writer.h"
 #include "tools/mkdata/data_writer.h"
 
@@ -17,6 +19,11 @@ void write_index(const std::string& word_path, const std::string& posting_path,
     if (!sources[id].empty() && !w.add_text(static_cast<uint32_t>(id), sources[id]))
       throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
   if (!w.write(word_path, posting_path)) throw WriteError("cannot write " + word_path);
+}
+
+void write_pair_file_or_throw(const std::string& word_path, const std::string& posting_path) {
+  std::string error;
+  write_or_throw(write_pair_file(word_path, posting_path, pair_file_beside(posting_path), &error), error);
 }
 
 std::vector<AuthorPair> authors_of(const std::u16string& field) {

@@ -22,6 +22,9 @@ void write_or_throw(bool ok, const std::string& error);
 // text sources[i]; an empty source adds nothing.
 void write_index(const std::string& word_path, const std::string& posting_path,
                  const std::vector<std::u16string>& sources);
+// The pair file beside the index (pair_index.h): phrases then read pair
+// lists instead of every unit's list.
+void write_pair_file_or_throw(const std::string& word_path, const std::string& posting_path);
 
 // The author table of a catalogue whose author field of line i is fields[i]
 // ("MUL_YEARS", default author mode), in its stored form.

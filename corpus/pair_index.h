@@ -1,0 +1,80 @@
+#pragma once
+// The pair file (.pdx) beside an index: for pairs of units that follow one
+// another and whose own lists are long, the positions of the pair's second
+// unit wherever the first one stands right before it. A phrase of two
+// units or more can then be matched on a few pair lists instead of every
+// unit's list. It only speeds up: the word and posting files stay the
+// source of truth, and without a pair file (missing, stale, damaged) the
+// search reads the units' lists and gives the same answer.
+//
+// Layout, little-endian:
+//   header (64 bytes): "CORVELPX", u32 version (1), u32 block (entries per
+//     block, a power of two), u64 pair count N, u64 word file size, u64
+//     posting file size, u64 word file hash (word_units_hash), u64 where the
+//     entries start, u64 where the lists start;
+//   block keys: ceil(N / block) x u64, the key of each block's first entry;
+//   entries: N x (u32 first unit, u32 second unit, u64 list offset), keys
+//     strictly ascending, units named by where their key starts in the word
+//     file (in units), offsets ascending, the first where the lists start;
+//     each list ends where the next begins, the last at the file's end;
+//   lists: in the posting file's layout (T, then per text id, P, positions).
+// Opening checks the header against the index and the file's own sizes; a
+// lookup checks the block it reads; a list is checked as it is read, as a
+// posting list is.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "posting_file.h"
+
+namespace corvel {
+
+inline constexpr char kPairFileMagic[8] = {'C', 'O', 'R', 'V', 'E', 'L', 'P', 'X'};
+inline constexpr uint32_t kPairFileVersion = 1;
+inline constexpr uint64_t kPairHeaderBytes = 64;
+inline constexpr uint64_t kPairEntryBytes = 16;
+
+// The hash that ties a pair file to its word file: over the word file's
+// units (as u16 values, whatever the byte order).
+uint64_t word_units_hash(const char16_t* units, size_t count);
+
+inline uint64_t pair_key(uint32_t first_unit_at, uint32_t second_unit_at) {
+  return (uint64_t{first_unit_at} << 32) | second_unit_at;
+}
+
+class PairIndex {
+ public:
+  // Where a pair's list lies in the pair file.
+  struct List {
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+  };
+  enum class OpenResult { Ok, Missing, Stale, Damaged };
+
+  // Opens the file when it belongs to the index described (sizes and word
+  // hash); anything but Ok leaves it closed.
+  OpenResult open(const std::string& path, uint64_t word_file_size, uint64_t posting_file_size, uint64_t word_hash);
+  void close();
+  bool is_open() const { return file_.is_open(); }
+  const PostingFile& file() const { return file_; }
+  uint64_t pair_count() const { return count_; }
+
+  // The list of the pair, none when the pair has none here. A block that
+  // does not read as the header promised marks the file damaged (damaged()),
+  // and every later lookup gives none.
+  std::optional<List> find(uint32_t first_unit_at, uint32_t second_unit_at) const;
+  bool damaged() const { return damaged_; }
+  // After a list of the file was found corrupt: the file is not used again.
+  void mark_damaged() const { damaged_ = true; }
+
+ private:
+  PostingFile file_;
+  uint64_t count_ = 0;
+  uint32_t block_ = 0;
+  uint64_t entries_at_ = 0, lists_at_ = 0;
+  std::vector<uint64_t> block_keys_;
+  mutable bool damaged_ = false;
+};
+
+}  // namespace corvel
