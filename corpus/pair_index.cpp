@@ -65,6 +65,7 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t word_fil
   if (le64(h + 24) != word_file_size || le64(h + 32) != posting_file_size || le64(h + 40) != word_hash)
     return fail(OpenResult::Stale);
   const uint64_t entries_at = le64(h + 48), lists_at = le64(h + 56);
+  if (le64(h + 64) != size) return fail(OpenResult::Damaged);
   if (block == 0 || block > kMaxBlock || (block & (block - 1)) != 0) return fail(OpenResult::Damaged);
   if (count == 0 || count > size / kPairEntryBytes) return fail(OpenResult::Damaged);
   const uint64_t blocks = (count + block - 1) / block;

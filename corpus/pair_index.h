@@ -8,10 +8,10 @@
 // search reads the units' lists and gives the same answer.
 //
 // Layout, little-endian:
-//   header (64 bytes): "CORVELPX", u32 version (1), u32 block (entries per
+//   header (72 bytes): "CORVELPX", u32 version (1), u32 block (entries per
 //     block, a power of two), u64 pair count N, u64 word file size, u64
 //     posting file size, u64 word file hash (word_units_hash), u64 where the
-//     entries start, u64 where the lists start;
+//     entries start, u64 where the lists start, u64 the file's size;
 //   block keys: ceil(N / block) x u64, the key of each block's first entry;
 //   entries: N x (u32 first unit, u32 second unit, u64 list offset), keys
 //     strictly ascending, units named by where their key starts in the word
@@ -32,7 +32,7 @@ namespace corvel {
 
 inline constexpr char kPairFileMagic[8] = {'C', 'O', 'R', 'V', 'E', 'L', 'P', 'X'};
 inline constexpr uint32_t kPairFileVersion = 1;
-inline constexpr uint64_t kPairHeaderBytes = 64;
+inline constexpr uint64_t kPairHeaderBytes = 72;
 inline constexpr uint64_t kPairEntryBytes = 16;
 
 // The hash that ties a pair file to its word file: over the word file's

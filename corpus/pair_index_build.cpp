@@ -173,6 +173,7 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   put64(o + 40, index.word_hash());
   put64(o + 48, entries_at);
   put64(o + 56, lists_at);
+  put64(o + 64, total);
   // Per kept pair where its list's next word goes; `places` now names a
   // cell's rank among the kept pairs, plus one.
   std::vector<uint64_t> cursor(cells.size()), count_at(cells.size(), 0), list_words(cells.size());
