@@ -12,9 +12,12 @@
 // position count P, P x u32 position), ids and positions ascending.
 //
 // Errors are statuses, never messages: the caller (the shell) decides what
-// to show. A file whose counts or offsets run past its end is Corrupt; the
+// to show. Lists lie back to back, so each must end exactly where the next
+// one in the file begins (the last at the file's end), and the word file's
+// entries must end at its last byte: a file whose counts or offsets run
+// past its end, or that does not end where it must, is Corrupt, and the
 // search then yields nothing. Nothing is allocated beyond what the files
-// hold.
+// hold; memory that runs out is the status OutOfMemory.
 #include <cstdint>
 #include <functional>
 #include <memory>
