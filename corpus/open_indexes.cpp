@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "index_search.h"
+#include "pair_file_builds.h"
 #include "text_index.h"
 
 namespace corvel {
@@ -56,6 +57,7 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
     ++opens_;
     out.status = index->open(word_file, posting_file);
     if (out.status != IndexStatus::Ok) return out;
+    build_pair_file_in_background_if_missing(*index, word_file, posting_file);
     // Stamped before the open: a file changed while it was read is seen as
     // changed at the next search.
     if (!stamped) return search_open_index(*index, normalised_term);
@@ -64,6 +66,8 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
   } else if (it != kept_.begin()) {
     kept_.splice(kept_.begin(), kept_, it);
   }
+  if (const std::string built = take_built_pair_file(posting_file); !built.empty())
+    kept_.front().index->attach_pair_file(built);
   out = search_open_index(*kept_.front().index, normalised_term);
   if (out.status != IndexStatus::Ok) kept_.pop_front();
   return out;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "corpus/pair_file_builds.h"
 #include "shell/corvel_app.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/corvel-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
+  // The window runs long enough to build a missing pair file for the
+  // searches after the first.
+  corvel::set_pair_files_built_in_background(true);
   corvel::CCorvelApp corvel;
   if (!corvel.InitInstance()) return 1;
   return QApplication::exec();

@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "corpus/fold.h"
 #include "corpus/index_unit.h"
+#include "corpus/open_indexes.h"
+#include "corpus/pair_file_builds.h"
 #include "corpus/pair_file_paths.h"
 #include "corpus/pair_index_build.h"
 #include "corpus/search_alphabet.h"
@@ -218,6 +221,24 @@ TEST_F(PairFile, FoundInTheCacheFolderWhenNotBeside) {
   ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
   EXPECT_TRUE(with.has_pair_file());
   ::unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(PairFile, BuiltInTheBackgroundWhenMissing) {
+  std::filesystem::remove(pdx);
+  const std::u16string q = queries(1).front();
+  SearchHits before;
+  ASSERT_TRUE(plain.search_counts(q, before));
+  set_pair_files_built_in_background(true);
+  OpenIndexes kept;
+  EXPECT_EQ(kept.search(wdx, ndx, q).hit_count, before.hit_count);
+  for (int i = 0; i < 200 && !std::filesystem::exists(pdx); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  set_pair_files_built_in_background(false);
+  ASSERT_TRUE(std::filesystem::exists(pdx));
+  TextIndex with;
+  ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
+  EXPECT_TRUE(with.has_pair_file());
+  EXPECT_EQ(kept.search(wdx, ndx, q).hit_count, before.hit_count);
 }
 
 }  // namespace
