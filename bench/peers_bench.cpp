@@ -1,13 +1,15 @@
 // The phrase search as the search bar runs it, for bench/peers.py. Two
 // timings a term, each the median and minimum of --repeat runs after one
 // warm-up:
-//   index     the index files opened, the posting lists read and matched,
-//             and every matching text's id and hit count walked (the answer
-//             the peers give: which texts, how many hits);
+//   index     the posting lists read and matched on the index as the window
+//             keeps it open between searches (open_indexes.h: the files'
+//             stamps checked, the word file read once), and every matching
+//             text's id and hit count walked (the answer the peers give:
+//             which texts, how many hits);
 //   catalogue the catalogue search of the search bar on an open catalogue:
 //             the same, plus each result line found and its hit column
-//             written, and the result lines walked as the result grid
-//             reads them.
+//             recorded, and the result lines walked as the result grid
+//             reads them (the hit column of the rows it shows).
 // Prints one JSON line a term with both, the
 // posting bytes the term reads, and the memcpy bandwidth of this machine on
 // one thread and on the search's threads (the floor of a design that must
@@ -27,6 +29,7 @@
 #include "corpus/data_folder.h"
 #include "corpus/dir_base.h"
 #include "corpus/index_search.h"
+#include "corpus/open_indexes.h"
 #include "corpus/search_alphabet.h"
 #include "corpus/task_pool.h"
 #include "corpus/text_index.h"
@@ -105,11 +108,15 @@ int main(int argc, char** argv) {
     CatalogueSearchResult result;
     IndexStatus status = IndexStatus::Ok;
     int64_t walked = 0;
+    size_t shown = 0;
     auto run_once = [&] {
       result = CatalogueSearchResult();
       status = full_text_search(catalogue, term, result);
       // The result grid reads each entry's line and hit count.
       for (const TLine* line : result.lines) walked += line != nullptr;
+      // The grid's first screen: the hit column of its first rows.
+      for (size_t r = 0; r < result.lines.size() && r < 40; ++r)
+        shown += result.lines[r]->value_or_empty(catalogue.column_count()).size();
     };
     run_once();
     std::vector<double> times;
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
     SearchHits hits;
     uint64_t id_sum = 0;
     auto run_index = [&] {
-      hits = search_index_files(prefix + ".wdx", prefix + ".ndx", term);
+      hits = OpenIndexes::shared().search(prefix + ".wdx", prefix + ".ndx", term);
       hits.for_each([&](uint32_t id, uint32_t count) { id_sum += id + count; });
     };
     run_index();
@@ -134,7 +141,7 @@ int main(int argc, char** argv) {
       index_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     std::sort(index_times.begin(), index_times.end());
-    asm volatile("" : : "r"(id_sum) : "memory");
+    asm volatile("" : : "r"(id_sum), "r"(shown) : "memory");
     const uint64_t bytes = index.posting_bytes(term);
     std::printf(
         "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"median_us\":%.2f,"

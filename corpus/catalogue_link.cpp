@@ -31,6 +31,7 @@ void DirBase::link() {
     l->set_catalogue(this);
   }
   break_child_cycles();
+  lines_linked_ = true;
 }
 
 // A corrupt file can make an element its own ancestor. Such links are cut

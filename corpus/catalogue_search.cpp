@@ -25,12 +25,19 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
   }
   const int columns = catalogue.column_count();
   CatalogueSearchResult found;
+  found.lines.reserve(static_cast<size_t>(hits.text_count));
   bool every_line_there = true;
+  // The counts go to the catalogue, each line writing its own when it is
+  // next read: the result's lines are not touched here.
+  const bool deferred = catalogue.lines_linked();
+  PendingHitCounts& pending = catalogue.pending_hit_counts();
+  if (deferred) pending.reserve(static_cast<size_t>(catalogue.line_count()));
   hits.for_each([&](uint32_t id, uint32_t n) {
     TLine* line = catalogue.line(static_cast<int>(id));
     every_line_there &= line != nullptr;
     if (!line) return;
-    store_hit_column(*line, columns, n);
+    if (deferred) pending.record(static_cast<int>(id), columns, n);
+    else store_hit_column(*line, columns, n);
     found.lines.push_back(line);
     found.hit_count += n;
   });
@@ -44,17 +51,7 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
 
 }  // namespace
 
-void store_hit_column(TLine& line, int column_count, uint32_t hits) {
-  const size_t n = static_cast<size_t>(column_count < 0 ? 0 : column_count);
-  std::u16string count;
-  for (char c : std::to_string(hits)) count += static_cast<char16_t>(c);
-  if (line.value_count() > static_cast<int>(n)) {
-    line.set_value(static_cast<int>(n), count);
-    return;
-  }
-  while (line.value_count() < static_cast<int>(n)) line.append_value(u"");
-  line.append_value(count);
-}
+void store_hit_column(TLine& line, int column_count, uint32_t hits) { line.store_hit_count(column_count, hits); }
 
 IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
   return search_with(catalogue, "", term, result);

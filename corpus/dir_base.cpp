@@ -23,6 +23,8 @@ void DirBase::clear() {
   parts_.clear();
   books_.clear();
   lines_.clear();
+  lines_linked_ = false;
+  pending_hit_counts().clear();
   path_.clear();
   name_.clear();
   version_ = 0;

@@ -86,6 +86,10 @@ class DirBase : public CatalogueColumns {
   int part_count() const { return static_cast<int>(parts_.size()); }
   int book_count() const { return static_cast<int>(books_.size()); }
   int line_count() const { return static_cast<int>(lines_.size()); }
+  // Whether every line knows this catalogue and its own index (once the
+  // file has been read and linked): a search may then leave the hit
+  // counts with the catalogue (pending_hit_counts) instead of each line.
+  bool lines_linked() const { return lines_linked_; }
   // Null for an index out of range.
   TPart* part(int i) const;
   TBook* book(int i) const;
@@ -194,6 +198,7 @@ class DirBase : public CatalogueColumns {
   std::vector<std::unique_ptr<TPart>> parts_;
   std::vector<std::unique_ptr<TBook>> books_;
   std::vector<std::unique_ptr<TLine>> lines_;
+  bool lines_linked_ = false;
   std::u16string collection_folder_;
   bool found_ = false;
   std::vector<std::u16string> scanned_files_;

@@ -72,12 +72,14 @@ size_t TLine::value_start(int i) const {
 }
 
 std::u16string_view TLine::value(int i) const {
+  settle();
   size_t begin = value_start(i);
   size_t end = values_.find(u'\0', begin);
   return std::u16string_view(values_).substr(begin, end - begin);
 }
 
 std::u16string_view TLine::value_or_empty(int i) const {
+  settle();
   if (i < 0 || i >= value_count_) return {};
   return value(i);
 }
@@ -88,6 +90,7 @@ std::u16string_view up_to_zero(std::u16string_view text) { return text.substr(0,
 }  // namespace
 
 void TLine::set_value(int i, std::u16string_view text) {
+  settle();
   text = up_to_zero(text);
   size_t begin = value_start(i);
   size_t end = values_.find(u'\0', begin);
@@ -95,9 +98,74 @@ void TLine::set_value(int i, std::u16string_view text) {
 }
 
 void TLine::append_value(std::u16string_view text) {
+  settle();
   values_.append(up_to_zero(text));
   values_ += u'\0';
   ++value_count_;
+}
+
+void TLine::store_hit_count(int column, uint32_t hits) {
+  settle();
+  const int n = column < 0 ? 0 : column;
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + hits % 10);
+    hits /= 10;
+  } while (hits > 0);
+  char16_t count[12];
+  for (int k = 0; k < len; ++k) count[k] = static_cast<char16_t>(digits[len - 1 - k]);
+  const std::u16string_view text(count, static_cast<size_t>(len));
+  if (value_count_ > n) {
+    set_value(n, text);
+    return;
+  }
+  while (value_count_ < n) append_value(u"");
+  append_value(text);
+}
+
+void TLine::settle_pending() const {
+  int column = 0;
+  uint32_t hits = 0;
+  // Taken first: storing reads and changes the values, which settle again.
+  if (catalogue_->pending_hit_counts().take(index(), column, hits))
+    const_cast<TLine*>(this)->store_hit_count(column, hits);
+}
+
+void PendingHitCounts::record(int line_index, int column, uint32_t hits) {
+  if (line_index < 0) return;
+  const size_t i = static_cast<size_t>(line_index);
+  if (i >= hits_.size()) {
+    hits_.resize(i + 1, 0);
+    columns_.resize(i + 1, 0);
+  }
+  if (hits_[i] == 0) ++pending_;
+  hits_[i] = uint64_t{hits} + 1;
+  columns_[i] = column;
+}
+
+bool PendingHitCounts::take(int line_index, int& column, uint32_t& hits) {
+  if (line_index < 0 || static_cast<size_t>(line_index) >= hits_.size()) return false;
+  const size_t i = static_cast<size_t>(line_index);
+  if (hits_[i] == 0) return false;
+  hits = static_cast<uint32_t>(hits_[i] - 1);
+  column = columns_[i];
+  hits_[i] = 0;
+  --pending_;
+  return true;
+}
+
+void PendingHitCounts::reserve(size_t lines) {
+  if (hits_.size() < lines) {
+    hits_.resize(lines, 0);
+    columns_.resize(lines, 0);
+  }
+}
+
+void PendingHitCounts::clear() {
+  std::vector<uint64_t>().swap(hits_);
+  std::vector<int>().swap(columns_);
+  pending_ = 0;
 }
 
 TLine::Extras& TLine::extras() {
@@ -110,6 +178,7 @@ std::vector<ColumnValue>& TLine::extra_values() { return extras().extra_values; 
 ColumnValue& TLine::stored_page_text() { return extras().page_text; }
 
 void TLine::ensure_values() {
+  settle();
   if (value_count_ > 0 || !catalogue_) return;
   for (int i = 0; i < catalogue_->column_count(); ++i) append_value({});
   int title = catalogue_->title_column();

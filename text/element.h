@@ -5,6 +5,8 @@
 // link to each other with plain, non-owning pointers that the catalogue
 // resolves after loading. Nothing here deletes another element: detaching
 // only unlinks.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,14 +20,42 @@ class TElement;
 class TBook;
 
 // What a line needs to know of its catalogue. The catalogue implements it.
+// The hit counts a catalogue's searches gave its lines and that the lines
+// have not written into their hit column yet (see TLine::store_hit_count).
+// A search over a common character finds a hundred thousand lines; each
+// writes its count when it is next read or changed, and the grid reads the
+// few rows it shows. A line reads exactly as if its count had been stored
+// at once. Not thread-safe, as the lines are not.
+class PendingHitCounts {
+ public:
+  // For the line of that index; a count recorded earlier is replaced.
+  void record(int line_index, int column, uint32_t hits);
+  bool empty() const { return pending_ == 0; }
+  // The count recorded for the line, then forgotten.
+  bool take(int line_index, int& column, uint32_t& hits);
+  void clear();
+  // Room for lines 0 .. lines - 1 before they are recorded.
+  void reserve(size_t lines);
+
+ private:
+  std::vector<uint64_t> hits_;  // per line index: count + 1, 0 for none
+  std::vector<int> columns_;    // per line index, where hits_ has a count
+  size_t pending_ = 0;
+};
+
 class CatalogueColumns {
  public:
   virtual int column_count() const = 0;
   virtual int title_column() const = 0;
   virtual int page_column() const = 0;
+  // Its lines' hit counts not yet stored (lines find their own by index).
+  PendingHitCounts& pending_hit_counts() const { return pending_hits_; }
 
  protected:
   ~CatalogueColumns() = default;
+
+ private:
+  mutable PendingHitCounts pending_hits_;
 };
 
 struct ChildRef {
@@ -103,7 +133,10 @@ class TLine final : public TElement {
   TLine() : TElement(kLineKind) {}
   ~TLine() = default;
 
-  int value_count() const { return value_count_; }
+  int value_count() const {
+    settle();
+    return value_count_;
+  }
   // Value i; i must be below value_count(). The view is valid until the
   // line's values change.
   std::u16string_view value(int i) const;
@@ -112,6 +145,10 @@ class TLine final : public TElement {
   // Replaces the text of value i.
   void set_value(int i, std::u16string_view text);
   void append_value(std::u16string_view text);
+  // The hit column: value `column` becomes the decimal count, overwriting
+  // it when the line has more values than that, otherwise after padding
+  // the values with empty strings up to it.
+  void store_hit_count(int column, uint32_t hits);
   // Further texts shown by the grid before the column values.
   std::vector<ColumnValue>& extra_values();
 
@@ -140,6 +177,12 @@ class TLine final : public TElement {
   Extras& extras();
   // Start of value i in values_.
   size_t value_start(int i) const;
+  // Stores a hit count the catalogue holds for the line, before its values
+  // are read or changed.
+  void settle() const {
+    if (catalogue_ && !catalogue_->pending_hit_counts().empty()) settle_pending();
+  }
+  void settle_pending() const;
 
   std::u16string values_;
   int value_count_ = 0;

@@ -125,6 +125,27 @@ TEST_F(CatalogueSearch, FullText_FillsLinesHitColumnAndCounts) {
   EXPECT_EQ(r.hit_count, 5);
 }
 
+TEST_F(CatalogueSearch, FullText_HitColumnReadsAsStoredAndStaysUntilOverwritten) {
+  // The counts reach a line when it is read: by value count, by value, or
+  // when it is changed; a line the next search does not find keeps its
+  // count, one it finds again gets the new one.
+  const int n = corpus.column_count();
+  CatalogueSearchResult first;
+  ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), first), IndexStatus::Ok);
+  ASSERT_EQ(lines_of(first), (std::vector<int>{1, 2, 3}));
+  EXPECT_GE(corpus.line(1)->value_count(), n + 1);
+  CatalogueSearchResult second;
+  ASSERT_EQ(full_text_search(corpus, normalise_query(u"春风"), second), IndexStatus::Ok);
+  ASSERT_EQ(lines_of(second), (std::vector<int>{2}));
+  EXPECT_EQ(corpus.line(1)->value(n), u"2");
+  EXPECT_EQ(corpus.line(2)->value_or_empty(n), u"1");
+  corpus.line(3)->set_value(0, u"x");  // a change settles the count first
+  EXPECT_EQ(corpus.line(3)->value(n), u"2");
+  EXPECT_EQ(corpus.line(3)->value(0), u"x");
+  EXPECT_EQ(corpus.line(0)->value_or_empty(n), u"");
+  EXPECT_TRUE(corpus.pending_hit_counts().empty());
+}
+
 TEST_F(CatalogueSearch, FullText_TraditionalTermFindsTheText) {
   CatalogueSearchResult r;
   ASSERT_EQ(full_text_search(corpus, normalise_query(u"春风"), r), IndexStatus::Ok);
