@@ -1,4 +1,5 @@
 #include "task_pool.h"
+#include "usable_cpus.h"
 
 #include <algorithm>
 #include <atomic>
@@ -116,7 +117,9 @@ size_t search_width(const char* setting, unsigned cores) {
 TaskPool& TaskPool::shared() {
   // CORVEL_SEARCH_THREADS sets the width (1: everything on the caller), for
   // measuring and for machines shared with other work.
-  static TaskPool pool(search_width(std::getenv("CORVEL_SEARCH_THREADS"), std::thread::hardware_concurrency()) - 1);
+  // The default: the CPUs the process may run on (under taskset -c 0,1,
+  // two), not the machine's.
+  static TaskPool pool(search_width(std::getenv("CORVEL_SEARCH_THREADS"), usable_cpu_count()) - 1);
   return pool;
 }
 

@@ -1,6 +1,7 @@
 // The pool that long lists are read and matched on: every piece runs once,
 // and a second caller while a job runs does its pieces itself.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "corpus/task_pool.h"
+#include "corpus/usable_cpus.h"
 
 namespace corvel {
 namespace {
@@ -73,6 +75,25 @@ TEST(TaskPool, SearchWidth_FromTheSettingOrTheCores) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(search_width(c.setting, c.cores), c.width) << (c.setting ? c.setting : "(unset)") << " " << c.cores;
+}
+
+TEST(TaskPool, UsableCpus_FollowTheAffinityMask) {
+  // Run on a thread of its own, so that narrowing its mask leaves the
+  // test's other threads alone.
+  std::thread([] {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const unsigned before = usable_cpu_count();
+    EXPECT_EQ(before, static_cast<unsigned>(CPU_COUNT(&all)));
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(usable_cpu_count(), 1u);
+    sched_setaffinity(0, sizeof all, &all);
+  }).join();
 }
 
 }  // namespace
