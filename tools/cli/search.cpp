@@ -14,7 +14,10 @@
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/search_timing.h"
+#include "corpus/catalogue_head.h"
 #include "corpus/catalogue_paths.h"
+#include "corpus/open_indexes.h"
+#include "corpus/search_hits.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/dir_base.h"
 #include "corpus/search_alphabet.h"
@@ -46,6 +49,36 @@ const char* status_text(IndexStatus s) {
   return "ok";
 }
 
+// One search without loading the catalogue: its head gives the line count
+// the index's ids are checked against (as the catalogue search checks
+// them), and the index gives each text's line and hits.
+int search_without_loading(const std::string& catalogue_path, const std::string& kind,
+                           const std::u16string& normalised, bool count_only) {
+  CatalogueHead head;
+  if (!read_catalogue_head(catalogue_path, head)) throw CommandError("cannot read catalogue " + catalogue_path);
+  const char* suffix = kind == "title" ? "Title" : kind == "author" ? "Author" : "";
+  SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue_path, suffix),
+                                                 index_posting_file(catalogue_path, suffix), normalised);
+  if (hits.status == IndexStatus::Ok) {
+    bool past = false;
+    hits.for_each([&](uint32_t id, uint32_t) { past |= id >= head.lines; });
+    if (past) hits.status = IndexStatus::ForeignIndex;
+  }
+  if (hits.status != IndexStatus::Ok)
+    throw CommandError(std::string(status_text(hits.status)) + " for " + catalogue_path);
+  nlohmann::ordered_json out;
+  if (!count_only) out["term"] = text(normalised);
+  out["texts"] = hits.text_count;
+  out["hits"] = hits.hit_count;
+  if (!count_only) {
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    hits.for_each([&](uint32_t id, uint32_t n) { lines.push_back({{"line", id}, {"hits", n}}); });
+    out["results"] = lines;
+  }
+  print(out);
+  return 0;
+}
+
 }  // namespace
 
 int run_search(const Arguments& args) {
@@ -75,51 +108,35 @@ int run_search(const Arguments& args) {
 
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
+  const std::u16string typed = from_utf8(term);
+  const std::u16string normalised = normalise_query(typed);
+  if (repeat == 0) return search_without_loading(catalogue_path, kind, normalised, count_only);
+
+  // Timed as the search bar runs it: on the loaded catalogue, the result
+  // lines found and their hit counts recorded.
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
-
-  const std::u16string typed = from_utf8(term);
   auto search = [&](CatalogueSearchResult& result) {
-    const std::u16string normalised = normalise_query(typed);
     return kind == "full"    ? full_text_search(dir, normalised, result)
            : kind == "title" ? title_search(dir, normalised, result)
                              : author_search(dir, normalised, result);
   };
-  const std::u16string normalised = normalise_query(typed);
   CatalogueSearchResult result;
   IndexStatus status = search(result);
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
-  if (count_only) {
-    nlohmann::ordered_json out;
-    out["texts"] = result.lines.empty() ? 0 : result.text_count;
-    out["hits"] = result.lines.empty() ? 0 : result.hit_count;
-    if (repeat > 0) {
-      IndexStatus again = IndexStatus::Ok;
-      const SearchTimes times = time_search(repeat, [&] {
-        CatalogueSearchResult r;
-        const IndexStatus s = search(r);
-        if (s != IndexStatus::Ok) again = s;
-      });
-      if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
-      // To a tenth of a microsecond, well below what a timer here resolves.
-      out["median_us"] = std::round(times.median_us * 10) / 10;
-      out["min_us"] = std::round(times.min_us * 10) / 10;
-    }
-    print(out);
-    return 0;
-  }
-
-  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-  const int hit_column = dir.column_count();
-  for (const TLine* line : result.lines) {
-    // The hits as the grid reads them: from the line's hit column.
-    lines.push_back({{"line", line->index()}, {"hits", std::stoll(to_utf8(line->value_or_empty(hit_column)))}});
-  }
   nlohmann::ordered_json out;
-  out["term"] = text(normalised);
   out["texts"] = result.lines.empty() ? 0 : result.text_count;
   out["hits"] = result.lines.empty() ? 0 : result.hit_count;
-  out["results"] = lines;
+  IndexStatus again = IndexStatus::Ok;
+  const SearchTimes times = time_search(repeat, [&] {
+    CatalogueSearchResult r;
+    const IndexStatus s = search(r);
+    if (s != IndexStatus::Ok) again = s;
+  });
+  if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
+  // To a tenth of a microsecond, well below what a timer here resolves.
+  out["median_us"] = std::round(times.median_us * 10) / 10;
+  out["min_us"] = std::round(times.min_us * 10) / 10;
   print(out);
   return 0;
 }

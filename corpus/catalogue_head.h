@@ -1,0 +1,23 @@
+#pragma once
+// The head of a catalogue file, up to its number of lines: what a search
+// from the command line needs to check an index against its catalogue,
+// without making the hundreds of thousands of lines (and their values) the
+// loader makes. The records before the lines are walked with the loader's
+// checks (every count against the bytes left) and dropped.
+#include <cstdint>
+#include <string>
+
+namespace corvel {
+
+struct CatalogueHead {
+  uint32_t version = 0;
+  int kind = 0;
+  uint32_t columns = 0;
+  uint32_t lines = 0;
+};
+
+// False when the file cannot be read up to its line count or is not a
+// catalogue.
+bool read_catalogue_head(const std::string& path, CatalogueHead& out);
+
+}  // namespace corvel
