@@ -14,6 +14,9 @@ uint64_t le64(const unsigned char* p) {
 }
 uint32_t le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
+// The units laid out by place, at most (their pair bits are a square).
+constexpr uint64_t kMaxCodedUnits = 1 << 16;
+
 // A block is read whole at each lookup: small enough for one short read,
 // large enough that the block keys held in memory stay few.
 constexpr uint32_t kMaxBlock = 1024;
@@ -44,6 +47,8 @@ void PairIndex::close() {
   block_ = 0;
   entries_at_ = lists_at_ = 0;
   block_keys_.clear();
+  codes_.clear();
+  bits_at_ = 0;
   damaged_ = false;
 }
 
@@ -66,14 +71,29 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t word_fil
     return fail(OpenResult::Stale);
   const uint64_t entries_at = le64(h + 48), lists_at = le64(h + 56);
   if (le64(h + 64) != size) return fail(OpenResult::Damaged);
+  const uint64_t coded = le64(h + 72), codes_at = le64(h + 80), bits_at = le64(h + 88);
   if (block == 0 || block > kMaxBlock || (block & (block - 1)) != 0) return fail(OpenResult::Damaged);
   if (count == 0 || count > size / kPairEntryBytes) return fail(OpenResult::Damaged);
   const uint64_t blocks = (count + block - 1) / block;
   // Sections one after another, nothing between them, the lists last and
   // at least one word each.
-  if (entries_at != kPairHeaderBytes + blocks * 8 || lists_at != entries_at + count * kPairEntryBytes ||
-      lists_at > size || (size - lists_at) % 4 != 0 || (size - lists_at) / 4 < count)
+  if (coded == 0 || coded > kMaxCodedUnits) return fail(OpenResult::Damaged);
+  const uint64_t bits_bytes = (coded * coded + 31) / 32 * 4;
+  if (entries_at != kPairHeaderBytes + blocks * 8 || codes_at != entries_at + count * kPairEntryBytes ||
+      bits_at != codes_at + coded * 8 || lists_at != bits_at + bits_bytes || lists_at > size ||
+      (size - lists_at) % 4 != 0 || (size - lists_at) / 4 < count)
     return fail(OpenResult::Damaged);
+  std::vector<unsigned char> code_bytes(static_cast<size_t>(coded * 8));
+  if (!file_.read_bytes(codes_at, code_bytes.size(), code_bytes.data())) return fail(OpenResult::Damaged);
+  std::vector<bool> code_seen(static_cast<size_t>(coded), false);
+  codes_.resize(static_cast<size_t>(coded));
+  for (size_t i = 0; i < coded; ++i) {
+    const uint32_t unit = le32(code_bytes.data() + 8 * i), code = le32(code_bytes.data() + 8 * i + 4);
+    if ((i > 0 && unit <= codes_[i - 1].first) || code >= coded || code_seen[code]) return fail(OpenResult::Damaged);
+    code_seen[code] = true;
+    codes_[i] = {unit, code};
+  }
+  bits_at_ = bits_at;
   std::vector<unsigned char> raw(static_cast<size_t>(blocks * 8));
   if (!file_.read_bytes(kPairHeaderBytes, raw.size(), raw.data())) return fail(OpenResult::Damaged);
   block_keys_.resize(static_cast<size_t>(blocks));
@@ -132,6 +152,28 @@ std::optional<PairIndex::List> PairIndex::find(uint32_t first_unit_at, uint32_t 
   const uint64_t begin = offset_at(lo);
   const uint64_t end = lo + 1 < n ? offset_at(lo + 1) : size;
   return List{begin, end - begin};
+}
+
+}  // namespace corvel
+
+namespace corvel {
+
+std::optional<bool> PairIndex::pair_occurs(uint32_t first_unit_at, uint32_t second_unit_at) const {
+  if (!is_open() || damaged_) return std::nullopt;
+  auto code_of = [this](uint32_t unit) -> std::optional<uint64_t> {
+    const auto it = std::lower_bound(codes_.begin(), codes_.end(), std::pair<uint32_t, uint32_t>{unit, 0});
+    if (it == codes_.end() || it->first != unit) return std::nullopt;
+    return it->second;
+  };
+  const std::optional<uint64_t> a = code_of(first_unit_at), b = code_of(second_unit_at);
+  if (!a || !b) return std::nullopt;
+  const uint64_t bit = *a * codes_.size() + *b;
+  unsigned char byte = 0;
+  if (!file_.read_bytes(bits_at_ + bit / 8, 1, &byte)) {
+    damaged_ = true;
+    return std::nullopt;
+  }
+  return (byte >> (bit % 8)) & 1;
 }
 
 }  // namespace corvel

@@ -8,15 +8,23 @@
 // search reads the units' lists and gives the same answer.
 //
 // Layout, little-endian:
-//   header (72 bytes): "CORVELPX", u32 version (1), u32 block (entries per
+//   header (96 bytes): "CORVELPX", u32 version (1), u32 block (entries per
 //     block, a power of two), u64 pair count N, u64 word file size, u64
 //     posting file size, u64 word file hash (word_units_hash), u64 where the
-//     entries start, u64 where the lists start, u64 the file's size;
+//     entries start, u64 where the lists start, u64 the file's size, u64
+//     coded unit count K, u64 where the codes start, u64 where the pair
+//     bits start;
 //   block keys: ceil(N / block) x u64, the key of each block's first entry;
 //   entries: N x (u32 first unit, u32 second unit, u64 list offset), keys
 //     strictly ascending, units named by where their key starts in the word
 //     file (in units), offsets ascending, the first where the lists start;
 //     each list ends where the next begins, the last at the file's end;
+//   codes: K x (u32 unit, u32 code 0 .. K - 1), units strictly ascending,
+//     each code once: the units laid out by place when the file was built;
+//   pair bits: K x K bits, padded to whole words, bit a * K + b set when
+//     the unit coded a stands right before the one coded b anywhere (a pair
+//     of coded units whose bit is clear occurs nowhere, with or without a
+//     list here);
 //   lists: in the posting file's layout (T, then per text id, P, positions).
 // Opening checks the header against the index and the file's own sizes; a
 // lookup checks the block it reads; a list is checked as it is read, as a
@@ -24,6 +32,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "posting_file.h"
@@ -32,7 +41,7 @@ namespace corvel {
 
 inline constexpr char kPairFileMagic[8] = {'C', 'O', 'R', 'V', 'E', 'L', 'P', 'X'};
 inline constexpr uint32_t kPairFileVersion = 1;
-inline constexpr uint64_t kPairHeaderBytes = 72;
+inline constexpr uint64_t kPairHeaderBytes = 96;
 inline constexpr uint64_t kPairEntryBytes = 16;
 
 // The hash that ties a pair file to its word file: over the word file's
@@ -65,6 +74,9 @@ class PairIndex {
   // and every later lookup gives none.
   std::optional<List> find(uint32_t first_unit_at, uint32_t second_unit_at) const;
   bool damaged() const { return damaged_; }
+  // Whether the two units stand side by side anywhere: false when both were
+  // laid out by place and never do, none when that is not known here.
+  std::optional<bool> pair_occurs(uint32_t first_unit_at, uint32_t second_unit_at) const;
   // After a list of the file was found corrupt: the file is not used again.
   void mark_damaged() const { damaged_ = true; }
 
@@ -74,6 +86,8 @@ class PairIndex {
   uint32_t block_ = 0;
   uint64_t entries_at_ = 0, lists_at_ = 0;
   std::vector<uint64_t> block_keys_;
+  std::vector<std::pair<uint32_t, uint32_t>> codes_;  // (unit, code), by unit
+  uint64_t bits_at_ = 0;
   mutable bool damaged_ = false;
 };
 

@@ -144,7 +144,17 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
     return std::min(unit_words(cell / side), unit_words(cell % side)) - words_of(cell);
   };
   std::stable_sort(cells.begin(), cells.end(), [&](size_t a, size_t b) { return saved_words(a) > saved_words(b); });
-  uint64_t total = kPairHeaderBytes;
+  // The codes and the pair bits of every coded pair that occurs.
+  const uint64_t coded = k_units;
+  const uint64_t bits_bytes = (coded * coded + 31) / 32 * 4;
+  std::vector<uint8_t> bits(static_cast<size_t>(bits_bytes), 0);
+  for (size_t a = 1; a <= k_units; ++a)
+    for (size_t b = 1; b <= k_units; ++b)
+      if (places[a * side + b] > 0) {
+        const uint64_t bit = (a - 1) * coded + (b - 1);
+        bits[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(1u << (bit % 8));
+      }
+  uint64_t total = kPairHeaderBytes + coded * 8 + bits_bytes;
   size_t kept = 0;
   for (; kept < cells.size(); ++kept) {
     // An entry, its list, and a block key per block's worth of entries.
@@ -161,7 +171,9 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   const uint64_t count = cells.size();
   const uint64_t blocks = (count + kBlock - 1) / kBlock;
   const uint64_t entries_at = kPairHeaderBytes + 8 * blocks;
-  const uint64_t lists_at = entries_at + kPairEntryBytes * count;
+  const uint64_t codes_at = entries_at + kPairEntryBytes * count;
+  const uint64_t bits_at = codes_at + coded * 8;
+  const uint64_t lists_at = bits_at + bits_bytes;
   out.assign(static_cast<size_t>(total), 0);
   uint8_t* o = out.data();
   std::memcpy(o, kPairFileMagic, 8);
@@ -174,6 +186,19 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   put64(o + 48, entries_at);
   put64(o + 56, lists_at);
   put64(o + 64, total);
+  put64(o + 72, coded);
+  put64(o + 80, codes_at);
+  put64(o + 88, bits_at);
+  {
+    std::vector<std::pair<uint32_t, uint32_t>> codes;
+    for (size_t c = 1; c <= k_units; ++c) codes.emplace_back(unit_at(c), static_cast<uint32_t>(c - 1));
+    std::sort(codes.begin(), codes.end());
+    for (size_t i = 0; i < codes.size(); ++i) {
+      put32(o + codes_at + 8 * i, codes[i].first);
+      put32(o + codes_at + 8 * i + 4, codes[i].second);
+    }
+    std::memcpy(o + bits_at, bits.data(), bits.size());
+  }
   // Per kept pair where its list's next word goes; `places` now names a
   // cell's rank among the kept pairs, plus one.
   std::vector<uint64_t> cursor(cells.size()), count_at(cells.size(), 0), list_words(cells.size());

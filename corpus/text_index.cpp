@@ -257,6 +257,10 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
   bool with_pairs = false;
   if (n >= 2 && has_pair_file())
     if (std::optional<std::vector<Term>> terms = pair_terms(units)) {
+      if (terms->empty()) {
+        out = CandidateSet();
+        return true;
+      }
       groups = std::move(*terms);
       with_pairs = true;
     }

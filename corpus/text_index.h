@@ -118,7 +118,8 @@ class TextIndex {
   };
   // The terms that read fewer bytes than the units' own lists, when pair
   // lists cover some of the units for less; `units` are the query's units'
-  // entries in query order. None when the pair file has nothing better.
+  // entries in query order. None when the pair file has nothing better;
+  // no terms when two of the units never stand side by side (no phrase).
   std::optional<std::vector<Term>> pair_terms(const std::vector<Entry>& units) const;
   // Opens the pair file of the posting file, beside it or in the cache
   // folder, when there is one that belongs to this index.

@@ -62,6 +62,10 @@ std::optional<std::vector<TextIndex::Term>> TextIndex::pair_terms(const std::vec
   bool any = false;
   for (size_t j = 0; j + 1 < n; ++j) {
     const std::optional<PairIndex::List> l = pairs_.find(units[j].unit_at, units[j + 1].unit_at);
+    // Two units that never stand side by side: no phrase, and nothing to
+    // read.
+    if (!l && !pairs_.damaged() && pairs_.pair_occurs(units[j].unit_at, units[j + 1].unit_at) == false)
+      return std::vector<Term>();
     if (!l || l->bytes == 0 || l->offset + l->bytes > std::numeric_limits<uint32_t>::max()) continue;
     Entry e{units[j].unit_at, 0, static_cast<uint32_t>(l->offset), static_cast<uint32_t>(l->offset + l->bytes), false};
     e.in_pair_file = true;

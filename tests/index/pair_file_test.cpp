@@ -161,7 +161,7 @@ TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
       {"bad magic", with_byte(0, 'X'), PairIndex::OpenResult::Damaged},
       {"truncated", good.substr(0, good.size() - 4), PairIndex::OpenResult::Damaged},
       {"one word longer", good + std::string(4, '\0'), PairIndex::OpenResult::Damaged},
-      {"header only", good.substr(0, 72), PairIndex::OpenResult::Damaged},
+      {"header only", good.substr(0, kPairHeaderBytes), PairIndex::OpenResult::Damaged},
       {"empty", "", PairIndex::OpenResult::Missing},
   };
   const std::vector<std::u16string> qs = queries(300);
@@ -195,7 +195,7 @@ TEST_F(PairFile, DamageFoundAtSearchSetsTheFileAside) {
     std::string s = good;
     const uint64_t entry = entries_at + 16 * (rng() % count);
     switch (round % 3) {
-      case 0: s[72 + 8 * (rng() % ((entries_at - 72) / 8)) + 4] ^= 0x40; break;
+      case 0: s[kPairHeaderBytes + 8 * (rng() % ((entries_at - kPairHeaderBytes) / 8)) + 4] ^= 0x40; break;
       case 1: s[entry + 8] ^= 0x01; break;
       case 2: s[u64_at(entry + 8 - 0) + 0] ^= static_cast<char>(1 + rng() % 7); break;
     }
