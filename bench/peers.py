@@ -29,7 +29,8 @@ that do not occur), it times, as medians of --repeat warm runs:
   xapian             Xapian with its CJK n-gram mode, in process, a phrase
                      query of single characters, every match walked.
   rg (process)       ripgrep as a whole process, rg -c -F TERM.
-  cli (process)      corvel-cli search as a whole process.
+  cli (process)      corvel-cli search --count as a whole process (a count,
+                     as rg -c prints).
 
 It checks that all agree on the number of matching texts, and prints per
 query the medians, each peer's ratio to Corvel on one thread, the posting
@@ -220,7 +221,8 @@ def main():
         x_us, x_texts = time_xapian(xdb, term, args.repeat)
         rg_us, rg_out = time_process(["rg", "-c", "-F", "--", term, "corpus.txt"], args.repeat, cwd=args.dir)
         rg_texts = int(rg_out.strip() or 0)
-        cli_us, cli_out = time_process([cli, "search", "--data", data, term], args.repeat)
+        # Like rg -c: the count only (--count), as a whole process.
+        cli_us, cli_out = time_process([cli, "search", "--data", data, "--count", term], args.repeat)
         cli_texts = json.loads(cli_out)["texts"] if cli_out.strip() else -1
         counts = {r1["index_texts"], r2["index_texts"], rn["index_texts"], r1["texts"], fts_texts, x_texts, rg_texts,
                   cli_texts}

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/json_out.h"
@@ -70,12 +72,29 @@ int search_without_loading(const std::string& catalogue_path, const std::string&
   if (!count_only) out["term"] = text(normalised);
   out["texts"] = hits.text_count;
   out["hits"] = hits.hit_count;
-  if (!count_only) {
-    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-    hits.for_each([&](uint32_t id, uint32_t n) { lines.push_back({{"line", id}, {"hits", n}}); });
-    out["results"] = lines;
+  if (count_only) {
+    print(out);
+    return 0;
   }
-  print(out);
+  // The result lines written as they are walked (as print would lay them
+  // out): a hundred thousand of them as JSON objects first would cost more
+  // than the search.
+  std::string s = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  s.pop_back();  // the closing brace
+  s += ",\"results\":[";
+  bool first = true;
+  hits.for_each([&](uint32_t id, uint32_t n) {
+    if (!first) s += ',';
+    first = false;
+    s += "{\"line\":";
+    s += std::to_string(id);
+    s += ",\"hits\":";
+    s += std::to_string(n);
+    s += '}';
+  });
+  s += "]}\n";
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
   return 0;
 }
 

@@ -1,0 +1,68 @@
+// On the subset folder, whose index the builder gave a pair file: phrases
+// drawn from the stored texts answer the same with and without it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "corpus/search_alphabet.h"
+#include "corpus/text_index.h"
+#include "text/file_bytes.h"
+#include "text/utf16.h"
+
+namespace corvel {
+namespace {
+
+const std::string kSampleData = CORVEL_SAMPLE_DATA;
+
+TEST(SamplePairFile, PhrasesFromTheStoredTextsAnswerAsWithout) {
+  const std::string index = kSampleData + "/index/Veltar";
+  if (!std::filesystem::exists(index + ".ndx")) GTEST_SKIP() << "no sample data folder";
+  TextIndex with, without;
+  ASSERT_EQ(with.open(index + ".wdx", index + ".ndx"), IndexStatus::Ok);
+  ASSERT_TRUE(with.has_pair_file()) << "the builder writes one beside the index";
+  ASSERT_EQ(without.open(index + ".wdx", index + ".ndx"), IndexStatus::Ok);
+  without.detach_pair_file();
+
+  // The searchable texts' store, read as UTF-16: runs of ideographs from it
+  // are phrases of the texts.
+  std::vector<uint8_t> store;
+  ASSERT_TRUE(read_file_bytes(kSampleData + "/VeltarTO.sdt", store));
+  std::u16string units(store.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(store[2 * i] | store[2 * i + 1] << 8);
+  ASSERT_GT(units.size(), 1000u);
+  std::mt19937_64 rng(15);
+  size_t checked = 0, found = 0, planned = 0;
+  while (checked < 2000) {
+    const size_t len = 2 + rng() % 13;
+    std::u16string q;
+    for (size_t i = rng() % (units.size() - 64); i < units.size() && q.size() < len; ++i) {
+      if (units[i] >= 0x4E00 && units[i] < 0xA000) q += units[i];
+      else if (!q.empty()) break;
+    }
+    if (q.size() < 2) continue;
+    if (rng() % 6 == 0) q[rng() % q.size()] = static_cast<char16_t>(0x4E00 + rng() % 0x5000);  // may not occur
+    if (rng() % 6 == 0) q += q;                                                               // a repeated unit
+    q = normalise_query(q);
+    ++checked;
+    SCOPED_TRACE(to_utf8(q));
+    const std::optional<PostingList> a = with.search(q), b = without.search(q);
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (!a) continue;
+    ASSERT_EQ(a->text_count(), b->text_count());
+    ASSERT_EQ(a->total_positions(), b->total_positions());
+    for (auto i = a->begin(), j = b->begin(); i != a->end(); ++i, ++j) {
+      ASSERT_EQ((*i).text_id, (*j).text_id);
+      ASSERT_TRUE(std::ranges::equal((*i).positions, (*j).positions));
+    }
+    found += a->empty() ? 0 : 1;
+    planned += with.posting_bytes(q) < without.posting_bytes(q) ? 1 : 0;
+  }
+  EXPECT_GT(found, 1000u);
+  EXPECT_GT(planned, 1000u);
+  EXPECT_TRUE(with.has_pair_file());
+}
+
+}  // namespace
+}  // namespace corvel
