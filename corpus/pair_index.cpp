@@ -49,6 +49,7 @@ void PairIndex::close() {
   block_keys_.clear();
   codes_.clear();
   bits_at_ = 0;
+  filter_blocks_ = filter_at_ = 0;
   damaged_ = false;
 }
 
@@ -72,6 +73,7 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t word_fil
   const uint64_t entries_at = le64(h + 48), lists_at = le64(h + 56);
   if (le64(h + 64) != size) return fail(OpenResult::Damaged);
   const uint64_t coded = le64(h + 72), codes_at = le64(h + 80), bits_at = le64(h + 88);
+  const uint64_t filter_blocks = le64(h + 96), filter_at = le64(h + 104);
   if (block == 0 || block > kMaxBlock || (block & (block - 1)) != 0) return fail(OpenResult::Damaged);
   if (count == 0 || count > size / kPairEntryBytes) return fail(OpenResult::Damaged);
   const uint64_t blocks = (count + block - 1) / block;
@@ -80,7 +82,9 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t word_fil
   if (coded == 0 || coded > kMaxCodedUnits) return fail(OpenResult::Damaged);
   const uint64_t bits_bytes = (coded * coded + 31) / 32 * 4;
   if (entries_at != kPairHeaderBytes + blocks * 8 || codes_at != entries_at + count * kPairEntryBytes ||
-      bits_at != codes_at + coded * 8 || lists_at != bits_at + bits_bytes || lists_at > size ||
+      bits_at != codes_at + coded * 8 || filter_at != bits_at + bits_bytes || filter_blocks == 0 ||
+      filter_blocks > size / kTripleBlockBytes || lists_at != filter_at + filter_blocks * kTripleBlockBytes ||
+      lists_at > size ||
       (size - lists_at) % 4 != 0 || (size - lists_at) / 4 < count)
     return fail(OpenResult::Damaged);
   std::vector<unsigned char> code_bytes(static_cast<size_t>(coded * 8));
@@ -94,6 +98,8 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t word_fil
     codes_[i] = {unit, code};
   }
   bits_at_ = bits_at;
+  filter_blocks_ = filter_blocks;
+  filter_at_ = filter_at;
   std::vector<unsigned char> raw(static_cast<size_t>(blocks * 8));
   if (!file_.read_bytes(kPairHeaderBytes, raw.size(), raw.data())) return fail(OpenResult::Damaged);
   block_keys_.resize(static_cast<size_t>(blocks));
@@ -160,20 +166,40 @@ namespace corvel {
 
 std::optional<bool> PairIndex::pair_occurs(uint32_t first_unit_at, uint32_t second_unit_at) const {
   if (!is_open() || damaged_) return std::nullopt;
-  auto code_of = [this](uint32_t unit) -> std::optional<uint64_t> {
-    const auto it = std::lower_bound(codes_.begin(), codes_.end(), std::pair<uint32_t, uint32_t>{unit, 0});
-    if (it == codes_.end() || it->first != unit) return std::nullopt;
-    return it->second;
-  };
-  const std::optional<uint64_t> a = code_of(first_unit_at), b = code_of(second_unit_at);
+  const std::optional<uint32_t> a = code_of(first_unit_at), b = code_of(second_unit_at);
   if (!a || !b) return std::nullopt;
-  const uint64_t bit = *a * codes_.size() + *b;
+  const uint64_t bit = uint64_t{*a} * codes_.size() + *b;
   unsigned char byte = 0;
   if (!file_.read_bytes(bits_at_ + bit / 8, 1, &byte)) {
     damaged_ = true;
     return std::nullopt;
   }
   return (byte >> (bit % 8)) & 1;
+}
+
+}  // namespace corvel
+
+namespace corvel {
+
+std::optional<uint32_t> PairIndex::code_of(uint32_t unit_at) const {
+  const auto it = std::lower_bound(codes_.begin(), codes_.end(), std::pair<uint32_t, uint32_t>{unit_at, 0});
+  if (it == codes_.end() || it->first != unit_at) return std::nullopt;
+  return it->second;
+}
+
+bool PairIndex::triple_may_occur(uint32_t first_unit_at, uint32_t second_unit_at, uint32_t third_unit_at) const {
+  if (!is_open() || damaged_) return true;
+  const std::optional<uint32_t> a = code_of(first_unit_at), b = code_of(second_unit_at), c = code_of(third_unit_at);
+  if (!a || !b || !c) return true;
+  const TripleBits t = triple_filter_bits(*a, *b, *c, filter_blocks_);
+  unsigned char block[kTripleBlockBytes];
+  if (!file_.read_bytes(filter_at_ + t.block * kTripleBlockBytes, sizeof block, block)) {
+    damaged_ = true;
+    return true;
+  }
+  for (uint16_t bit : t.bits)
+    if (!((block[bit / 8] >> (bit % 8)) & 1)) return false;
+  return true;
 }
 
 }  // namespace corvel

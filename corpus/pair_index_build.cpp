@@ -154,7 +154,25 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
         const uint64_t bit = (a - 1) * coded + (b - 1);
         bits[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(1u << (bit % 8));
       }
-  uint64_t total = kPairHeaderBytes + coded * 8 + bits_bytes;
+  // The triples of coded units in a row, in a filter of about four bits
+  // for each place that ends one.
+  uint64_t triple_places = 0;
+  for (size_t t = 0; t < reach.size(); ++t) {
+    const uint16_t* c = code.data() + base[t];
+    for (uint32_t p = 2; p < reach[t]; ++p) triple_places += c[p] != 0 && c[p - 1] != 0 && c[p - 2] != 0;
+  }
+  const uint64_t filter_blocks = std::max<uint64_t>(1, triple_places * 4 / (kTripleBlockBytes * 8));
+  std::vector<uint8_t> filter(static_cast<size_t>(filter_blocks * kTripleBlockBytes), 0);
+  for (size_t t = 0; t < reach.size(); ++t) {
+    const uint16_t* c = code.data() + base[t];
+    for (uint32_t p = 2; p < reach[t]; ++p) {
+      if (c[p] == 0 || c[p - 1] == 0 || c[p - 2] == 0) continue;
+      const TripleBits tb = triple_filter_bits(c[p - 2] - 1u, c[p - 1] - 1u, c[p] - 1u, filter_blocks);
+      uint8_t* block = filter.data() + tb.block * kTripleBlockBytes;
+      for (uint16_t bit : tb.bits) block[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+    }
+  }
+  uint64_t total = kPairHeaderBytes + coded * 8 + bits_bytes + filter.size();
   size_t kept = 0;
   for (; kept < cells.size(); ++kept) {
     // An entry, its list, and a block key per block's worth of entries.
@@ -173,7 +191,8 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   const uint64_t entries_at = kPairHeaderBytes + 8 * blocks;
   const uint64_t codes_at = entries_at + kPairEntryBytes * count;
   const uint64_t bits_at = codes_at + coded * 8;
-  const uint64_t lists_at = bits_at + bits_bytes;
+  const uint64_t filter_at = bits_at + bits_bytes;
+  const uint64_t lists_at = filter_at + filter.size();
   out.assign(static_cast<size_t>(total), 0);
   uint8_t* o = out.data();
   std::memcpy(o, kPairFileMagic, 8);
@@ -189,6 +208,9 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   put64(o + 72, coded);
   put64(o + 80, codes_at);
   put64(o + 88, bits_at);
+  put64(o + 96, filter_blocks);
+  put64(o + 104, filter_at);
+  std::memcpy(o + filter_at, filter.data(), filter.size());
   {
     std::vector<std::pair<uint32_t, uint32_t>> codes;
     for (size_t c = 1; c <= k_units; ++c) codes.emplace_back(unit_at(c), static_cast<uint32_t>(c - 1));

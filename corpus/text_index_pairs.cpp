@@ -8,6 +8,11 @@
 #include "text_index.h"
 
 namespace corvel {
+namespace {
+
+constexpr uint64_t kTripleCheckFrom = 64 * 1024;
+
+}  // namespace
 
 PairIndex::OpenResult TextIndex::attach_pair_file(const std::string& path) {
   pairs_.close();
@@ -57,6 +62,12 @@ std::optional<std::vector<TextIndex::Term>> TextIndex::pair_terms(const std::vec
     for (size_t i = 0; i < j && !seen; ++i) seen = units[i].unit_at == units[j].unit_at;
     if (!seen) today += extent_bytes(units[j]);
   }
+  // Three units in a row that never stand so anywhere: no phrase. Worth a
+  // read of the filter only when the lists would cost more.
+  if (n >= 3 && today >= kTripleCheckFrom)
+    for (size_t j = 0; j + 2 < n; ++j)
+      if (!pairs_.triple_may_occur(units[j].unit_at, units[j + 1].unit_at, units[j + 2].unit_at))
+        return std::vector<Term>();
   // The pair of units j, j + 1, where the pair file has it.
   std::vector<std::optional<Entry>> pair(n - 1);
   bool any = false;
