@@ -12,6 +12,8 @@
 // With --scans, sample scans of the printed editions go to SCANS_DIR (built
 // beside it and swapped in the same way) and the catalogue's edition
 // settings, DATA_DIR/base/Veltar.sds, name their folders.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,8 +92,10 @@ bool replaceable(const fs::path& dir, std::string& why) {
   for (const auto& p : present) {
     if (p == kManifest || listed.count(p)) continue;
     // The program caches author tables in base/*.ide; a rebuilt catalogue is
-    // newer than any such cache, which the program would rebuild anyway.
-    if (p.rfind("base/", 0) == 0 && p.size() > 9 && p.compare(p.size() - 4, 4, ".ide") == 0 &&
+    // newer than any such cache, which the program would rebuild anyway. It
+    // also keeps its scanned-edition settings in base/*.sds.
+    if (p.rfind("base/", 0) == 0 && p.size() > 9 &&
+        (p.compare(p.size() - 4, 4, ".ide") == 0 || p.compare(p.size() - 4, 4, ".sds") == 0) &&
         p.find('/', 5) == std::string::npos)
       continue;
     why = "it holds " + p + ", which this program did not write";
@@ -103,6 +107,17 @@ bool replaceable(const fs::path& dir, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's PDF writer emits its fonts in hash order, and Qt seeds its hashes at
+  // random when its libraries load, before main: the scans are painted by a
+  // fresh image of this program with a fixed seed, so that the volumes are
+  // byte-identical from run to run.
+  const char* seed = std::getenv("QT_HASH_SEED");
+  bool wants_scans = false;
+  for (int i = 1; i < argc; ++i) wants_scans = wants_scans || std::strcmp(argv[i], "--scans") == 0;
+  if (wants_scans && (!seed || std::strcmp(seed, "0") != 0)) {
+    setenv("QT_HASH_SEED", "0", 1);
+    execv("/proc/self/exe", argv);  // on failure, go on with a random order
+  }
   std::string source, out, scans;
   bool subset = false, quiet = false;
   for (int i = 1; i < argc; ++i) {
