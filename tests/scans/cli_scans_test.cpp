@@ -1,6 +1,7 @@
 // corvel-cli page and reader-args as the programs they are.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,7 @@ struct CliRun {
 };
 
 CliRun run_cli(const std::string& args) {
-  const std::string err_file = ::testing::TempDir() + "/corvel-cli-scans-err";
+  const std::string err_file = ::testing::TempDir() + "/corvel-cli-scans-err-" + std::to_string(::getpid());
   CliRun r;
   FILE* p = ::popen((std::string(CORVEL_CLI) + " " + args + " 2>" + err_file).c_str(), "r");
   if (!p) return r;
@@ -27,6 +28,7 @@ CliRun run_cli(const std::string& args) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) r.err.append(buffer, n);
     std::fclose(f);
   }
+  std::remove(err_file.c_str());
   return r;
 }
 
