@@ -97,8 +97,30 @@ class CatalogueFileReader {
     if (version < kKeepSettingsVersion && !skip_u32s(1)) return false;
     if (!read_author_table()) return false;
     d_.author_aliases_.rebuild(d_.author_table_);
-    // The trailer only serves random access to single records; the loader
-    // has everything it needs.
+    // The trailer only serves random access to single records, but in the
+    // current form its place and size are known: a file that does not end
+    // with it was cut, padded or pieced together.
+    if (version >= kKeepSettingsVersion && !check_trailer(trailer)) return false;
+    return true;
+  }
+
+  bool check_trailer(uint64_t trailer) {
+    if (r_.position() != trailer) {
+      return fail("文件已损坏：记录在第 " + std::to_string(r_.position()) + " 字节处结束，而文件头说结尾表在第 " +
+                  std::to_string(trailer) + " 字节");
+    }
+    uint32_t books = 0;
+    if (!read_count(kUnit, books) || books != d_.books_.size()) {
+      return fail("文件已损坏：结尾表的经数与目录不符");
+    }
+    std::u16string name;
+    for (const auto& book : d_.books_) {
+      if (!r_.read_string(name) || name != book->name()) return fail("文件已损坏：结尾表的经名与目录不符");
+    }
+    uint32_t offsets = 0;
+    if (!read_count(kU32, offsets) || static_cast<uint64_t>(offsets) * kU32 != r_.bytes_remaining()) {
+      return fail("文件已损坏：结尾表之后的字节数不对");
+    }
     return true;
   }
 

@@ -234,6 +234,18 @@ TEST(OpenCatalogue, RefusedFiles_SayWhy) {
   testing::write_bytes(dir.file("cut.sdc"), cut);
   EXPECT_FALSE(d.open(dir.file("cut.sdc")));
   EXPECT_NE(d.open_error().find("文件已损坏"), std::string::npos) << d.open_error();
+  // The current form ends with its trailer, where the header says it is.
+  const std::vector<uint8_t> sound = hand_laid(10003, 0);
+  std::vector<uint8_t> padded = sound;
+  padded.push_back(0);
+  std::vector<uint8_t> moved = sound;
+  moved[4] += 2;  // the trailer offset
+  for (const auto& [what, bytes] : {std::pair{"one byte cut", std::vector<uint8_t>(sound.begin(), sound.end() - 1)},
+                                    std::pair{"one byte added", padded}, std::pair{"trailer moved", moved}}) {
+    testing::write_bytes(dir.file("trailer.sdc"), bytes);
+    EXPECT_FALSE(d.open(dir.file("trailer.sdc"))) << what;
+    EXPECT_NE(d.open_error().find("文件已损坏"), std::string::npos) << what;
+  }
   testing::write_bytes(dir.file("good.sdc"), hand_laid(10003, 1));
   EXPECT_TRUE(d.open(dir.file("good.sdc")));
   EXPECT_EQ(d.open_error(), "");
