@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "shell/cool_bar.h"
+#include "shell/data_problem_texts.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
@@ -335,6 +336,7 @@ void CMainFrame::OpenCorpus(const std::string& path) {
     browse_->open_catalogue(nullptr);
     SetPane(0, IdleText());
     UpdateCommandUI();
+    ReportDataProblems();
     return;
   }
   DDir* catalogue = directories_.current();
@@ -348,7 +350,28 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // The author searches, the title-author grid and the author browser take
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
+  directories_.check_indexes();
+  SetPane(0, IdleText());
   UpdateCommandUI();
+  ReportDataProblems();
+}
+
+// A file that cannot be used is named at once, in a dialog that does not
+// hold up the window (what can be shown is shown behind it), and stays
+// named in pane 0 after the dialog is closed.
+void CMainFrame::ReportDataProblems() {
+  const std::vector<DataProblem>& problems = directories_.problems();
+  if (problems.empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, qs(kProductName), qs(data_problems_dialog_text(problems)),
+                              QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("dataProblems"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->setModal(false);
+  box->show();
+  // The box stays above the frame, but the keyboard stays with the frame:
+  // its commands and the reading pane work while the box is open.
+  activateWindow();
 }
 
 // The tree's first-leaf rule only picks a text when the top part opens by
@@ -511,7 +534,10 @@ void CMainFrame::SearchForText(const QString& term) {
 
 // ---- status bar ----
 
-QString CMainFrame::IdleText() const { return qs(idle_status_text(directories_.status_catalogue())); }
+QString CMainFrame::IdleText() const {
+  const std::u16string problems = data_problems_status_text(directories_.problems());
+  return qs(problems.empty() ? idle_status_text(directories_.status_catalogue()) : problems);
+}
 
 void CMainFrame::SetPane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
