@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -366,12 +367,16 @@ void CMainFrame::ReportDataProblems() {
                               QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("dataProblems"));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->setModal(false);
-  box->show();
-  // The box stays above the frame, but the keyboard stays with the frame:
-  // its commands and the reading pane work while the box is open.
-  activateWindow();
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  // Shown once the event loop runs, after the frame itself is on screen.
+  // The box stays above the frame, but the keyboard stays with the frame
+  // (not every platform honours the attribute): its commands and the
+  // reading pane work while the box is open.
+  QTimer::singleShot(0, box, [this, box] {
+    box->show();
+    activateWindow();
+  });
 }
 
 // The tree's first-leaf rule only picks a text when the top part opens by
