@@ -5,6 +5,9 @@
 // author search on the author catalogue beside it.
 #include <nlohmann/json.hpp>
 
+#include <set>
+
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/catalogue_paths.h"
@@ -34,10 +37,13 @@ const char* status_text(IndexStatus s) {
 int run_search(const Arguments& args) {
   std::string data, kind = "full", term;
   bool have_term = false;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       data = args[++i];
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       kind = args[++i];
     } else if (!have_term) {
       term = args[i];
@@ -52,9 +58,9 @@ int run_search(const Arguments& args) {
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
   DDir dir;
-  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
 
-  const std::u16string normalised = normalise_query(from_utf8(term));
+  const std::u16string normalised = normalise_query(term_from_argument("TERM", term));
   CatalogueSearchResult result;
   IndexStatus status = kind == "full"    ? full_text_search(dir, normalised, result)
                        : kind == "title" ? title_search(dir, normalised, result)
