@@ -6,6 +6,7 @@
 #include "corpus/dir_base.h"
 #include "corpus/text_store.h"
 #include "test_files.h"
+#include "text/utf16.h"
 #include "writers/writers.h"
 
 namespace corvel {
@@ -75,16 +76,39 @@ TEST(BookText, EmptyTableAndBadOffsets) {
   EXPECT_EQ(b.block_count(), 0);
   EXPECT_EQ(b.block(0), u"");
 
-  // Block offsets out of order, and an end past the file.
+  // Block offsets out of order.
   Layout f;
   size_t table = 0;
   f.u32(10003).u64_placeholder(table).units(u"甲乙丙");
-  f.set_here(table).u32(3).str(u"a").u32(16).str(u"b").u32(12).str(u"c").u32(14).str(u"").u32(4000);
+  f.set_here(table).u32(3).str(u"a").u32(16).str(u"b").u32(12).str(u"c").u32(14).str(u"").u32(18);
   testing::write_bytes(dir.file("bad.sdt"), f.bytes());
   ASSERT_TRUE(b.open_book(u"bad"));
   EXPECT_EQ(b.block(0), u"");      // 16 .. 12 runs backwards
   EXPECT_EQ(b.block(1), u"甲");    // 12 .. 14
-  EXPECT_EQ(b.block(2), u"");      // 14 .. 4000 runs past the end
+  EXPECT_EQ(b.block(2), u"乙丙");  // 14 .. 18
+
+  // The end must be where the table starts, and the table must end the
+  // file: an end past the file, a byte after the table, or a catalogue put
+  // where the book file belongs (its version and u64 look the same).
+  const std::vector<uint8_t> sound = hand_laid_book(10003);
+  std::vector<uint8_t> far_end = sound;
+  far_end[far_end.size() - 4] = 0xA0;  // end 18 -> 160
+  std::vector<uint8_t> padded = sound;
+  padded.push_back(0);
+  padded.push_back(0);
+  writers::CatalogueRecord catalogue;
+  catalogue.title = catalogue.name = u"測試藏";
+  catalogue.columns = {u"經名"};
+  catalogue.parts.resize(1);
+  catalogue.parts[0].children = {{1, 0}};
+  catalogue.books.resize(1);
+  catalogue.books[0].name = u"T0001";
+  ASSERT_TRUE(writers::write_catalogue(dir.file("catalogue.sdt"), catalogue));
+  testing::write_bytes(dir.file("far_end.sdt"), far_end);
+  testing::write_bytes(dir.file("padded.sdt"), padded);
+  for (const char16_t* name : {u"far_end", u"padded", u"catalogue"}) {
+    EXPECT_FALSE(b.open_book(name)) << to_utf8(name);
+  }
 
   // A table offset past the end, and a count the file cannot hold.
   Layout g;
