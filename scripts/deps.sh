@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
   openssl fonts-hanazono python3-fontforge time
   clang libfuzzer-14-dev
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -78,11 +78,11 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
     return l;
   };
   c.books = {book({{0, 0}, {0, 1}}, u"A"), book({{0, 2}}, u"A"), book({{0, 3}}, u"C")};
-  c.books[2].value_one = 1;
+  c.books[2].heading_count = 1;
   c.lines = {line({}, {u"C001甲", u"", u"1"}),         line({}, {u"C002乙", u"", u"2"}),
              line({}, {u"C003丙", u"", u"1"}),         line({{0, 4}, {0, 5}}, {u"目錄", u"", u""}),
              line({}, {u"C004丁", u"", u"1"}),         line({}, {u"C005戊", u"", u"2"})};
-  c.lines[3].flag = true;
+  c.lines[3].heading = true;
   QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
   QVERIFY(writers::write_book_text((data / "A.sdt").string(),
                                    {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));
@@ -422,11 +422,16 @@ class MainFrameTest : public QObject {
   void startUp_withoutACatalogue() {
     start();
     QCOMPARE(frame().CurrentCatalogue(), nullptr);
-    // Not the idle "就緖" of a window that merely has nothing open: the
-    // missing file is named.
-    QCOMPARE(frame().PaneText(0), QStringLiteral("数据文件有误：Veltar.sdc：文件不存在"));
-    QVERIFY(problems_box() != nullptr);
-    QVERIFY(problems_box()->text().contains(folder_.path() + QStringLiteral("/data/Veltar.sdc\n文件不存在")));
+    // No data folder anywhere: the window says where it looked and how to
+    // make one, without blocking.
+    auto* missing = frame().findChild<QMessageBox*>(QStringLiteral("data_missing_message"));
+    QVERIFY(missing != nullptr);
+    QVERIFY(missing->isVisible());
+    QVERIFY(missing->text().contains(folder_.path() + QStringLiteral("/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("/nonexistent/corvel-test/corvel/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("install-sample-data.sh")));
+    missing->close();
+    QCOMPARE(frame().PaneText(0), QStringLiteral("就緖"));
     QCOMPARE(frame().PaneText(1), QString());
     QVERIFY(text().isEmpty());
     for (int id : {41014, 41015, 41016, 41017, 41020, 41021, 43002, 44015}) QVERIFY(!enabled(id));
@@ -457,8 +462,8 @@ class MainFrameTest : public QObject {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("catalogue_open");
-    QTest::newRow("catalogue is a FIFO") << "fifo Veltar.sdc" << "Veltar.sdc" << "不是普通文件" << false;
-    QTest::newRow("catalogue is a folder") << "folder Veltar.sdc" << "Veltar.sdc" << "不是普通文件" << false;
+    // A catalogue that is no regular file is not found at all: start-up
+    // then says where it looked (startUp_withoutACatalogue).
     QTest::newRow("catalogue version 10004") << "version Veltar.sdc" << "Veltar.sdc" << "版本 10004" << false;
     QTest::newRow("catalogue cut short") << "cut Veltar.sdc" << "Veltar.sdc" << "文件已损坏" << false;
     QTest::newRow("catalogue empty") << "empty Veltar.sdc" << "Veltar.sdc" << "文件为空" << false;
@@ -515,11 +520,11 @@ class MainFrameTest : public QObject {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
     QtFontReferenceWindow window(&frame());
-    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kGb2312Charset);
+    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kCharsetGb2312);
     QVERIFY(!simplified.empty());  // the setup installs a CJK font
     QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
     // The desktop's preferred serif face of the language comes first.
-    for (const std::u16string& preferred : PreferredSerifFaces(kGb2312Charset)) {
+    for (const std::u16string& preferred : PreferredSerifFaces(kCharsetGb2312)) {
       bool installed = false;
       for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
       if (!installed) continue;
@@ -534,7 +539,7 @@ class MainFrameTest : public QObject {
     bool listed = false;
     for (const TEnumeratedFace& f : simplified) listed = listed || f.face == font.face;
     QVERIFY(listed || font.face == u"宋体" || font.face == u"細明體");
-    QCOMPARE(int(font.charset), int(kGb2312Charset));
+    QCOMPARE(int(font.charset), int(kCharsetGb2312));
 
     font.size = 15;
     font.style = kStyleBoldItalic;
