@@ -60,7 +60,7 @@ bool cache_is_newer(const std::string& catalogue_path, const std::string& cache_
   return cache_time > catalogue_time;
 }
 
-constexpr size_t kStampBytes = 4 * 4;  // marker, line count, two hash halves
+constexpr size_t kStampBytes = 6 * 4;  // marker, line count, two halves of each hash
 
 // FNV-1a over 16-bit units: cheap (a few milliseconds for the whole corpus)
 // and enough to tell one catalogue's authors from another's.
@@ -68,6 +68,9 @@ class UnitHash {
  public:
   void add(uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) add_byte(static_cast<uint8_t>(v >> shift));
+  }
+  void add(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) add_byte(b);
   }
   void add(std::u16string_view s) {
     for (char16_t unit : s) {
@@ -85,12 +88,26 @@ class UnitHash {
   uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-AuthorCacheRead read_stamp(ArchiveReader& in, const AuthorCacheStamp* expected) {
+// The stamp also carries a hash of the cache's own bytes before it: a
+// changed byte anywhere in the table (a name, a line index) is caught, not
+// only one that breaks the layout.
+uint64_t content_hash(std::span<const uint8_t> bytes) {
+  UnitHash hash;
+  hash.add(bytes);
+  return hash.value();
+}
+
+AuthorCacheRead read_stamp(ArchiveReader& in, std::span<const uint8_t> bytes, const AuthorCacheStamp* expected) {
   if (in.bytes_remaining() == 0) return expected ? AuthorCacheRead::kForeign : AuthorCacheRead::kLoaded;
+  const size_t table_end = in.position();
   int32_t marker, line_count;
-  uint32_t low, high;
+  uint32_t low, high, content_low, content_high;
   if (in.bytes_remaining() != kStampBytes || !in.read_i32(marker) || marker != kAuthorCacheStampMarker ||
-      !in.read_i32(line_count) || !in.read_u32(low) || !in.read_u32(high)) {
+      !in.read_i32(line_count) || !in.read_u32(low) || !in.read_u32(high) || !in.read_u32(content_low) ||
+      !in.read_u32(content_high)) {
+    return AuthorCacheRead::kCorrupt;
+  }
+  if (((uint64_t{content_high} << 32) | content_low) != content_hash(bytes.first(table_end))) {
     return AuthorCacheRead::kCorrupt;
   }
   const AuthorCacheStamp stamp{line_count, (uint64_t{high} << 32) | low};
@@ -130,10 +147,14 @@ bool save_author_cache(const std::string& path, const AuthorTable& table, const 
     }
   }
   if (stamp) {
+    const size_t table_end = out.bytes().size();
     out.write_i32(kAuthorCacheStampMarker);
     out.write_i32(stamp->line_count);
     out.write_u32(static_cast<uint32_t>(stamp->author_hash));
     out.write_u32(static_cast<uint32_t>(stamp->author_hash >> 32));
+    const uint64_t content = content_hash(std::span<const uint8_t>(out.bytes()).first(table_end));
+    out.write_u32(static_cast<uint32_t>(content));
+    out.write_u32(static_cast<uint32_t>(content >> 32));
   }
   return out.save(path);
 }
@@ -149,7 +170,7 @@ AuthorCacheRead load_author_cache(const std::string& path, std::span<TLine* cons
   if (version > kAuthorCacheVersion) return AuthorCacheRead::kNewerVersion;
   AuthorTable loaded;
   if (!read_table(in, lines, loaded)) return AuthorCacheRead::kCorrupt;
-  if (const AuthorCacheRead stamped = read_stamp(in, expected); stamped != AuthorCacheRead::kLoaded) return stamped;
+  if (const AuthorCacheRead stamped = read_stamp(in, bytes, expected); stamped != AuthorCacheRead::kLoaded) return stamped;
   table = std::move(loaded);
   return AuthorCacheRead::kLoaded;
 }

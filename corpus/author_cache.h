@@ -11,7 +11,8 @@
 //   then, written by this program, the stamp of the catalogue the table was
 //   built from: i32 kAuthorCacheStampMarker, i32 line count, u32 low and
 //   u32 high half of a 64-bit hash of the author rules and every line's
-//   author field. A reader of the fields above alone stops before it.
+//   author field, and the two halves of a 64-bit hash of every byte before
+//   the stamp. A reader of the fields above alone stops before it.
 //
 // The file must end where the table (or the stamp after it) ends: bytes
 // after it mean the counts do not describe the file.

@@ -270,6 +270,8 @@ TEST_F(AuthorCacheTest, Load_WrongButNewerCaches_AreRefused) {
       {"dynasty count 1", with(4, {1, 0, 0, 0}), AuthorCacheRead::kCorrupt},
       {"stamped for another catalogue", foreign, AuthorCacheRead::kForeign},
       {"unstamped", unstamped, AuthorCacheRead::kForeign},
+      {"an author's name changed", with(sound.size() - 30, {0x42}), AuthorCacheRead::kCorrupt},
+      {"a line index changed", with(26, {2}), AuthorCacheRead::kCorrupt},
       {"sound", sound, AuthorCacheRead::kLoaded},
   };
   for (const Case& c : cases) {
