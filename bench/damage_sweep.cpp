@@ -88,8 +88,14 @@ class Sweep {
     authors_ = author_catalogue_file(catalogue_);
     set_data_folder(data_.string());
     fs::create_directories(data_ / "base");
+    write_cache();
+  }
+
+  // The author cache of the sound catalogue. A case that damaged the author
+  // catalogue leaves a cache stamped for the damaged one behind.
+  void write_cache() {
     DDir warm;
-    if (warm.open(authors_)) warm.load_or_build();  // writes the cache
+    if (warm.open(authors_)) warm.load_or_build();
   }
 
   Answer answer(const Target& t) {
@@ -115,7 +121,9 @@ class Sweep {
         DDir d;
         if (!d.open(authors_)) return refused();
         // The cache must be newer than the catalogue to be read at all.
-        fs::last_write_time(t.path, fs::last_write_time(authors_) + std::chrono::seconds(5));
+        std::error_code ec;
+        const auto catalogue_time = fs::last_write_time(authors_, ec);
+        if (!ec) fs::last_write_time(t.path, catalogue_time + std::chrono::seconds(5), ec);
         if (d.load_or_build() != AuthorTableOrigin::kLoadedFromCache) a.refused = true;
         a.text = authors(d);
         break;
@@ -236,6 +244,7 @@ int main(int argc, char** argv) {
 
   std::map<std::string, Tally> tallies;  // by "kind / damage"
   for (const Target& t : targets) {
+    sweep.write_cache();
     const Answer sound = sweep.answer(t);
     if (sound.refused) {
       std::fprintf(stderr, "damage_sweep: the sound %s is refused: %s\n", kind_name(t.kind), t.path.c_str());

@@ -59,9 +59,16 @@ bool BookText::open_file(const std::string& path) {
   // where the table starts, and the table ends the file. Another file of this program put in a book
   // file's place (a catalogue has the same version and u64 up front) fails
   // these checks rather than being shown as text.
-  // A block whose own offsets are out of order is left to block(), which
-  // gives it as empty.
   if (end_ != table || table < kBlocksStart || reader_.bytes_remaining() != 0) return fail();
+  // The first block starts right after the header and each starts where
+  // the one before ends, a whole number of units on: an offset changed or
+  // moved would otherwise cut the texts at the wrong places.
+  uint64_t previous = kBlocksStart;
+  for (const Block& b : blocks_) {
+    if (b.offset < previous || b.offset > end_ || (b.offset - previous) % 2 != 0) return fail();
+    previous = b.offset;
+  }
+  if (!blocks_.empty() && blocks_.front().offset != kBlocksStart) return fail();
   reader_.release_window();
   path_ = path;
   return true;
