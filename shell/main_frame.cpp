@@ -28,6 +28,7 @@
 #include "shell/reading_fonts.h"
 #include "shell/fshow_pane.h"
 #include "shell/tool_icons.h"
+#include "text/file_bytes.h"
 
 namespace corvel {
 namespace {
@@ -52,6 +53,8 @@ bool is_accelerator_key(int key) {
 }
 
 constexpr int kSplitterTextHeight = 800;
+// Far above any glyph font; a larger file is not pulled into memory.
+constexpr uint64_t kMaxGlyphFontBytes = uint64_t{256} << 20;
 
 }  // namespace
 
@@ -310,8 +313,16 @@ void CMainFrame::SetUpFonts() {
 
 void CMainFrame::RegisterGlyphFont() {
   // A missing or unreadable file is not reported: the glyphs are then drawn
-  // in whatever face the system substitutes.
-  glyph_font_id_ = QFontDatabase::addApplicationFont(application_folder_ + QStringLiteral("/font/VTBZ.ttf"));
+  // in whatever face the system substitutes. The bytes are read here, through
+  // the reader that refuses a FIFO or device at once, rather than by the font
+  // database, whose open would wait on a FIFO for ever.
+  std::vector<uint8_t> bytes;
+  const std::string path = (application_folder_ + QStringLiteral("/font/VTBZ.ttf")).toStdString();
+  glyph_font_id_ = -1;
+  if (read_file_bytes(path, bytes, kMaxGlyphFontBytes)) {
+    glyph_font_id_ = QFontDatabase::addApplicationFontFromData(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  }
 }
 
 void CMainFrame::UnregisterGlyphFont() {

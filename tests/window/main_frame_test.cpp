@@ -516,6 +516,17 @@ class MainFrameTest : public QObject {
     QVERIFY(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：")));
   }
 
+  // A FIFO where the glyph font belongs is skipped at once, as a missing
+  // font is, rather than waited on.
+  void startUp_glyphFontIsAFifo_isSkipped() {
+    write_demo_data_with_indexes(folder_.path().toStdString() + "/data");
+    fs::create_directories(folder_.path().toStdString() + "/font");
+    QCOMPARE(::mkfifo((folder_.path().toStdString() + "/font/VTBZ.ttf").c_str(), 0600), 0);
+    start();
+    QCOMPARE(frame().GlyphFontId(), -1);
+    QVERIFY(text().contains(QStringLiteral("長阿含經序")));
+  }
+
   void fonts_fromTheFontDatabaseAndTheStyleSet() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
