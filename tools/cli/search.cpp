@@ -11,8 +11,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/search_timing.h"
@@ -57,7 +59,12 @@ const char* status_text(IndexStatus s) {
 int search_without_loading(const std::string& catalogue_path, const std::string& kind,
                            const std::u16string& normalised, bool count_only) {
   CatalogueHead head;
-  if (!read_catalogue_head(catalogue_path, head)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!read_catalogue_head(catalogue_path, head)) {
+    // Read whole only to say why, as a loaded catalogue would.
+    DDir dir;
+    dir.open(catalogue_path);
+    throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
+  }
   const char* suffix = kind == "title" ? "Title" : kind == "author" ? "Author" : "";
   SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue_path, suffix),
                                                  index_posting_file(catalogue_path, suffix), normalised);
@@ -104,14 +111,19 @@ int run_search(const Arguments& args) {
   std::string data, kind = "full", term;
   bool have_term = false, count_only = false;
   size_t repeat = 0;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--count") {
+      note_option(seen, args[i]);
       count_only = true;
     } else if (args[i] == "--repeat" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       if (!parse_repeat(args[++i], repeat)) throw CommandError(kUsage);
     } else if (args[i] == "--data" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       data = args[++i];
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       kind = args[++i];
     } else if (!have_term) {
       term = args[i];
@@ -127,14 +139,14 @@ int run_search(const Arguments& args) {
 
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
-  const std::u16string typed = from_utf8(term);
+  const std::u16string typed = term_from_argument("TERM", term);
   const std::u16string normalised = normalise_query(typed);
   if (repeat == 0) return search_without_loading(catalogue_path, kind, normalised, count_only);
 
   // Timed as the search bar runs it: on the loaded catalogue, the result
   // lines found and their hit counts recorded.
   DDir dir;
-  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
   auto search = [&](CatalogueSearchResult& result) {
     return kind == "full"    ? full_text_search(dir, normalised, result)
            : kind == "title" ? title_search(dir, normalised, result)
