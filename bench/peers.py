@@ -227,12 +227,16 @@ def main():
         counts = {r1["index_texts"], r2["index_texts"], rn["index_texts"], r1["texts"], fts_texts, x_texts, rg_texts,
                   cli_texts}
         agree = len(counts) == 1
-        floor_ratio = c1 / max(r1["floor_one_us"], 1e-9)
+        # A query answered without reading a list has no floor to be
+        # measured against (its ratio is left out).
+        has_floor = r1["posting_bytes"] > 0
+        floor_ratio = c1 / max(r1["floor_one_us"], 1e-9) if has_floor else float("nan")
         for name, value in (("fts5", fts_us / c1), ("xapian", x_us / c1), ("floor", floor_ratio),
                             ("rg/cli", rg_us / cli_us)):
-            ratios[name].setdefault(cls, []).append(value)
+            if value == value:
+                ratios[name].setdefault(cls, []).append(value)
         print(head % (cls, label, term, r1["texts"], "%.0f" % (r1["posting_bytes"] / 1024), "%.0f" % c1, "%.0f" % c2,
-                      "%.0f" % cn, "%.0f" % r1["median_us"], "%.0f" % r1["floor_one_us"], "%.1f" % floor_ratio,
+                      "%.0f" % cn, "%.0f" % r1["median_us"], "%.0f" % r1["floor_one_us"], "%.1f" % floor_ratio if has_floor else "-",
                       "%.0f%s" % (fts_us, "s" if fts_kind == "scan" else ""), "%.1f" % (fts_us / c1), "%.0f" % x_us,
                       "%.1f" % (x_us / c1), "%.1f" % (rg_us / 1000), "%.1f" % (cli_us / 1000), "%.2f" % (rg_us / cli_us),
                       "agree" if agree else "DIFFER %s" % sorted(counts)), flush=True)
@@ -253,7 +257,7 @@ def main():
     print("  %-10s %8s %8s %8s %8s" % ("class", "fts5", "xapian", "×floor", "rg/cli"))
     for cls in classes:
         print("  %-10s %8.1f %8.1f %8.1f %8.2f" % (cls, geomean(ratios["fts5"][cls]), geomean(ratios["xapian"][cls]),
-                                                geomean(ratios["floor"][cls]), geomean(ratios["rg/cli"][cls])))
+                                                geomean(ratios["floor"].get(cls, [])), geomean(ratios["rg/cli"][cls])))
     scaling = [(r1["index_median_us"] / r2["index_median_us"], r1["index_median_us"] / rn["index_median_us"])
                for r1, r2, rn in zip(one, two, many)]
     print("thread scaling (Corvel 1 thread / 2 threads, 1 / %d), geometric mean: %.2f×, %.2f×"
