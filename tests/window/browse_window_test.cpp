@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "../browse/browse_fixture.h"
+#include "../browse/keyboard.h"
 #include "../browse/type_term.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/search_alphabet.h"
@@ -102,7 +103,16 @@ class BrowseWindowTest : public QObject {
   TViewGridList* results() { return browse().result_grid(); }
   TViewGridList* title_author() { return browse().title_author_grid(); }
   bool enabled(int id) { return frame().Action(id)->isEnabled(); }
-  void key(Qt::Key k) { QTest::keyClick(&frame(), k); }
+  // A key as the keyboard sends it: to whatever holds the focus.
+  // A closed message box can leave no window active; the user's click on
+  // the window comes first then.
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    if (!QApplication::activeWindow()) {
+      frame().activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    }
+    browse_test::press(k, m);
+  }
 
   void type_and_enter(const QString& term, int kind) {
     browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, kind);
@@ -143,6 +153,8 @@ class BrowseWindowTest : public QObject {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(app_->InitInstance());
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    app_->frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
     qInfo("data: %s", sample_ ? "sample subset" : "written fixture");
   }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../browse/keyboard.h"
 #include "corpus/data_folder.h"
 #include "fixture/demo_data.h"
 #include "render/style_set.h"
@@ -122,8 +123,11 @@ class MainFrameTest : public QObject {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(app_->InitInstance());
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    app_->frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
   }
-  void key(Qt::Key k) { QTest::keyClick(app_->frame(), k); }
+  // A key as the keyboard sends it: to whatever holds the focus.
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { browse_test::press(k, m); }
 
  private slots:
   void init() {
