@@ -38,6 +38,14 @@ class RowsTest : public QObject {
     QCOMPARE(tree_item_index(encode_tree_item(kLineKind, 0xABCDEF)), 0xABCDEF);
   }
 
+  void textTitle_dropsTheMarkAndCatalogueNumber_andCutsAtTheDash() {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"C000096鸡鸣", u"鸡鸣"},        {u"C001725守歲-卷一", u"守歲"}, {u"C12", u"C12"},
+        {u"Cao經", u"Cao經"},             {u"-C001經", u"-C001經"},     {u"明月經", u"明月經"},
+        {u"C7明-月", u"明"},              {u"", u""}};
+    for (const auto& [in, out] : cases) QCOMPARE(qt(text_title(in)), qt(out));
+  }
+
   void variantTable_swapsCharacterByCharacter() {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"注註", u"註注"}, {u"法真", u"法眞"}, {u"略畧", u"畧略"}, {u"玄奘", u"玄奘"}, {u"", u""}};
