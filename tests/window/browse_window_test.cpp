@@ -389,6 +389,38 @@ class BrowseWindowTest : public QObject {
     verify_tree_follows();
   }
 
+  void authorKeyboard_arrowsAndEnterFilterTheGridAsAClickDoes() {
+    CDlgAuthorSel* browser = browse().author_browser();
+    frame().CatalogueTab()->ActivatePage(1);
+    QTableWidget* dynasties = browser->dynasty_list();
+    QTableWidget* names = browser->author_list();
+    QVERIFY(browse_test::focus_on(dynasties));
+    dynasties->setCurrentCell(0, 0);
+    // Down to the first dynasty with two authors or more; each step chooses.
+    int dynasty_row = 0;
+    while (dynasty_row + 1 < dynasties->rowCount() && (dynasty_row == 0 || names->rowCount() < 2)) {
+      key(Qt::Key_Down);
+      QCOMPARE(browser->selected_dynasty(), ++dynasty_row);
+    }
+    QVERIFY(names->rowCount() > 1);
+    // Enter in the dynasty list moves on to its authors.
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(names));
+    QCOMPARE(names->currentRow(), 0);
+    key(Qt::Key_Down);
+    QCOMPARE(names->currentRow(), 1);
+    key(Qt::Key_Return);
+    const DirBase& authors = *frame().AuthorDirectory();
+    const std::vector<TLine*> expected =
+        lines_for_author_click(authors.author_table(), authors.author_aliases(),
+                               dynasties->item(dynasty_row, 0)->text().toStdU16String(),
+                               names->item(1, 0)->text().toStdU16String());
+    QVERIFY(!expected.empty());
+    QCOMPARE(title_author()->list_model()->rows(), expected);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
+  }
+
   void accessibility_controlsAndPanesExposeTheirText() {
     // A combo box reports its text as its name on Linux and its own name
     // through the label it is labelled by.
