@@ -26,6 +26,7 @@
 #include "shell/reading_fonts.h"
 #include "shell/fshow_pane.h"
 #include "shell/tool_icons.h"
+#include "shell/window_fit.h"
 
 namespace corvel {
 namespace {
@@ -138,6 +139,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   text_view_->Pane().SetFallbackFaces(fallback);
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
+  // Owned by the tool bar.
+  new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
   SetPane(0, IdleText());
   UpdateCommandUI();
 }

@@ -242,6 +242,34 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().PaneText(0), QStringLiteral("測試藏"));
   }
 
+  void smallWindow_barsGiveWayAndTheSearchControlsStayOnTheBar() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", true);
+    start();
+    QWidget* pane = frame().ReadingControl().widget();
+    QVERIFY(pane->parentWidget()->minimumWidth() >= 16 * 12);
+    frame().resize(200, 300);  // below what the window allows
+    QTRY_VERIFY(frame().width() >= frame().minimumWidth());
+    QTest::qWait(50);
+    QVERIFY(frame().width() < 700);
+    QVERIFY(pane->width() >= pane->parentWidget()->minimumWidth() - 2);
+    QVERIFY(frame().CatalogueBar()->width() < 230);
+    QVERIFY(frame().ListBar()->width() < 230);
+    // Every search control is on the bar, inside it, none in its overflow.
+    QToolBar* bar = frame().ToolBar();
+    for (QWidget* w : std::initializer_list<QWidget*>{frame().SearchKind(), frame().SearchTerm(),
+                                                        frame().ToolButton(cmd::kSearch)}) {
+      QVERIFY(w->isVisible());
+      const QRect in_bar(w->mapTo(bar, QPoint(0, 0)), w->size());
+      QVERIFY2(bar->rect().contains(in_bar), qPrintable(QStringLiteral("%1 outside the bar").arg(w->objectName())));
+    }
+    QVERIFY(frame().SearchTerm()->width() < 200);
+    QVERIFY(frame().SearchTerm()->width() >= 96);
+    // Wide again, the combos take their widths back.
+    frame().resize(1200, 700);
+    QTRY_COMPARE(frame().SearchTerm()->width(), 200);
+    QCOMPARE(frame().SearchKind()->width(), 100);
+  }
+
   void barsAndWindowSwitching_areCommandsWithChecks() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", true);
     start();
