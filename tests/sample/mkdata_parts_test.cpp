@@ -115,6 +115,34 @@ TEST(CollateTang, MatchesSplitPoemsAcrossRenamedAuthorsAndRecordsCharacterVarian
   EXPECT_TRUE(r.base[1][0].variants.empty());
 }
 
+// The base edition's ASCII codes for characters its font lacked take the
+// other edition's character; a difference in script only (葉 and 叶) is no
+// variant; an author named otherwise with a single shared title still pairs.
+TEST(CollateTang, RestoresCodedCharactersAndIgnoresScriptOnlyDifferences) {
+  const std::vector<EditionPoem> base = {
+      poem(u"李從善", u"薔薇詩", {u"泣淚滴煙rG。", u"花葉z1開。"}),
+      poem(u"某甲", u"秋葉", {u"黃葉落，紅花開。"}),
+      poem(u"某乙", u"無對", {u"泣淚q0p0。"}),
+  };
+  const std::vector<EditionPoem> other = {
+      poem(u"韓王從善", u"薔薇詩", {u"泣淚滴煙𩅰。", u"花叶𠀀閑。"}),
+      poem(u"某甲", u"秋葉", {u"黄叶落，红花关。"}),  // 開→关 is a real variant
+      poem(u"某乙", u"無對", {u"泣淚。"}),            // nothing to put in the codes' place
+  };
+  const CollationResult r = collate_tang(base, other);
+  EXPECT_EQ(r.base_matched, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(r.base[0][0].text, u"泣淚滴煙𩅰。");
+  EXPECT_EQ(r.base[0][1].text, u"花葉𠀀開。");
+  ASSERT_EQ(r.base[0][1].variants.size(), 1u);  // 開>閑; 葉 and 叶 are one reading
+  EXPECT_EQ(r.base[0][1].variants[0].at, 4u);   // after a surrogate pair
+  EXPECT_EQ(r.base[0][1].variants[0].revised, u"閑");
+  ASSERT_EQ(r.base[1][0].variants.size(), 1u);
+  EXPECT_EQ(r.base[1][0].variants[0].base, u"開");
+  EXPECT_EQ(r.base[2][0].text, u"泣淚q0p0。");
+  EXPECT_EQ(r.restored_characters, 2u);
+  EXPECT_EQ(r.script_only_differences, 4u);  // 葉 in the first poem; 黃, 葉 and 紅 in the second
+}
+
 TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
   const struct {
     const char16_t* dynasty;

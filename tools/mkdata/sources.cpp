@@ -121,6 +121,7 @@ class Loader {
   json current_;
   std::map<std::u16string, std::u16string> author_pairs_;
   size_t tang_base_ = 0, tang_collated_ = 0, tang_supplement_ = 0;
+  size_t tang_restored_ = 0, tang_script_only_ = 0;
   size_t files_done_ = 0;
 };
 
@@ -374,6 +375,8 @@ Part Loader::tang() {
   tang_base_ = base.size();
   tang_collated_ = size_t(std::count(c.base_matched.begin(), c.base_matched.end(), true));
   tang_supplement_ = size_t(std::count(c.other_used.begin(), c.other_used.end(), false));
+  tang_restored_ = c.restored_characters;
+  tang_script_only_ = c.script_only_differences;
 
 
   Part yd{u"御定全唐詩", {}, {}};
@@ -711,6 +714,8 @@ Corpus Loader::load() {
   c.tang_base = tang_base_;
   c.tang_collated = tang_collated_;
   c.tang_supplement = tang_supplement_;
+  c.tang_restored = tang_restored_;
+  c.tang_script_only = tang_script_only_;
   return c;
 }
 
