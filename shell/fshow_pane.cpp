@@ -1,6 +1,12 @@
 #include "shell/fshow_pane.h"
 
+#include <QScrollBar>
+#include <algorithm>
+#include <QTextBlock>
+#include <QTextLayout>
+
 #include "corpus/data_folder.h"
+#include "shell/hit_presentation.h"
 
 namespace corvel {
 
@@ -28,6 +34,22 @@ void CFShowPane::ShowPart(const std::u16string& text, HitState* hits) {
   formatter_.settings.data_folder = data_folder();
   reading_.SetHitState(hits);
   show_->SetText(text);
+  if (hits) mark_current_hit(*show_->document(), *hits);
+}
+
+void CFShowPane::ScrollToContext(int position) {
+  QTextDocument* doc = show_->document();
+  position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
+  show_->LineFromChar(position);  // lays the text out as far as the position
+  const QTextBlock block = doc->findBlock(position);
+  double top = 0;
+  if (block.isValid() && block.layout()) {
+    top = block.layout()->position().y();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (line.isValid()) top += line.y();
+  }
+  QScrollBar* bar = show_->verticalScrollBar();
+  bar->setValue(scroll_value_for_hit(top, show_->viewport()->height(), bar->maximum()));
 }
 
 QString CFShowPane::PlainText() const { return show_->toPlainText(); }

@@ -30,6 +30,7 @@ class CFShowPane final : public TReadingView {
   int FirstVisibleLine() const override { return show_->FirstVisibleLine(); }
   int LineFromChar(int position) const override { return show_->LineFromChar(position); }
   void LineScroll(int lines) override { show_->LineScroll(lines); }
+  void ScrollToContext(int position) override;
   QString PlainText() const override;
 
   // The faces tried when a run's own face is not installed.

@@ -25,6 +25,7 @@
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
 #include "shell/fshow_pane.h"
+#include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
 #include "shell/window_fit.h"
 
@@ -265,6 +266,10 @@ void CMainFrame::CreateStatusBar() {
   // Pane 0 gives way to a command's prompt while the pointer is on it and
   // comes back when the prompt is cleared.
   bar->addWidget(panes_[0], 1);
+  hit_pane_ = new QLabel(bar);
+  hit_pane_->setObjectName(QStringLiteral("hit_pane"));
+  hit_pane_->setContentsMargins(4, 0, 4, 0);
+  bar->addPermanentWidget(hit_pane_);
   for (int i = 1; i < 3; ++i) {
     panes_[i]->setFixedWidth(quarter);
     bar->addPermanentWidget(panes_[i]);
@@ -394,8 +399,8 @@ void CMainFrame::render_part(const std::u16string& part_text) {
 
 void CMainFrame::scroll_to_position(int position) {
   TReadingView& view = ReadingControl();
-  const int first = view.FirstVisibleLine();
-  view.LineScroll(position < 0 ? -first : view.LineFromChar(position) - first);
+  if (position >= 0) return view.ScrollToContext(position);
+  view.LineScroll(-view.FirstVisibleLine());
 }
 
 void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->SelectElement(kind, index); }
@@ -449,6 +454,10 @@ FrameState CMainFrame::State() const {
 }
 
 void CMainFrame::UpdateCommandUI() {
+  if (hit_pane_) {
+    hit_pane_->setText(hit_status_text(navigation_.hits()));
+    hit_pane_->setVisible(!hit_pane_->text().isEmpty());
+  }
   const FrameState state = State();
   for (auto& [id, action] : actions_) {
     const CommandStatus status = command_status(id, state);
@@ -519,6 +528,8 @@ QString CMainFrame::IdleText() const { return qs(idle_status_text(directories_.s
 void CMainFrame::SetPane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
 }
+
+QString CMainFrame::HitPaneText() const { return hit_pane_ ? hit_pane_->text() : QString(); }
 
 QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
 

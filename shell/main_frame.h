@@ -108,6 +108,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   QSplitter* Splitter() const { return splitter_; }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
+  QString HitPaneText() const;
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
@@ -158,6 +159,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int window_switch_ = 0;
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
+  QLabel* hit_pane_ = nullptr;  // "第 n / m 筆" while hits are shown
   QToolBar* tool_bar_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;

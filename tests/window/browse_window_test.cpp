@@ -234,10 +234,21 @@ class BrowseWindowTest : public QObject {
                ColorFromRgb(i == 0 ? formatter_colour::kCurrentHit : formatter_colour::kOtherHit));
     }
 
+    // The current hit stands out from the others and the status bar counts it.
+    auto background_at = [&](int at) {
+      QTextCursor c(browser->document());
+      c.setPosition(at + 1);
+      return c.charFormat().background().color();
+    };
+    QVERIFY(background_at(hits.hits[0].display_position) != background_at(hits.hits[1].display_position));
+    QCOMPARE(frame().HitPaneText(), QStringLiteral("第 1 / %1 筆").arg(most));
+
     QVERIFY(enabled(cmd::kNextHit));
     QVERIFY(!enabled(cmd::kPreviousHit));
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
+    QCOMPARE(frame().HitPaneText(), QStringLiteral("第 2 / %1 筆").arg(most));
+    QVERIFY(background_at(hits.hits[1].display_position) != background_at(hits.hits[0].display_position));
     QVERIFY(enabled(cmd::kPreviousHit));
     {
       QTextCursor c(browser->document());

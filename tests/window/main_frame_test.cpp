@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -387,8 +388,19 @@ class MainFrameTest : public QObject {
     QCOMPARE(view.FirstVisibleLine(), 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
-    QCOMPARE(view.FirstVisibleLine(), view.LineFromChar(hits.hits[1].display_position));
-    QVERIFY(view.FirstVisibleLine() > 0);
+    // The hit sits about a third of the way down the pane, its context above
+    // it, unless the text ends first.
+    {
+      QTextCursor at(browser->document());
+      at.setPosition(hits.hits[1].display_position);
+      const int y = browser->cursorRect(at).top();
+      const int third = browser->viewport()->height() / 3;
+      const bool at_end = browser->verticalScrollBar()->value() == browser->verticalScrollBar()->maximum();
+      QVERIFY2(std::abs(y - third) <= browser->cursorRect(at).height() || (at_end && y >= third),
+               qPrintable(QStringLiteral("hit at %1, a third is %2").arg(y).arg(third)));
+      QVERIFY(view.FirstVisibleLine() > 0);
+      QVERIFY(view.FirstVisibleLine() < view.LineFromChar(hits.hits[1].display_position));
+    }
     QVERIFY(enabled(cmd::kPreviousHit));
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 2u);
