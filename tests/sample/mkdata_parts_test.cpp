@@ -143,6 +143,20 @@ TEST(CollateTang, RestoresCodedCharactersAndIgnoresScriptOnlyDifferences) {
   EXPECT_EQ(r.script_only_differences, 4u);  // 葉 in the first poem; 黃, 葉 and 紅 in the second
 }
 
+TEST(CleanNote, DropsTheSourcesNumberAndSeparators) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"1.小山--写女子的隔夜残妆。小山：眉式。", u"小山：写女子的隔夜残妆。小山：眉式。"},
+      {u"12、鸳鸯锦——绣有鸳鸯的锦被。", u"鸳鸯锦——绣有鸳鸯的锦被。"},
+      {u"[3]照花--对镜簪花。", u"照花：对镜簪花。"},
+      {u"（見《東皋雜錄》）", u"見《東皋雜錄》"},
+      {u"（甲）與（乙）", u"（甲）與（乙）"},
+      {u"見《見聞志》）", u"見《見聞志》）"},
+      {u"1999年作", u"1999年作"},
+      {u"", u""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(clean_note(in), out) << to_utf8(in);
+}
+
 TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
   const struct {
     const char16_t* dynasty;

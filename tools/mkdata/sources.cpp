@@ -57,6 +57,43 @@ std::u16string clean_source_text(std::u16string s) {
   return s.substr(a, b - a);
 }
 
+std::u16string clean_note(std::u16string s) {
+  auto digit = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'\uFF10' && c <= u'\uFF19'); };
+  // The source's own number: "1.", "2、", "３．", "[4]", "5)".
+  size_t i = 0;
+  const bool bracketed = !s.empty() && (s[0] == u'[' || s[0] == u'［');
+  if (bracketed) ++i;
+  const size_t digits_from = i;
+  while (i < s.size() && digit(s[i])) ++i;
+  if (i > digits_from && i < s.size()) {
+    const char16_t after = s[i];
+    const bool closes = bracketed ? (after == u']' || after == u'］')
+                                  : (after == u'.' || after == u'．' || after == u'、' || after == u')' || after == u'）');
+    if (closes) {
+      ++i;
+      while (i < s.size() && (s[i] == u' ' || s[i] == u'\u3000')) ++i;
+      s.erase(0, i);
+    }
+  }
+  // "詞--解釋": the source's separator between the word and its gloss.
+  for (size_t at = s.find(u"--"); at != std::u16string::npos; at = s.find(u"--", at)) {
+    size_t end = at;
+    while (end < s.size() && s[end] == u'-') ++end;
+    s.replace(at, end - at, u"：");
+  }
+  // A note wholly in parentheses ("（見《摭言》）") reads without them.
+  if (s.size() > 2 && s.front() == u'（' && s.back() == u'）') {
+    int depth = 0;
+    bool closes_early = false;
+    for (size_t k = 0; k + 1 < s.size(); ++k) {
+      if (s[k] == u'（') ++depth;
+      if (s[k] == u'）' && --depth == 0) closes_early = true;
+    }
+    if (!closes_early && depth == 1) s = s.substr(1, s.size() - 2);
+  }
+  return s;
+}
+
 // "【唐】李白". A name field that holds several people ("道鏡　善導") gives
 // each their own tag; a trailing "撰" or a poem count ("六首") is no name.
 std::u16string attribution(const std::u16string& dynasty, const std::u16string& author) {
@@ -394,7 +431,7 @@ Part Loader::tang() {
     t.author_field = attribution(u"唐", base[i].author);
     t.biography = base_info[i].biography;
     t.paragraphs = std::move(c.base[i]);
-    for (const std::u16string& n : base_info[i].notes) t.notes.push_back({u"[注]", n});
+    for (const std::u16string& n : base_info[i].notes) t.notes.push_back({u"[注]", clean_note(n)});
     yd.books.back().lines.push_back(text_line(std::move(t)));
   }
   p.parts.push_back(std::move(yd));
@@ -414,7 +451,7 @@ Part Loader::tang() {
     std::vector<Paragraph> paras;
     for (const std::u16string& s : other[i].paragraphs) paras.push_back(Paragraph{s, {}});
     Text t = make_text(other[i].title, attribution(u"唐", other[i].author), std::move(paras));
-    for (const std::u16string& n : other_notes[i]) t.notes.push_back({u"[注]", n});
+    for (const std::u16string& n : other_notes[i]) t.notes.push_back({u"[注]", clean_note(n)});
     attach_bio(t, other[i].author, other_bios, given);
     supplement.books.back().lines.push_back(text_line(std::move(t)));
   }
@@ -474,7 +511,7 @@ Part Loader::song_ci() {
 std::vector<Note> numbered_notes(const std::vector<Paragraph>& notes) {
   std::vector<Note> out;
   for (size_t i = 0; i < notes.size(); ++i)
-    out.push_back(Note{u"[" + from_utf8(std::to_string(i + 1)) + u"]", notes[i].text});
+    out.push_back(Note{u"[" + from_utf8(std::to_string(i + 1)) + u"]", clean_note(notes[i].text)});
   return out;
 }
 
