@@ -76,10 +76,17 @@ class FShow : public QTextBrowser {
   void SetNoteFormat(const QTextCharFormat& format) { note_format_ = format; has_note_format_ = true; }
   const std::string& LastLoadError() const { return load_error_; }
 
+  // The variant reading shown at position, or none.
+  const VariantRecord* VariantAt(int position) const;
+  // What the tool tip over a variant says: both readings and where each
+  // comes from.
+  static QString VariantToolTip(const VariantRecord& variant);
+
  signals:
   void FullTextSearchRequested(const QString& text);
 
  protected:
+  bool event(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;

@@ -29,11 +29,15 @@ class TReadingFormatter {
   // In text order. A note that was not shown has start and end -1.
   virtual std::vector<NoteRecord>& Notes() = 0;
   virtual std::vector<LineRecord>& Lines() = 0;
+  // The variant readings shown, in text order; none unless the formatter
+  // records them.
+  virtual std::vector<VariantRecord>* Variants() { return nullptr; }
 };
 
 // The markup formatter writing into the RTF document. The formatter keeps
-// the note list; the line list is copied after each pass so that the pane
-// can shift it while the formatter's own stays as the pass left it.
+// the note list; the line and variant lists are copied after each pass so
+// that the pane can shift them while the formatter's own stay as the pass
+// left them.
 // Holds everything by reference; owns only the copied line list.
 class TMarkupReadingFormatter final : public TReadingFormatter {
  public:
@@ -45,15 +49,18 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
   void Format(std::u16string_view text) override {
     formatter_.format(text, sink_, hits_);
     lines_ = formatter_.lines();
+    variants_ = formatter_.variants();
   }
   std::vector<NoteRecord>& Notes() override { return formatter_.notes(); }
   std::vector<LineRecord>& Lines() override { return lines_; }
+  std::vector<VariantRecord>* Variants() override { return &variants_; }
 
  private:
   MarkupFormatter& formatter_;
   RtfRunSink sink_;
   HitState* hits_ = nullptr;
   std::vector<LineRecord> lines_;
+  std::vector<VariantRecord> variants_;
 };
 
 }  // namespace corvel

@@ -33,8 +33,22 @@ void CFShowPane::ShowPart(const std::u16string& text, HitState* hits) {
   formatter_.notes().clear();
   formatter_.settings.data_folder = data_folder();
   reading_.SetHitState(hits);
+  hits_ = hits;
   show_->SetText(text);
   if (hits) mark_current_hit(*show_->document(), *hits);
+}
+
+void CFShowPane::SetVariantChoice(VariantChoice choice) {
+  formatter_.settings.variant_choice = choice;
+  Reshow();
+}
+
+void CFShowPane::Reshow() {
+  if (show_->Text().empty()) return;
+  const int top = show_->FirstVisibleLine();
+  show_->Refresh(true);
+  if (hits_) mark_current_hit(*show_->document(), *hits_);
+  show_->LineScroll(top - show_->FirstVisibleLine());
 }
 
 void CFShowPane::ScrollToContext(int position) {

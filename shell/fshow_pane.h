@@ -33,6 +33,13 @@ class CFShowPane final : public TReadingView {
   void ScrollToContext(int position) override;
   QString PlainText() const override;
 
+  // How variant readings are shown; the part on screen is shown again at
+  // the same place.
+  void SetVariantChoice(VariantChoice choice);
+  // Formats the part on screen again (keeping its notes' open flags and the
+  // top line) after a display choice changed.
+  void Reshow();
+
   // The faces tried when a run's own face is not installed.
   void SetFallbackFaces(const QStringList& faces);
 
@@ -40,6 +47,7 @@ class CFShowPane final : public TReadingView {
   MarkupFormatter formatter_;
   TMarkupReadingFormatter reading_;
   QPointer<FShow> show_;
+  HitState* hits_ = nullptr;
 };
 
 }  // namespace corvel

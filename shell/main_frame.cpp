@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "shell/cool_bar.h"
+#include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
@@ -140,6 +141,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   text_view_->Pane().SetFallbackFaces(fallback);
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
+  display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
   // Owned by the tool bar.
   new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
   SetPane(0, IdleText());

@@ -30,6 +30,7 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class DisplayMenu;
 class CCoolTabCtrl;
 class CFShowPane;
 class TMainTab;
@@ -112,6 +113,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  DisplayMenu& Display() { return *display_menu_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -159,7 +161,8 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int window_switch_ = 0;
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
-  QLabel* hit_pane_ = nullptr;  // "第 n / m 筆" while hits are shown
+  QLabel* hit_pane_ = nullptr;
+  DisplayMenu* display_menu_ = nullptr;  // the View menu's display choices  // "第 n / m 筆" while hits are shown
   QToolBar* tool_bar_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;

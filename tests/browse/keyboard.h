@@ -9,8 +9,10 @@
 
 namespace corvel::browse_test {
 
-// The widget a key goes to: the focus widget, else the active window.
+// The widget a key goes to: an open menu, else the focus widget, else the
+// active window.
 inline QWidget* key_target() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
   if (QWidget* w = QApplication::focusWidget()) return w;
   return QApplication::activeWindow();
 }

@@ -21,6 +21,8 @@
 #include <fstream>
 
 #include "../browse/keyboard.h"
+#include "shell/display_menu.h"
+#include "render/fshow.h"
 #include "corpus/data_folder.h"
 #include "fixture/demo_data.h"
 #include "render/style_set.h"
@@ -187,7 +189,7 @@ class MainFrameTest : public QObject {
     for (QAction* a : frame().menuBar()->actions()) menus << a->text();
     QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "幫助(&H)"}));
     QMenu* view = frame().menuBar()->actions()[1]->menu();
-    QCOMPARE(view->actions().size(), 5);
+    QVERIFY(view->actions().size() >= 5);  // the display choices follow
     QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));
 
     const QList<QAction*> tools = frame().ToolBar()->actions();
@@ -269,6 +271,46 @@ class MainFrameTest : public QObject {
     frame().resize(1200, 700);
     QTRY_COMPARE(frame().SearchTerm()->width(), 200);
     QCOMPARE(frame().SearchKind()->width(), 100);
+  }
+
+  void variantChoice_fromTheViewMenuByKeys_andATooltipNamesBothReadings() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    start();
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    QVERIFY(text().contains(QStringLiteral("不[垢>穢]不淨")));
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    QVERIFY(show);
+    const int at = text().indexOf(QStringLiteral("[垢>穢]"));
+    const VariantRecord* v = show->VariantAt(at + 1);
+    QVERIFY(v);
+    QCOMPARE(v->start, at);
+    QCOMPARE(v->end, at + 5);
+    QCOMPARE(FShow::VariantToolTip(*v), QStringLiteral("底本用字：垢（底本）\n修訂用字：穢（校本）"));
+    // 視圖(&V), 異文顯示(&Y), then the choice by its mnemonic, as typed.
+    auto choose = [&](Qt::Key choice) {
+      key(Qt::Key_V, Qt::AltModifier);
+      QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+      key(Qt::Key_Y);
+      QTRY_VERIFY(QApplication::activePopupWidget() &&
+                  QApplication::activePopupWidget()->objectName() == QStringLiteral("variant_menu"));
+      key(choice);
+      QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    };
+    choose(Qt::Key_O);
+    QCOMPARE(frame().Display().variant_choice(), VariantChoice::kBaseOnly);
+    QVERIFY(text().contains(QStringLiteral("不垢不淨")));
+    QVERIFY(show->VariantAt(text().indexOf(QStringLiteral("垢不淨"))));
+    choose(Qt::Key_R);
+    QVERIFY(text().contains(QStringLiteral("不穢不淨")));
+    QVERIFY(frame().Display().variant_action(VariantChoice::kRevisedOnly)->isChecked());
+    // The choice holds for the next part shown.
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageDown);
+    QVERIFY(text().contains(QStringLiteral("不穢不淨")));
+    choose(Qt::Key_B);
+    QVERIFY(text().contains(QStringLiteral("不[垢>穢]不淨")));
   }
 
   void barsAndWindowSwitching_areCommandsWithChecks() {

@@ -1,0 +1,59 @@
+#include "shell/display_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+#include "shell/fshow_pane.h"
+
+namespace corvel {
+namespace {
+
+struct VariantEntry {
+  VariantChoice choice;
+  const char16_t* text;
+  const char16_t* tip;
+};
+
+// The character choices of the display settings, in their order there.
+constexpr VariantEntry kVariantEntries[] = {
+    {VariantChoice::kBoth, u"[底本用字>修訂用字](&B)", u"異文並列：底本用字與修訂用字"},
+    {VariantChoice::kBaseOnly, u"底本用字(&O)", u"只顯示底本用字"},
+    {VariantChoice::kRevisedOnly, u"修訂用字(&R)", u"只顯示修訂用字"},
+};
+
+}  // namespace
+
+DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent) : QObject(parent), pane_(pane) {
+  view_menu.addSeparator();
+  QMenu* variants = view_menu.addMenu(QStringLiteral("異文顯示(&Y)"));
+  variants->setObjectName(QStringLiteral("variant_menu"));
+  variant_group_ = new QActionGroup(this);
+  variant_group_->setExclusive(true);
+  for (size_t i = 0; i < std::size(kVariantEntries); ++i) {
+    const VariantEntry& e = kVariantEntries[i];
+    QAction* action = variants->addAction(QString::fromUtf16(e.text));
+    action->setObjectName(QStringLiteral("variant_choice%1").arg(i));
+    action->setCheckable(true);
+    action->setChecked(e.choice == variant_choice_);
+    action->setStatusTip(QString::fromUtf16(e.tip));
+    variant_group_->addAction(action);
+    variant_actions_[i] = action;
+    connect(action, &QAction::triggered, this, [this, choice = e.choice] { set_variant_choice(choice); });
+  }
+}
+
+QAction* DisplayMenu::variant_action(VariantChoice choice) const {
+  for (size_t i = 0; i < std::size(kVariantEntries); ++i)
+    if (kVariantEntries[i].choice == choice) return variant_actions_[i];
+  return nullptr;
+}
+
+void DisplayMenu::set_variant_choice(VariantChoice choice) {
+  if (QAction* a = variant_action(choice)) a->setChecked(true);
+  if (choice == variant_choice_) return;
+  variant_choice_ = choice;
+  pane_.SetVariantChoice(choice);
+}
+
+}  // namespace corvel
