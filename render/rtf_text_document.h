@@ -23,6 +23,9 @@ struct RtfLoadOptions {
   double dpi = 96.0;
   // Families tried after a run's own face when that face is not installed.
   QStringList fallbackFamilies;
+  // Every font size is shown this many times its written size (the reading
+  // pane's zoom); a copy is written at the written sizes.
+  double fontScale = 1.0;
 };
 
 // Properties a character format carries beyond Qt's own, so that a copied
@@ -35,6 +38,7 @@ enum RtfFormatProperty : int {
   kRtfGoalHeightProperty = QTextFormat::UserProperty + 5,
   kRtfScaleXProperty = QTextFormat::UserProperty + 6,
   kRtfScaleYProperty = QTextFormat::UserProperty + 7,
+  kRtfHalfPointsProperty = QTextFormat::UserProperty + 8,  // int, the size as written
 };
 
 // The Qt character format for RTF attributes.

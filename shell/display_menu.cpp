@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "shell/fshow_pane.h"
+#include "shell/reading_zoom.h"
 
 namespace corvel {
 namespace {
@@ -24,7 +25,8 @@ constexpr VariantEntry kVariantEntries[] = {
 
 }  // namespace
 
-DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent) : QObject(parent), pane_(pane) {
+DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent)
+    : QObject(parent), view_menu_(view_menu), pane_(pane) {
   view_menu.addSeparator();
   QMenu* variants = view_menu.addMenu(QStringLiteral("異文顯示(&Y)"));
   variants->setObjectName(QStringLiteral("variant_menu"));
@@ -41,6 +43,11 @@ DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent) : 
     variant_actions_[i] = action;
     connect(action, &QAction::triggered, this, [this, choice = e.choice] { set_variant_choice(choice); });
   }
+}
+
+void DisplayMenu::AddZoomActions(ReadingZoom& zoom) {
+  view_menu_.addSeparator();
+  for (QAction* a : {zoom.zoom_in_action(), zoom.zoom_out_action(), zoom.reset_action()}) view_menu_.addAction(a);
 }
 
 QAction* DisplayMenu::variant_action(VariantChoice choice) const {

@@ -14,6 +14,7 @@ class QMenu;
 namespace corvel {
 
 class CFShowPane;
+class ReadingZoom;
 
 class DisplayMenu : public QObject {
   Q_OBJECT
@@ -26,8 +27,11 @@ class DisplayMenu : public QObject {
   // Chooses as the menu does: the pane shows the part on screen again.
   void set_variant_choice(VariantChoice choice);
   QAction* variant_action(VariantChoice choice) const;
+  // Lists the zoom's commands in the View menu too.
+  void AddZoomActions(ReadingZoom& zoom);
 
  private:
+  QMenu& view_menu_;
   CFShowPane& pane_;
   VariantChoice variant_choice_ = VariantChoice::kBoth;
   QActionGroup* variant_group_ = nullptr;

@@ -18,9 +18,8 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   show_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   show_->setFrameShape(QFrame::NoFrame);
   show_->document()->setDocumentMargin(18);
-  RtfLoadOptions options;
-  options.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
-  show_->SetLoadOptions(options);
+  options_.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
+  show_->SetLoadOptions(options_);
 }
 
 CFShowPane::~CFShowPane() { delete show_.data(); }
@@ -69,10 +68,14 @@ void CFShowPane::ScrollToContext(int position) {
 QString CFShowPane::PlainText() const { return show_->toPlainText(); }
 
 void CFShowPane::SetFallbackFaces(const QStringList& faces) {
-  RtfLoadOptions options;
-  options.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
-  options.fallbackFamilies = faces;
-  show_->SetLoadOptions(options);
+  options_.fallbackFamilies = faces;
+  show_->SetLoadOptions(options_);
+}
+
+void CFShowPane::SetFontScale(double scale) {
+  options_.fontScale = scale;
+  show_->SetLoadOptions(options_);
+  Reshow();
 }
 
 }  // namespace corvel

@@ -36,6 +36,8 @@ class CFShowPane final : public TReadingView {
   // How variant readings are shown; the part on screen is shown again at
   // the same place.
   void SetVariantChoice(VariantChoice choice);
+  // Shows every font at scale times its size (the zoom), at the same line.
+  void SetFontScale(double scale);
   // Formats the part on screen again (keeping its notes' open flags and the
   // top line) after a display choice changed.
   void Reshow();
@@ -48,6 +50,7 @@ class CFShowPane final : public TReadingView {
   TMarkupReadingFormatter reading_;
   QPointer<FShow> show_;
   HitState* hits_ = nullptr;
+  RtfLoadOptions options_;
 };
 
 }  // namespace corvel

@@ -25,6 +25,7 @@
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
+#include "shell/reading_zoom.h"
 #include "shell/fshow_pane.h"
 #include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
@@ -142,6 +143,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
   display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
+  zoom_ = new ReadingZoom(*this, text_view_->Pane(), this);
+  display_menu_->AddZoomActions(*zoom_);
   // Owned by the tool bar.
   new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
   SetPane(0, IdleText());

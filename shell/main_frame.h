@@ -31,6 +31,7 @@ namespace corvel {
 
 class CCoolBar;
 class DisplayMenu;
+class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
 class TMainTab;
@@ -114,6 +115,8 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
   DisplayMenu& Display() { return *display_menu_; }
+  // The reading pane's zoom, saved with the fonts.
+  ReadingZoom& Zoom() { return *zoom_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -162,7 +165,8 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
   QLabel* hit_pane_ = nullptr;
-  DisplayMenu* display_menu_ = nullptr;  // the View menu's display choices  // "第 n / m 筆" while hits are shown
+  DisplayMenu* display_menu_ = nullptr;  // the View menu's display choices
+  ReadingZoom* zoom_ = nullptr;  // "第 n / m 筆" while hits are shown
   QToolBar* tool_bar_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QToolBar>
@@ -21,6 +22,8 @@
 #include <fstream>
 
 #include "../browse/keyboard.h"
+#include "render/rtf_text_document.h"
+#include "shell/reading_zoom.h"
 #include "shell/display_menu.h"
 #include "render/fshow.h"
 #include "corpus/data_folder.h"
@@ -311,6 +314,52 @@ class MainFrameTest : public QObject {
     QVERIFY(text().contains(QStringLiteral("不穢不淨")));
     choose(Qt::Key_B);
     QVERIFY(text().contains(QStringLiteral("不[垢>穢]不淨")));
+  }
+
+  void zoom_byKeysAndCtrlWheel_scalesThePaneButNotTheCopy() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    start();
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    auto size_at = [&](int at) {
+      QTextCursor c(show->document());
+      c.setPosition(at + 1);
+      return c.charFormat().fontPointSize();
+    };
+    const int at = text().indexOf(QStringLiteral("夫宗極"));
+    QVERIFY(at > 0);
+    const double normal = size_at(at);
+    QVERIFY(normal > 0);
+    auto copied_rtf = [&] {
+      QTextCursor c(show->document());
+      c.setPosition(at);
+      c.setPosition(at + 3, QTextCursor::KeepAnchor);
+      return SelectionToRtf(c);
+    };
+    const std::string copy_before = copied_rtf();
+
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(frame().Zoom().percent(), 120);
+    QCOMPARE(size_at(at), normal * 1.2);
+    QCOMPARE(copied_rtf(), copy_before);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(frame().Zoom().percent(), 110);
+    key(Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(frame().Zoom().percent(), 100);
+    QCOMPARE(size_at(at), normal);
+
+    // Ctrl+wheel over the pane zooms instead of scrolling.
+    QWidget* viewport = show->viewport();
+    const QPoint inside = viewport->rect().center();
+    QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(frame().Zoom().percent(), 110);
+    for (int i = 0; i < 40; ++i) frame().Zoom().zoom_out();
+    QCOMPARE(frame().Zoom().percent(), kZoomMinimum);
+    // The text is the same at every size.
+    QVERIFY(text().contains(QStringLiteral("夫宗極絕於稱謂")));
   }
 
   void barsAndWindowSwitching_areCommandsWithChecks() {
