@@ -150,7 +150,7 @@ void FShow::OpenInPlace(int index) {
   NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
-  const QString text = QString::fromStdU16String(note.content);
+  const QString text = QString::fromStdU16String(formatter_.ShownText(note.content));
   QTextCursor c(document());
   c.setPosition(note.end);
   InsertTextKeepingPositions(c, text, NoteFormat());

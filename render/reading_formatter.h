@@ -4,6 +4,7 @@
 //
 // The pane owns neither list's contents; it reads them after a pass and keeps
 // their positions in step when it opens or closes a note in place.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,36 @@ class TReadingFormatter {
   // The variant readings shown, in text order; none unless the formatter
   // records them.
   virtual std::vector<VariantRecord>* Variants() { return nullptr; }
+  // Stored text (a note's content opened in place) as the pass shows text.
+  virtual std::u16string ShownText(std::u16string_view stored) { return std::u16string(stored); }
+};
+
+// What a pass does to every shown text before it reaches the document (a
+// script conversion, say). Must map one UTF-16 unit to one, so that every
+// recorded position stays right.
+using ShownTextTransform = std::function<std::u16string(std::u16string_view)>;
+
+// A sink that passes every text through a transform on its way to another.
+class TransformingRunSink final : public RunSink {
+ public:
+  explicit TransformingRunSink(RunSink& inner) : inner_(inner) {}
+  void set_transform(ShownTextTransform transform) { transform_ = std::move(transform); }
+  void add_text(std::u16string_view text, int style) override {
+    if (!transform_) return inner_.add_text(text, style);
+    inner_.add_text(transform_(text), style);
+  }
+  void add_colored_text(std::u16string_view text, int style, uint32_t text_rgb, uint32_t back_rgb) override {
+    if (!transform_) return inner_.add_colored_text(text, style, text_rgb, back_rgb);
+    inner_.add_colored_text(transform_(text), style, text_rgb, back_rgb);
+  }
+  bool add_picture(const std::string& path, int scale_x, int scale_y) override {
+    return inner_.add_picture(path, scale_x, scale_y);
+  }
+  const ShownTextTransform& transform() const { return transform_; }
+
+ private:
+  RunSink& inner_;
+  ShownTextTransform transform_;
 };
 
 // The markup formatter writing into the RTF document. The formatter keeps
@@ -41,13 +72,20 @@ class TReadingFormatter {
 // Holds everything by reference; owns only the copied line list.
 class TMarkupReadingFormatter final : public TReadingFormatter {
  public:
-  TMarkupReadingFormatter(MarkupFormatter& formatter, TRtfDocument& doc) : formatter_(formatter), sink_(doc) {}
+  TMarkupReadingFormatter(MarkupFormatter& formatter, TRtfDocument& doc)
+      : formatter_(formatter), sink_(doc), shown_(sink_) {}
+
+  // Applied to every text the pass shows; none: shown as stored.
+  void SetShownTextTransform(ShownTextTransform transform) { shown_.set_transform(std::move(transform)); }
+  std::u16string ShownText(std::u16string_view stored) override {
+    return shown_.transform() ? shown_.transform()(stored) : std::u16string(stored);
+  }
 
   // The hit state whose hits a pass draws and places (none: no hits shown).
   void SetHitState(HitState* hits) { hits_ = hits; }
 
   void Format(std::u16string_view text) override {
-    formatter_.format(text, sink_, hits_);
+    formatter_.format(text, shown_, hits_);
     lines_ = formatter_.lines();
     variants_ = formatter_.variants();
   }
@@ -58,6 +96,7 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
  private:
   MarkupFormatter& formatter_;
   RtfRunSink sink_;
+  TransformingRunSink shown_;
   HitState* hits_ = nullptr;
   std::vector<LineRecord> lines_;
   std::vector<VariantRecord> variants_;

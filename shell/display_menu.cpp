@@ -23,6 +23,18 @@ constexpr VariantEntry kVariantEntries[] = {
     {VariantChoice::kRevisedOnly, u"修訂用字(&R)", u"只顯示修訂用字"},
 };
 
+struct ScriptEntry {
+  ScriptChoice choice;
+  const char16_t* text;
+  const char16_t* tip;
+};
+
+constexpr ScriptEntry kScriptEntries[] = {
+    {ScriptChoice::kStored, u"原字(&S)", u"按存儲的字形顯示"},
+    {ScriptChoice::kTraditional, u"繁體(&T)", u"以繁體字顯示正文、列表和目錄"},
+    {ScriptChoice::kSimplified, u"簡體(&J)", u"以簡體字顯示正文、列表和目錄"},
+};
+
 }  // namespace
 
 DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent)
@@ -43,6 +55,35 @@ DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent)
     variant_actions_[i] = action;
     connect(action, &QAction::triggered, this, [this, choice = e.choice] { set_variant_choice(choice); });
   }
+  QMenu* scripts = view_menu.addMenu(QStringLiteral("顯示簡體(&J)"));
+  scripts->setObjectName(QStringLiteral("script_menu"));
+  auto* script_group = new QActionGroup(this);
+  script_group->setExclusive(true);
+  for (size_t i = 0; i < std::size(kScriptEntries); ++i) {
+    const ScriptEntry& e = kScriptEntries[i];
+    QAction* action = scripts->addAction(QString::fromUtf16(e.text));
+    action->setObjectName(QStringLiteral("script_choice%1").arg(i));
+    action->setCheckable(true);
+    action->setChecked(e.choice == display_script());
+    action->setStatusTip(QString::fromUtf16(e.tip));
+    script_group->addAction(action);
+    script_actions_[i] = action;
+    connect(action, &QAction::triggered, this, [this, choice = e.choice] { set_script_choice(choice); });
+  }
+}
+
+QAction* DisplayMenu::script_action(ScriptChoice choice) const {
+  for (size_t i = 0; i < std::size(kScriptEntries); ++i)
+    if (kScriptEntries[i].choice == choice) return script_actions_[i];
+  return nullptr;
+}
+
+void DisplayMenu::set_script_choice(ScriptChoice choice) {
+  if (QAction* a = script_action(choice)) a->setChecked(true);
+  if (choice == display_script()) return;
+  set_display_script(choice);
+  pane_.ApplyDisplayScript();
+  if (refresh_browsing_) refresh_browsing_();
 }
 
 void DisplayMenu::AddZoomActions(ReadingZoom& zoom) {

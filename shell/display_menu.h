@@ -1,9 +1,13 @@
 #pragma once
 // The live display choices of the View menu: how variant readings are
-// shown (both readings, the base text's only, the revised only). The choice
-// is held here, applied to the reading pane at once and kept for every part
-// shown after it.
+// shown (both readings, the base text's only, the revised only), and in
+// which script the pane, the grids and the tree show their text (顯示簡體:
+// as stored, traditional, simplified). A choice is applied at once and kept
+// for every part shown after it.
 #include <QObject>
+#include <functional>
+
+#include "shell/script_choice.h"
 
 #include "text/markup_formatter.h"
 
@@ -27,6 +31,14 @@ class DisplayMenu : public QObject {
   // Chooses as the menu does: the pane shows the part on screen again.
   void set_variant_choice(VariantChoice choice);
   QAction* variant_action(VariantChoice choice) const;
+  ScriptChoice script_choice() const { return display_script(); }
+  // Chooses as the menu does: the pane shows the part again and the grids
+  // and the tree redraw.
+  void set_script_choice(ScriptChoice choice);
+  QAction* script_action(ScriptChoice choice) const;
+  // Called after the script changes, to redraw the grids and the tree.
+  void set_browsing_refresh(std::function<void()> refresh) { refresh_browsing_ = std::move(refresh); }
+
   // Lists the zoom's commands in the View menu too.
   void AddZoomActions(ReadingZoom& zoom);
 
@@ -36,6 +48,8 @@ class DisplayMenu : public QObject {
   VariantChoice variant_choice_ = VariantChoice::kBoth;
   QActionGroup* variant_group_ = nullptr;
   QAction* variant_actions_[3] = {nullptr, nullptr, nullptr};
+  QAction* script_actions_[3] = {nullptr, nullptr, nullptr};
+  std::function<void()> refresh_browsing_;
 };
 
 }  // namespace corvel

@@ -7,6 +7,7 @@
 
 #include "corpus/data_folder.h"
 #include "shell/hit_presentation.h"
+#include "shell/script_choice.h"
 
 namespace corvel {
 
@@ -70,6 +71,16 @@ QString CFShowPane::PlainText() const { return show_->toPlainText(); }
 void CFShowPane::SetFallbackFaces(const QStringList& faces) {
   options_.fallbackFamilies = faces;
   show_->SetLoadOptions(options_);
+}
+
+void CFShowPane::ApplyDisplayScript() {
+  const ScriptChoice choice = display_script();
+  if (choice == ScriptChoice::kStored) {
+    reading_.SetShownTextTransform(nullptr);
+  } else {
+    reading_.SetShownTextTransform([choice](std::u16string_view s) { return in_script(s, choice); });
+  }
+  Reshow();
 }
 
 void CFShowPane::SetFontScale(double scale) {

@@ -36,6 +36,9 @@ class CFShowPane final : public TReadingView {
   // How variant readings are shown; the part on screen is shown again at
   // the same place.
   void SetVariantChoice(VariantChoice choice);
+  // Shows the part again with every text in the display script of
+  // script_choice.h (one unit for one unit).
+  void ApplyDisplayScript();
   // Shows every font at scale times its size (the zoom), at the same line.
   void SetFontScale(double scale);
   // Formats the part on screen again (keeping its notes' open flags and the

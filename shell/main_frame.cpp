@@ -143,6 +143,10 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
   display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
+  display_menu_->set_browsing_refresh([this] {
+    browse_->tree()->RefreshCaptions();
+    for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->viewport()->update();
+  });
   zoom_ = new ReadingZoom(*this, text_view_->Pane(), this);
   display_menu_->AddZoomActions(*zoom_);
   // Owned by the tool bar.

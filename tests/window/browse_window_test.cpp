@@ -30,6 +30,8 @@
 #include "shell/device_fonts.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/main_frame.h"
+#include "shell/script_choice.h"
+#include "shell/display_menu.h"
 #include "shell/reading_view.h"
 #include "shell/search/author_browser_model.h"
 #include "shell/search/dlg_author_sel.h"
@@ -430,6 +432,52 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(title_author()->list_model()->rows(), expected);
     QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
     QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
+  }
+
+  // Through the View menu by its mnemonics, as typed: 視圖(&V), 顯示簡體(&J).
+  void choose_script(Qt::Key choice) {
+    key(Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    key(Qt::Key_J);
+    QTRY_VERIFY(QApplication::activePopupWidget() &&
+                QApplication::activePopupWidget()->objectName() == QStringLiteral("script_menu"));
+    key(choice);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+  }
+
+  void scriptChoice_appliesToPaneGridsAndTree_withHitsInPlace() {
+    // A text opened from the results, with its hits drawn.
+    type_and_enter(QStringLiteral("明月"), 0);
+    click_row(results(), 0);
+    HitState& hits = frame().Navigation().hits();
+    QVERIFY(hits.active && !hits.hits.empty());
+    std::vector<int32_t> placed;
+    for (const HitRecord& h : hits.hits) placed.push_back(h.display_position);
+    const QString stored = frame().ReadingControl().PlainText();
+    const QString title_cell = results()->model()->index(0, 1).data().toString();
+    const QModelIndex tree_item = browse().tree()->currentIndex();
+    const QString tree_stored = tree_item.data().toString();
+
+    bool converted = false;
+    for (auto [choice, key_of_choice] : {std::pair{ScriptChoice::kSimplified, Qt::Key_J},
+                                         std::pair{ScriptChoice::kTraditional, Qt::Key_T}}) {
+      choose_script(key_of_choice);
+      QCOMPARE(frame().Display().script_choice(), choice);
+      const QString shown = frame().ReadingControl().PlainText();
+      QCOMPARE(shown, qs(in_script(stored.toStdU16String(), choice)));
+      QCOMPARE(shown.size(), stored.size());
+      converted = converted || shown != stored;
+      std::vector<int32_t> now;
+      for (const HitRecord& h : hits.hits) now.push_back(h.display_position);
+      QCOMPARE(now, placed);
+      QCOMPARE(results()->model()->index(0, 1).data().toString(), qs(in_script(title_cell.toStdU16String(), choice)));
+      QCOMPARE(tree_item.data().toString(), qs(in_script(tree_stored.toStdU16String(), choice)));
+    }
+    QVERIFY(converted);
+    choose_script(Qt::Key_S);
+    QCOMPARE(frame().ReadingControl().PlainText(), stored);
+    QCOMPARE(results()->model()->index(0, 1).data().toString(), title_cell);
+    QCOMPARE(tree_item.data().toString(), tree_stored);
   }
 
   void accessibility_controlsAndPanesExposeTheirText() {
