@@ -69,6 +69,7 @@ void FShow::Refresh(bool reformat) {
   load_error_.clear();
   // Filled in place, so that the document callers hold stays the pane's.
   LoadRtf(rtf, *document(), options_, &load_error_);
+  if (after_load_) after_load_(*document());
   MarkLinks();
   QTextCursor caret(document());
   caret.setPosition(0);

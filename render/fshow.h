@@ -14,6 +14,7 @@
 // picture). Line numbers (FirstVisibleLine, LineFromChar, LineScroll) count
 // laid-out lines from 0, wrapped lines included.
 #include <QTextBrowser>
+#include <functional>
 #include <string>
 
 #include "render/reading_formatter.h"
@@ -75,6 +76,10 @@ class FShow : public QTextBrowser {
   // document's note-content style until set.
   void SetNoteFormat(const QTextCharFormat& format) { note_format_ = format; has_note_format_ = true; }
   const std::string& LastLoadError() const { return load_error_; }
+  // Called on the document after every load, before the links are marked
+  // (the page's layout, the current hit's mark); it must not add or remove
+  // characters.
+  void SetAfterLoad(std::function<void(QTextDocument&)> after_load) { after_load_ = std::move(after_load); }
 
   // The variant reading shown at position, or none.
   const VariantRecord* VariantAt(int position) const;
@@ -112,6 +117,7 @@ class FShow : public QTextBrowser {
   bool has_note_format_ = false;
   std::string load_error_;
   bool link_press_ = false;
+  std::function<void(QTextDocument&)> after_load_;
 };
 
 }  // namespace corvel

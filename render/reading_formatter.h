@@ -42,27 +42,59 @@ class TReadingFormatter {
 // recorded position stays right.
 using ShownTextTransform = std::function<std::u16string(std::u16string_view)>;
 
-// A sink that passes every text through a transform on its way to another.
+// Output range [start, end) of a run of title text.
+struct TitleRange {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+
+// A sink that passes every text through a transform on its way to another,
+// and notes where the title runs (styles 2, 3 and 17) land.
 class TransformingRunSink final : public RunSink {
  public:
   explicit TransformingRunSink(RunSink& inner) : inner_(inner) {}
   void set_transform(ShownTextTransform transform) { transform_ = std::move(transform); }
   void add_text(std::u16string_view text, int style) override {
+    note(text, style);
     if (!transform_) return inner_.add_text(text, style);
     inner_.add_text(transform_(text), style);
   }
   void add_colored_text(std::u16string_view text, int style, uint32_t text_rgb, uint32_t back_rgb) override {
+    note(text, style);
     if (!transform_) return inner_.add_colored_text(text, style, text_rgb, back_rgb);
     inner_.add_colored_text(transform_(text), style, text_rgb, back_rgb);
   }
   bool add_picture(const std::string& path, int scale_x, int scale_y) override {
-    return inner_.add_picture(path, scale_x, scale_y);
+    const bool added = inner_.add_picture(path, scale_x, scale_y);
+    if (added) ++position_;
+    return added;
   }
   const ShownTextTransform& transform() const { return transform_; }
+  // Starts a pass: positions count from 0 again.
+  void begin() {
+    position_ = 0;
+    titles_.clear();
+  }
+  const std::vector<TitleRange>& titles() const { return titles_; }
 
  private:
+  static bool is_title_style(int style) { return style == 2 || style == 3 || style == 17; }
+  void note(std::u16string_view text, int style) {
+    const int32_t end = position_ + static_cast<int32_t>(text.size());
+    if (is_title_style(style)) {
+      if (!titles_.empty() && titles_.back().end == position_) {
+        titles_.back().end = end;
+      } else {
+        titles_.push_back({position_, end});
+      }
+    }
+    position_ = end;
+  }
+
   RunSink& inner_;
   ShownTextTransform transform_;
+  int32_t position_ = 0;
+  std::vector<TitleRange> titles_;
 };
 
 // The markup formatter writing into the RTF document. The formatter keeps
@@ -85,6 +117,7 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
   void SetHitState(HitState* hits) { hits_ = hits; }
 
   void Format(std::u16string_view text) override {
+    shown_.begin();
     formatter_.format(text, shown_, hits_);
     lines_ = formatter_.lines();
     variants_ = formatter_.variants();
@@ -92,6 +125,8 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
   std::vector<NoteRecord>& Notes() override { return formatter_.notes(); }
   std::vector<LineRecord>& Lines() override { return lines_; }
   std::vector<VariantRecord>* Variants() override { return &variants_; }
+  // Where the last pass put title text.
+  const std::vector<TitleRange>& Titles() const { return shown_.titles(); }
 
  private:
   MarkupFormatter& formatter_;

@@ -1,12 +1,14 @@
 #include "shell/fshow_pane.h"
 
 #include <QScrollBar>
+#include <QTextFrame>
 #include <algorithm>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include "corpus/data_folder.h"
 #include "shell/hit_presentation.h"
+#include "shell/page_typesetting.h"
 #include "shell/script_choice.h"
 
 namespace corvel {
@@ -21,6 +23,31 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   show_->document()->setDocumentMargin(18);
   options_.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
   show_->SetLoadOptions(options_);
+  // The page's layout and the current hit's mark go over every load, the
+  // ones after a note with markup in it is opened too.
+  show_->SetAfterLoad([this](QTextDocument& doc) {
+    typeset_page(doc, reading_.Titles());
+    if (hits_) mark_current_hit(doc, *hits_);
+    column_.fit();
+  });
+  show_->installEventFilter(&column_);
+  column_.pane = show_;
+}
+
+bool CFShowPane::ColumnFit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && pane && watched == pane) fit();
+  return QObject::eventFilter(watched, event);
+}
+
+void CFShowPane::ColumnFit::fit() {
+  const double character = pane->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * zoom;
+  const int margin = column_margin(pane->viewport()->width(), std::max(character, 16.0 * zoom), 18);
+  QTextFrame* root = pane->document()->rootFrame();
+  QTextFrameFormat f = root->frameFormat();
+  if (static_cast<int>(f.leftMargin()) == margin && static_cast<int>(f.rightMargin()) == margin) return;
+  f.setLeftMargin(margin);
+  f.setRightMargin(margin);
+  root->setFrameFormat(f);
 }
 
 CFShowPane::~CFShowPane() { delete show_.data(); }
@@ -35,7 +62,7 @@ void CFShowPane::ShowPart(const std::u16string& text, HitState* hits) {
   reading_.SetHitState(hits);
   hits_ = hits;
   show_->SetText(text);
-  if (hits) mark_current_hit(*show_->document(), *hits);
+  column_.fit();
 }
 
 void CFShowPane::SetVariantChoice(VariantChoice choice) {
@@ -47,7 +74,7 @@ void CFShowPane::Reshow() {
   if (show_->Text().empty()) return;
   const int top = show_->FirstVisibleLine();
   show_->Refresh(true);
-  if (hits_) mark_current_hit(*show_->document(), *hits_);
+  column_.fit();
   show_->LineScroll(top - show_->FirstVisibleLine());
 }
 
@@ -85,6 +112,7 @@ void CFShowPane::ApplyDisplayScript() {
 
 void CFShowPane::SetFontScale(double scale) {
   options_.fontScale = scale;
+  column_.zoom = scale;
   show_->SetLoadOptions(options_);
   Reshow();
 }

@@ -51,8 +51,17 @@ class CFShowPane final : public TReadingView {
  private:
   MarkupFormatter formatter_;
   TMarkupReadingFormatter reading_;
+  // Keeps the text column centred at its width as the pane is resized.
+  struct ColumnFit : QObject {
+    QPointer<FShow> pane;
+    double zoom = 1.0;
+    void fit();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+  };
+
   QPointer<FShow> show_;
   HitState* hits_ = nullptr;
+  ColumnFit column_;
   RtfLoadOptions options_;
 };
 

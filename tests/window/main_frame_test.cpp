@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextBlock>
 #include <QWheelEvent>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -22,6 +25,7 @@
 #include <fstream>
 
 #include "../browse/keyboard.h"
+#include "shell/page_typesetting.h"
 #include "render/rtf_text_document.h"
 #include "shell/reading_zoom.h"
 #include "shell/display_menu.h"
@@ -360,6 +364,42 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().Zoom().percent(), kZoomMinimum);
     // The text is the same at every size.
     QVERIFY(text().contains(QStringLiteral("夫宗極絕於稱謂")));
+  }
+
+  void page_isTypesetWithoutMovingAPosition() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    start();
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    QTextDocument& d = *show->document();
+    // The formatter's positions are the document's: the text is unchanged.
+    QCOMPARE(d.characterCount() - 1, static_cast<int>(text().size()));
+    const QTextBlock title = d.begin();
+    QCOMPARE(title.text(), QStringLiteral("般若波羅蜜多心經"));
+    // The paragraph after the title stands as its attribution would; the
+    // next one is a stanza.
+    const QTextBlock body = title.next().next();
+    QVERIFY(body.isValid());
+    for (const QTextBlock& b : {title, body}) {
+      QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+      QCOMPARE(b.blockFormat().lineHeight(), double(kLineHeightPercent));
+    }
+    // The title larger than it is written and than the body; wrapped body
+    // lines hang under the first.
+    const QTextCharFormat title_format = title.begin().fragment().charFormat();
+    const QTextCharFormat body_format = body.begin().fragment().charFormat();
+    QVERIFY(title_format.fontPointSize() > title_format.intProperty(kRtfHalfPointsProperty) / 2.0);
+    QVERIFY(title_format.fontPointSize() > body_format.fontPointSize());
+    QVERIFY(body.blockFormat().textIndent() < 0);
+    QCOMPARE(body.blockFormat().leftMargin(), -body.blockFormat().textIndent());
+    // The column is centred: wide margins in a wide pane, the minimum in a
+    // narrow one.
+    QCOMPARE(column_margin(1000, 20.0, 18), (1000 - kColumnCharacters * 20) / 2);
+    QCOMPARE(column_margin(500, 20.0, 18), 18);
+    QVERIFY(d.rootFrame()->frameFormat().leftMargin() >= 18);
+    QCOMPARE(d.rootFrame()->frameFormat().leftMargin(), d.rootFrame()->frameFormat().rightMargin());
   }
 
   void barsAndWindowSwitching_areCommandsWithChecks() {
