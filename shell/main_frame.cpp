@@ -107,7 +107,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
-  splitter_->setHandleWidth(5);
+  splitter_->setHandleWidth(7);
   text_view_ = new CCorvelView(splitter_);
   reader_view_ = new CFileView(splitter_);
   text_view_->resize(100, 100);
@@ -119,6 +119,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   CreateToolBar();
   CreateStatusBar();
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
+  // Separators between the bars and the text wide enough to find.
+  setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
   SetUpFonts();
   // The settings file is read here once it exists; until then every

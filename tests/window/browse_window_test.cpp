@@ -176,6 +176,9 @@ class BrowseWindowTest : public QObject {
     QVERIFY(enabled(cmd::kSearch));
     for (int id : {43001, 43002, 43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
     QVERIFY(browse().author_browser()->dynasty_list()->rowCount() > 0);
+    // An elided caption reads whole in its tool tip.
+    const QModelIndex item = browse().tree()->currentIndex();
+    QCOMPARE(item.data(Qt::ToolTipRole).toString(), item.data(Qt::DisplayRole).toString());
   }
 
   void fullTextSearch_typedWithEnter_fillsTheResultGrid() {

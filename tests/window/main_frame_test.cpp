@@ -639,6 +639,10 @@ class MainFrameTest : public QObject {
     QVERIFY(present.findChild<QPushButton*>(QStringLiteral("button1001")) != nullptr);
     QVERIFY(help_text().startsWith(QStringLiteral("Veltar續Veltar全文檢索系統使用說明")));
     QVERIFY(help_text().contains(QStringLiteral("1.1.2.08 版")));
+    const QString credits = present.findChild<QLabel*>(QStringLiteral("corpus_credits"))->text();
+    QVERIFY(credits.contains(QStringLiteral("chinese-poetry 2.0.1")) && credits.contains(QStringLiteral("MIT")));
+    CDlgHelp help(nullptr);
+    QCOMPARE(help.findChild<QPushButton*>(QStringLiteral("help_ok"))->text(), QStringLiteral("确定"));
   }
 };
 
