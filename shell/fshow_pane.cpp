@@ -1,5 +1,6 @@
 #include "shell/fshow_pane.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextFrame>
 #include <algorithm>
@@ -30,12 +31,13 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
     if (hits_) mark_current_hit(doc, *hits_);
     column_.fit();
   });
-  show_->installEventFilter(&column_);
+  // The viewport's own resize comes after the scroll area has laid it out.
+  show_->viewport()->installEventFilter(&column_);
   column_.pane = show_;
 }
 
 bool CFShowPane::ColumnFit::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize && pane && watched == pane) fit();
+  if (event->type() == QEvent::Resize && pane && watched == pane->viewport()) fit();
   return QObject::eventFilter(watched, event);
 }
 
@@ -81,7 +83,12 @@ void CFShowPane::Reshow() {
 void CFShowPane::ScrollToContext(int position) {
   QTextDocument* doc = show_->document();
   position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
-  show_->LineFromChar(position);  // lays the text out as far as the position
+  // The page's layout may have changed the frame's margins after the last
+  // layout: lay the whole text out now and let the scroll bar learn its
+  // height, so that the value below is not cut to a stale range.
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  layout->blockBoundingRect(doc->lastBlock());
+  emit layout->documentSizeChanged(layout->documentSize());
   const QTextBlock block = doc->findBlock(position);
   double top = 0;
   if (block.isValid() && block.layout()) {

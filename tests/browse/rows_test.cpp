@@ -126,6 +126,11 @@ class RowsTest : public QObject {
     grid.FillTitleAuthorList(&authors, {50, 100, 60, 70}, authors.top());
     const int w = grid.viewport()->width();
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, 100, 60, w - 210}));
+    // On screen the title column takes what the last one has beyond its
+    // natural width.
+    QVERIFY(grid.columnWidth(3) < w - 210);
+    QCOMPARE(grid.columnWidth(1) + grid.columnWidth(3), 100 + w - 210);
+    QCOMPARE(grid.columnWidth(2), 60);
     grid.FillTitleAuthorList(&authors, {50, 1000, 60}, authors.top());  // grown with a 0
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, w - 50, 0, 0}));
 
