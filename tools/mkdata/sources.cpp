@@ -96,7 +96,22 @@ std::u16string clean_note(std::u16string s) {
 
 // "【唐】李白". A name field that holds several people ("道鏡　善導") gives
 // each their own tag; a trailing "撰" or a poem count ("六首") is no name.
-std::u16string attribution(const std::u16string& dynasty, const std::u16string& author) {
+// The catalogues file dynasties by the author table's simple order (周, 秦,
+// 漢 … 清), whose aliases fold 戰國 into 周 and 西漢 and 東漢 into 漢. The
+// few names the sources use that the table does not know are written as the
+// dynasty the table files them under, so that the author browser lists
+// every dynasty in historical order.
+std::u16string known_dynasty_tag(const std::u16string& dynasty) {
+  static const std::pair<std::u16string_view, std::u16string_view> kUnknownTags[] = {
+      {u"先秦", u"周"}, {u"兩漢", u"漢"}, {u"魏晉", u"晉"},
+      {u"南北朝", u"南朝"}, {u"荊南", u"十國"}, {u"後晋", u"後\u6649"}};
+  for (const auto& [from, to] : kUnknownTags)
+    if (dynasty == from) return std::u16string(to);
+  return dynasty;
+}
+
+std::u16string attribution(const std::u16string& source_dynasty, const std::u16string& author) {
+  const std::u16string dynasty = known_dynasty_tag(source_dynasty);
   std::u16string out;
   size_t i = 0;
   while (i < author.size()) {

@@ -35,6 +35,8 @@ std::u16string clean_source_text(std::u16string s);  // markup and index delimit
 std::u16string clean_note(std::u16string s);
 // The author field of a text: "【dynasty】name" for each person named in
 // `names` (separated by spaces); "" when there is none.
+// A source's dynasty name as the author table's simple order knows it.
+std::u16string known_dynasty_tag(const std::u16string& dynasty);
 std::u16string attribution(const std::u16string& dynasty, const std::u16string& names);
 
 }  // namespace corvel::mkdata
