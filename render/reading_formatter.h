@@ -13,6 +13,7 @@
 #include "render/rtf_run_sink.h"
 #include "text/hit_state.h"
 #include "text/markup_formatter.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 
@@ -49,7 +50,8 @@ struct TitleRange {
 };
 
 // A sink that passes every text through a transform on its way to another,
-// and notes where the title runs (styles 2, 3 and 17) land.
+// and notes where the title runs (the title, title superscript and title
+// glyph styles) land.
 class TransformingRunSink final : public RunSink {
  public:
   explicit TransformingRunSink(RunSink& inner) : inner_(inner) {}
@@ -78,7 +80,9 @@ class TransformingRunSink final : public RunSink {
   const std::vector<TitleRange>& titles() const { return titles_; }
 
  private:
-  static bool is_title_style(int style) { return style == 2 || style == 3 || style == 17; }
+  static bool is_title_style(int style) {
+    return style == kStyleIdTitle || style == kStyleIdTitleSuper || style == kStyleIdGlyphTitle;
+  }
   void note(std::u16string_view text, int style) {
     const int32_t end = position_ + static_cast<int32_t>(text.size());
     if (is_title_style(style)) {

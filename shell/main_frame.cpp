@@ -137,7 +137,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
   QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kGb2312Charset, kBig5Charset}) {
+  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
     for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
   }
   fallback.removeDuplicates();

@@ -3,6 +3,7 @@
 #include "corpus/dir_base.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/script_choice.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
@@ -86,7 +87,7 @@ QVariant BookListModel::data(const QModelIndex& index, int role) const {
   const QString text = index.column() == 0 || display_script() == ScriptChoice::kStored
                            ? row[index.column()]
                            : qt(in_display_script(row[index.column()].toStdU16String()));
-  if (role != Qt::DisplayRole && text.contains(u"¤u")) {
+  if (role != Qt::DisplayRole && text.contains(QStringView(kSmallOpen))) {
     std::u16string plain = without_size_marks(text.toStdU16String());
     return qt(plain);
   }
