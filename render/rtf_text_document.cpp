@@ -60,7 +60,8 @@ QTextCharFormat CharFormatFor(const RtfCharFormat& format, const RtfLoadOptions&
   QTextCharFormat f;
   QStringList families;
   if (!format.face.empty()) families << to_qstring(format.face);
-  families << options.fallbackFamilies;
+  families << (format.charset == 136 && !options.fallbackFamiliesBig5.isEmpty() ? options.fallbackFamiliesBig5
+                                                                              : options.fallbackFamilies);
   if (!families.isEmpty()) f.setFontFamilies(families);
   const double scale = options.fontScale > 0.1 && options.fontScale < 10.0 ? options.fontScale : 1.0;
   f.setFontPointSize(format.halfPoints / 2.0 * scale);

@@ -23,6 +23,11 @@ struct RtfLoadOptions {
   double dpi = 96.0;
   // Families tried after a run's own face when that face is not installed.
   QStringList fallbackFamilies;
+  // The same for a run whose font has the Big5 charset (136), traditional
+  // text: its own serif faces first, so that a 細明體 chosen by the default
+  // face rule is set in a face made for traditional print, with centred
+  // punctuation. Empty: fallbackFamilies serves.
+  QStringList fallbackFamiliesBig5;
   // Every font size is shown this many times its written size (the reading
   // pane's zoom); a copy is written at the written sizes.
   double fontScale = 1.0;

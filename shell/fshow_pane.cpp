@@ -102,8 +102,9 @@ void CFShowPane::ScrollToContext(int position) {
 
 QString CFShowPane::PlainText() const { return show_->toPlainText(); }
 
-void CFShowPane::SetFallbackFaces(const QStringList& faces) {
+void CFShowPane::SetFallbackFaces(const QStringList& faces, const QStringList& big5_faces) {
   options_.fallbackFamilies = faces;
+  options_.fallbackFamiliesBig5 = big5_faces;
   show_->SetLoadOptions(options_);
 }
 

@@ -45,8 +45,9 @@ class CFShowPane final : public TReadingView {
   // top line) after a display choice changed.
   void Reshow();
 
-  // The faces tried when a run's own face is not installed.
-  void SetFallbackFaces(const QStringList& faces);
+  // The faces tried when a run's own face is not installed; big5_faces for
+  // a run in a Big5 font (empty: faces serves).
+  void SetFallbackFaces(const QStringList& faces, const QStringList& big5_faces = {});
 
  private:
   MarkupFormatter formatter_;

@@ -136,12 +136,17 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // A face named in the fonts but not installed (宋体 on most desktops
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
-  QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
-    for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
-  }
-  fallback.removeDuplicates();
-  text_view_->Pane().SetFallbackFaces(fallback);
+  // Traditional text (a Big5 font) tries the traditional serif faces first.
+  auto fallback_for = [&](std::initializer_list<uint8_t> charsets) {
+    QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
+    for (uint8_t charset : charsets) {
+      for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+    }
+    fallback.removeDuplicates();
+    return fallback;
+  };
+  text_view_->Pane().SetFallbackFaces(fallback_for({kCharsetGb2312, kCharsetBig5}),
+                                      fallback_for({kCharsetBig5, kCharsetGb2312}));
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
   display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
