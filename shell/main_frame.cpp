@@ -22,12 +22,16 @@
 
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
+#include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
+#include "shell/reading_zoom.h"
 #include "shell/fshow_pane.h"
+#include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
+#include "shell/window_fit.h"
 #include "text/file_bytes.h"
 
 namespace corvel {
@@ -108,7 +112,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
-  splitter_->setHandleWidth(5);
+  splitter_->setHandleWidth(7);
   text_view_ = new CCorvelView(splitter_);
   reader_view_ = new CFileView(splitter_);
   text_view_->resize(100, 100);
@@ -120,6 +124,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   CreateToolBar();
   CreateStatusBar();
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
+  // Separators between the bars and the text wide enough to find.
+  setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
   SetUpFonts();
   // The settings file is read here once it exists; until then every
@@ -135,14 +141,28 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // A face named in the fonts but not installed (宋体 on most desktops
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
-  QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
-    for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
-  }
-  fallback.removeDuplicates();
-  text_view_->Pane().SetFallbackFaces(fallback);
+  // Traditional text (a Big5 font) tries the traditional serif faces first.
+  auto fallback_for = [&](std::initializer_list<uint8_t> charsets) {
+    QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
+    for (uint8_t charset : charsets) {
+      for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+    }
+    fallback.removeDuplicates();
+    return fallback;
+  };
+  text_view_->Pane().SetFallbackFaces(fallback_for({kCharsetGb2312, kCharsetBig5}),
+                                      fallback_for({kCharsetBig5, kCharsetGb2312}));
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
+  display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
+  display_menu_->set_browsing_refresh([this] {
+    browse_->tree()->RefreshCaptions();
+    for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->viewport()->update();
+  });
+  zoom_ = new ReadingZoom(*this, text_view_->Pane(), this);
+  display_menu_->AddZoomActions(*zoom_);
+  // Owned by the tool bar.
+  new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
   SetPane(0, IdleText());
   UpdateCommandUI();
 }
@@ -267,6 +287,10 @@ void CMainFrame::CreateStatusBar() {
   // Pane 0 gives way to a command's prompt while the pointer is on it and
   // comes back when the prompt is cleared.
   bar->addWidget(panes_[0], 1);
+  hit_pane_ = new QLabel(bar);
+  hit_pane_->setObjectName(QStringLiteral("hit_pane"));
+  hit_pane_->setContentsMargins(4, 0, 4, 0);
+  bar->addPermanentWidget(hit_pane_);
   for (int i = 1; i < 3; ++i) {
     panes_[i]->setFixedWidth(quarter);
     bar->addPermanentWidget(panes_[i]);
@@ -430,8 +454,8 @@ void CMainFrame::render_part(const std::u16string& part_text) {
 
 void CMainFrame::scroll_to_position(int position) {
   TReadingView& view = ReadingControl();
-  const int first = view.FirstVisibleLine();
-  view.LineScroll(position < 0 ? -first : view.LineFromChar(position) - first);
+  if (position >= 0) return view.ScrollToContext(position);
+  view.LineScroll(-view.FirstVisibleLine());
 }
 
 void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->SelectElement(kind, index); }
@@ -485,6 +509,10 @@ FrameState CMainFrame::State() const {
 }
 
 void CMainFrame::UpdateCommandUI() {
+  if (hit_pane_) {
+    hit_pane_->setText(hit_status_text(navigation_.hits()));
+    hit_pane_->setVisible(!hit_pane_->text().isEmpty());
+  }
   const FrameState state = State();
   for (auto& [id, action] : actions_) {
     const CommandStatus status = command_status(id, state);
@@ -558,6 +586,8 @@ QString CMainFrame::IdleText() const {
 void CMainFrame::SetPane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
 }
+
+QString CMainFrame::HitPaneText() const { return hit_pane_ ? hit_pane_->text() : QString(); }
 
 QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
 

@@ -30,6 +30,8 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class DisplayMenu;
+class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
 class TMainTab;
@@ -109,9 +111,13 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   QSplitter* Splitter() const { return splitter_; }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
+  QString HitPaneText() const;
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  DisplayMenu& Display() { return *display_menu_; }
+  // The reading pane's zoom, saved with the fonts.
+  ReadingZoom& Zoom() { return *zoom_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -160,6 +166,9 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int window_switch_ = 0;
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
+  QLabel* hit_pane_ = nullptr;
+  DisplayMenu* display_menu_ = nullptr;  // the View menu's display choices
+  ReadingZoom* zoom_ = nullptr;  // "第 n / m 筆" while hits are shown
   QToolBar* tool_bar_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;
