@@ -83,13 +83,6 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CFileView::CFileView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(0xf0, 0xf1, 0xf3));
-  setPalette(p);
-}
-
 // ---- creation ----
 
 CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)

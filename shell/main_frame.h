@@ -18,6 +18,7 @@
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
+#include "shell/scans/file_view.h"
 
 class QAction;
 class QComboBox;
@@ -52,14 +53,6 @@ class CCorvelView : public QWidget {
 
  private:
   std::unique_ptr<CFShowPane> reading_;
-};
-
-// The embedded reader view; empty until the scanned-edition readers fill it.
-class CFileView : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit CFileView(QWidget* parent);
 };
 
 class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost {
@@ -106,6 +99,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
   TMainTab* ListTab() const { return list_tab_; }
   QSplitter* Splitter() const { return splitter_; }
+  CFileView* ReaderView() const { return reader_view_; }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
   QString IdleText() const;
