@@ -19,6 +19,7 @@
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
 #include "shell/scans/file_view.h"
+#include "shell/scans/scanned_editions.h"
 
 class QAction;
 class QComboBox;
@@ -55,7 +56,7 @@ class CCorvelView : public QWidget {
   std::unique_ptr<CFShowPane> reading_;
 };
 
-class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost {
+class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost, private ScannedEditionsHost {
   Q_OBJECT
 
  public:
@@ -100,6 +101,9 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   TMainTab* ListTab() const { return list_tab_; }
   QSplitter* Splitter() const { return splitter_; }
   CFileView* ReaderView() const { return reader_view_; }
+  // The scanned editions and the reader configuration (Part of the settings).
+  ScannedEditions& Scans() { return *scans_; }
+  ReaderConfig& ReaderConfiguration() { return scans_->reader_config(); }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
   QString IdleText() const;
@@ -122,6 +126,14 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void grid_filled() override;
   bool run_search_command() override;
   void line_opened() override;
+  void open_volume(TLine* line, int volume) override;
+  void open_edition(int edition, TLine* line) override;
+
+  // ScannedEditionsHost (show_message is BrowseHost's too)
+  void show_status_note(const QString& text) override;
+  void show_reader_pane() override;
+  void editions_changed() override;
+  QWidget* dialog_parent() override { return this; }
 
  private:
   void CreateActions();
@@ -170,6 +182,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   // the settings file keeps them.
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
+  std::unique_ptr<ScannedEditions> scans_;
 };
 
 }  // namespace corvel

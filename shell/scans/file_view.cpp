@@ -98,10 +98,12 @@ CFileView::CFileView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
 
   bar_ = new QWidget(this);
   bar_->setObjectName(QStringLiteral("readerBar"));
   auto* row = new QHBoxLayout(bar_);
+  row->setSizeConstraint(QLayout::SetNoConstraint);
   row->setContentsMargins(4, 2, 4, 2);
   row->setSpacing(4);
   auto button = [this, row](const QString& name, const QString& text, const QString& tip, void (CFileView::*slot)()) {

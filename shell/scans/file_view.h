@@ -81,6 +81,9 @@ class CFileView : public QWidget {
   void pagePainted(int page);
 
  protected:
+  // The splitter may give the pane any size, down to nothing; the controls
+  // are then cut off rather than widening the window.
+  QSize minimumSizeHint() const override { return {0, 0}; }
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
