@@ -43,14 +43,14 @@ constexpr int kPages = 12;
 // caller then opens it). `act` closes it; when a failed check returned
 // early, it is closed here so that the test goes on.
 void when_shown(std::function<void(QWidget*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
     QWidget* w = QApplication::activePopupWidget();
     if (!w) w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) {
-      QTimer::singleShot(10, *poll);
-      return;
-    }
+    if (!w || !w->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
     QPointer<QWidget> shown(w);
     // Keys go to the focused widget of the active window.
     if (!qobject_cast<QMenu*>(w)) {
@@ -63,8 +63,8 @@ void when_shown(std::function<void(QWidget*)> act) {
       if (auto* dialog = qobject_cast<QDialog*>(shown.data())) dialog->reject();
       else shown->close();
     }
-  };
-  QTimer::singleShot(0, *poll);
+  });
+  poll->start();
 }
 
 // Picks entry `index` of the menu that pops up.
