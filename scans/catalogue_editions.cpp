@@ -134,7 +134,7 @@ bool CatalogueEditions::close() {
   return save_settings();
 }
 
-WalkOutcome CatalogueEditions::walk_folders() {
+WalkOutcome CatalogueEditions::walk_folders(bool write_settings) {
   WalkOutcome outcome;
   catalogue_.set_busy(true);
   for (size_t e = 0; e < editions_.size(); ++e) {
@@ -161,7 +161,7 @@ WalkOutcome CatalogueEditions::walk_folders() {
   }
   catalogue_.set_found(true);
   catalogue_.set_busy(false);
-  outcome.settings_written = save_settings();
+  if (write_settings) outcome.settings_written = save_settings();
   return outcome;
 }
 
@@ -203,6 +203,7 @@ PageLookup CatalogueEditions::edition_page(int line, int edition) const {
     page = ref.substr(slash + 1);
   }
   const EditionInfo& info = editions_[static_cast<size_t>(edition)];
+  if (info.folder.empty()) return failed("the edition has no scan folder");
   if (page.empty()) return failed("the reference has no page");
   if (volume < 0 || volume >= static_cast<int>(info.volume_files.size()))
     return failed("the volume is outside the edition or the folder was not walked");

@@ -57,8 +57,9 @@ class CatalogueEditions {
   bool close();
 
   // Walks every configured edition folder in edition order and matches its
-  // files to its volumes; writes the settings file after a complete walk.
-  WalkOutcome walk_folders();
+  // files to its volumes; writes the settings file after a complete walk
+  // (unless told not to, for a look that must leave the data folder alone).
+  WalkOutcome walk_folders(bool write_settings = true);
 
   // ---- the second edition's volume list (data folder/BrindleVeltar目錄.txt) ----
   // Fills the catalogue's volume-code map; returns the number of codes read

@@ -49,7 +49,9 @@ std::string to_ansi(std::string_view utf8) {
                          : 1;
     if (text[i] < 0x80) {
       out.push_back(static_cast<char>(text[i]));
-    } else if (!encode_codepage_char(kAnsiCodePage, std::u16string_view(text).substr(i, n), out)) {
+    } else if (std::string bytes; encode_codepage_char(kAnsiCodePage, std::u16string_view(text).substr(i, n), bytes)) {
+      out.append(bytes);
+    } else {
       out.push_back('?');  // what the system's conversion puts for a character the code page lacks
     }
     i += n;

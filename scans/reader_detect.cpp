@@ -71,6 +71,4 @@ void apply_detected_readers(ReaderConfig& config, const DetectedReaders& detecte
   }
 }
 
-void detect_defaults(ReaderConfig& config) { apply_detected_readers(config, query_default_readers()); }
-
 }  // namespace corvel

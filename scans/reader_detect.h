@@ -26,7 +26,7 @@ void apply_detected_readers(ReaderConfig& config, const DetectedReaders& detecte
 // xreader, okular, zathura, qpdfview, mupdf and djview. "" when unknown.
 std::string known_template(ReaderFamily family, const std::string& reader_path);
 
-// Asks the desktop (GIO) and applies the answer. Returns what it found.
+// Asks the desktop (GIO; link corvel_scans_desktop) and applies the answer.
 DetectedReaders query_default_readers();
 void detect_defaults(ReaderConfig& config);
 

@@ -48,4 +48,6 @@ DetectedReaders query_default_readers() {
   return found;
 }
 
+void detect_defaults(ReaderConfig& config) { apply_detected_readers(config, query_default_readers()); }
+
 }  // namespace corvel

@@ -20,6 +20,10 @@ constexpr Command kCommands[] = {
      corvel::cli::run_show},
     {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
      corvel::cli::run_search},
+    {"page", "page --data DIR --line L --edition E    the scan file and page of a line in an edition",
+     corvel::cli::run_page},
+    {"reader-args", "reader-args --template T --file F --page P [--family pdf|djvu|caj|image]    a reader's arguments",
+     corvel::cli::run_reader_args},
 };
 
 int usage_error(const std::string& message) {
