@@ -137,7 +137,15 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() { UnregisterGlyphFont(); }
+CMainFrame::~CMainFrame() {
+  // The bars are deleted with the window's children, after this part of
+  // the frame is gone: their visibility signals must not reach it then.
+  for (QObject* bar : {static_cast<QObject*>(tool_bar_), static_cast<QObject*>(catalogue_bar_),
+                       static_cast<QObject*>(list_bar_)}) {
+    if (bar) bar->disconnect(this);
+  }
+  UnregisterGlyphFont();
+}
 
 void CMainFrame::CreateActions() {
   for (const CommandInfo& c : command_table()) {
