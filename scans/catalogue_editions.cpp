@@ -7,6 +7,7 @@
 #include "scans/edition_settings.h"
 #include "scans/folder_walk.h"
 #include "scans/reader_command.h"
+#include "text/file_bytes.h"
 #include "text/file_reader.h"
 #include "text/utf16.h"
 
@@ -120,7 +121,14 @@ bool CatalogueEditions::save_settings() const {
   settings.kept_values.assign(kept.begin(), kept.end());
   settings.editions = editions_;
   for (EditionInfo& e : settings.editions) e.volume_files.clear();
-  return write_edition_settings(edition_settings_file(catalogue_.path()), settings);
+  // A file that already holds these settings is left alone, so that a
+  // catalogue on a read-only folder closes quietly and nothing is rewritten
+  // for nothing.
+  const std::string path = edition_settings_file(catalogue_.path());
+  const std::vector<uint8_t> bytes = encode_edition_settings(settings);
+  std::vector<uint8_t> stored;
+  if (read_file_bytes(path, stored, bytes.size() + 1) && stored == bytes) return true;
+  return write_file_atomically(path, bytes);
 }
 
 WalkOutcome CatalogueEditions::open_settings(std::string* error) {

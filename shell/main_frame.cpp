@@ -126,7 +126,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
   QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kGb2312Charset, kBig5Charset}) {
+  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
     for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
   }
   fallback.removeDuplicates();
@@ -342,8 +342,9 @@ void CMainFrame::OpenCorpus(const std::string& path) {
     return;
   }
   DDir* catalogue = directories_.current();
-  // The editions are read and walked before the tree shows the catalogue.
-  scans_->open_catalogue(catalogue, path.substr(0, path.find_last_of('/')));
+  // The editions were read and walked with the catalogue; a folder that
+  // could not be entered is reported before the tree shows the catalogue.
+  scans_->open_catalogue(directories_.editions(), directories_.opening_walk());
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -566,7 +567,7 @@ void CMainFrame::OnListPageChanged(int index) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
-  scans_->close_catalogue();
+  directories_.close_catalogues();
   // The settings file is saved here once it exists.
   navigation_.book().close();
   event->accept();

@@ -55,9 +55,6 @@ class ScannedEditionsHost {
 // Starts program with arguments, detached; false when it could not start.
 using ReaderStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
-// The name of the second edition's volume list in the data folder.
-inline constexpr const char* kVolumeListFileName = "BrindleVeltar目錄.txt";
-
 class ScannedEditions {
  public:
   ScannedEditions(ScannedEditionsHost& host, CFileView* pane);
@@ -70,13 +67,12 @@ class ScannedEditions {
   void detect_readers();
   void set_reader_starter(ReaderStarter starter) { start_reader_ = std::move(starter); }
 
-  // The corpus catalogue opened: its edition settings are read and its
-  // folders walked (a folder that cannot be entered is reported), then the
-  // second edition's volume list is read from data_folder.
-  void open_catalogue(DDir* corpus, const std::string& data_folder);
-  // Writes the editions back (shutdown).
-  void close_catalogue();
-  CatalogueEditions* editions() const { return editions_.get(); }
+  // The corpus catalogue opened with its editions read and walked (null:
+  // no catalogue); a walk that could not enter a folder is reported.
+  // The editions belong to the open directories and must outlive their
+  // use here (the next open_catalogue replaces them).
+  void open_catalogue(CatalogueEditions* editions, const WalkOutcome& opening_walk);
+  CatalogueEditions* editions() const { return editions_; }
 
   // The entries of the editions menu: command 45011 + edition and caption.
   std::vector<std::pair<int, QString>> menu_entries() const;
@@ -105,7 +101,7 @@ class ScannedEditions {
   ScannedEditionsHost& host_;
   CFileView* pane_;
   ReaderConfig readers_;
-  std::unique_ptr<CatalogueEditions> editions_;
+  CatalogueEditions* editions_ = nullptr;
   ReaderStarter start_reader_;
 };
 

@@ -72,7 +72,7 @@ inline std::string write_fixture_catalogue(const std::string& folder, const std:
   for (size_t b = 0; b < books.size(); ++b) {
     writers::BookRecord rec;
     rec.name = books[b].name;
-    rec.value_two = int32_t(b + 1);
+    rec.book_number = int32_t(b + 1);
     rec.entries = {writers::EntryRecord{u"", u"", books[b].missing, false, books[b].page_offset, books[b].file}};
     for (int l : books[b].lines) rec.children.push_back({0, uint32_t(l)});
     c.parts[0].children.push_back({1, uint32_t(b)});
@@ -82,7 +82,7 @@ inline std::string write_fixture_catalogue(const std::string& folder, const std:
     writers::LineRecord rec;
     rec.name = lines[l].title;
     rec.values = {lines[l].title, lines[l].page, lines[l].references};
-    rec.flag = lines[l].heading;
+    rec.heading = lines[l].heading;
     for (int child : lines[l].children) rec.children.push_back({0, uint32_t(child)});
     c.lines.push_back(std::move(rec));
   }

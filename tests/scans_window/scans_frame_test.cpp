@@ -128,7 +128,7 @@ void write_corpus(const fs::path& data) {
     return l;
   };
   c.books = {book({{0, 0}, {0, 1}}, u"A"), book({{0, 2}}, u"B"), book({{0, 3}}, u"C")};
-  c.books[2].value_one = 1;
+  c.books[2].heading_count = 1;
   c.books[2].entries = {writers::EntryRecord{u"", u"", false, false, 0, u"C1.pdf"},
                         writers::EntryRecord{u"1下", u"", false, false, 4, u"vol/C2.pdf"}};
   c.lines = {line({}, {u"C001甲", u"", u"1", u"1/5,AB3,2/7"}), line({}, {u"C002乙", u"", u"2", u"2/3,CD2,1/10"}),
@@ -138,7 +138,7 @@ void write_corpus(const fs::path& data) {
   c.lines[2].book_index = 1;
   c.lines[3].book_index = 2;
   c.lines[4].book_index = 2;
-  c.lines[3].flag = true;
+  c.lines[3].heading = true;
   QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
   QVERIFY(writers::write_book_text((data / "A.sdt").string(), {10003, {{u"1", u"甲一"}, {u"2", u"乙二"}}, u"A"}));
   QVERIFY(writers::write_book_text((data / "B.sdt").string(), {10003, {{u"1", u"丙三"}}, u"B"}));

@@ -12,6 +12,8 @@
 // With --scans, sample scans of the printed editions go to SCANS_DIR (built
 // beside it and swapped in the same way) and the catalogue's edition
 // settings, DATA_DIR/base/Veltar.sds, name their folders.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include "corpus/data_folder.h"
 #include "scans/edition_settings.h"
 #include "tools/mkdata/build.h"
 #include "tools/mkdata/scan_volumes.h"
@@ -44,6 +47,16 @@ constexpr const char* kManifest = ".corvel-mkdata";
 // leaves it behind, and the next run may clear that folder.
 constexpr const char* kBuilding = ".corvel-mkdata-building";
 constexpr const char* kFont = "VTBZ.ttf";
+
+// The glyph-font script: installed beside the program's shared data
+// (PREFIX/share/corvel/make_font.py for PREFIX/bin/corvel-mkdata), else the
+// one in the source tree this program was built from.
+std::string font_script_path() {
+  const fs::path installed = fs::path(corvel::executable_folder()).parent_path() / "share" / "corvel" / "make_font.py";
+  std::error_code ec;
+  if (fs::is_regular_file(installed, ec)) return installed.string();
+  return CORVEL_MKDATA_FONT_SCRIPT;
+}
 
 int usage() {
   std::fprintf(stderr,
@@ -90,8 +103,10 @@ bool replaceable(const fs::path& dir, std::string& why) {
   for (const auto& p : present) {
     if (p == kManifest || listed.count(p)) continue;
     // The program caches author tables in base/*.ide; a rebuilt catalogue is
-    // newer than any such cache, which the program would rebuild anyway.
-    if (p.rfind("base/", 0) == 0 && p.size() > 9 && p.compare(p.size() - 4, 4, ".ide") == 0 &&
+    // newer than any such cache, which the program would rebuild anyway. It
+    // also keeps its scanned-edition settings in base/*.sds.
+    if (p.rfind("base/", 0) == 0 && p.size() > 9 &&
+        (p.compare(p.size() - 4, 4, ".ide") == 0 || p.compare(p.size() - 4, 4, ".sds") == 0) &&
         p.find('/', 5) == std::string::npos)
       continue;
     why = "it holds " + p + ", which this program did not write";
@@ -103,10 +118,31 @@ bool replaceable(const fs::path& dir, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's PDF writer emits its fonts in hash order, and Qt seeds its hashes at
+  // random when its libraries load, before main: the scans are painted by a
+  // fresh image of this program with a fixed seed, so that the volumes are
+  // byte-identical from run to run.
+  const char* seed = std::getenv("QT_HASH_SEED");
+  bool wants_scans = false;
+  for (int i = 1; i < argc; ++i) wants_scans = wants_scans || std::strcmp(argv[i], "--scans") == 0;
+  if (wants_scans && (!seed || std::strcmp(seed, "0") != 0)) {
+    setenv("QT_HASH_SEED", "0", 1);
+    execv("/proc/self/exe", argv);  // on failure, go on with a random order
+  }
   std::string source, out, scans;
   bool subset = false, quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("usage: corvel-mkdata --source DIR --out DATA_DIR [--subset] [--quiet]\n"
+                  "Builds a Corvel data folder (and the glyph font beside it) from the chinese-poetry package.\n"
+                  "See corvel-mkdata(1).\n");
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("corvel-mkdata %s\n", CORVEL_VERSION);
+      return 0;
+    }
     if (a == "--source" && i + 1 < argc) source = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--subset") subset = true;
@@ -183,7 +219,7 @@ int main(int argc, char** argv) {
 
     BuildOptions options;
     options.out = staging.string();
-    options.font_script = CORVEL_MKDATA_FONT_SCRIPT;
+    options.font_script = font_script_path();
     options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
                             "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
     PrintedBooks printed;

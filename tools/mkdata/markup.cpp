@@ -2,14 +2,13 @@
 
 #include <vector>
 
+#include "text/markup_vocabulary.h"
+
 namespace corvel::mkdata {
 namespace {
 
-constexpr char16_t kOpen = u'\u00A4';
-constexpr char16_t kClose = u'\u00A7';
-
-std::u16string open(char16_t code) { return {kOpen, code}; }
-std::u16string close(char16_t code) { return {kClose, code}; }
+std::u16string open(char16_t code) { return {kMarkerOpen, code}; }
+std::u16string close(char16_t code) { return {kMarkerClose, code}; }
 
 bool high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
@@ -54,12 +53,12 @@ std::vector<Token> tokens(const Paragraph& p, std::set<char32_t>& supplementary)
 // What a token prints: the character itself, a supplementary character
 // without its glyph span, a variant's base reading.
 std::u16string printed_text(const Token& t) {
-  if (t.size() < 2 || t[0] != kOpen) return t;
+  if (t.size() < 2 || t[0] != kMarkerOpen) return t;
   std::u16string inner = t.substr(2, t.size() - 4);
   if (t[1] == u'X') inner = inner.substr(0, inner.find(u'>'));
   std::u16string out;
   for (size_t i = 0; i < inner.size(); ++i) {
-    if ((inner[i] == kOpen || inner[i] == kClose) && i + 1 < inner.size()) {
+    if ((inner[i] == kMarkerOpen || inner[i] == kMarkerClose) && i + 1 < inner.size()) {
       ++i;
       continue;
     }

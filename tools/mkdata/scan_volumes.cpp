@@ -185,8 +185,12 @@ void paint_printed_page(QPainter& p, const PageContent& c) {
   for (int r = 0; r < kRegisters; ++r)
     p.drawText(QRectF(kRight + 4, g.register_top(r), 20, g.register_height), Qt::AlignCenter,
                QString(QChar(u'a' + r)));
-  // The margin number: the printed page, as real text.
-  p.setFont(serif(11));
+  // The margin number: the printed page, as real text, in a Latin face whose
+  // digits a text extractor reads as one word.
+  QFont digits(QStringLiteral("DejaVu Serif"));
+  digits.setStyleHint(QFont::Serif);
+  digits.setPointSizeF(11);
+  p.setFont(digits);
   p.drawText(QRectF(kLeft, kBottom + 20, kRight - kLeft, 24), Qt::AlignCenter, QString::number(c.printed_page));
 }
 
