@@ -72,10 +72,29 @@ DesktopEntry read_desktop_entry(const QString& path) {
   return entry;
 }
 
+// The icon files of the hicolor theme and the old pixmaps folder, for a
+// desktop without a theme of its own (where fromTheme finds nothing).
+QIcon icon_file_named(const QString& name) {
+  QIcon icon;
+  for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+      const QString file = QStringLiteral("%1/icons/hicolor/%2/apps/%3.png").arg(data, QLatin1String(size), name);
+      if (QFileInfo::exists(file)) icon.addFile(file);
+    }
+    if (!icon.isNull()) return icon;
+    for (const char* extension : {"png", "xpm"}) {
+      const QString file = QStringLiteral("%1/pixmaps/%2.%3").arg(data, name, QLatin1String(extension));
+      if (QFileInfo::exists(file)) return QIcon(file);
+    }
+  }
+  return icon;
+}
+
 QIcon icon_named(const QString& name) {
   if (name.isEmpty()) return {};
   if (QFileInfo(name).isAbsolute()) return QFileInfo::exists(name) ? QIcon(name) : QIcon();
-  return QIcon::fromTheme(name);
+  const QIcon themed = QIcon::fromTheme(name);
+  return themed.isNull() ? icon_file_named(name) : themed;
 }
 
 QIcon find_reader_icon(const QString& executable) {
@@ -92,7 +111,7 @@ QIcon find_reader_icon(const QString& executable) {
       if (!icon.isNull()) return icon;
     }
   }
-  QIcon icon = QIcon::fromTheme(base);
+  QIcon icon = icon_named(base);
   if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
   return icon;
 }
