@@ -4,8 +4,11 @@
 // open (the file opened again, as every command does). Runs on the
 // offscreen platform unless a display is set.
 //
-//   scan_pane_bench DATA_DIR [--rounds N]
+//   scan_pane_bench DATA_DIR [--rounds N] [--pictures FOLDER]
 //
+// With --pictures, the window with a page of each family in the pane, and
+// the reader and folder settings dialogs, are saved there as PNG files
+// (drawn by Qt itself, so that they show on any platform).
 // DATA_DIR is a data folder built with corvel-mkdata --scans (its
 // base/Veltar.sds names the scan folders), copied to a scratch folder first
 // because the window writes the edition settings back.
@@ -24,6 +27,10 @@
 #include "scans/catalogue_editions.h"
 #include "shell/corvel_app.h"
 #include "shell/main_frame.h"
+#include "shell/scans/dlg_folders.h"
+#include "shell/scans/dlg_setup.h"
+#include "shell/scans/folder_settings_model.h"
+#include "shell/scans/reader_setup_model.h"
 #include "text/utf16.h"
 
 using namespace corvel;
@@ -59,8 +66,11 @@ int main(int argc, char** argv) {
   }
   const fs::path source = argv[1];
   int rounds = 40;
-  for (int i = 2; i + 1 < argc; ++i)
+  QString pictures;
+  for (int i = 2; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--pictures") pictures = QString::fromLocal8Bit(argv[i + 1]);
+  }
 
   QTemporaryDir scratch;
   fs::copy(source, fs::path(scratch.path().toStdString()) / "data", fs::copy_options::recursive);
@@ -121,12 +131,28 @@ int main(int argc, char** argv) {
     }
     std::printf("%-5s %zu volumes, pane %dx%d, page drawn %dx%d px\n", family.c_str(), lines_by_file.size(),
                 pane.width(), pane.height(), pane.PageImage().width(), pane.PageImage().height());
+    if (!pictures.isEmpty()) {
+      frame.grab().save(pictures + QStringLiteral("/window-%1.png").arg(QString::fromStdString(family)));
+    }
   }
   for (auto& [family, f] : by_family) {
     print(family.c_str(), "another volume", f.first_of_volume);
     print(family.c_str(), "the same volume", f.same_volume);
   }
   std::printf("target: under 300 ms from the command to the painted page\n");
+  if (!pictures.isEmpty()) {
+    // The two settings dialogs, shown without running them.
+    ReaderSetupModel readers(frame.ReaderConfiguration());
+    CDlgSetup setup(readers, &frame);
+    setup.show();
+    QCoreApplication::processEvents();
+    setup.grab().save(pictures + QStringLiteral("/dialog-5241.png"));
+    FolderSettingsModel folders(editions->editions());
+    CDlgFolders folder_dialog(folders, &frame);
+    folder_dialog.show();
+    QCoreApplication::processEvents();
+    folder_dialog.grab().save(pictures + QStringLiteral("/dialog-5253.png"));
+  }
   frame.close();
   return 0;
 }
