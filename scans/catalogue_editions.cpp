@@ -216,7 +216,10 @@ PageLookup CatalogueEditions::edition_page(int line, int edition) const {
   if (volume < 0 || volume >= static_cast<int>(info.volume_files.size()))
     return failed("the volume is outside the edition or the folder was not walked");
   const std::u16string& volume_file = info.volume_files[static_cast<size_t>(volume)];
-  if (volume_file.empty()) return failed("the volume is missing");
+  if (volume_file.empty()) {
+    const bool flagged = volume < static_cast<int>(info.missing.size()) && info.missing[static_cast<size_t>(volume)];
+    return failed(flagged ? "the volume is flagged missing" : "the edition folder has no scan file for this volume");
+  }
 
   PageLookup r;
   r.file = to_utf8(info.folder) + "/" + to_utf8(volume_file);

@@ -26,7 +26,7 @@ struct LinuxReader {
 };
 
 // Page options from each program's own help (--help or its manual page):
-//   evince, atril, xreader  -i, --page-index=NUMBER   page by its index
+//   evince, atril           -i, --page-index=NUMBER   page by its index
 //   okular                  -p, --page <number>
 //   zathura                 -P, --page=number
 //   qpdfview                qpdfview [options] [--] [file[#page]]
@@ -34,7 +34,7 @@ struct LinuxReader {
 //   djview (djview4)        -page=PAGE
 constexpr LinuxReader kLinuxReaders[] = {
     {"EVINCE", "--page-index=<page> <file>"}, {"ATRIL", "--page-index=<page> <file>"},
-    {"XREADER", "--page-index=<page> <file>"}, {"OKULAR", "-p <page> <file>"},
+    {"OKULAR", "-p <page> <file>"},
     {"ZATHURA", "--page=<page> <file>"},        {"QPDFVIEW", "<file>#<page>"},
     {"MUPDF", "<file> <page>"},                 {"DJVIEW", "-page=<page> <file>"},
 };

@@ -22,8 +22,9 @@ using DetectedReaders = std::array<std::optional<std::string>, kReaderFamilyCoun
 void apply_detected_readers(ReaderConfig& config, const DetectedReaders& detected);
 
 // The template known for a reader of a family, by its path: the four
-// readers of the original platform and the Linux readers evince, atril,
-// xreader, okular, zathura, qpdfview, mupdf and djview. "" when unknown.
+// Windows readers named by their paths (Foxit, Adobe, WinDjView, CAJViewer)
+// and the Linux readers evince, atril,
+// okular, zathura, qpdfview, mupdf and djview. "" when unknown.
 std::string known_template(ReaderFamily family, const std::string& reader_path);
 
 // Asks the desktop (GIO; link corvel_scans_desktop) and applies the answer.

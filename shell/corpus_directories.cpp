@@ -12,8 +12,6 @@ DDir* CorpusDirectories::directory(int i) const {
 bool CorpusDirectories::open_catalogue(const std::string& path) {
   if (directories_.empty()) directories_.push_back(std::make_unique<DDir>());
   DDir* dir = directories_[0].get();
-  editions_.reset();
-  opening_walk_ = {};
   remember_data_folder(path);
   ensure_base_folder();
   if (!dir->open(path)) {
@@ -21,16 +19,7 @@ bool CorpusDirectories::open_catalogue(const std::string& path) {
     return false;
   }
   current_ = status_ = dir;
-  // The edition settings are read and the edition folders walked with the
-  // catalogue; the second edition's volume codes come from the data folder.
-  editions_ = std::make_unique<CatalogueEditions>(*dir);
-  opening_walk_ = editions_->open_settings();
-  editions_->read_volume_list(volume_list_file(data_folder()));
   return true;
-}
-
-void CorpusDirectories::close_catalogues() {
-  if (editions_) editions_->close();
 }
 
 bool CorpusDirectories::open_author_directory(const std::string& catalogue_path) {

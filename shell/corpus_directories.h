@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "corpus/dir_base.h"
-#include "scans/catalogue_editions.h"
 
 namespace corvel {
 
@@ -30,14 +29,6 @@ class CorpusDirectories {
   // cannot be opened.
   bool open_author_directory(const std::string& catalogue_path);
 
-  // The corpus catalogue's scanned editions (null before a successful
-  // open), and how the walk of its edition folders at open ended (its
-  // message is for the window to show).
-  CatalogueEditions* editions() const { return editions_.get(); }
-  const WalkOutcome& opening_walk() const { return opening_walk_; }
-  // At shutdown: the corpus catalogue writes back its scanned-edition settings.
-  void close_catalogues();
-
   int count() const { return static_cast<int>(directories_.size()); }
   // Null for an index out of range.
   DDir* directory(int i) const;
@@ -47,8 +38,6 @@ class CorpusDirectories {
 
  private:
   std::vector<std::unique_ptr<DDir>> directories_;
-  std::unique_ptr<CatalogueEditions> editions_;
-  WalkOutcome opening_walk_;
   DDir* current_ = nullptr;
   DDir* author_ = nullptr;
   DDir* status_ = nullptr;

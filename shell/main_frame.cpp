@@ -567,8 +567,8 @@ void CMainFrame::OnListPageChanged(int index) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
-  directories_.close_catalogues();
-  // The settings file is saved here once it exists.
+  // The directories write back their scanned-edition settings here once
+  // they keep any; the settings file is saved here once it exists.
   navigation_.book().close();
   event->accept();
 }

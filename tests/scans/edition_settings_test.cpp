@@ -2,6 +2,7 @@
 // writer killed while it saves.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -150,6 +151,28 @@ TEST(EditionSettings, Close_WritesUnlessKeepSettings) {
     EXPECT_TRUE(back.editions()[1].missing[7]);
     EXPECT_EQ(reopened.kept_values(), (std::vector<int>{3, 4}));
   }
+}
+
+// Closing a catalogue whose settings did not change leaves the file alone
+// (a read-only data folder closes quietly).
+TEST(EditionSettings, UnchangedSettings_AreNotRewritten) {
+  TempFolder dir;
+  const std::string path = one_line_catalogue(dir.path(), false);
+  DDir catalogue;
+  ASSERT_TRUE(catalogue.open(path));
+  CatalogueEditions editions(catalogue);
+  editions.ensure_default_editions();
+  ASSERT_TRUE(editions.save_settings());
+  const std::string sds = dir / "base/Veltar.sds";
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(sds, old_time);
+  ::chmod((dir / "base").c_str(), 0555);  // as on a read-only folder (root writes anyway)
+  EXPECT_TRUE(editions.close());
+  ::chmod((dir / "base").c_str(), 0755);
+  EXPECT_EQ(fs::last_write_time(sds), old_time);
+  editions.editions()[0].start_pages[3] = 9;
+  EXPECT_TRUE(editions.close());
+  EXPECT_NE(fs::last_write_time(sds), old_time);
 }
 
 // A writer killed at any moment leaves the old file or the whole new one.

@@ -184,7 +184,6 @@ TEST(DetectDefaults, KnownTemplates) {
       {ReaderFamily::kImageBooks, "/usr/bin/evince", ""},
       {ReaderFamily::kPdf, "/usr/bin/evince", "--page-index=<page> <file>"},
       {ReaderFamily::kDjvu, "/usr/bin/atril", "--page-index=<page> <file>"},
-      {ReaderFamily::kPdf, "/usr/bin/xreader", "--page-index=<page> <file>"},
       {ReaderFamily::kPdf, "/usr/bin/okular", "-p <page> <file>"},
       {ReaderFamily::kPdf, "/usr/bin/zathura", "--page=<page> <file>"},
       {ReaderFamily::kPdf, "/usr/bin/qpdfview", "<file>#<page>"},
