@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "corpus/data_folder.h"
 #include "shell/cool_bar.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
@@ -342,9 +343,8 @@ void CMainFrame::OpenCorpus(const std::string& path) {
     return;
   }
   DDir* catalogue = directories_.current();
-  // The editions were read and walked with the catalogue; a folder that
-  // could not be entered is reported before the tree shows the catalogue.
-  scans_->open_catalogue(directories_.editions(), directories_.opening_walk());
+  // The editions are read and walked before the tree shows the catalogue.
+  scans_->open_catalogue(catalogue, data_folder());
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -567,8 +567,8 @@ void CMainFrame::OnListPageChanged(int index) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
-  // The directories write back their scanned-edition settings here once
-  // they keep any; the settings file is saved here once it exists.
+  scans_->close_catalogue();
+  // The settings file is saved here once it exists.
   navigation_.book().close();
   event->accept();
 }

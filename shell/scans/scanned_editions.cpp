@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <span>
 
+#include "corpus/catalogue_paths.h"
 #include "corpus/dir_base.h"
 #include "scans/reader_command.h"
 #include "scans/reader_detect.h"
@@ -63,10 +64,20 @@ ScannedEditions::~ScannedEditions() = default;
 // by this library (it sits after corvel_scans on the link line).
 void ScannedEditions::detect_readers() { apply_detected_readers(readers_, query_default_readers()); }
 
-void ScannedEditions::open_catalogue(CatalogueEditions* editions, const WalkOutcome& opening_walk) {
-  editions_ = editions;
-  if (editions_) report_walk(opening_walk);
+void ScannedEditions::open_catalogue(DDir* corpus, const std::string& data_folder) {
+  editions_.reset();
+  if (!corpus) {
+    host_.editions_changed();
+    return;
+  }
+  editions_ = std::make_unique<CatalogueEditions>(*corpus);
+  report_walk(editions_->open_settings());
+  editions_->read_volume_list(volume_list_file(data_folder));
   host_.editions_changed();
+}
+
+void ScannedEditions::close_catalogue() {
+  if (editions_) editions_->close();
 }
 
 std::vector<std::pair<int, QString>> ScannedEditions::menu_entries() const {

@@ -67,12 +67,13 @@ class ScannedEditions {
   void detect_readers();
   void set_reader_starter(ReaderStarter starter) { start_reader_ = std::move(starter); }
 
-  // The corpus catalogue opened with its editions read and walked (null:
-  // no catalogue); a walk that could not enter a folder is reported.
-  // The editions belong to the open directories and must outlive their
-  // use here (the next open_catalogue replaces them).
-  void open_catalogue(CatalogueEditions* editions, const WalkOutcome& opening_walk);
-  CatalogueEditions* editions() const { return editions_; }
+  // The corpus catalogue opened: its edition settings are read and its
+  // folders walked (a folder that cannot be entered is reported), then the
+  // second edition's volume list is read from data_folder.
+  void open_catalogue(DDir* corpus, const std::string& data_folder);
+  // Writes the editions back (shutdown).
+  void close_catalogue();
+  CatalogueEditions* editions() const { return editions_.get(); }
 
   // The entries of the editions menu: command 45011 + edition and caption.
   std::vector<std::pair<int, QString>> menu_entries() const;
@@ -101,7 +102,7 @@ class ScannedEditions {
   ScannedEditionsHost& host_;
   CFileView* pane_;
   ReaderConfig readers_;
-  CatalogueEditions* editions_ = nullptr;
+  std::unique_ptr<CatalogueEditions> editions_;
   ReaderStarter start_reader_;
 };
 

@@ -142,9 +142,11 @@ class DialogsTest : public QObject {
         caption = sub->windowTitle();
         QVERIFY(!sub->OkButton()->isEnabled());  // no path yet
         sub->PathEdit()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), sub->PathEdit());
         type_text(QStringLiteral("/usr/bin/djview4"));
         QVERIFY(sub->OkButton()->isEnabled());
         sub->CommandEdit()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), sub->CommandEdit());
         type_text(QStringLiteral("-page=<page> <file>"));
         QTest::mouseClick(sub->OkButton(), Qt::LeftButton);
       });
@@ -162,6 +164,7 @@ class DialogsTest : public QObject {
       QVERIFY(sub->PathEdit()->isReadOnly());
       QVERIFY(!sub->BrowseButton()->isEnabled());
       sub->CommandEdit()->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), sub->CommandEdit());
       sub->CommandEdit()->selectAll();
       type_text(QStringLiteral("<file> -p <page>"));
       QTest::mouseClick(sub->OkButton(), Qt::LeftButton);
@@ -243,6 +246,10 @@ class DialogsTest : public QObject {
       QVERIFY(start);
       prefill = start->PageEdit()->value();
       start->PageEdit()->setFocus();
+      // The spin box's focus is its line edit's.
+      QTRY_VERIFY(QApplication::focusWidget() &&
+                  (QApplication::focusWidget() == start->PageEdit() ||
+                   QApplication::focusWidget()->parentWidget() == start->PageEdit()));
       start->PageEdit()->selectAll();
       type_text(QStringLiteral("7"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

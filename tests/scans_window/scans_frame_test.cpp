@@ -406,6 +406,7 @@ class ScansFrameTest : public QObject {
       QVERIFY(dialog);
       QCOMPARE(dialog->windowTitle(), QStringLiteral("文件夾設置"));
       dialog->FolderEdit()->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), dialog->FolderEdit());
       dialog->FolderEdit()->selectAll();
       type_text(scans("中華"));
       // Volume 2 (row 1) unchecked and volume 3 checked: 卷2.pdf then goes
@@ -442,6 +443,7 @@ class ScansFrameTest : public QObject {
       QVERIFY(dialog);
       QTest::mouseClick(dialog->EmbeddedButton(ReaderFamily::kPdf), Qt::LeftButton);
       dialog->TemplateEdit(ReaderFamily::kPdf)->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), dialog->TemplateEdit(ReaderFamily::kPdf));
       QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<file>#page=<page>"));
       dialog->accept();
     });
