@@ -1,4 +1,4 @@
-// Reader command lines: the parameter string of the Part's examples, the
+// Reader command lines: the parameter string of the known readers' examples, the
 // Windows splitting rules, and the arguments a started program receives.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(BuildParameters, ThePartsExamples) {
+TEST(BuildParameters, KnownReadersExamples) {
   EXPECT_EQ(build_parameters("-NoRegister <file> -n <page>", "D:\\b\\1.pdf", "12"),
             "-NoRegister \"D:\\b\\1.pdf\" -n 12");
   EXPECT_EQ(build_parameters("<file>page=<page>", "D:\\b\\1.caj", "12"), "\"D:\\b\\1.caj\" \"page=12\"");

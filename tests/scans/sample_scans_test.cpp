@@ -32,26 +32,12 @@ std::string shell_quoted(const std::string& s) {
   return q + "'";
 }
 
-// The PDF's text without blanks, compatibility forms folded (NFKC: ⼀ is 一).
+// The text without blanks. No folding: a copied 车 must not come out as ⻋.
 std::u16string without_blanks(const QString& text) {
   std::u16string out;
-  for (QChar c : text.normalized(QString::NormalizationForm_KC))
+  for (QChar c : text)
     if (!c.isSpace()) out += char16_t(c.unicode());
   return out;
-}
-
-// Whether `text` holds `expected` where a character may also come out as a
-// radical form (U+2E80–U+2FDF): the PDF's embedded font maps a few
-// ideographs to the radical that shares their glyph (车 as ⻋), and a text
-// extractor returns that.
-bool holds_text(const std::u16string& text, const std::u16string& expected) {
-  const auto same = [](char16_t shown, char16_t wanted) { return shown == wanted || (shown >= 0x2E80 && shown < 0x2FE0); };
-  for (size_t at = 0; at + expected.size() <= text.size(); ++at) {
-    size_t i = 0;
-    while (i < expected.size() && same(text[at + i], expected[i])) ++i;
-    if (i == expected.size()) return true;
-  }
-  return false;
 }
 
 class SampleScans : public ::testing::Test {
@@ -130,7 +116,7 @@ TEST_F(SampleScans, PdfPageShowsTheTextAndTheMarginNumber) {
       EXPECT_EQ(to_utf8(trailing), r.printed_page) << r.page;
       const std::u16string expected =
           without_blanks(QString::fromStdU16String(title(line)).left(8));
-      EXPECT_TRUE(holds_text(without_blanks(text), expected))
+      EXPECT_NE(without_blanks(text).find(expected), std::u16string::npos)
           << to_utf8(title(line)) << " not in " << text.toStdString();
       ++checked;
     }
