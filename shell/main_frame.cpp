@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "corpus/data_folder.h"
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
 #include "shell/display_menu.h"
@@ -92,13 +93,6 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CFileView::CFileView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(0xf0, 0xf1, 0xf3));
-  setPalette(p);
-}
-
 // ---- creation ----
 
 CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
@@ -118,6 +112,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   text_view_->resize(100, 100);
   reader_view_->resize(100, 100);
   setCentralWidget(splitter_);
+  scans_.reset(new ScannedEditions(static_cast<ScannedEditionsHost&>(*this), reader_view_));
 
   CreateActions();
   BuildMenuBar();
@@ -137,6 +132,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   fonts.body.Apply();
   fonts.note.Apply();
   rebuild_reading_styles();
+  scans_->detect_readers();
   reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
   // A face named in the fonts but not installed (宋体 on most desktops
   // other than Windows) falls back to the reading faces, then to the
@@ -167,7 +163,15 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() { UnregisterGlyphFont(); }
+CMainFrame::~CMainFrame() {
+  // The bars are deleted with the window's children, after this part of
+  // the frame is gone: their visibility signals must not reach it then.
+  for (QObject* bar : {static_cast<QObject*>(tool_bar_), static_cast<QObject*>(catalogue_bar_),
+                       static_cast<QObject*>(list_bar_)}) {
+    if (bar) bar->disconnect(this);
+  }
+  UnregisterGlyphFont();
+}
 
 void CMainFrame::CreateActions() {
   for (const CommandInfo& c : command_table()) {
@@ -369,6 +373,7 @@ void CMainFrame::ApplyCatalogueFont() {
 
 void CMainFrame::OpenCorpus(const std::string& path) {
   if (!directories_.open_catalogue(path)) {
+    scans_->open_catalogue(nullptr, {});
     browse_->open_catalogue(nullptr);
     SetPane(0, IdleText());
     UpdateCommandUI();
@@ -376,6 +381,8 @@ void CMainFrame::OpenCorpus(const std::string& path) {
     return;
   }
   DDir* catalogue = directories_.current();
+  // The editions are read and walked before the tree shows the catalogue.
+  scans_->open_catalogue(catalogue, data_folder());
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -481,6 +488,29 @@ bool CMainFrame::run_search_command() {
 
 void CMainFrame::line_opened() { UpdateCommandUI(); }
 
+void CMainFrame::open_volume(TLine* line, int volume) { scans_->open_volume(line, volume, AuthorDirectory()); }
+
+void CMainFrame::open_edition(int edition, TLine* line) { scans_->open_edition(edition, line, AuthorDirectory()); }
+
+// ---- the scanned editions' host ----
+
+void CMainFrame::show_status_note(const QString& text) { statusBar()->showMessage(text, 5000); }
+
+void CMainFrame::show_reader_pane() {
+  SwitchWindow(1);
+  UpdateCommandUI();
+}
+
+void CMainFrame::editions_changed() {
+  const std::vector<std::pair<int, QString>> entries = scans_->menu_entries();
+  browse_->tree()->set_edition_entries(entries);
+  browse_->title_author_grid()->set_edition_entries(entries);
+  browse_->result_grid()->set_edition_entries(entries);
+  // Captions carry the missing marks the walk may have changed.
+  browse_->tree()->RefreshCaptions();
+  browse_->tree()->viewport()->update();
+}
+
 // ---- commands ----
 
 QAction* CMainFrame::Action(int id) const {
@@ -536,6 +566,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
     case cmd::kAbout: ShowAbout(); break;
+    case cmd::kReaderSettings: scans_->edit_readers(); break;
+    case cmd::kEditionFolders:
+      if (directories_.count() > 0 && directories_.current()) scans_->edit_folders();
+      break;
     case cmd::kFirstText: navigation_.first(); break;
     case cmd::kPreviousText: navigation_.previous(); break;
     case cmd::kNextText: navigation_.next(); break;
@@ -605,8 +639,8 @@ void CMainFrame::OnListPageChanged(int index) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
-  // The directories write back their scanned-edition settings here once
-  // they keep any; the settings file is saved here once it exists.
+  scans_->close_catalogue();
+  // The settings file is saved here once it exists.
   navigation_.book().close();
   event->accept();
 }

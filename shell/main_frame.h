@@ -18,6 +18,8 @@
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
+#include "shell/scans/file_view.h"
+#include "shell/scans/scanned_editions.h"
 
 class QAction;
 class QComboBox;
@@ -56,15 +58,7 @@ class CCorvelView : public QWidget {
   std::unique_ptr<CFShowPane> reading_;
 };
 
-// The embedded reader view; empty until the scanned-edition readers fill it.
-class CFileView : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit CFileView(QWidget* parent);
-};
-
-class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost {
+class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost, private ScannedEditionsHost {
   Q_OBJECT
 
  public:
@@ -109,6 +103,10 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
   TMainTab* ListTab() const { return list_tab_; }
   QSplitter* Splitter() const { return splitter_; }
+  CFileView* ReaderView() const { return reader_view_; }
+  // The scanned editions and the reader configuration (Part of the settings).
+  ScannedEditions& Scans() { return *scans_; }
+  ReaderConfig& ReaderConfiguration() { return scans_->reader_config(); }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
   QString HitPaneText() const;
@@ -135,6 +133,14 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void grid_filled() override;
   bool run_search_command() override;
   void line_opened() override;
+  void open_volume(TLine* line, int volume) override;
+  void open_edition(int edition, TLine* line) override;
+
+  // ScannedEditionsHost (show_message is BrowseHost's too)
+  void show_status_note(const QString& text) override;
+  void show_reader_pane() override;
+  void editions_changed() override;
+  QWidget* dialog_parent() override { return this; }
 
  private:
   void CreateActions();
@@ -187,6 +193,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   // the settings file keeps them.
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
+  std::unique_ptr<ScannedEditions> scans_;
 };
 
 }  // namespace corvel
