@@ -21,6 +21,13 @@ QString user_manual_path(const QString& application_folder) {
   return application_folder + QStringLiteral("/Veltar續Veltar全文檢索系統使用說明.htm");
 }
 
+QString corpus_credits() {
+  return QStringLiteral(
+      "語料：npm 套件 chinese-poetry 2.0.1（中華古詩詞數據庫，"
+      "github.com/chinese-poetry/chinese-poetry-npm），MIT 許可證發佈。\n"
+      "補字：取自花園明朝字體（GlyphWiki），見 /usr/share/doc/fonts-hanazono。");
+}
+
 QString help_text() {
   QString t;
   t += QString::fromUtf16(kProductName) + QStringLiteral("使用說明\n\n");
@@ -54,7 +61,11 @@ CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf16(kProductName) + QStringLiteral("使用說明"));
   auto* text = new QPlainTextEdit(help_text(), this);
   text->setReadOnly(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  auto* buttons = new QDialogButtonBox(this);
+  // The button reads as every other confirming button of the program.
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("help_ok"));
+  ok->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
@@ -94,6 +105,11 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
   layout->setSpacing(10);
   layout->addWidget(heading);
   layout->addWidget(new QLabel(QStringLiteral("古籍全文檢索與閱讀"), this));
+  auto* credits = new QLabel(corpus_credits(), this);
+  credits->setObjectName(QStringLiteral("corpus_credits"));
+  credits->setWordWrap(true);
+  credits->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(credits);
   layout->addWidget(manual);
   layout->addSpacing(8);
   layout->addLayout(row);
