@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+#include "corpus/catalogue_head.h"
+#include "corpus/catalogue_paths.h"
+#include "corpus/dir_base.h"
 #include "corpus/search_alphabet.h"
 #include "corpus/text_index.h"
 #include "text/file_bytes.h"
@@ -62,6 +65,28 @@ TEST(SamplePairFile, PhrasesFromTheStoredTextsAnswerAsWithout) {
   EXPECT_GT(found, 1000u);
   EXPECT_GT(planned, 1000u);
   EXPECT_TRUE(with.has_pair_file());
+}
+
+TEST(SampleCatalogueHead, GivesTheLoadedCataloguesCountsAndFailsWhenCut) {
+  // What corvel-cli search checks an index against, without loading.
+  for (const std::string& path : {kSampleData + "/Veltar.sdc", author_catalogue_file(kSampleData + "/Veltar.sdc")}) {
+    SCOPED_TRACE(path);
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no sample data folder";
+    DDir loaded;
+    ASSERT_TRUE(loaded.open(path));
+    CatalogueHead head;
+    ASSERT_TRUE(read_catalogue_head(path, head));
+    EXPECT_EQ(head.lines, static_cast<uint32_t>(loaded.line_count()));
+    EXPECT_EQ(head.columns, static_cast<uint32_t>(loaded.column_count()));
+    // Cut inside the records before the lines: no head.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_file_bytes(path, bytes));
+    const std::string cut = (std::filesystem::temp_directory_path() / "corvel-head-cut.sdc").string();
+    bytes.resize(4096);
+    ASSERT_TRUE(write_file_atomically(cut, bytes));
+    EXPECT_FALSE(read_catalogue_head(cut, head));
+    std::filesystem::remove(cut);
+  }
 }
 
 }  // namespace
