@@ -16,18 +16,25 @@ CCorvelApp::~CCorvelApp() = default;
 
 bool CCorvelApp::InitInstance() {
   frame_ = std::make_unique<CMainFrame>(folder_);
-  // The zoomed flag comes from the settings file; without one the frame
-  // opens normally sized.
-  QSize size(1180, 760);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect room = screen->availableGeometry();
-    size = size.boundedTo(room.size());
-    frame_->resize(size);
-    frame_->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
-  } else {
-    frame_->resize(size);
+  // The settings file placed the frame, or start-up gives it the default
+  // place and size; the zoomed flag from the file shows it maximised.
+  if (!frame_->PlacementRestored()) {
+    QSize size(1180, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect room = screen->availableGeometry();
+      size = size.boundedTo(room.size());
+      frame_->resize(size);
+      frame_->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+      frame_->resize(size);
+    }
   }
-  frame_->show();
+  if (frame_->Zoomed()) {
+    frame_->showMaximized();
+  } else {
+    frame_->show();
+  }
+  frame_->ApplyRestoredBarSizes();
   frame_->OpenCorpus((folder_ + QStringLiteral("/data/Veltar.sdc")).toStdString());
   return true;
 }

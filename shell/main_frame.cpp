@@ -117,8 +117,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
   CreateBars();
   SetUpFonts();
-  // The settings file is read here once it exists; until then every
-  // setting keeps its default.
+  LoadSettings();
   RegisterGlyphFont();
   ApplyCatalogueFont();
   ReadingFonts& fonts = reading_fonts();
@@ -465,6 +464,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
     case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
     case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
+    case cmd::kCatalogueFont: EditCatalogueFont(); break;
+    case cmd::kBodyFont:
+    case cmd::kTitleFont:
+    case cmd::kNoteFont: EditTextFont(id); break;
     case cmd::kInternet:
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
@@ -534,8 +537,16 @@ void CMainFrame::OnListPageChanged(int index) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
   // The directories write back their scanned-edition settings here once
-  // they keep any; the settings file is saved here once it exists.
+  // they keep any.
   navigation_.book().close();
+  // Once per run, whatever closes the frame; a failure is reported and
+  // does not keep the frame open.
+  if (!settings_saved_) {
+    settings_saved_ = true;
+    if (!SaveSettings()) {
+      show_message(QStringLiteral("設置無法保存到 %1").arg(QString::fromStdString(settings_path_)));
+    }
+  }
   event->accept();
 }
 

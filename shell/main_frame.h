@@ -7,17 +7,21 @@
 // does lives in the model and the tables; the frame only wires and shows.
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/fonts.h"
+#include "scans/reader_config.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/command_table.h"
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
+#include "shell/settings/settings_records.h"
 
 class QAction;
 class QComboBox;
@@ -111,6 +115,29 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  ReaderConfig& ReaderConfiguration() { return reader_config_; }
+
+  // ---- the settings file (shell/settings/frame_settings.cpp) ----
+  // Where the settings are read from and written to.
+  const std::string& SettingsPath() const { return settings_path_; }
+  // Reads the settings file into the frame; a missing file keeps every
+  // default, a damaged one keeps the records before the damage (and says
+  // so in the status bar). Called once while the frame is created.
+  void LoadSettings();
+  // Writes every setting to the settings file atomically; false when it
+  // cannot be written (the old file is then untouched). Called once when
+  // the frame closes.
+  bool SaveSettings();
+  // The frame's settings as they would be saved now.
+  SettingsRecords CaptureSettings();
+  // The maximised flag read from the settings (start-up shows the frame
+  // maximised when it is set).
+  int Zoomed() const { return zoomed_; }
+  // True when the settings placed the window (start-up then leaves it).
+  bool PlacementRestored() const { return placement_restored_; }
+  // Once the frame is shown: gives each docked bar the size it had in its
+  // docking state, whatever room the restored window has.
+  void ApplyRestoredBarSizes();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -139,6 +166,10 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void RegisterGlyphFont();
   void UnregisterGlyphFont();
   void ApplyCatalogueFont();
+  // Commands 43005 and 43007 to 43009 (shell/settings/font_commands.cpp).
+  void EditCatalogueFont();
+  void EditTextFont(int command);
+  void ApplySettings(const SettingsRecords& records, int last_record_read);
   void SwitchWindow(int state);
   void OnListPageChanged(int index);
   void SetPane(int pane, const QString& text);
@@ -172,10 +203,17 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   std::map<int, QAction*> actions_;
   CorpusDirectories directories_;
   NavigationModel navigation_{*this};
-  // The column-width lists of both grids live in the panels (widths()) until
-  // the settings file keeps them.
+  // The column-width lists of both grids live in the panels (widths()).
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
+  ReaderConfig reader_config_;
+  std::string settings_path_;
+  bool placement_restored_ = false;
+  bool settings_saved_ = false;
+  // The two option bytes the file carries without effect, written back as read.
+  bool reserved_options_[2] = {true, true};
+  // The bar sizes read from the file, for ApplyRestoredBarSizes.
+  std::optional<std::array<BarSizes, 2>> restored_bar_sizes_;
 };
 
 }  // namespace corvel
