@@ -171,8 +171,7 @@ bool CMainFrame::SaveSettings() {
   if (settings_path_.empty()) settings_path_ = settings_path_for(application_folder_);
   const SettingsRecords records = CaptureSettings();
   zoomed_ = records.maximised;
-  const std::vector<uint8_t> bytes = write_settings(records);
-  return make_settings_folder(settings_path_) && write_file_atomically(settings_path_, bytes);
+  return save_settings_file(settings_path_, records);
 }
 
 }  // namespace corvel

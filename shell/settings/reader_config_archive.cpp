@@ -39,9 +39,13 @@ bool read_group(ArchiveReader& archive, ReaderConfig& c, std::size_t family) {
     return false;
   }
   c.selected_indexes[family] = selected;
-  std::vector<ReaderEntry> list(count);
-  for (ReaderEntry& entry : list) {
+  // Entry by entry rather than sized from the count: an entry in memory is
+  // larger than its smallest form in the file, and the count is not trusted.
+  std::vector<ReaderEntry> list;
+  for (uint32_t i = 0; i < count; ++i) {
+    ReaderEntry entry;
     if (!read_text(archive, entry.path) || !read_text(archive, entry.second_field)) return false;
+    list.push_back(std::move(entry));
   }
   c.reader_lists[family] = std::move(list);
   return true;

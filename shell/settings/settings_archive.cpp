@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "shell/settings/reader_config_archive.h"
+#include "shell/settings/settings_location.h"
 #include "text/archive.h"
+#include "text/file_bytes.h"
 
 namespace corvel {
 namespace {
@@ -106,6 +108,10 @@ std::vector<uint8_t> write_settings(const SettingsRecords& r) {
   for (const std::vector<int32_t>& widths : r.result_widths) write_widths(a, widths);
   write_widths(a, r.title_author_widths);
   return a.bytes();
+}
+
+bool save_settings_file(const std::string& path, const SettingsRecords& records) {
+  return make_settings_folder(path) && write_file_atomically(path, write_settings(records));
 }
 
 SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords& r) {

@@ -39,6 +39,11 @@ struct SettingsReadResult {
 // are not taken keep what they held.
 SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords& records);
 
+// Writes the records to path atomically (settings_location.h's folder made
+// first when missing): path then holds either its old content or the whole
+// new file. False when it cannot be written; path is then untouched.
+bool save_settings_file(const std::string& path, const SettingsRecords& records);
+
 // A settings file larger than this is not a settings file: it is refused
 // whole rather than read into memory.
 inline constexpr uint64_t kMaxSettingsFileBytes = uint64_t{16} << 20;
