@@ -36,7 +36,7 @@ uint32_t RgbFromColor(const QColor& color) {
 }
 
 CDlgFont::CDlgFont(const FontDialogValues& values, bool with_colours, QWidget* parent)
-    : QDialog(parent), values_(values), with_colours_(with_colours) {
+    : QDialog(parent), values_(values), with_colours_(with_colours), size_before_typing_(values.size) {
   setObjectName(QStringLiteral("CDlgFont%1").arg(kTemplateId));
   setWindowTitle(QStringLiteral("字體"));
   BuildControls();
@@ -54,6 +54,8 @@ CDlgFont::CDlgFont(const FontDialogValues& values, bool with_colours, QWidget* p
   sample_->setPlainText(kSampleText);
   DrawSample();
   FillCharsetBox();
+  face_box_->edit()->setFocus();
+  face_box_->edit()->selectAll();
 }
 
 void CDlgFont::BuildControls() {
@@ -210,12 +212,16 @@ void CDlgFont::OnStyleChosen(int row) {
 void CDlgFont::OnSizeChosen(int row) {
   if (const std::optional<int> size = accepted_size(size_box_->entry(row).toStdU16String())) {
     values_.size = *size;
+    size_before_typing_ = *size;
     DrawSample();
   }
 }
 
+// The typed text is taken as a whole: "100" typed digit by digit passes
+// through "10" on its way, which must not become the size once "100" is
+// refused. Text that is no size leaves the size as it was before typing.
 void CDlgFont::OnSizeEdited(const QString& text) {
-  if (const std::optional<int> size = accepted_size(text.toStdU16String())) values_.size = *size;
+  values_.size = accepted_size(text.toStdU16String()).value_or(size_before_typing_);
 }
 
 void CDlgFont::OnCharsetChosen(int index) {

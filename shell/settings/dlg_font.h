@@ -81,6 +81,7 @@ class CDlgFont : public QDialog {
 
   FontDialogValues values_;
   bool with_colours_;
+  int size_before_typing_;
   int sample_draws_ = 0;
   SimpleComboBox* face_box_ = nullptr;
   SimpleComboBox* style_box_ = nullptr;
