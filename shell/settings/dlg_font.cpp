@@ -44,6 +44,8 @@ CDlgFont::CDlgFont(const FontDialogValues& values, bool with_colours, QWidget* p
   // The steps of opening, in order.
   FillFaceBox();
   size_box_->set_text(QString::number(values_.size));
+  size_box_->select_row(size_box_->list()->row(
+      size_box_->list()->findItems(QString::number(values_.size), Qt::MatchExactly).value(0)));
   PaintSwatch(text_swatch_, values_.text_colour);
   PaintSwatch(back_swatch_, values_.back_colour);
   for (QWidget* w : std::initializer_list<QWidget*>{text_swatch_, back_swatch_, text_button_, back_button_, text_label_,
@@ -126,8 +128,8 @@ void CDlgFont::BuildControls() {
   cancel->setAutoDefault(false);
 
   // Face, style and size side by side with their lists open, the buttons
-  // to the right; the character set under the face, the sample under the
-  // style and size, the colours below.
+  // to the right; the character set under the face, then the sample across
+  // the three boxes, then the colours.
   auto* grid = new QGridLayout(this);
   grid->addWidget(face_label, 0, 0);
   grid->addWidget(face_box_, 1, 0);
@@ -137,9 +139,9 @@ void CDlgFont::BuildControls() {
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   buttons->addStretch(1);
-  grid->addLayout(buttons, 1, 3, 3, 1);
-  grid->addWidget(charset_box_, 2, 0, Qt::AlignTop);
-  grid->addWidget(sample_, 2, 1, 1, 2);
+  grid->addLayout(buttons, 1, 3, 4, 1);
+  grid->addWidget(charset_box_, 2, 0);
+  grid->addWidget(sample_, 3, 0, 1, 3);
   auto* colours = new QHBoxLayout;
   colours->addWidget(text_label_);
   colours->addWidget(text_swatch_);
@@ -149,11 +151,13 @@ void CDlgFont::BuildControls() {
   colours->addWidget(back_swatch_);
   colours->addWidget(back_button_);
   colours->addStretch(1);
-  grid->addLayout(colours, 3, 0, 1, 3);
-  face_box_->setMinimumSize(200, 180);
-  style_box_->setMinimumSize(90, 180);
-  size_box_->setMinimumSize(56, 180);
-  sample_->setMinimumHeight(80);
+  grid->addLayout(colours, 4, 0, 1, 3);
+  grid->setColumnStretch(0, 1);
+  grid->setRowStretch(3, 1);
+  face_box_->setMinimumSize(220, 170);
+  style_box_->setFixedWidth(100);
+  size_box_->setFixedWidth(64);
+  sample_->setMinimumHeight(90);
   setTabOrder(face_box_->edit(), style_box_->edit());
   setTabOrder(style_box_->edit(), size_box_->edit());
   setTabOrder(size_box_->edit(), charset_box_);
@@ -233,6 +237,7 @@ void CDlgFont::OnCharsetChosen(int index) {
 void CDlgFont::ChooseColour(uint32_t& colour, QFrame* swatch) {
   QColorDialog chooser(ColorFromRgb(colour), this);
   chooser.setObjectName(QStringLiteral("colour_chooser"));
+  chooser.setWindowTitle(QStringLiteral("顏色"));
   if (chooser.exec() == QDialog::Accepted && chooser.currentColor().isValid()) colour = RgbFromColor(chooser.currentColor());
   PaintSwatch(swatch, colour);
   DrawSample();
