@@ -138,6 +138,12 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   // Once the frame is shown: gives each docked bar the size it had in its
   // docking state, whatever room the restored window has.
   void ApplyRestoredBarSizes();
+  // After a title, body or note font (reading_fonts()) changed and was
+  // applied: rebuilds the style set and shows the part on screen again in
+  // the new fonts, at the same place. The fonts are saved with the
+  // settings at close; the body font's size is the one value a zoom of the
+  // reading pane changes.
+  void TextFontChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

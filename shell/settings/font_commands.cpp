@@ -22,7 +22,10 @@ void CMainFrame::EditTextFont(int command) {
   if (!catalogue || catalogue->kind() == 0) return;
   ReadingFonts& fonts = reading_fonts();
   TRichEditFont& font = command == cmd::kBodyFont ? fonts.body : command == cmd::kTitleFont ? fonts.title : fonts.note;
-  if (!EditWithDialog(font, this)) return;
+  if (EditWithDialog(font, this)) TextFontChanged();
+}
+
+void CMainFrame::TextFontChanged() {
   rebuild_reading_styles();
   if (!navigation_.book().is_open()) return;
   // The part on screen again, in the new fonts, with its open notes and
