@@ -28,11 +28,9 @@ namespace corvel {
 
 class BufferedFileReader;
 
-// One catalogue column: its name is stored, the four ints are the grids'.
+// One catalogue column, as stored: its name.
 struct ColumnRecord {
   std::u16string name;
-  int a = -1, b = -1;
-  int c = 0, d = 0;
 };
 
 // Values of the stored modes.

@@ -92,8 +92,10 @@ CFileView::CFileView(QWidget* parent) : QWidget(parent) {
 
 // ---- creation ----
 
-CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
-    : QMainWindow(parent), application_folder_(application_folder) {
+CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const QString& settings_folder)
+    : QMainWindow(parent),
+      application_folder_(application_folder),
+      settings_folder_(settings_folder.isEmpty() ? application_folder : settings_folder) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(qs(product_caption()));
 
@@ -130,7 +132,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
   QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kGb2312Charset, kBig5Charset}) {
+  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
     for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
   }
   fallback.removeDuplicates();

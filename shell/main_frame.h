@@ -71,8 +71,11 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
 
  public:
   // application_folder: the folder the executable lives in, where the
-  // supplementary glyph font and the user manual are found.
-  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr);
+  // supplementary glyph font and the user manual are found. The settings
+  // file is named after the executable in settings_folder (the
+  // executable's folder; empty: application_folder).
+  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr,
+                      const QString& settings_folder = QString());
   ~CMainFrame() override;
 
   // Opens the corpus catalogue at path, its author directory beside it, and
@@ -188,6 +191,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int TitleAuthorRows() const;
 
   QString application_folder_;
+  QString settings_folder_;
   int zoomed_ = 0;
   QSplitter* splitter_ = nullptr;
   CCorvelView* text_view_ = nullptr;

@@ -245,7 +245,7 @@ std::u16string BufferedFileReader::convert_text(size_t begin, size_t end) const 
     case Encoding::Utf8:
       return from_utf8(std::string_view(reinterpret_cast<const char*>(b + begin), end - begin));
     default:
-      return decode_codepage(936, std::string_view(reinterpret_cast<const char*>(b + begin), end - begin));
+      return decode_codepage(kCodePageGbk, std::string_view(reinterpret_cast<const char*>(b + begin), end - begin));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/codepage.h"
+
 namespace corvel {
 namespace {
 
@@ -89,7 +91,7 @@ std::vector<CharsetName> charset_box_entries(const std::vector<uint8_t>& enumera
     if (!name) continue;
     const bool present = std::any_of(box.begin(), box.end(), [&](const CharsetName& c) { return c.name == name->name; });
     if (present) continue;
-    if (charset == kGb2312Charset || charset == kBig5Charset) {
+    if (charset == kCharsetGb2312 || charset == kCharsetBig5) {
       box.insert(box.begin(), *name);
     } else {
       box.push_back(*name);

@@ -20,14 +20,14 @@
 namespace corvel {
 namespace {
 
-// The settings are named after the executable; the application folder
-// stands for the executable's folder (the tests give one of their own).
-std::string settings_path_for(const QString& application_folder) {
+// The settings are named after the executable; the folder given stands for
+// the executable's (the tests give one of their own).
+std::string settings_path_for(const QString& executable_folder) {
   std::string name = executable_path();
   const size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
   if (name.empty()) name = "corvel";
-  return choose_settings_path(application_folder.toStdString() + "/" + name);
+  return choose_settings_path(executable_folder.toStdString() + "/" + name);
 }
 
 // A rectangle the window can take: not empty, and on a screen that is
@@ -46,7 +46,7 @@ std::optional<QRect> usable_rectangle(const WindowRectangle& r) {
 }  // namespace
 
 void CMainFrame::LoadSettings() {
-  if (settings_path_.empty()) settings_path_ = settings_path_for(application_folder_);
+  if (settings_path_.empty()) settings_path_ = settings_path_for(settings_folder_);
   SettingsRecords records = CaptureSettings();  // the defaults, for what the file does not hold
   // The frame's own placement is no default: a file without a rectangle
   // leaves the window where start-up puts it.
@@ -168,7 +168,7 @@ SettingsRecords CMainFrame::CaptureSettings() {
 }
 
 bool CMainFrame::SaveSettings() {
-  if (settings_path_.empty()) settings_path_ = settings_path_for(application_folder_);
+  if (settings_path_.empty()) settings_path_ = settings_path_for(settings_folder_);
   const SettingsRecords records = CaptureSettings();
   zoomed_ = records.maximised;
   return save_settings_file(settings_path_, records);

@@ -108,7 +108,6 @@ TEST_P(HandLaidCatalogue, ReadsEveryField) {
   EXPECT_EQ(d.three_texts(), 1);
   ASSERT_EQ(d.column_count(), 3);
   EXPECT_EQ(d.columns()[2].name, u"篇號");
-  EXPECT_EQ(d.columns()[2].a, -1);
   EXPECT_EQ(d.page_column(), -1);
   EXPECT_EQ(d.author_column(), 2);
   EXPECT_EQ(d.title_column(), 1);
@@ -243,13 +242,13 @@ writers::CatalogueRecord written(uint32_t version, uint32_t kind) {
   c.books[0].entries[0].file = u"f.pdf";
   c.books[1].name = u"B1";
   c.books[1].children = {{0, 1}};
-  c.books[1].extra_one = u"x";
+  c.books[1].first_extra_text = u"x";
   c.lines.resize(2);
   c.lines[0].values = {u"1", u"一"};
   c.lines[0].text_number = 4;
   c.lines[0].book_index = 0;
   c.lines[1].values = {u"2", u"二"};
-  c.lines[1].extra = u"page";
+  c.lines[1].page_text = u"page";
   c.lines[1].book_index = 1;
   c.authors = {{u"唐", {{u"甲", {{0, 1}}}}}};
   return c;

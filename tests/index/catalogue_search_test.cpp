@@ -39,7 +39,7 @@ void write_folder(const std::string& dir) {
   c.parts = {{{{kBook, 0}, {kBook, 1}}, u"Veltar"}};
   BookRecord a;
   a.name = u"甲經";
-  a.value_one = 1;
+  a.heading_count = 1;
   a.children = {{kLine, 0}, {kLine, 1}, {kLine, 2}};
   BookRecord b;
   b.name = u"乙經";

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -75,11 +76,11 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
     return l;
   };
   c.books = {book({{0, 0}, {0, 1}}, u"A"), book({{0, 2}}, u"A"), book({{0, 3}}, u"C")};
-  c.books[2].value_one = 1;
+  c.books[2].heading_count = 1;
   c.lines = {line({}, {u"C001甲", u"", u"1"}),         line({}, {u"C002乙", u"", u"2"}),
              line({}, {u"C003丙", u"", u"1"}),         line({{0, 4}, {0, 5}}, {u"目錄", u"", u""}),
              line({}, {u"C004丁", u"", u"1"}),         line({}, {u"C005戊", u"", u"2"})};
-  c.lines[3].flag = true;
+  c.lines[3].heading = true;
   QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
   QVERIFY(writers::write_book_text((data / "A.sdt").string(),
                                    {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));
@@ -383,6 +384,15 @@ class MainFrameTest : public QObject {
   void startUp_withoutACatalogue() {
     start();
     QCOMPARE(frame().CurrentCatalogue(), nullptr);
+    // No data folder anywhere: the window says where it looked and how to
+    // make one, without blocking.
+    auto* missing = frame().findChild<QMessageBox*>(QStringLiteral("data_missing_message"));
+    QVERIFY(missing != nullptr);
+    QVERIFY(missing->isVisible());
+    QVERIFY(missing->text().contains(folder_.path() + QStringLiteral("/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("/nonexistent/corvel-test/corvel/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("install-sample-data.sh")));
+    missing->close();
     QCOMPARE(frame().PaneText(0), QStringLiteral("就緖"));
     QCOMPARE(frame().PaneText(1), QString());
     QVERIFY(text().isEmpty());
@@ -409,11 +419,11 @@ class MainFrameTest : public QObject {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
     QtFontReferenceWindow window(&frame());
-    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kGb2312Charset);
+    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kCharsetGb2312);
     QVERIFY(!simplified.empty());  // the setup installs a CJK font
     QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
     // The desktop's preferred serif face of the language comes first.
-    for (const std::u16string& preferred : PreferredSerifFaces(kGb2312Charset)) {
+    for (const std::u16string& preferred : PreferredSerifFaces(kCharsetGb2312)) {
       bool installed = false;
       for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
       if (!installed) continue;
@@ -428,7 +438,7 @@ class MainFrameTest : public QObject {
     bool listed = false;
     for (const TEnumeratedFace& f : simplified) listed = listed || f.face == font.face;
     QVERIFY(listed || font.face == u"宋体" || font.face == u"細明體");
-    QCOMPARE(int(font.charset), int(kGb2312Charset));
+    QCOMPARE(int(font.charset), int(kCharsetGb2312));
 
     font.size = 15;
     font.style = kStyleBoldItalic;

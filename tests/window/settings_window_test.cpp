@@ -39,6 +39,7 @@
 #include "shell/settings/installed_fonts.h"
 #include "shell/settings/settings_archive.h"
 #include "shell/settings/simple_combo_box.h"
+#include "text/codepage.h"
 #include "text/file_bytes.h"
 
 using namespace corvel;
@@ -87,7 +88,7 @@ void replace_typed(QWidget* edit, const QString& text) {
 // The installed face the tests choose: any Chinese face will do, and the
 // sample data needs one.
 QString chinese_face(QFontDatabase::WritingSystem system) {
-  const uint8_t charset = system == QFontDatabase::SimplifiedChinese ? kGb2312Charset : kBig5Charset;
+  const uint8_t charset = system == QFontDatabase::SimplifiedChinese ? kCharsetGb2312 : kCharsetBig5;
   for (const QString& f : QFontDatabase::families(system)) {
     if (QFontDatabase::families(QFontDatabase::Symbol).contains(f)) continue;
     const std::vector<uint8_t> charsets = charsets_of_face(f);
@@ -427,7 +428,6 @@ class SettingsWindowTest : public QObject {
     titles->setColumnWidth(0, 66);
 
     restart();
-    QCOMPARE(titles = frame().Browse().title_author_grid(), titles);
     frame().ListTab()->ActivatePage(0);
     QApplication::processEvents();
     QCOMPARE(frame().Browse().title_author_grid()->columnWidth(0), 66);

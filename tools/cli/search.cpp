@@ -1,4 +1,4 @@
-// corvel-cli search --data DIR [--kind full|title|author] TERM: runs one
+// corvel-cli search [--data DIR] [--kind full|title|author] TERM: runs one
 // search the way the search bar does (normalise, then the catalogue's
 // search) and prints the normalised term, the counts and each result line
 // with its hits. Full-text and title searches run on DIR/Veltar.sdc, the
@@ -17,7 +17,7 @@
 namespace corvel::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: corvel-cli search --data DIR [--kind full|title|author] TERM";
+constexpr const char* kUsage = "usage: corvel-cli search [--data DIR] [--kind full|title|author] TERM";
 
 const char* status_text(IndexStatus s) {
   switch (s) {
@@ -46,6 +46,7 @@ int run_search(const Arguments& args) {
       throw CommandError(kUsage);
     }
   }
+  if (data.empty() && have_term) data = default_data_folder();
   if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author"))
     throw CommandError(kUsage);
 

@@ -1,4 +1,4 @@
-// corvel-cli show --data DIR --line L [--term TERM] [--format rtf|text|hits]:
+// corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]:
 // what opening catalogue line L of DIR/Veltar.sdc puts on screen. With a
 // term, the line is opened as a click in the full-text results opens it:
 // the term normalised as the search bar does, its hits located and drawn.
@@ -88,7 +88,7 @@ class ShowView final : public NavigationView {
 }  // namespace
 
 int run_show(const Arguments& args) {
-  const char* usage = "usage: corvel-cli show --data DIR --line L [--term TERM] [--format rtf|text|hits]";
+  const char* usage = "usage: corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]";
   std::string folder, format = "text";
   std::u16string term;
   long line = -1;
@@ -116,6 +116,7 @@ int run_show(const Arguments& args) {
       throw CommandError(usage);
     }
   }
+  if (folder.empty() && have_line) folder = default_data_folder();
   if (folder.empty() || !have_line || (format != "rtf" && format != "text" && format != "hits")) {
     throw CommandError(usage);
   }

@@ -92,8 +92,8 @@ uint32_t Assembler::add_book(const Book& b) {
   const uint32_t index = uint32_t(cat_.books.size());
   writers::BookRecord rec;
   rec.name = b.name;
-  rec.value_one = b.leading_heading ? 1 : 0;
-  rec.value_two = int32_t(index + 1);
+  rec.heading_count = b.leading_heading ? 1 : 0;
+  rec.book_number = int32_t(index + 1);
   rec.entries.clear();
   for (const VolumeEntry& e : b.entries) rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
   if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
@@ -122,7 +122,7 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
   const size_t number = index + 1;
   writers::LineRecord rec;
   rec.name = l.title;
-  rec.flag = l.heading;
+  rec.heading = l.heading;
   rec.book_index = int32_t(book);
   rec.values.assign(6, {});
   rec.values[kCode] = catalogue_code(number) + l.title;
@@ -174,7 +174,7 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
       a.parts[0].children.push_back({1, uint32_t(a.books.size())});
       writers::BookRecord b;
       b.name = corpus.root.parts[coll].name;
-      b.value_two = int32_t(a.books.size() + 1);
+      b.book_number = int32_t(a.books.size() + 1);
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);

@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "corpus/data_folder.h"
 #include "tools/mkdata/build.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/sources.h"
@@ -35,6 +36,16 @@ constexpr const char* kManifest = ".corvel-mkdata";
 // leaves it behind, and the next run may clear that folder.
 constexpr const char* kBuilding = ".corvel-mkdata-building";
 constexpr const char* kFont = "VTBZ.ttf";
+
+// The glyph-font script: installed beside the program's shared data
+// (PREFIX/share/corvel/make_font.py for PREFIX/bin/corvel-mkdata), else the
+// one in the source tree this program was built from.
+std::string font_script_path() {
+  const fs::path installed = fs::path(corvel::executable_folder()).parent_path() / "share" / "corvel" / "make_font.py";
+  std::error_code ec;
+  if (fs::is_regular_file(installed, ec)) return installed.string();
+  return CORVEL_MKDATA_FONT_SCRIPT;
+}
 
 int usage() {
   std::fprintf(stderr,
@@ -97,6 +108,16 @@ int main(int argc, char** argv) {
   bool subset = false, quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("usage: corvel-mkdata --source DIR --out DATA_DIR [--subset] [--quiet]\n"
+                  "Builds a Corvel data folder (and the glyph font beside it) from the chinese-poetry package.\n"
+                  "See corvel-mkdata(1).\n");
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("corvel-mkdata %s\n", CORVEL_VERSION);
+      return 0;
+    }
     if (a == "--source" && i + 1 < argc) source = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--subset") subset = true;
@@ -149,7 +170,7 @@ int main(int argc, char** argv) {
 
     BuildOptions options;
     options.out = staging.string();
-    options.font_script = CORVEL_MKDATA_FONT_SCRIPT;
+    options.font_script = font_script_path();
     options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
                             "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
     const BuildFigures fig = build_data_folder(corpus, options, progress);

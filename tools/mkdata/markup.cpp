@@ -2,14 +2,13 @@
 
 #include <vector>
 
+#include "text/markup_vocabulary.h"
+
 namespace corvel::mkdata {
 namespace {
 
-constexpr char16_t kOpen = u'\u00A4';
-constexpr char16_t kClose = u'\u00A7';
-
-std::u16string open(char16_t code) { return {kOpen, code}; }
-std::u16string close(char16_t code) { return {kClose, code}; }
+std::u16string open(char16_t code) { return {kMarkerOpen, code}; }
+std::u16string close(char16_t code) { return {kMarkerClose, code}; }
 
 bool high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }

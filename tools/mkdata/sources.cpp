@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "text/markup_vocabulary.h"
 #include "text/utf16.h"
 #include "tools/mkdata/tang_collation.h"
 
@@ -45,8 +46,8 @@ std::u16string chinese_number(int n) {
 std::u16string clean_source_text(std::u16string s) {
   for (char16_t& c : s) {
     // The stored markup and the index use these three as delimiters.
-    if (c == u'\u00A4') c = u'\uFFE4';
-    else if (c == u'\u00A7') c = u'\uFF06';
+    if (c == kMarkerOpen) c = u'\uFFE4';
+    else if (c == kMarkerClose) c = u'\uFF06';
     else if (c == u'\\') c = u'\uFF3C';
     else if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
   }
