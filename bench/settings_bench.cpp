@@ -27,7 +27,6 @@
 #include "shell/fshow_pane.h"
 #include "shell/main_frame.h"
 #include "shell/reading_fonts.h"
-#include "shell/search/search_combo.h"
 #include "text/file_bytes.h"
 
 using namespace corvel;
@@ -81,6 +80,15 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // The offscreen platform says at every restored layout that it cannot
+  // pass size hints on; that is no figure of ours.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QStringLiteral("propagateSizeHints")) || message.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
+      return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) std::abort();
+  });
   QApplication qt(argc, argv);
   QTemporaryDir scratch;
   const QString folder = scratch.path();
@@ -101,16 +109,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  // A first run writes a settings file as a user leaves it: a search made,
-  // so that every list holds widths.
+  // A first run writes a settings file as a user leaves it.
   std::string settings;
   {
     CCorvelApp app(folder);
     app.InitInstance();
     QApplication::processEvents();
-    app.frame()->SearchTerm()->setEditText(QStringLiteral("天"));
-    app.frame()->Browse().run_search();
-    QApplication::processEvents();
+    // Widths in every list, as a user who searched each kind leaves them.
+    ColumnWidthLists& widths = app.frame()->Browse().widths();
+    widths.results = {std::vector<int>{48, 320, 60}, std::vector<int>{48, 380}, std::vector<int>{48, 200, 160}};
     settings = app.frame()->SettingsPath();
     app.frame()->close();
   }
