@@ -220,6 +220,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   std::string settings_path_;
   bool placement_restored_ = false;
   bool settings_saved_ = false;
+  bool layout_refused_ = false;
   // The two option bytes the file carries without effect, written back as read.
   bool reserved_options_[2] = {true, true};
   // The bar sizes read from the file, for ApplyRestoredBarSizes.

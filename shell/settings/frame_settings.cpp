@@ -15,6 +15,7 @@
 #include "shell/settings/installed_fonts.h"
 #include "shell/settings/settings_archive.h"
 #include "shell/settings/settings_location.h"
+#include "shell/settings/window_state_check.h"
 #include "text/file_bytes.h"
 
 namespace corvel {
@@ -61,14 +62,19 @@ void CMainFrame::LoadSettings() {
     }
     return;
   }
-  const SettingsReadResult result = read_settings(bytes, records);
+  SettingsReadResult result = read_settings(bytes, records);
+  layout_refused_ = false;
   ApplySettings(records, result.last_record);
+  if (layout_refused_) {
+    result.complete = false;
+    if (result.problem.empty()) result.problem = "record 4 (docking layout) is no layout the window can take; the bars keep theirs";
+  }
   if (!result.complete) {
     std::fprintf(stderr, "corvel: settings file %s: %s\n", settings_path_.c_str(), result.problem.c_str());
     statusBar()->showMessage(
         QStringLiteral("設置文件%1有損壞：第%2項起有設置恢復為默認值，下次退出時重寫")
             .arg(QString::fromStdString(settings_path_))
-            .arg(std::min(result.last_record + 1, kSettingsRecordCount)),
+            .arg(layout_refused_ ? 4 : std::min(result.last_record + 1, kSettingsRecordCount)),
         15000);
   }
 }
@@ -89,11 +95,15 @@ void CMainFrame::ApplySettings(const SettingsRecords& r, int last_record_read) {
       placement_restored_ = true;
     }
   }
-  // A layout the window cannot take (damaged, or from another build) is
-  // refused whole by restoreState, and the bars stay docked as created.
+  // A layout that does not check out is refused whole, and the bars stay
+  // docked as created: the window's own reader would trust it blindly.
   if (last_record_read >= 4 && !r.docking_layout.empty()) {
-    restoreState(QByteArray(reinterpret_cast<const char*>(r.docking_layout.data()),
-                            static_cast<qsizetype>(r.docking_layout.size())));
+    if (is_window_state_well_formed(r.docking_layout)) {
+      restoreState(QByteArray(reinterpret_cast<const char*>(r.docking_layout.data()),
+                              static_cast<qsizetype>(r.docking_layout.size())));
+    } else {
+      layout_refused_ = true;
+    }
   }
 
   // Fonts: a face that is no longer installed falls back to the default

@@ -471,6 +471,34 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(r.title_author_widths.size(), size_t{4});
   }
 
+  void damagedLayout_isRefusedAndTheBarsStayDocked() {
+    // A real layout, then that layout cut and with bytes changed: the
+    // window takes what it can use and never falls over.
+    start();
+    stop();
+    const SettingsRecords good = saved();
+    QVERIFY(good.docking_layout.size() > 16);
+    start();
+    const size_t n = good.docking_layout.size();
+    for (size_t at = 0; at < n; ++at) {
+      for (int change = 0; change < 3; ++change) {
+        SettingsRecords bad = good;
+        if (change == 0) bad.docking_layout[at] ^= 0xFF;
+        if (change == 1) bad.docking_layout[at] = 0x7F;
+        if (change == 2) bad.docking_layout.resize(at);
+        QVERIFY(save_settings_file(settings_path(), bad));
+        frame().LoadSettings();
+        frame().ApplyRestoredBarSizes();
+        QApplication::processEvents();
+      }
+    }
+    // Whatever the last attempts did, a good layout still restores.
+    QVERIFY(save_settings_file(settings_path(), good));
+    frame().LoadSettings();
+    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::LeftDockWidgetArea);
+    QCOMPARE(frame().dockWidgetArea(frame().ListBar()), Qt::RightDockWidgetArea);
+  }
+
   void damagedFile_keepsWhatReadAndIsRewrittenWhole() {
     // A face no longer installed, and a file cut in the reader record.
     SettingsRecords records;
