@@ -18,7 +18,9 @@ constexpr Command kCommands[] = {
      corvel::cli::run_authors},
     {"show", "show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
      corvel::cli::run_show},
-    {"search", "search [--data DIR] [--kind full|title|author] TERM    run a search, print its results as JSON",
+    {"search",
+     "search [--data DIR] [--kind full|title|author] [--count [--repeat N]] TERM    run a search, print its results "
+     "(or counts, and times) as JSON",
      corvel::cli::run_search},
 };
 
