@@ -8,9 +8,11 @@
 // point at each other and at the catalogue with plain pointers, valid until
 // then.
 //
-// Errors: open() returns false for a file that cannot be opened, is empty,
-// has a version below 10000, or ends before its author table is complete;
-// the catalogue is then left empty. Lookups out of range yield null or "".
+// Errors: open() returns false for a file that cannot be opened (missing,
+// not a regular file, unreadable), is empty, has a version outside
+// 10000-10003 or a mode field outside its known values, or ends before its
+// author table is complete; the catalogue is then left empty and
+// open_error() says what was wrong. Lookups out of range yield null or "".
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,6 +62,9 @@ class DirBase : public CatalogueColumns {
 
   // ---- what was read ----
   const std::string& path() const { return path_; }
+  // Why the last open() failed, in words for the user (UTF-8); "" after a
+  // successful open.
+  const std::string& open_error() const { return open_error_; }
   const std::u16string& name() const { return name_; }
   uint32_t version() const { return version_; }
   int years_mode() const { return years_mode_; }
@@ -174,6 +179,7 @@ class DirBase : public CatalogueColumns {
   void for_each_text(F&& visit) const;
 
   std::string path_;
+  std::string open_error_;
   std::u16string name_;
   uint32_t version_ = 0;
   int years_mode_ = 0;

@@ -105,10 +105,14 @@ bool FShow::ToggleNoteAt(int link_start) {
                                [&](const NoteRecord& n) { return n.start >= 0 && n.start == link_start; });
   if (it == notes.end()) return false;
   const int index = static_cast<int>(it - notes.begin());
-  it->open = !it->open;
   // A note with markup in it is shown by the formatter both ways: closing it
-  // by deleting its stored length would take text that follows it.
-  if (holds_marker(it->content)) {
+  // by deleting its stored length would take text that follows it. So is one
+  // whose recorded end lies outside the document: the in-place edit would
+  // have to give up, and the flag would no longer say what is shown.
+  const int last = document()->characterCount() - 1;
+  const bool in_place = !holds_marker(it->content) && it->end >= 0 && it->end <= last;
+  it->open = !it->open;
+  if (!in_place) {
     RefreshKeepingTopLine();
   } else if (it->open) {
     open_in_place(index);

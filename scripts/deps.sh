@@ -9,6 +9,7 @@ packages=(
   libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
   openssl fonts-hanazono python3-fontforge time
+  clang libfuzzer-14-dev
   desktop-file-utils appstream dpkg-dev file
 )
 

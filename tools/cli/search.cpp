@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <set>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/search_timing.h"
@@ -52,14 +54,19 @@ int run_search(const Arguments& args) {
   std::string data, kind = "full", term;
   bool have_term = false, count_only = false;
   size_t repeat = 0;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--count") {
+      note_option(seen, args[i]);
       count_only = true;
     } else if (args[i] == "--repeat" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       if (!parse_repeat(args[++i], repeat)) throw CommandError(kUsage);
     } else if (args[i] == "--data" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       data = args[++i];
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       kind = args[++i];
     } else if (!have_term) {
       term = args[i];
@@ -76,9 +83,9 @@ int run_search(const Arguments& args) {
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
   DDir dir;
-  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
 
-  const std::u16string typed = from_utf8(term);
+  const std::u16string typed = term_from_argument("TERM", term);
   auto search = [&](CatalogueSearchResult& result) {
     const std::u16string normalised = normalise_query(typed);
     return kind == "full"    ? full_text_search(dir, normalised, result)
