@@ -53,8 +53,9 @@ class DirBase : public CatalogueColumns {
   // catalogue (whatever was loaded before is deleted first); a saved
   // selection handed over before is applied and then forgotten.
   //
-  // The scanned-edition settings and the edition-folder walk are not part of
-  // opening yet: the catalogue does not read or write its .sds file.
+  // The scanned-edition settings (.sds) and the edition-folder walk are not
+  // read here: the catalogue's editions (scans/catalogue_editions.h) read
+  // them after the open and write them back at close.
   bool open(const std::string& path);
   // Deletes every element and forgets everything read from the file
   // (the saved selection handed over for the next open is kept).

@@ -11,6 +11,9 @@ packages=(
   openssl fonts-hanazono python3-fontforge time
   clang libfuzzer-14-dev
   desktop-file-utils appstream dpkg-dev file
+  # the scanned editions: file associations (GIO), the sample DjVu volumes,
+  # reading the sample PDF volumes back in the tests
+  libglib2.0-dev djvulibre-bin qt6-pdf-dev
 )
 
 missing=()

@@ -22,6 +22,10 @@ constexpr Command kCommands[] = {
      "search [--data DIR] [--kind full|title|author] [--count [--repeat N]] TERM    run a search, print its results "
      "(or counts, and times) as JSON",
      corvel::cli::run_search},
+    {"page", "page --data DIR --line L --edition E    the scan file and page of a line in an edition",
+     corvel::cli::run_page},
+    {"reader-args", "reader-args --template T --file F --page P [--family pdf|djvu|caj|image]    a reader's arguments",
+     corvel::cli::run_reader_args},
 };
 
 void print_help() {
