@@ -95,8 +95,10 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- creation ----
 
-CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
-    : QMainWindow(parent), application_folder_(application_folder) {
+CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const QString& settings_folder)
+    : QMainWindow(parent),
+      application_folder_(application_folder),
+      settings_folder_(settings_folder.isEmpty() ? application_folder : settings_folder) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(qs(product_caption()));
 
@@ -123,8 +125,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
   SetUpFonts();
-  // The settings file is read here once it exists; until then every
-  // setting keeps its default.
+  LoadSettings();
   RegisterGlyphFont();
   ApplyCatalogueFont();
   ReadingFonts& fonts = reading_fonts();
@@ -562,6 +563,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
     case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
     case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
+    case cmd::kCatalogueFont: EditCatalogueFont(); break;
+    case cmd::kBodyFont:
+    case cmd::kTitleFont:
+    case cmd::kNoteFont: EditTextFont(id); break;
     case cmd::kInternet:
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
@@ -640,8 +645,15 @@ void CMainFrame::OnListPageChanged(int index) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
   scans_->close_catalogue();
-  // The settings file is saved here once it exists.
   navigation_.book().close();
+  // Once per run, whatever closes the frame; a failure is reported and
+  // does not keep the frame open.
+  if (!settings_saved_) {
+    settings_saved_ = true;
+    if (!SaveSettings()) {
+      show_message(QStringLiteral("設置無法保存到 %1").arg(QString::fromStdString(settings_path_)));
+    }
+  }
   event->accept();
 }
 

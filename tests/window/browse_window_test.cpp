@@ -174,9 +174,8 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
     QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(rows));
     QVERIFY(enabled(cmd::kSearch));
-    QVERIFY(enabled(43001));
-    QVERIFY(enabled(43002));
-    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    for (int id : {43001, 43002}) QVERIFY(enabled(id));
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
     QVERIFY(browse().author_browser()->dynasty_list()->rowCount() > 0);
     // An elided caption reads whole in its tool tip.
     const QModelIndex item = browse().tree()->currentIndex();

@@ -486,8 +486,7 @@ class MainFrameTest : public QObject {
     QVERIFY(frame().Splitter()->sizes()[0] > 0);
     QCOMPARE(frame().Splitter()->sizes()[1], 0);
 
-    // The font commands wait for their dialog.
-    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
   }
 
   void stepping_throughTheCorpusWithTheEnableRulesAtBothEnds() {
