@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "corpus/dir_base.h"
+#include "corpus/line_names.h"
 #include "text/element.h"
 
 namespace corvel {
@@ -72,32 +73,6 @@ std::vector<std::vector<std::u16string>> result_header(int kind, const std::vect
   first[0] = result_kind_name(kind);
   if (first.size() > 1) first[1] = std::u16string(title_row);
   return {first, second};
-}
-
-std::u16string hit_line_title(const DirBase& directory, const TLine& line) {
-  auto own_title = [&](const TLine& l) {
-    const int t = directory.title_column();
-    std::u16string s = t >= 0 ? DirBase::column_value(l, t) : std::u16string();
-    return s.empty() ? l.name() : s;
-  };
-  const TLine* text_line = nullptr;
-  for (int i = line.index(); i >= 0; --i) {
-    const TLine* l = directory.line(i);
-    if (!l) break;
-    std::u16string first = DirBase::column_value(*l, 0);
-    if (!first.empty() && first[0] == u'C') {
-      text_line = l;
-      break;
-    }
-  }
-  // Every hit line of the corpus has its text-level line; one without it
-  // shows its own title.
-  if (!text_line) return own_title(line);
-  std::u16string title = DirBase::column_value(*text_line, 0);
-  const size_t dash = title.find(u'-');
-  if (dash != std::u16string::npos && dash > 0) title.resize(dash);
-  if (text_line != &line) title += u"：" + own_title(line);
-  return title;
 }
 
 std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns) {

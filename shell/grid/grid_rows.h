@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus/line_names.h"
+
 namespace corvel {
 
 class DirBase;
@@ -39,10 +41,7 @@ std::u16string result_kind_name(int kind);
 // The cells of one row, column 0 first; `columns` is the grid's column count.
 std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns);
 
-// The title a result row shows: the title of the nearest line at or above
-// the hit line whose column 0 begins with "C", and, when that is another
-// line, "：" and the hit line's own title.
-std::u16string hit_line_title(const DirBase& directory, const TLine& line);
+// The title a result row shows: hit_line_title (corpus/line_names.h).
 
 // Orders the title-author rows by a header click on `column` (0 by line
 // index, k > 0 by the line's value k - 1 - its extra value count). Returns

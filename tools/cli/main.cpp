@@ -18,7 +18,8 @@ constexpr Command kCommands[] = {
      corvel::cli::run_authors},
     {"show", "show --data DIR --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
      corvel::cli::run_show},
-    {"search", "search --data DIR [--kind full|title|author] TERM    run a search, print its results as JSON",
+    {"search", "search --data DIR [--kind full|title|author] [--context N [--format json|csv]] TERM    run a search, "
+     "print its results as JSON (with --context: each hit in its context, or CSV rows)",
      corvel::cli::run_search},
 };
 

@@ -3,21 +3,51 @@
 // search) and prints the normalised term, the counts and each result line
 // with its hits. Full-text and title searches run on DIR/Veltar.sdc, the
 // author search on the author catalogue beside it.
+//
+// --context N (full text only) adds each hit with up to N shown characters
+// either side, as the hits-in-context view lists them, and a reproduction
+// stamp; --format csv then writes one row per hit instead of JSON.
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/catalogue_paths.h"
 #include "corpus/catalogue_search.h"
+#include "corpus/concordance.h"
+#include "corpus/data_folder.h"
 #include "corpus/dir_base.h"
+#include "corpus/reproduction_stamp.h"
+#include "corpus/result_export.h"
 #include "corpus/search_alphabet.h"
 #include "text/element.h"
 #include "text/utf16.h"
 
+#include <cstdio>
+
 namespace corvel::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: corvel-cli search --data DIR [--kind full|title|author] TERM";
+constexpr const char* kUsage =
+    "usage: corvel-cli search --data DIR [--kind full|title|author] [--context N [--format json|csv]] TERM";
+// More context than a screen line holds serves nobody; the bound keeps a
+// mistyped number from asking for whole texts per hit.
+constexpr long kMaxContext = 200;
+
+long context_width(const std::string& value) {
+  size_t used = 0;
+  long n = -1;
+  try {
+    n = std::stol(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != value.size() || n < 0 || n > kMaxContext)
+    throw CommandError("--context needs a number of characters from 0 to " + std::to_string(kMaxContext) + ", not '" +
+                       value + "'");
+  return n;
+}
+
+void write_out(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
 const char* status_text(IndexStatus s) {
   switch (s) {
@@ -32,13 +62,18 @@ const char* status_text(IndexStatus s) {
 }  // namespace
 
 int run_search(const Arguments& args) {
-  std::string data, kind = "full", term;
+  std::string data, kind = "full", term, format;
+  long context = -1;
   bool have_term = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data" && i + 1 < args.size()) {
       data = args[++i];
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
       kind = args[++i];
+    } else if (args[i] == "--context" && i + 1 < args.size()) {
+      context = context_width(args[++i]);
+    } else if (args[i] == "--format" && i + 1 < args.size()) {
+      format = args[++i];
     } else if (!have_term) {
       term = args[i];
       have_term = true;
@@ -48,6 +83,9 @@ int run_search(const Arguments& args) {
   }
   if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author"))
     throw CommandError(kUsage);
+  if (!format.empty() && format != "json" && format != "csv") throw CommandError(kUsage);
+  if (!format.empty() && context < 0) throw CommandError("--format needs --context");
+  if (context >= 0 && kind != "full") throw CommandError("--context goes with a full-text search");
 
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
@@ -60,6 +98,22 @@ int run_search(const Arguments& args) {
                        : kind == "title" ? title_search(dir, normalised, result)
                                          : author_search(dir, normalised, result);
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+
+  if (context >= 0) {
+    // The book texts are found through the data folder, as the window finds them.
+    set_data_folder(data);
+    ReproductionStamp stamp;
+    stamp.query = term;
+    stamp.term = to_utf8(normalised);
+    stamp.kind = kind;
+    stamp.data = data_folder_stamp(dir);
+    Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(context));
+    const ResultSummary counts{result.lines.empty() ? 0 : result.text_count,
+                               result.lines.empty() ? 0 : result.hit_count};
+    write_out(format == "csv" ? concordance_csv(dir, concordance, stamp)
+                              : concordance_json(dir, concordance, stamp, counts));
+    return 0;
+  }
 
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   const int hit_column = dir.column_count();
