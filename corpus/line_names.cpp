@@ -36,6 +36,19 @@ std::u16string hit_line_title(const DirBase& directory, const TLine& line) {
   return title;
 }
 
+std::u16string text_title(const DirBase& directory, const TLine& line) {
+  const int t = directory.title_column();
+  const TLine* text_line = text_level_line(directory, line);
+  if (t < 0 || !text_line) return hit_line_title(directory, line);
+  std::u16string title = DirBase::column_value(*text_line, t);
+  if (title.empty()) return hit_line_title(directory, line);
+  if (text_line != &line) {
+    std::u16string own = DirBase::column_value(line, t);
+    title += u"：" + (own.empty() ? line.name() : own);
+  }
+  return title;
+}
+
 LineAttribution line_attribution(const DirBase& directory, const TLine& line) {
   LineAttribution names;
   AuthorRules rules;

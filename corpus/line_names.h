@@ -14,6 +14,12 @@ class TLine;
 // "：" and the hit line's own title.
 std::u16string hit_line_title(const DirBase& directory, const TLine& line);
 
+// The plain title of the text a hit line belongs to, for lists and
+// citations: the title column of the text-level line, then "：" and the hit
+// line's own title when the hit line is another line; hit_line_title when
+// the catalogue has no title column or the value is empty.
+std::u16string text_title(const DirBase& directory, const TLine& line);
+
 struct LineAttribution {
   std::u16string author;   // the names of the field's attributions, joined by "、"; "" without an author column
   std::u16string dynasty;  // the first attribution's dynasty, normalised; "" when the field names none

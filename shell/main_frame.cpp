@@ -24,6 +24,7 @@
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
+#include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
 #include "shell/tool_icons.h"
 
@@ -116,6 +117,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   CreateStatusBar();
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
   CreateBars();
+  research_ = new ResearchTools(*this);
+  research_->add_menus();
   SetUpFonts();
   // The settings file is read here once it exists; until then every
   // setting keeps its default.
@@ -405,7 +408,10 @@ void CMainFrame::show_message(const QString& text) {
   box.exec();
 }
 
-void CMainFrame::activate_results_page() { list_tab_->ActivatePage(result_page_); }
+void CMainFrame::activate_results_page() {
+  list_tab_->ActivatePage(result_page_);
+  research_->results_shown();
+}
 
 void CMainFrame::activate_title_author_page() { list_tab_->ActivatePage(title_author_page_); }
 
@@ -440,8 +446,9 @@ FrameState CMainFrame::State() const {
   s.window_switch = window_switch_;
   s.can_first = navigation_.can_first();
   s.can_next = navigation_.can_next();
-  s.can_next_hit = navigation_.can_next_hit();
-  s.can_previous_hit = navigation_.can_previous_hit();
+  // F3 and F4 go on across the texts of the result list.
+  s.can_next_hit = research_ ? research_->can_next_hit() : navigation_.can_next_hit();
+  s.can_previous_hit = research_ ? research_->can_previous_hit() : navigation_.can_previous_hit();
   return s;
 }
 
@@ -473,8 +480,8 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kPreviousText: navigation_.previous(); break;
     case cmd::kNextText: navigation_.next(); break;
     case cmd::kLastText: navigation_.last(); break;
-    case cmd::kNextHit: navigation_.next_hit(); break;
-    case cmd::kPreviousHit: navigation_.previous_hit(); break;
+    case cmd::kNextHit: research_->next_hit(); break;
+    case cmd::kPreviousHit: research_->previous_hit(); break;
     case cmd::kSearch: browse_->run_search(); break;
     default: break;
   }

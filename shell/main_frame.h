@@ -32,6 +32,7 @@ namespace corvel {
 class CCoolBar;
 class CCoolTabCtrl;
 class CFShowPane;
+class ResearchTools;
 class TMainTab;
 class TReadingView;
 
@@ -111,6 +112,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  ResearchTools& Research() { return *research_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -176,6 +178,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   // the settings file keeps them.
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
+  ResearchTools* research_ = nullptr;  // a child of the frame
 };
 
 }  // namespace corvel

@@ -180,7 +180,7 @@ class MainFrameTest : public QObject {
 
     QStringList menus;
     for (QAction* a : frame().menuBar()->actions()) menus << a->text();
-    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "幫助(&H)"}));
+    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "研讀(&R)", "幫助(&H)"}));
     QMenu* view = frame().menuBar()->actions()[1]->menu();
     QCOMPARE(view->actions().size(), 5);
     QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));

@@ -1,0 +1,63 @@
+#pragma once
+// The research tools of the main frame, wired beside its specified commands:
+// the hits-in-context page of the list bar, F3 and F4 across the texts of a
+// full-text result, and the menu that reaches them. The frame forwards a
+// few of its own events here; everything else lives in the plain classes
+// (Concordance, ResultStepper) and in the tools' own widgets.
+//
+// Ownership: created by the main frame after its panes, and deleted with
+// it; the widgets it adds to the frame's bars belong to those bars.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "shell/research/kwic_page.h"
+#include "shell/research/result_stepper.h"
+
+class QAction;
+class QMenu;
+
+namespace corvel {
+
+class CMainFrame;
+class KwicPage;
+
+class ResearchTools : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ResearchTools(CMainFrame& frame);
+  ~ResearchTools() override;
+
+  // Adds the tools' pop-up ("研讀(&R)") before the help menu.
+  void add_menus();
+  // A search has shown its results: the hits in context and the stepping
+  // take the full-text result, or forget the last one for another kind.
+  void results_shown();
+
+  // F3 and F4 (commands 41020 and 41021).
+  bool can_next_hit() const { return stepper_.can_next(); }
+  bool can_previous_hit() const { return stepper_.can_previous(); }
+  void next_hit();
+  void previous_hit();
+
+  KwicPage* kwic_page() const { return kwic_; }
+  int kwic_page_index() const { return kwic_index_; }
+  QAction* action(const QString& name) const;
+  ResultStepper& stepper() { return stepper_; }
+
+ private:
+  void show_kwic_page();
+  void open_hit(int line, unsigned hit);
+  void note(const QString& text);
+  void after_step(ResultStepper::Move move);
+  QAction* add_action(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
+                      void (ResearchTools::*slot)());
+
+  CMainFrame& frame_;
+  ResultStepper stepper_;
+  QPointer<KwicPage> kwic_;
+  int kwic_index_ = -1;
+};
+
+}  // namespace corvel

@@ -1,0 +1,180 @@
+// The research tools in the real main window, driven with keys and clicks:
+// the hits-in-context page, F3 and F4 across the texts of a result. Runs on
+// the sample subset when it is built, otherwise on the browsing tests'
+// written corpus; the expected figures come from the core.
+#include <QApplication>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "../browse/browse_fixture.h"
+#include "../browse/type_term.h"
+#include "corpus/catalogue_search.h"
+#include "corpus/concordance.h"
+#include "corpus/fold.h"
+#include "corpus/search_alphabet.h"
+#include "shell/cool_bar.h"
+#include "shell/corvel_app.h"
+#include "shell/main_frame.h"
+#include "shell/research/kwic_model.h"
+#include "shell/research/research_tools.h"
+#include "text/decimal.h"
+
+using namespace corvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSample = CORVEL_SAMPLE_DATA;
+
+bool link_sample(const fs::path& app) {
+  std::error_code ec;
+  fs::create_directories(app / "data", ec);
+  for (auto it = fs::recursive_directory_iterator(kSample, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = app / "data" / fs::relative(it->path(), kSample);
+    if (it->is_directory()) {
+      fs::create_directories(to, ec);
+    } else {
+      fs::create_symlink(it->path(), to, ec);
+    }
+    if (ec) return false;
+  }
+  if (fs::exists(kSample.parent_path() / "font")) fs::create_directory_symlink(kSample.parent_path() / "font", app / "font", ec);
+  return !ec;
+}
+
+}  // namespace
+
+class ResearchWindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  std::unique_ptr<CCorvelApp> app_;
+
+  CMainFrame& frame() { return *app_->frame(); }
+  ResearchTools& research() { return frame().Research(); }
+  QTableView* kwic() { return research().kwic_page()->view(); }
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : static_cast<QWidget*>(&frame()), static_cast<Qt::Key>(key), modifiers);
+  }
+  void search(const QString& term) {
+    browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, 0);
+  }
+  const std::vector<TLine*>& results() { return frame().Browse().search().hit_lines(); }
+  uint32_t hits_of(const TLine* line) {
+    return static_cast<uint32_t>(decimal_int(line->value_or_empty(frame().CurrentCatalogue()->column_count())));
+  }
+  void click_row(QTableView* view, int row) {
+    view->scrollTo(view->model()->index(row, KwicModel::kMatch));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(row, KwicModel::kMatch)).center());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    const fs::path app = folder_.path().toStdString();
+    if (fs::exists(kSample / "Veltar.sdc")) {
+      QVERIFY(link_sample(app));
+    } else {
+      fs::create_directories(app / "data");
+      QVERIFY(browse_test::write_corpus(app / "data"));
+    }
+    app_ = std::make_unique<CCorvelApp>(folder_.path());
+    QVERIFY(app_->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+  }
+
+  void cleanupTestCase() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+  }
+
+  void kwic_oneRowPerHitAndAClickOpensThatHit() {
+    search(QStringLiteral("明月"));
+    QVERIFY(!results().empty());
+    press(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), research().kwic_page_index());
+    QCOMPARE(kwic()->model()->rowCount(), frame().Browse().search().hit_count());
+    // The match column shows the term in every row on screen.
+    const QString match = kwic()->model()->index(0, KwicModel::kMatch).data().toString();
+    QVERIFY(match.startsWith(QChar(u'明')) && match.endsWith(QChar(u'月')));
+
+    // The first row that is a text's second hit opens that text at that hit.
+    int row = -1, line = -1;
+    for (size_t r = 0, first = 0; r < results().size(); first += hits_of(results()[r]), ++r) {
+      if (hits_of(results()[r]) > 1) {
+        row = static_cast<int>(first + 1);
+        line = results()[r]->index();
+        break;
+      }
+    }
+    QVERIFY2(row >= 0, "some text holds the term twice");
+    click_row(kwic(), row);
+    QCOMPARE(frame().Navigation().target_line(), line);
+    QVERIFY(frame().Navigation().hits().active);
+    QCOMPARE(frame().Navigation().hits().current, 1u);
+  }
+
+  void kwic_headerClickSortsByLeftContext() {
+    research().kwic_page()->sort_rows(ConcordanceOrder::kTextOrder);
+    QHeaderView* header = kwic()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(KwicModel::kLeft) + 5, header->height() / 2));
+    QCOMPARE(research().kwic_page()->model().order(), ConcordanceOrder::kLeftContext);
+    QCOMPARE(research().kwic_page()->order_box()->currentIndex(), 1);
+    // Rows follow the left context read from the hit outwards, folded.
+    auto key = [&](int r) {
+      const QString left = kwic()->model()->index(r, KwicModel::kLeft).data().toString();
+      std::u16string k(reinterpret_cast<const char16_t*>(left.utf16()), static_cast<size_t>(left.size()));
+      std::reverse(k.begin(), k.end());
+      return fold(k);
+    };
+    const int rows = std::min(kwic()->model()->rowCount(), 60);
+    QVERIFY(rows > 1);
+    for (int r = 1; r < rows; ++r) QVERIFY2(key(r - 1) <= key(r), qPrintable(QString::number(r)));
+    // The sort box brings text order back.
+    QWidget* box = research().kwic_page()->order_box();
+    box->setFocus();
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(research().kwic_page()->model().order(), ConcordanceOrder::kTextOrder);
+  }
+
+  void f3AndF4_goOnAcrossTexts() {
+    search(QStringLiteral("明月"));
+    QVERIFY(results().size() >= 2);
+    const TLine* first = results()[0];
+    const TLine* second = results()[1];
+    TViewGridList* grid = frame().Browse().result_grid();
+    frame().ListTab()->ActivatePage(1);
+    grid->set_current_row_line(-1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QCOMPARE(frame().Navigation().target_line(), first->index());
+    const uint32_t hits = static_cast<uint32_t>(frame().Navigation().hits().hits.size());
+    QCOMPARE(hits, hits_of(first));
+    for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F3);
+    QCOMPARE(frame().Navigation().hits().current, hits - 1);
+    QVERIFY(frame().Action(cmd::kNextHit)->isEnabled());
+    press(Qt::Key_F3);  // on the last hit: the next text of the list
+    QCOMPARE(frame().Navigation().target_line(), second->index());
+    QCOMPARE(frame().Navigation().hits().current, 0u);
+    QVERIFY(frame().statusBar()->currentMessage().startsWith(QStringLiteral("已轉到下一篇")));
+    QVERIFY(frame().statusBar()->currentMessage().contains(QStringLiteral("第 2 / ")));
+    press(Qt::Key_F4);  // on the first hit: the previous text, at its last hit
+    QCOMPARE(frame().Navigation().target_line(), first->index());
+    QCOMPARE(frame().Navigation().hits().current, hits - 1);
+    QVERIFY(frame().statusBar()->currentMessage().startsWith(QStringLiteral("已轉到上一篇")));
+    // Back at the first hit of the first text F4 has nowhere to go.
+    for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F4);
+    QVERIFY(!frame().Action(cmd::kPreviousHit)->isEnabled());
+  }
+};
+
+QTEST_MAIN(ResearchWindowTest)
+#include "research_window_test.moc"
