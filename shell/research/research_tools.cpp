@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include "shell/browse/browse_panels.h"
 #include "shell/cool_bar.h"
@@ -11,6 +13,7 @@
 #include "shell/main_frame.h"
 #include "shell/research/kwic_model.h"
 #include "shell/research/kwic_page.h"
+#include "shell/reading_view.h"
 #include "text/element.h"
 
 namespace corvel {
@@ -27,6 +30,12 @@ ResearchTools::ResearchTools(CMainFrame& frame) : QObject(&frame), frame_(frame)
   kwic_ = new KwicPage;
   kwic_index_ = frame_.ListTab()->AddPage(kwic_, QStringLiteral("檢索上下文"));
   connect(kwic_, &KwicPage::HitActivated, this, &ResearchTools::open_hit);
+  // The find bar sits above the reading pane in the text view.
+  if (auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget())) {
+    QWidget* view = pane->parentWidget();
+    find_bar_ = new FindBar(pane, view);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(view ? view->layout() : nullptr)) layout->insertWidget(0, find_bar_);
+  }
 }
 
 ResearchTools::~ResearchTools() = default;
@@ -49,6 +58,8 @@ void ResearchTools::add_menus() {
   menu->setObjectName(QStringLiteral("researchMenu"));
   add_action(menu, QStringLiteral("showKwic"), QStringLiteral("檢索上下文(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
              &ResearchTools::show_kwic_page);
+  add_action(menu, QStringLiteral("findInPage"), QStringLiteral("在本篇中查找(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F),
+             &ResearchTools::open_find_bar);
   // F3 and F4 keep their own accelerators; the menu shows them.
   menu->addSeparator();
   for (int id : {cmd::kNextHit, cmd::kPreviousHit}) {
@@ -83,6 +94,10 @@ void ResearchTools::show_kwic_page() {
   frame_.ListBar()->show();
   frame_.ListTab()->ActivatePage(kwic_index_);
   kwic_->view()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ResearchTools::open_find_bar() {
+  if (find_bar_) find_bar_->open();
 }
 
 void ResearchTools::open_hit(int line, unsigned hit) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "shell/research/find_bar.h"
 #include "shell/research/kwic_page.h"
 #include "shell/research/result_stepper.h"
 
@@ -42,12 +43,14 @@ class ResearchTools : public QObject {
   void previous_hit();
 
   KwicPage* kwic_page() const { return kwic_; }
+  FindBar* find_bar() const { return find_bar_; }
   int kwic_page_index() const { return kwic_index_; }
   QAction* action(const QString& name) const;
   ResultStepper& stepper() { return stepper_; }
 
  private:
   void show_kwic_page();
+  void open_find_bar();
   void open_hit(int line, unsigned hit);
   void note(const QString& text);
   void after_step(ResultStepper::Move move);
@@ -57,6 +60,7 @@ class ResearchTools : public QObject {
   CMainFrame& frame_;
   ResultStepper stepper_;
   QPointer<KwicPage> kwic_;
+  QPointer<FindBar> find_bar_;
   int kwic_index_ = -1;
 };
 

@@ -4,6 +4,9 @@
 // written corpus; the expected figures come from the core.
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -15,10 +18,12 @@
 #include "corpus/catalogue_search.h"
 #include "corpus/concordance.h"
 #include "corpus/fold.h"
+#include "corpus/page_find.h"
 #include "corpus/search_alphabet.h"
 #include "shell/cool_bar.h"
 #include "shell/corvel_app.h"
 #include "shell/main_frame.h"
+#include "shell/reading_view.h"
 #include "shell/research/kwic_model.h"
 #include "shell/research/research_tools.h"
 #include "text/decimal.h"
@@ -144,6 +149,46 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), box);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(research().kwic_page()->model().order(), ConcordanceOrder::kTextOrder);
+  }
+
+  void findInPage_highlightsEveryMatchAndSteps() {
+    search(QStringLiteral("明月"));
+    frame().ListTab()->ActivatePage(1);
+    TViewGridList* grid = frame().Browse().result_grid();
+    grid->set_current_row_line(-1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    QVERIFY(pane);
+    pane->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    FindBar* bar = research().find_bar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), bar->field());
+    // Every character that folds with the typed one is found, whichever
+    // of its forms the text shows.
+    const QString text = pane->document()->toPlainText();
+    const QString first = text.left(1);
+    int count = 0;
+    for (QChar c : text) count += page_fold(c.unicode()) == page_fold(first.at(0).unicode());
+    QInputMethodEvent typing;
+    typing.setCommitString(first);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &typing);
+    QVERIFY(count >= 1);
+    QCOMPARE(static_cast<int>(bar->find().matches().size()), count);
+    QCOMPARE(pane->extraSelections().size(), count);
+    QCOMPARE(bar->position_text(), QStringLiteral("1 / %1").arg(count));
+    QCOMPARE(page_fold(pane->textCursor().selectedText().at(0).unicode()), page_fold(first.at(0).unicode()));
+    if (count > 1) {
+      press(Qt::Key_Return);
+      QCOMPARE(bar->position_text(), QStringLiteral("2 / %1").arg(count));
+      press(Qt::Key_Return, Qt::ShiftModifier);
+      QCOMPARE(bar->position_text(), QStringLiteral("1 / %1").arg(count));
+    }
+    press(Qt::Key_Return, Qt::ShiftModifier);  // wraps to the last
+    QCOMPARE(bar->position_text(), QStringLiteral("%1 / %1").arg(count));
+    press(Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(pane->extraSelections().isEmpty());
   }
 
   void f3AndF4_goOnAcrossTexts() {
