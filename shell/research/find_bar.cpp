@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -88,7 +90,12 @@ QString FindBar::position_text() const { return count_->text(); }
 void FindBar::text_on_screen_changed() {
   refresh_pending_ = false;
   if (!pane_) return;
-  find_.set_text(u16(pane_->document()->toPlainText()), static_cast<size_t>(pane_->textCursor().selectionStart()));
+  QTextDocument* document = pane_->document();
+  // Qt lays a long text out piecemeal after it is shown; highlighting the
+  // matches far down would finish that inside a keystroke. It is done here,
+  // once per text, instead.
+  document->documentLayout()->blockBoundingRect(document->lastBlock());
+  find_.set_text(u16(document->toPlainText()), static_cast<size_t>(pane_->textCursor().selectionStart()));
   find_.set_query(u16(field_->text()));
   show_matches(false);
 }
