@@ -386,6 +386,7 @@ TReadingView& CMainFrame::ReadingControl() { return text_view_->ReadingControl()
 void CMainFrame::reset_start_line() { ReadingControl().ResetStartLine(); }
 
 void CMainFrame::render_part(const std::u16string& part_text) {
+  research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
   TReadingView& view = ReadingControl();
   view.SetPictureFolder(navigation_.picture_folder());

@@ -13,6 +13,7 @@
 
 #include "shell/research/find_bar.h"
 #include "shell/research/kwic_page.h"
+#include "shell/research/places_controller.h"
 #include "shell/research/result_stepper.h"
 
 class QAction;
@@ -36,6 +37,9 @@ class ResearchTools : public QObject {
   // take the full-text result, or forget the last one for another kind.
   void results_shown();
 
+  // The frame is about to show a part (history).
+  void before_render() { places_->before_render(); }
+
   // F3 and F4 (commands 41020 and 41021).
   bool can_next_hit() const { return stepper_.can_next(); }
   bool can_previous_hit() const { return stepper_.can_previous(); }
@@ -44,6 +48,10 @@ class ResearchTools : public QObject {
 
   KwicPage* kwic_page() const { return kwic_; }
   FindBar* find_bar() const { return find_bar_; }
+  PlacesController& places() { return *places_; }
+  // The selection on screen followed by its citation, as Ctrl+Shift+C puts
+  // it on the clipboard; "" without a selection.
+  QString selection_with_citation() const;
   int kwic_page_index() const { return kwic_index_; }
   QAction* action(const QString& name) const;
   ResultStepper& stepper() { return stepper_; }
@@ -51,6 +59,17 @@ class ResearchTools : public QObject {
  private:
   void show_kwic_page();
   void open_find_bar();
+  void back() { places_->back(); }
+  void forward() { places_->forward(); }
+  void add_bookmark() { places_->add_bookmark(); }
+  void show_bookmarks();
+  void copy_with_citation();
+  void export_results();
+  void export_kwic();
+  void print_part();
+  void export_pdf();
+  bool write_export(const QString& caption, bool kwic);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void open_hit(int line, unsigned hit);
   void note(const QString& text);
   void after_step(ResultStepper::Move move);
@@ -61,6 +80,8 @@ class ResearchTools : public QObject {
   ResultStepper stepper_;
   QPointer<KwicPage> kwic_;
   QPointer<FindBar> find_bar_;
+  PlacesController* places_ = nullptr;  // a child of the frame
+  QString typed_term_;  // the term of the last full-text result, as typed
   int kwic_index_ = -1;
 };
 
