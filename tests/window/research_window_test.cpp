@@ -3,6 +3,13 @@
 // the sample subset when it is built, otherwise on the browsing tests'
 // written corpus; the expected figures come from the core.
 #include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -12,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "../browse/browse_fixture.h"
 #include "../browse/type_term.h"
@@ -24,6 +32,7 @@
 #include "shell/corvel_app.h"
 #include "shell/main_frame.h"
 #include "shell/reading_view.h"
+#include "shell/fshow_pane.h"
 #include "shell/research/kwic_model.h"
 #include "shell/research/research_tools.h"
 #include "text/decimal.h"
@@ -80,9 +89,44 @@ class ResearchWindowTest : public QObject {
                       view->visualRect(view->model()->index(row, KwicModel::kMatch)).center());
   }
 
+  // Starts the program as a reader does; with restart, the one running is
+  // closed first (writing its places file).
+  void start_app() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+    app_ = std::make_unique<CCorvelApp>(folder_.path());
+    QVERIFY(app_->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    QApplication::processEvents();
+  }
+  std::string places_file() { return folder_.path().toStdString() + "/xdg/corvel/reading.json"; }
+  // Answers the next modal dialog: an input dialog with `text`, a message
+  // box with OK (its text kept in *seen).
+  void answer_next_dialog(const QString& text, QString* seen = nullptr) {
+    QTimer::singleShot(50, [text, seen] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+        input->setTextValue(text);
+        input->accept();
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (seen) *seen = box->text();
+        box->accept();
+      }
+    });
+  }
+  void open_result(int row) {
+    TViewGridList* grid = frame().Browse().result_grid();
+    frame().ListTab()->ActivatePage(1);
+    grid->set_current_row_line(-1);
+    grid->scrollTo(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(folder_.isValid());
+    // The places file of these tests lives in the scratch folder.
+    qputenv("XDG_DATA_HOME", (folder_.path() + QStringLiteral("/xdg")).toUtf8());
     const fs::path app = folder_.path().toStdString();
     if (fs::exists(kSample / "Veltar.sdc")) {
       QVERIFY(link_sample(app));
@@ -90,9 +134,7 @@ class ResearchWindowTest : public QObject {
       fs::create_directories(app / "data");
       QVERIFY(browse_test::write_corpus(app / "data"));
     }
-    app_ = std::make_unique<CCorvelApp>(folder_.path());
-    QVERIFY(app_->InitInstance());
-    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    start_app();
   }
 
   void cleanupTestCase() {
@@ -218,6 +260,102 @@ class ResearchWindowTest : public QObject {
     // Back at the first hit of the first text F4 has nowhere to go.
     for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F4);
     QVERIFY(!frame().Action(cmd::kPreviousHit)->isEnabled());
+  }
+
+  void backAndForward_withAltArrowsAndTheSideButtons() {
+    search(QStringLiteral("明月"));
+    QVERIFY(results().size() >= 2);
+    open_result(0);
+    const int first = frame().Navigation().target_line();
+    open_result(1);
+    const int second = frame().Navigation().target_line();
+    QVERIFY(first != second);
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    pane->setFocus();
+    press(Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(frame().Navigation().target_line(), first);
+    press(Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(frame().Navigation().target_line(), second);
+    QTest::mouseClick(pane->viewport(), Qt::BackButton, {}, QPoint(20, 20));
+    QCOMPARE(frame().Navigation().target_line(), first);
+    QTest::mouseClick(pane->viewport(), Qt::ForwardButton, {}, QPoint(20, 20));
+    QCOMPARE(frame().Navigation().target_line(), second);
+  }
+
+  void copyWithCitation_namesTheLinesTheSelectionSpans() {
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    CFShowPane* reading = research().places().pane();
+    QVERIFY(pane && reading);
+    const std::vector<LineRecord>& lines = reading->Lines();
+    QVERIFY2(lines.size() >= 3, "a text with three line markers");
+    // From the start of the second line into the third, dragged with the
+    // mouse as a reader selects in the pane.
+    auto point_of = [&](int position) {
+      QTextCursor c(pane->document());
+      c.setPosition(position);
+      return pane->cursorRect(c).center();
+    };
+    const QPoint from = point_of(lines[1].position) - QPoint(2, 0), to = point_of(lines[2].position + 1);
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(pane->viewport(), (from + to) / 2);
+    QTest::mouseMove(pane->viewport(), to);
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(pane->textCursor().hasSelection());
+    pane->setFocus();
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString selected = pane->textCursor().selection().toPlainText();
+    QVERIFY2(copied.startsWith(selected.left(3)), qPrintable(copied));
+    const QString citation = copied.section(QLatin1Char('\n'), -1);
+    const QString first_id = QString::fromStdU16String(lines[1].id), last_id = QString::fromStdU16String(lines[2].id);
+    QVERIFY2(citation.startsWith(QStringLiteral("《")), qPrintable(citation));
+    QVERIFY2(citation.contains(first_id + QStringLiteral("—") + last_id), qPrintable(citation));
+    QVERIFY2(citation.contains(QString::fromStdU16String(frame().CurrentCatalogue()->name())), qPrintable(citation));
+    QVERIFY2(citation.endsWith(QStringLiteral("）。")), qPrintable(citation));
+    QVERIFY(!citation.contains(QLatin1Char('\n')));
+  }
+
+  void bookmarks_surviveARestartAndTheLastPlaceReopens() {
+    search(QStringLiteral("明月"));
+    open_result(1);
+    const int marked = frame().Navigation().target_line();
+    QVERIFY(marked >= 0);
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    pane->setFocus();
+    answer_next_dialog(QStringLiteral("月下 待查"));
+    press(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(research().places().places().bookmarks().size(), size_t{1});
+    QVERIFY(std::filesystem::exists(places_file()));
+    open_result(0);
+    const int last = frame().Navigation().target_line();
+
+    start_app();  // a restart
+    QCOMPARE(frame().Navigation().target_line(), last);
+    QTreeWidget* list = research().places().page()->list();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("月下 待查"));
+    press(Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(frame().Navigation().target_line(), marked);
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+    press(Qt::Key_Delete);
+    QCOMPARE(list->topLevelItemCount(), 0);
+  }
+
+  void damagedPlacesFile_isSetAsideWithAMessage() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+    std::filesystem::create_directories(std::filesystem::path(places_file()).parent_path());
+    { std::ofstream(places_file()) << "{\"version\": 1, \"bookmarks\": ["; }
+    QString seen;
+    answer_next_dialog(QString(), &seen);
+    start_app();
+    QTRY_VERIFY(!seen.isEmpty());
+    QVERIFY2(seen.contains(QStringLiteral(".damaged")), qPrintable(seen));
+    QVERIFY(std::filesystem::exists(places_file() + ".damaged"));
+    QVERIFY(!frame().ReadingControl().PlainText().isEmpty());
   }
 };
 
