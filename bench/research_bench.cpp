@@ -27,6 +27,8 @@
 #include "corpus/concordance.h"
 #include "corpus/data_folder.h"
 #include "corpus/dir_base.h"
+#include "corpus/reproduction_stamp.h"
+#include "corpus/result_export.h"
 #include "corpus/search_alphabet.h"
 #include "corpus/book_text.h"
 #include "corpus/hit_context.h"
@@ -70,6 +72,17 @@ void time_kwic(KwicPage& page, DDir& catalogue, const std::u16string& typed, boo
     std::printf("kwic %s: sort by %s context and paint %.1f ms\n", to_utf8(typed).c_str(), name, ms_since(t));
   }
   page.sort_rows(ConcordanceOrder::kTextOrder);
+  // The export of every hit with its context, as the window and the
+  // command line write it.
+  ReproductionStamp stamp;
+  stamp.query = stamp.term = to_utf8(typed);
+  stamp.kind = "full";
+  stamp.data = data_folder_stamp(catalogue);
+  Concordance all(catalogue, result.lines, term);
+  t = Clock::now();
+  const std::string csv = concordance_csv(catalogue, all, stamp);
+  std::printf("kwic %s: export of %zu hits to CSV %.1f ms, %.1f MB\n", to_utf8(typed).c_str(), all.row_count(),
+              ms_since(t), csv.size() / 1e6);
 }
 
 // The longest part of the corpus, as shown (markup removed, a line per paragraph).

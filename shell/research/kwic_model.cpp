@@ -3,7 +3,6 @@
 #include <QBrush>
 #include <QColor>
 
-#include "text/markup_formatter.h"
 
 namespace corvel {
 namespace {
@@ -12,6 +11,9 @@ QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_c
 
 // The hit colours of the reading pane (Windows layout, red in the low byte).
 QColor windows_colour(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+constexpr uint32_t kMatchText = 0x0000b0;  // Windows layout: dark red
+constexpr uint32_t kMatchBack = 0xc0f4ff;  // pale yellow
 
 // Names for the rows on a few screens; scrolling far clears them.
 constexpr size_t kCachedNames = 4096;
@@ -61,8 +63,11 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
     if (column == kMatch) return QVariant(Qt::AlignCenter);
     return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
   }
-  if (column == kMatch && role == Qt::ForegroundRole) return QBrush(windows_colour(formatter_colour::kOtherHit));
-  if (column == kMatch && role == Qt::BackgroundRole) return QBrush(windows_colour(formatter_colour::kHitBack));
+  // The hit stands out as in a printed concordance: dark red on a pale
+  // ground, legible in every row (the pane's hit colours are meant for one
+  // word in running text).
+  if (column == kMatch && role == Qt::ForegroundRole) return QBrush(windows_colour(kMatchText));
+  if (column == kMatch && role == Qt::BackgroundRole) return QBrush(windows_colour(kMatchBack));
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
   if (!row.line) return {};
