@@ -31,7 +31,7 @@ void csv_stamp(std::string& out, const ReproductionStamp& stamp) {
     std::string flat = value;
     for (char& c : flat)
       if (c == '\n' || c == '\r') c = ' ';
-    out += "# " + name + ": " + flat + "\n";
+    out += "# " + name + ": " + flat + "\r\n";
   }
 }
 

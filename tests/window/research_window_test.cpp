@@ -4,13 +4,19 @@
 // written corpus; the expected figures come from the core.
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -19,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "../browse/browse_fixture.h"
@@ -100,19 +107,54 @@ class ResearchWindowTest : public QObject {
     QApplication::processEvents();
   }
   std::string places_file() { return folder_.path().toStdString() + "/xdg/corvel/reading.json"; }
+  // Runs `answer` on the next modal dialog once it is up (polling, as a
+  // dialog takes a moment to appear); gives up after a few seconds.
+  static void when_modal(std::function<bool(QWidget*)> answer, int tries = 250) {
+    QTimer::singleShot(20, [answer, tries] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if ((modal && answer(modal)) || tries <= 0) return;
+      when_modal(answer, tries - 1);
+    });
+  }
   // Answers the next modal dialog: an input dialog with `text`, a message
   // box with OK (its text kept in *seen).
   void answer_next_dialog(const QString& text, QString* seen = nullptr) {
-    QTimer::singleShot(50, [text, seen] {
-      QWidget* modal = QApplication::activeModalWidget();
+    when_modal([text, seen](QWidget* modal) {
       if (auto* input = qobject_cast<QInputDialog*>(modal)) {
         input->setTextValue(text);
         input->accept();
-      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        return true;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         if (seen) *seen = box->text();
         box->accept();
+        return true;
       }
+      return false;
     });
+  }
+  // Answers the next file dialog with `path`.
+  void answer_file_dialog(const QString& path) {
+    when_modal([path](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return false;
+      // Typed into the name field, as a reader does: selectFile() alone is
+      // lost while the dialog is still listing its folder.
+      dialog->setDirectory(QFileInfo(path).absolutePath());
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(QFileInfo(path).fileName());
+      } else {
+        dialog->selectFile(path);
+      }
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, reached through the public base
+      // While its folder is still being listed the dialog may not take the
+      // name yet; then it is tried again.
+      return !dialog->isVisible();
+    });
+  }
+  QString read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
   void open_result(int row) {
     TViewGridList* grid = frame().Browse().result_grid();
@@ -342,6 +384,33 @@ class ResearchWindowTest : public QObject {
     list->setFocus();
     press(Qt::Key_Delete);
     QCOMPARE(list->topLevelItemCount(), 0);
+  }
+
+  void export_resultsAndContextsWithTheStamp_andThePartAsPdf() {
+    search(QStringLiteral("明月"));
+    const QString csv = folder_.path() + QStringLiteral("/results.csv");
+    const QString json = folder_.path() + QStringLiteral("/contexts.json");
+    const QString pdf = folder_.path() + QStringLiteral("/part.pdf");
+    answer_file_dialog(csv);
+    research().action(QStringLiteral("exportResults"))->trigger();
+    const QStringList lines = read_all(csv).split(QStringLiteral("\r\n"));
+    QVERIFY(lines.value(0).startsWith(QStringLiteral("# query: 明月")));
+    QCOMPARE(lines.value(5), QStringLiteral("line,title,author,dynasty,hits"));
+    QCOMPARE(lines.size() - 7, static_cast<int>(results().size()));  // stamp, header, rows, the final break
+
+    answer_file_dialog(json);
+    research().action(QStringLiteral("exportKwic"))->trigger();
+    const QJsonDocument doc = QJsonDocument::fromJson(read_all(json).toUtf8());
+    QVERIFY(doc.isObject());
+    QCOMPARE(doc[QStringLiteral("stamp")][QStringLiteral("term")].toString(), QStringLiteral("明月"));
+    int contexts = 0;
+    for (const QJsonValue& r : doc[QStringLiteral("results")].toArray()) contexts += r[QStringLiteral("contexts")].toArray().size();
+    QCOMPARE(contexts, frame().Browse().search().hit_count());
+
+    open_result(0);
+    answer_file_dialog(pdf);
+    research().action(QStringLiteral("exportPdf"))->trigger();
+    QVERIFY(read_all(pdf).startsWith(QStringLiteral("%PDF")));
   }
 
   void damagedPlacesFile_isSetAsideWithAMessage() {
