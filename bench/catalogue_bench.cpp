@@ -72,7 +72,7 @@ writers::CatalogueRecord corpus_like() {
   for (int b = 0; b < kBooks; ++b) {
     writers::BookRecord& book = c.books[static_cast<size_t>(b)];
     book.name = u"T" + digits(b + 1, 4);
-    book.value_two = b + 1;
+    book.book_number = b + 1;
     book.entries[0].file = u"T" + digits(b / 60 + 1, 2) + u"\\" + book.name + u".pdf";
     c.parts[static_cast<size_t>(1 + b % kParts)].children.push_back({1, static_cast<uint32_t>(b)});
     const std::u16string title = hanzi(seed, 4 + b % 6) + u"經";

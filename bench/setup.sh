@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what bench/index_bench.py compares the index search with
-# (ripgrep, SQLite 3 with FTS5). Not needed to build or test the program.
+# (ripgrep, SQLite 3 with FTS5) and bench/peers.py (those and Xapian). Not needed to build or test the program.
 set -euo pipefail
-packages=(ripgrep sqlite3 python3)
+packages=(ripgrep sqlite3 python3 python3-xapian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

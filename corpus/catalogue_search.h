@@ -6,6 +6,9 @@
 // The term must already be normalised (normalise_query): that is the search
 // bar's job, and the indexes hold normalised text.
 //
+// The index is kept open between searches (open_indexes.h) and opened
+// again when its files change.
+//
 // On success every matching line, in catalogue order, gets its number of
 // hits stored as the column value one past the catalogue's last column (the
 // grid's last column) and is appended to the result; text and hit counts are
@@ -16,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "corpus/text_index.h"
+#include "corpus/index_status.h"
 
 namespace corvel {
 

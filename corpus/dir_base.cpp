@@ -24,6 +24,7 @@ void DirBase::clear() {
   books_.clear();
   lines_.clear();
   path_.clear();
+  open_error_.clear();
   name_.clear();
   version_ = 0;
   years_mode_ = author_mode_ = part_mode_ = kind_ = three_texts_ = 0;
@@ -43,8 +44,15 @@ bool DirBase::open(const std::string& path) {
   clear();
   path_ = path;
   BufferedFileReader reader;
-  if (!reader.open_binary(path) || !read_file(reader)) {
+  if (!reader.open_binary(path)) {
     clear();
+    open_error_ = reader.open_failure_text();
+    return false;
+  }
+  if (!read_file(reader)) {
+    std::string why = std::move(open_error_);
+    clear();
+    open_error_ = std::move(why);
     return false;
   }
   reader.close();

@@ -16,6 +16,16 @@ namespace corvel {
 
 class TaskPool;
 
+// A run of candidates that lie one after another in a set's heads: the
+// heads from `at` on are those of the candidates of ranks rank .. rank +
+// count - 1. A set built in ranges side by side has one run per range that
+// kept anything; one made from a list has one per segment of the list.
+struct CandidateRange {
+  size_t at = 0;
+  size_t rank = 0;
+  size_t count = 0;
+};
+
 class CandidateSet {
  public:
   CandidateSet() = default;
@@ -35,27 +45,39 @@ class CandidateSet {
   const uint32_t* heads() const { return heads_; }
   // Keeps heads() alive.
   std::shared_ptr<const void> column_storage() const { return columns_; }
-  const std::vector<PostingColumns::Segment>& segments() const { return segments_; }
+  const std::vector<CandidateRange>& ranges() const { return ranges_; }
 
   // Keeps, of each text, the ends e for which every shift s has a position
   // e - s of the unit in `list` in the same text. The result stores true
   // ends (offset 0). Many candidates are matched in ranges on the pool.
+  // `list` is another unit's: a set matched against the list it was made
+  // from goes through filter_by_own_repeats.
   CandidateSet filter(const PostingColumns& list, const std::vector<uint32_t>& shifts, TaskPool* pool) const;
+  // The same for a set made by of() and matched against its own list (a
+  // unit that occurs again in the phrase, at each shift after `offset`):
+  // a text is looked up in the list as itself, and needs a place of its
+  // own for the end and for each shift.
+  CandidateSet filter_by_own_repeats(const std::vector<uint32_t>& shifts, TaskPool* pool) const;
 
   // Whether words() holds the set in the posting file's layout; a set built
   // in ranges leaves gaps between them, and before them unless the first
   // one is the first of its source.
   bool contiguous() const {
-    return gapless_ || segments_.empty() || (segments_.size() == 1 && segments_[0].at == 0);
+    return gapless_ || ranges_.empty() || (ranges_.size() == 1 && ranges_[0].at == 0);
   }
 
  private:
   friend class RowMatch;
+  // The filters' one body: the list by its words, heads and segments (none
+  // when it has no texts, or when it is the set's own).
+  CandidateSet match_against(const uint32_t* list_words, const uint32_t* list_heads,
+                             const std::vector<PostingColumns::Segment>* list_segments, bool against_itself,
+                             const std::vector<uint32_t>& shifts, TaskPool* pool) const;
   std::shared_ptr<const void> storage_;
   const uint32_t* words_ = nullptr;
   size_t word_count_ = 0;
   const uint32_t* heads_ = nullptr;
-  std::vector<PostingColumns::Segment> segments_;
+  std::vector<CandidateRange> ranges_;
   std::shared_ptr<const void> columns_;  // the heads
   size_t texts_ = 0;
   uint64_t positions_ = 0;
@@ -71,8 +93,8 @@ bool shifts_in_a_row(uint32_t offset, std::span<const uint32_t> shifts);
 // row: the unit's list matched against itself piece by piece, each piece
 // right after it was read and walked, on the thread that did so and while
 // its words are still in that thread's cache. Gives what
-// CandidateSet::of(list, offset).filter(list, {offset + 1 .. offset + k})
-// gives.
+// CandidateSet::of(list, storage, offset).filter_by_own_repeats({offset + 1
+// .. offset + k}) gives.
 class RowMatch {
  public:
   // For a list of up to word_count words read in up to max_pieces pieces.
@@ -81,7 +103,7 @@ class RowMatch {
   void run_piece(const PostingColumns& list, size_t c);
   // Once, after list.finish(): the candidates, when each of its segments
   // is a piece matched here as it stands; none otherwise (the set is then
-  // to be filtered as usual).
+  // to be filtered by its own repeats as usual).
   std::optional<CandidateSet> result(const PostingColumns& list);
 
  private:

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "page_placement.h"
 #include "scratch_memory.h"
 
 namespace corvel {
@@ -21,6 +23,12 @@ constexpr size_t kSyncTries = 4096;
 // Words past its end that a piece reads for itself: the entry it ends in
 // and its own start check may look beyond.
 constexpr size_t kTailWords = 1024;
+// A bit table is built for a segment whose ids span at most this many
+// 64-bit blocks per text, plus kTableSpareBlocks: ids further apart (a
+// handful of texts across the whole catalogue) are cheaper to find by a
+// galloping search than to give a table.
+constexpr size_t kTableBlocksPerText = 8;
+constexpr size_t kTableSpareBlocks = 64;
 
 // Words [0, hi) of the list as read by the piece, then its own copy of the
 // words up to hi + tail.
@@ -73,9 +81,7 @@ Table make_table(const uint32_t* w, const uint32_t* heads, size_t count) {
   if (count == 0) return t;
   const uint32_t first = w[heads[0]];
   const size_t blocks = (size_t{w[heads[count - 1]] - first} >> 6) + 1;
-  // Ids far apart (a handful of texts across the whole catalogue) are
-  // cheaper to merge than to give a table.
-  if (blocks > 8 * count + 64) return t;
+  if (blocks > kTableBlocksPerText * count + kTableSpareBlocks) return t;
   t.storage = scratch_array<uint64_t>(blocks + (blocks + 1) / 2);
   if (!t.storage) return t;
   t.bits = t.storage.get();
@@ -122,14 +128,9 @@ bool PostingColumns::prepare(size_t word_count, size_t range_words, size_t max_p
   from_.clear();
   walks_.clear();
   if (word_count == 0 || word_count > UINT32_MAX) return false;
-  constexpr size_t kPage = 4096;
-  storage_ = scratch_array<uint32_t>(word_count + kPage / 4);
+  storage_ = scratch_array<uint32_t>(word_count + kPlacementSpare<uint32_t>);
   if (!storage_) return false;
-  {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
-    const size_t shift = static_cast<size_t>((file_offset - at) % kPage) / 4;
-    words_ = storage_.get() + shift;
-  }
+  words_ = at_page_offset_of(storage_.get(), file_offset);
   file_offset_ = file_offset;
   want_tables_ = tables;
   word_count_ = word_count;
@@ -154,9 +155,8 @@ void PostingColumns::run_piece(size_t c, const Reader& read) {
   const size_t lo = c == 0 ? 0 : from_[c], end = from_[c + 1];
   r.read_ok = read(lo, end - lo, w + lo);
   // The tail, too, at its page offset in the file (see prepare).
-  alignas(4096) uint32_t tail_room[kTailWords + 1024];
-  const uintptr_t room = reinterpret_cast<uintptr_t>(tail_room);
-  uint32_t* const tail = tail_room + static_cast<size_t>((file_offset_ + uint64_t{end} * 4 - room) % 4096) / 4;
+  alignas(kPageBytes) uint32_t tail_room[kTailWords + kPlacementSpare<uint32_t>];
+  uint32_t* const tail = at_page_offset_of(tail_room, file_offset_ + uint64_t{end} * 4);
   const size_t tail_count = std::min(kTailWords, n - end);
   if (r.read_ok && tail_count > 0) r.read_ok = read(end, tail_count, tail);
   if (!r.read_ok) return;
@@ -299,6 +299,9 @@ bool PostingColumns::walk_whole() {
     positions += p;
     a += 2 + static_cast<size_t>(p);
   }
+  // The T entries must take the list to its last word: a count lowered
+  // would otherwise drop the texts after it without a word.
+  if (a != n) return false;
   if (texts_ > 0) {
     Segment s{0, 0, texts_, w[heads_[0]], w[heads_[texts_ - 1]]};
     add_bits(s);
@@ -353,7 +356,11 @@ bool PostingColumns::finish() {
   segments_.clear();
   tables_.clear();
   positions_ = 0;
-  if (!reserve(t) || !walk_whole()) {
+  if (!reserve(t)) {
+    clear();
+    throw std::bad_alloc();
+  }
+  if (!walk_whole()) {
     clear();
     return false;
   }

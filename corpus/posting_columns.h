@@ -55,8 +55,9 @@ class PostingColumns {
   // Joins the pieces (a piece that started at a false entry walked again up
   // to where its chain meets the true one), or walks the list again in one
   // piece when they still do not join. False when the list could not be
-  // read or is corrupt (T entries with ascending ids must fit in the
-  // words); the columns are then empty.
+  // read or is corrupt (its T entries, ids ascending, must end exactly at
+  // its last word); the columns are then empty. Throws std::bad_alloc when
+  // memory for the walk in one piece runs out.
   bool finish();
 
   // Between run_piece(c) and finish(), on the thread that ran it: where

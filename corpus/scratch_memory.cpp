@@ -1,5 +1,6 @@
 #include "scratch_memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -25,10 +26,27 @@ Kept& kept() {
   return *k;
 }
 
+// Blocks left before scratch_acquire fails; negative: never fails.
+std::atomic<long> blocks_before_failure{-1};
+
+bool failing_for_testing() {
+  long left = blocks_before_failure.load(std::memory_order_relaxed);
+  while (left >= 0) {
+    if (left == 0) return true;
+    if (blocks_before_failure.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+void scratch_fail_after_for_testing(long blocks) noexcept {
+  blocks_before_failure.store(blocks < 0 ? -1 : blocks, std::memory_order_relaxed);
+}
 
 void* scratch_acquire(size_t bytes) noexcept {
   if (bytes < kScratchFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+  if (failing_for_testing()) return nullptr;
   Kept& k = kept();
   {
     std::lock_guard lock(k.m);

@@ -18,6 +18,10 @@ namespace corvel {
 inline constexpr size_t kScratchFrom = 64 * 1024;
 void* scratch_acquire(size_t bytes) noexcept;
 void scratch_release(void* block, size_t bytes) noexcept;
+// For the tests of running out of memory: after `blocks` more blocks of at
+// least kScratchFrom bytes, every further one fails (null) until this is
+// called again; a negative count fails none.
+void scratch_fail_after_for_testing(long blocks) noexcept;
 
 // An array of n uninitialised values whose memory goes back to the kept
 // blocks when the last owner lets go. Null when memory runs out.
@@ -28,17 +32,6 @@ std::shared_ptr<T[]> scratch_array(size_t n) {
   T* p = static_cast<T*>(scratch_acquire(bytes));
   if (!p) return nullptr;
   return std::shared_ptr<T[]>(p, [bytes](T* q) { scratch_release(q, bytes); });
-}
-
-// Of the 1024 words from p on, the one that lies half a page from `other`
-// within a page. A loop that reads one array while writing another runs
-// many times slower on some processors when the written one lies a few
-// bytes ahead of the read one within a page; arrays allocated with 1024
-// spare words are placed with this. p must be 4-byte aligned.
-inline uint32_t* half_a_page_from(uint32_t* p, const void* other) {
-  const uintptr_t want = (reinterpret_cast<uintptr_t>(other) + 2048) % 4096;
-  const uintptr_t have = reinterpret_cast<uintptr_t>(p) % 4096;
-  return p + ((want - have) % 4096) / 4;
 }
 
 // For std::vector: kept blocks, and no zeroing on resize (every element a

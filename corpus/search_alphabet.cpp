@@ -1,6 +1,7 @@
 #include "search_alphabet.h"
 
 #include "fold.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
@@ -39,7 +40,7 @@ std::u16string reduce_to_search_alphabet(std::u16string_view s) {
   std::u16string out;
   out.reserve(s.size());
   NextFinder close_bracket(s, u"]");
-  NextFinder line_mark(s, u"\u00A4L");
+  NextFinder line_mark(s, kLineMarker);
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
@@ -55,7 +56,7 @@ std::u16string reduce_to_search_alphabet(std::u16string_view s) {
       i = close + 1;
       continue;
     }
-    if (c == u'\u00A4' && i + 1 < n && s[i + 1] == u'L') {
+    if (c == kMarkerOpen && i + 1 < n && s[i + 1] == u'L') {
       size_t close = line_mark.at_or_after(i + 2);
       if (close != npos) {
         out += s.substr(i, close + 2 - i);

@@ -8,14 +8,9 @@
 #include <memory>
 #include <vector>
 
-namespace corvel {
+#include "index_status.h"
 
-enum class IndexStatus {
-  Ok,
-  NoWordFile,     // missing, empty, or below version 10000: fail silently
-  NoPostingFile,  // the word file loaded but the posting file cannot be opened
-  Corrupt,        // counts or offsets run past the end of a file
-};
+namespace corvel {
 
 struct SearchHits {
   // A run of matching texts; ids ascend within and across runs (catalogue

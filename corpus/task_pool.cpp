@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,6 +31,9 @@ struct TaskPool::State {
   std::atomic<uint64_t> ticket{0};
   std::atomic<size_t> done{0};
   std::atomic<uint64_t> generation{0};
+  // The first exception a piece of the job threw, for run() to throw again.
+  std::mutex failure_m;
+  std::exception_ptr failure;
   bool stop = false;
   std::vector<std::thread> threads;
 
@@ -37,7 +42,7 @@ struct TaskPool::State {
       const uint64_t t = ticket.fetch_add(1, std::memory_order_acq_rel);
       const size_t k = static_cast<size_t>(t & kPart), count = static_cast<size_t>((t >> kCountShift) & kPart);
       if (k >= count) return;
-      (*piece.load(std::memory_order_acquire))(k);
+      run_caught(*piece.load(std::memory_order_acquire), k);
       done.fetch_add(1, std::memory_order_acq_rel);
     }
   }
@@ -66,6 +71,24 @@ struct TaskPool::State {
     }
   }
 
+  void run_caught(const std::function<void(size_t)>& f, size_t k) {
+    try {
+      f(k);
+    } catch (...) {
+      std::lock_guard lock(failure_m);
+      if (!failure) failure = std::current_exception();
+    }
+  }
+
+  void rethrow_failure() {
+    std::exception_ptr e;
+    {
+      std::lock_guard lock(failure_m);
+      std::swap(e, failure);
+    }
+    if (e) std::rethrow_exception(e);
+  }
+
   static void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -75,16 +98,25 @@ struct TaskPool::State {
   }
 };
 
+size_t search_width(const char* setting, unsigned cores) {
+  // Searches gained from every core up to the 15 measured; beyond 16 a
+  // search's pieces would be too short to hand out.
+  constexpr long kWidest = 16;
+  long width = static_cast<long>(cores);
+  if (setting && *setting) {
+    char* end = nullptr;
+    errno = 0;
+    const long set = std::strtol(setting, &end, 10);
+    if (*end == '\0' && errno == 0) width = set;
+    else if (*end == '\0' && errno == ERANGE) width = set < 0 ? 1 : kWidest;
+  }
+  return static_cast<size_t>(std::clamp(width, 1L, kWidest));
+}
+
 TaskPool& TaskPool::shared() {
-  static TaskPool pool([] {
-    unsigned cores = std::thread::hardware_concurrency();
-    // CORVEL_SEARCH_THREADS sets the width (1: everything on the caller),
-    // for measuring and for machines shared with other work.
-    if (const char* set = std::getenv("CORVEL_SEARCH_THREADS")) cores = static_cast<unsigned>(std::atoi(set));
-    // Searches gained from every core up to the 15 measured; beyond 16 a
-    // search's pieces would be too short to hand out.
-    return static_cast<size_t>(std::clamp(cores, 1u, 16u) - 1);
-  }());
+  // CORVEL_SEARCH_THREADS sets the width (1: everything on the caller), for
+  // measuring and for machines shared with other work.
+  static TaskPool pool(search_width(std::getenv("CORVEL_SEARCH_THREADS"), std::thread::hardware_concurrency()) - 1);
   return pool;
 }
 
@@ -106,7 +138,17 @@ void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {
   if (count == 0) return;
   std::unique_lock job(state_->busy, std::try_to_lock);
   if (!job.owns_lock() || workers_ == 0 || count == 1 || count >= State::kPart / 2) {
-    for (size_t k = 0; k < count; ++k) piece(k);
+    // On the caller alone, as the pool would: every piece runs, then the
+    // first failure is thrown.
+    std::exception_ptr failure;
+    for (size_t k = 0; k < count; ++k) {
+      try {
+        piece(k);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
     return;
   }
   State& s = *state_;
@@ -123,6 +165,7 @@ void TaskPool::run(size_t count, const std::function<void(size_t)>& piece) {
   // Until the next job resets it, the ticket's next piece stays at or past
   // its count: a worker that comes late takes no piece of this one. (It
   // rises by one per late worker at most, far below the count bits.)
+  s.rethrow_failure();
 }
 
 }  // namespace corvel

@@ -1,8 +1,9 @@
 #pragma once
 // An opened index: the word file (.wdx) read whole, in one read, into an
 // ordered table from unit to posting offset, and the posting file (.ndx)
-// kept open for reads at those offsets. Opened for one search and dropped
-// after it.
+// kept open for reads at those offsets. The catalogue searches keep it
+// open between searches (open_indexes.h); search_index_files opens it for
+// one search.
 //
 // Word file: u32 version (10000; below is treated as no index), u32 count,
 // count x (UTF-16LE unit with a 0 terminator, u32 byte offset of its posting
@@ -11,9 +12,12 @@
 // position count P, P x u32 position), ids and positions ascending.
 //
 // Errors are statuses, never messages: the caller (the shell) decides what
-// to show. A file whose counts or offsets run past its end is Corrupt; the
+// to show. Lists lie back to back, so each must end exactly where the next
+// one in the file begins (the last at the file's end), and the word file's
+// entries must end at its last byte: a file whose counts or offsets run
+// past its end, or that does not end where it must, is Corrupt, and the
 // search then yields nothing. Nothing is allocated beyond what the files
-// hold.
+// hold; memory that runs out is the status OutOfMemory.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index_status.h"
 #include "phrase_match.h"
 #include "posting_columns.h"
 #include "posting_file.h"
@@ -31,35 +36,32 @@
 
 namespace corvel {
 
-
-// The message the shell shows for a status, or null for a silent one.
-// Only NoPostingFile has one (the system has no message for a corrupt index;
-// its search simply finds nothing).
-const char16_t* index_status_message(IndexStatus status);
-
 inline constexpr uint32_t kIndexVersion = 10000;
 
 class TextIndex {
  public:
   enum class Lookup { InvalidKey = -1, NotIndexed = 0, Found = 1, Corrupt = 2 };
 
-  // open_index: reads the word file, then opens the posting file.
+  // Reads the word file, then opens the posting file. Anything but Ok
+  // leaves the index closed.
   IndexStatus open(const std::string& word_file, const std::string& posting_file);
   bool is_open() const { return postings_.is_open(); }
   void close();
-  // Ok until a read met a corrupt posting list.
+  // Ok until a read met a corrupt posting list (Corrupt) or a search ran
+  // out of memory (OutOfMemory).
   IndexStatus status() const { return status_; }
 
   // The posting list of one unit. InvalidKey for an empty key or a key of two
   // or more units; NotIndexed (list empty) when the unit is not in the word
-  // file; Corrupt (list empty, status() Corrupt) when its list cannot be read.
+  // file; Corrupt (list empty, status() Corrupt or OutOfMemory) when its
+  // list cannot be read.
   Lookup lookup(std::u16string_view unit, PostingList& out);
 
   // The phrase search over a normalised query: for each text holding the
   // units of the query one after another, the positions of the phrase's last
   // unit, one per occurrence (overlapping occurrences each count). None when
-  // the query has no units or a list is corrupt; an empty list when the
-  // phrase does not occur.
+  // the query has no units, a list is corrupt or memory ran out (status()
+  // tells); an empty list when the phrase does not occur.
   std::optional<PostingList> search(std::u16string_view query);
   // The same search, answering only per matching text its id and its number
   // of occurrences (what a catalogue search stores): out's runs, storage and
@@ -74,27 +76,37 @@ class TextIndex {
  private:
   // A unit is a run of the word file's own text: no string per entry.
   // Left uninitialised when made: the word file's walk writes every field.
+  // Lists lie back to back: each ends where the next one in the posting
+  // file begins (the next greater offset), the last at the file's end.
   struct Entry {
     uint32_t unit_at;  // in code units from the start of the word file
     uint32_t unit_length;
     uint32_t offset;
-    uint32_t extent_end;  // where the next list starts; 0 = not known
+    uint32_t extent_end;    // where the next list begins, unless ends_at_file_end
+    bool ends_at_file_end;
   };
+  // The word file read whole and walked (open's first half); on failure it
+  // may leave a part read, which open then closes.
+  IndexStatus read_word_file(const std::string& word_file);
   std::u16string_view unit_of(const Entry& e) const { return {word_text_ + e.unit_at, e.unit_length}; }
   // The key that starts at a unit of the word file, and the entry it heads.
   std::u16string_view key_at(uint32_t unit_at) const;
   Entry entry_at(size_t k) const;
   std::optional<Entry> find(std::u16string_view unit) const;
+  // The bytes of the entry's list; 0 when it cannot end where it must.
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks the lists of the entries, all in one go on the task
-  // pool; false (status Corrupt) when one runs past the end of the file.
+  // pool; false (status Corrupt) when one does not end exactly where the
+  // next list begins. Throws std::bad_alloc when memory runs out.
   // The first list gives candidates and gets no bit table; each of its
   // pieces is handed to first_piece_done once read and walked, on the
   // thread that did so.
   using PieceDone = std::function<void(const PostingColumns& list, size_t piece)>;
   bool fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out,
              const PieceDone& first_piece_done = nullptr);
-  // The phrase search; false for none.
+  std::optional<PostingList> search_or_throw(std::u16string_view query);
+  // The phrase search; false for none. Throws std::bad_alloc when memory
+  // runs out.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
 
   std::shared_ptr<char16_t[]> word_storage_;

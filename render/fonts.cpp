@@ -36,11 +36,11 @@ std::vector<TEnumeratedFace> FilterEnumeratedFaces(const std::vector<TEnumerated
 std::optional<TFaceChoice> ChooseDefaultFaceFor(std::optional<unsigned> oemCodePage,
                                                 const TFontReferenceWindow* window) {
   if (!oemCodePage) return std::nullopt;
-  if (*oemCodePage == 936) return TFaceChoice{u"宋体", kGb2312Charset};
-  if (*oemCodePage == 950) return TFaceChoice{u"細明體", kBig5Charset};
+  if (*oemCodePage == kCodePageGbk) return TFaceChoice{u"宋体", kCharsetGb2312};
+  if (*oemCodePage == kCodePageBig5) return TFaceChoice{u"細明體", kCharsetBig5};
   if (!window) return std::nullopt;
-  std::vector<TEnumeratedFace> faces = FilterEnumeratedFaces(window->EnumerateFaces(kGb2312Charset));
-  if (faces.empty()) faces = FilterEnumeratedFaces(window->EnumerateFaces(kBig5Charset));
+  std::vector<TEnumeratedFace> faces = FilterEnumeratedFaces(window->EnumerateFaces(kCharsetGb2312));
+  if (faces.empty()) faces = FilterEnumeratedFaces(window->EnumerateFaces(kCharsetBig5));
   if (faces.empty()) return std::nullopt;
   // By preference of name rather than by list position: a font database may
   // list its families in any order (alphabetically, say), and "SimSun" must

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "text/codepage.h"
+
 namespace corvel {
 
 class ArchiveReader;
@@ -20,8 +22,6 @@ class ArchiveWriter;
 
 inline constexpr uint8_t kDefaultCharset = 1;
 inline constexpr uint8_t kSymbolCharset = 2;
-inline constexpr uint8_t kGb2312Charset = 134;
-inline constexpr uint8_t kBig5Charset = 136;
 
 inline constexpr int kWeightNormal = 400;
 inline constexpr int kWeightBold = 700;

@@ -13,17 +13,14 @@
 #include <cmath>
 
 #include "render/rtf_document.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
 
 // A note holding a marker ("¤" or "§") is shown by the formatter, which
 // drops the markers, so its shown length is not its stored length.
-constexpr char16_t kMarkerOpen = u'\u00A4';
-constexpr char16_t kMarkerClose = u'\u00A7';
 constexpr uint32_t kNoteGreen = 0x008000;
-constexpr int kNoteContentStyleId = 6;
-constexpr int kNoteStyleId = 4;
 const QString kNoteHrefPrefix = QStringLiteral("note:");
 
 bool holds_marker(const std::u16string& text) {
@@ -67,13 +64,13 @@ void FShow::Refresh(bool reformat) {
   load_error_.clear();
   // Filled in place, so that the document callers hold stays the pane's.
   LoadRtf(rtf, *document(), options_, &load_error_);
-  MarkLinks();
+  mark_links();
   QTextCursor caret(document());
   caret.setPosition(0);
   setTextCursor(caret);
 }
 
-void FShow::MarkLinks() {
+void FShow::mark_links() {
   const int last = document()->characterCount() - 1;  // the final paragraph end is no character of ours
   const std::vector<NoteRecord>& notes = formatter_.Notes();
   // One edit block, so the document is laid out once for all the links.
@@ -101,32 +98,35 @@ int FShow::LinkStartAt(int position) const {
   return start;
 }
 
-bool FShow::ToggleNoteAt(int linkStart) {
+bool FShow::ToggleNoteAt(int link_start) {
   std::vector<NoteRecord>& notes = formatter_.Notes();
   // A note that was not shown has start -1, which no link has.
   const auto it = std::find_if(notes.begin(), notes.end(),
-                               [&](const NoteRecord& n) { return n.start >= 0 && n.start == linkStart; });
+                               [&](const NoteRecord& n) { return n.start >= 0 && n.start == link_start; });
   if (it == notes.end()) return false;
   const int index = static_cast<int>(it - notes.begin());
-  it->open = !it->open;
   // A note with markup in it is shown by the formatter both ways: closing it
-  // by deleting its stored length would take text that follows it.
-  if (holds_marker(it->content)) {
+  // by deleting its stored length would take text that follows it. So is one
+  // whose recorded end lies outside the document: the in-place edit would
+  // have to give up, and the flag would no longer say what is shown.
+  const int last = document()->characterCount() - 1;
+  const bool in_place = !holds_marker(it->content) && it->end >= 0 && it->end <= last;
+  it->open = !it->open;
+  if (!in_place) {
     RefreshKeepingTopLine();
   } else if (it->open) {
-    OpenInPlace(index);
+    open_in_place(index);
   } else {
-    CloseInPlace(index);
+    close_in_place(index);
   }
   return true;
 }
 
-QTextCharFormat FShow::NoteFormat() const {
-  if (has_note_format_) return note_format_;
+QTextCharFormat FShow::note_format() const {
   RtfCharFormat f;
   const auto& map = rtf_.style_map();
-  auto found = map.find(kNoteContentStyleId);
-  if (found == map.end()) found = map.find(kNoteStyleId);
+  auto found = map.find(kStyleIdNoteContent);
+  if (found == map.end()) found = map.find(kStyleIdNote);
   if (found != map.end() && found->second >= 0 && static_cast<size_t>(found->second) < rtf_.styles().size()) {
     const TRtfStyle& style = rtf_.styles()[static_cast<size_t>(found->second)];
     for (const TRtfFontEntry& font : rtf_.fonts()) {
@@ -144,21 +144,21 @@ QTextCharFormat FShow::NoteFormat() const {
   return CharFormatFor(f, options_);
 }
 
-void FShow::OpenInPlace(int index) {
+void FShow::open_in_place(int index) {
   NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
   const QString text = QString::fromStdU16String(note.content);
   QTextCursor c(document());
   c.setPosition(note.end);
-  InsertTextKeepingPositions(c, text, NoteFormat());
+  InsertTextKeepingPositions(c, text, note_format());
   QTextCursor caret(document());
   caret.setPosition(note.end);
   setTextCursor(caret);
   ShiftAfter(index, note.start, static_cast<int>(text.size()));
 }
 
-void FShow::CloseInPlace(int index) {
+void FShow::close_in_place(int index) {
   NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
@@ -177,7 +177,7 @@ void FShow::CloseInPlace(int index) {
 // Lines are matched by position rather than by their index after the link's
 // own line: several line labels can share the link's start, and those lie
 // before the inserted text.
-void FShow::ShiftAfter(int index, int linkStart, int delta) {
+void FShow::ShiftAfter(int index, int link_start, int delta) {
   std::vector<NoteRecord>& notes = formatter_.Notes();
   for (size_t i = static_cast<size_t>(index) + 1; i < notes.size(); ++i) {
     if (notes[i].start < 0) continue;  // not shown, so not in the document
@@ -185,7 +185,7 @@ void FShow::ShiftAfter(int index, int linkStart, int delta) {
     notes[i].end += delta;
   }
   for (LineRecord& line : formatter_.Lines()) {
-    if (line.position > linkStart) line.position += delta;
+    if (line.position > link_start) line.position += delta;
   }
 }
 
@@ -276,9 +276,9 @@ QString FShow::SelectedPlainText() const {
 QMenu* FShow::CreatePopupMenu() {
   if (!textCursor().hasSelection()) return nullptr;
   auto* menu = new QMenu(this);
-  QAction* copyAction = menu->addAction(QStringLiteral("複製"));
-  copyAction->setData(kCommandCopy);
-  connect(copyAction, &QAction::triggered, this, &FShow::copy);
+  QAction* copy_action = menu->addAction(QStringLiteral("複製"));
+  copy_action->setData(kCommandCopy);
+  connect(copy_action, &QAction::triggered, this, &FShow::copy);
   QAction* search = menu->addAction(QStringLiteral("全文檢索"));
   search->setData(kCommandFullTextSearch);
   search->setEnabled(!SelectedPlainText().isEmpty());
@@ -291,9 +291,9 @@ void FShow::SearchSelection() {
   if (!text.isEmpty()) emit FullTextSearchRequested(text);
 }
 
-int FShow::LinkPositionAtPoint(const QPoint& viewportPoint) const {
-  if (!anchorAt(viewportPoint).startsWith(kNoteHrefPrefix)) return -1;
-  const QPointF at(viewportPoint.x() + horizontalScrollBar()->value(), viewportPoint.y() + verticalScrollBar()->value());
+int FShow::link_position_at_point(const QPoint& viewport_point) const {
+  if (!anchorAt(viewport_point).startsWith(kNoteHrefPrefix)) return -1;
+  const QPointF at(viewport_point.x() + horizontalScrollBar()->value(), viewport_point.y() + verticalScrollBar()->value());
   const int position = document()->documentLayout()->hitTest(at, Qt::ExactHit);
   if (position < 0) return -1;
   // The hit may report the edge just before or after the character.
@@ -303,7 +303,7 @@ int FShow::LinkPositionAtPoint(const QPoint& viewportPoint) const {
 }
 
 void FShow::mousePressEvent(QMouseEvent* e) {
-  const int position = LinkPositionAtPoint(e->position().toPoint());
+  const int position = link_position_at_point(e->position().toPoint());
   if (position >= 0 && e->button() == Qt::LeftButton) {
     // Presses and releases on a link are ours; the control does not select.
     link_press_ = true;

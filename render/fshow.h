@@ -46,9 +46,9 @@ class FShow : public QTextBrowser {
   // refuses leaves the pane empty.
   void Refresh(bool reformat);
 
-  // Opens or closes the note whose link starts at linkStart. False when no
+  // Opens or closes the note whose link starts at link_start. False when no
   // note entry starts there (nothing changes).
-  bool ToggleNoteAt(int linkStart);
+  bool ToggleNoteAt(int link_start);
   // The start of the link that holds the character at position, or -1.
   int LinkStartAt(int position) const;
 
@@ -71,9 +71,7 @@ class FShow : public QTextBrowser {
 
   // How loaded RTF is turned into the document (dpi, fallback families).
   void SetLoadOptions(const RtfLoadOptions& options) { options_ = options; }
-  // The format an opened note's text is inserted in; taken from the RTF
-  // document's note-content style until set.
-  void SetNoteFormat(const QTextCharFormat& format) { note_format_ = format; has_note_format_ = true; }
+  // Why the RTF of the last refresh did not load whole; "" when it did.
   const std::string& LastLoadError() const { return load_error_; }
 
  signals:
@@ -86,13 +84,15 @@ class FShow : public QTextBrowser {
   QMimeData* createMimeDataFromSelection() const override;
 
  private:
-  int LinkPositionAtPoint(const QPoint& viewportPoint) const;
-  QTextCharFormat NoteFormat() const;
-  void MarkLinks();
-  void OpenInPlace(int index);
-  void CloseInPlace(int index);
+  int link_position_at_point(const QPoint& viewport_point) const;
+  // The format an opened note's text is inserted in: the RTF document's
+  // note-content style, else its note style.
+  QTextCharFormat note_format() const;
+  void mark_links();
+  void open_in_place(int index);
+  void close_in_place(int index);
   void RefreshKeepingTopLine();
-  void ShiftAfter(int index, int linkStart, int delta);
+  void ShiftAfter(int index, int link_start, int delta);
   void EnsureLaidOut() const;
   // Top edge of every laid-out line, in document coordinates.
   std::vector<double> LineTops() const;
@@ -101,8 +101,6 @@ class FShow : public QTextBrowser {
   TReadingFormatter& formatter_;
   std::u16string text_;
   RtfLoadOptions options_;
-  QTextCharFormat note_format_;
-  bool has_note_format_ = false;
   std::string load_error_;
   bool link_press_ = false;
 };

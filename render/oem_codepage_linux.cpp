@@ -24,8 +24,8 @@ std::string_view locale_name() {
 
 std::optional<unsigned> QueryOemCodePage() {
   const std::string_view name = locale_name();
-  if (name.starts_with("zh_TW") || name.starts_with("zh_HK") || name.starts_with("zh_MO")) return 950;
-  if (name.starts_with("zh")) return 936;
+  if (name.starts_with("zh_TW") || name.starts_with("zh_HK") || name.starts_with("zh_MO")) return kCodePageBig5;
+  if (name.starts_with("zh")) return kCodePageGbk;
   return 437;
 }
 

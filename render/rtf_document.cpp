@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kFamilyNames[] = {"nil", "roman", "swiss", "modern", "script", "decor", "tech", "bidi"};
 
-int codepage_for_charset(unsigned charset) { return charset == kCharsetBig5 ? 950 : 936; }
 
 std::string colour_rtf(uint32_t rgb) {
   return "\\red" + std::to_string(rgb & 0xFF) + "\\green" + std::to_string((rgb >> 8) & 0xFF) + "\\blue" +
@@ -140,7 +139,7 @@ int TRtfDocument::codepage_of_style(int styleIndex) const {
       if (f.number == style->font) return codepage_for_charset(f.charset);
     }
   }
-  return fonts_.empty() ? 936 : codepage_for_charset(fonts_.front().charset);
+  return fonts_.empty() ? kCodePageGbk : codepage_for_charset(fonts_.front().charset);
 }
 
 void TRtfDocument::append_run(std::u16string_view text, int styleId, bool coloured, uint32_t textRgb,

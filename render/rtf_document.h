@@ -32,10 +32,9 @@
 #include <string_view>
 #include <vector>
 
-namespace corvel {
+#include "text/codepage.h"
 
-inline constexpr unsigned kCharsetGb2312 = 134;
-inline constexpr unsigned kCharsetBig5 = 136;
+namespace corvel {
 
 struct TRtfColorEntry {
   uint32_t rgb = 0;  // red in bits 0-7, green 8-15, blue 16-23

@@ -27,7 +27,7 @@ void AppendHex(std::string& out, std::string_view bytes) {
 }
 
 std::string EscapeRunText(std::u16string_view text, int codepage) {
-  if (codepage != 950) codepage = 936;
+  if (codepage != kCodePageBig5) codepage = kCodePageGbk;
   std::string out;
   out.reserve(text.size() * 8);
   std::string encoded;

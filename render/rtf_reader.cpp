@@ -289,7 +289,7 @@ class Reader {
       return;
     }
     if (w == "ansicpg") {
-      ansi_codepage_ = v == 950 ? 950 : 936;
+      ansi_codepage_ = v == kCodePageBig5 ? kCodePageBig5 : kCodePageGbk;
       return;
     }
     if (w == "deff") {
@@ -530,11 +530,7 @@ class Reader {
     return content_.fonts.empty() ? RtfFont{} : content_.fonts.front();
   }
 
-  int codepage_of_charset(unsigned charset) const {
-    if (charset == 136) return 950;
-    if (charset == 134) return 936;
-    return ansi_codepage_;
-  }
+  int codepage_of_charset(unsigned charset) const { return codepage_for_charset(charset, ansi_codepage_); }
 
   RtfCharFormat current_format() const {
     const GroupState& s = stack_.back();
@@ -557,7 +553,7 @@ class Reader {
   std::string error_;
   std::vector<GroupState> stack_;
   int skip_ = 0;  // characters still to skip after a \u
-  int ansi_codepage_ = 936;
+  int ansi_codepage_ = kCodePageGbk;
   int default_font_ = 0;
   RtfContent content_;
   TextBuffer body_;

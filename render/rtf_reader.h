@@ -4,7 +4,8 @@
 // The reader covers what TRtfDocument emits and little more: the font and
 // colour tables, \f \fs \cf \b \i \super \sub \nosupersub \plain \par \tab,
 // \'hh decoded on the code page of the current font's charset (950 for
-// charset 136, 936 otherwise), \uN with \ucN skipping, and \pict groups
+// Big5, 936 for GB2312, the document's \ansicpg for any other charset;
+// codepage_for_charset in text/codepage.h), \uN with \ucN skipping, and \pict groups
 // holding a \wmetafile8 whose drawing is one StretchDIBits of a 24-bit DIB.
 // Other control words are ignored; groups that start with \* and the known
 // non-text destinations are skipped whole.

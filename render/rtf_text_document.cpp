@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "render/rtf_escape.h"
+#include "text/codepage.h"
 
 namespace corvel {
 namespace {
@@ -194,7 +195,7 @@ FontKey font_key_of(const QTextCharFormat& f) {
 
 std::string SelectionToRtf(const QTextCursor& cursor) {
   const std::vector<SelectionRun> runs = selection_runs(cursor);
-  std::vector<FontKey> fonts{{QStringLiteral("宋体"), 134}};
+  std::vector<FontKey> fonts{{QStringLiteral("宋体"), kCharsetGb2312}};
   std::vector<uint32_t> colours;
   for (const SelectionRun& r : runs) {
     if (r.paragraph) continue;
@@ -204,7 +205,7 @@ std::string SelectionToRtf(const QTextCursor& cursor) {
 
   std::string out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
   for (size_t i = 0; i < fonts.size(); ++i) {
-    const int cp = fonts[i].charset == 136 ? 950 : 936;
+    const int cp = codepage_for_charset(fonts[i].charset);
     const std::u16string face = fonts[i].face.toStdU16String();
     out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(fonts[i].charset) + " " +
            EscapeRunText(face, cp) + ";}";
@@ -248,7 +249,7 @@ std::string SelectionToRtf(const QTextCursor& cursor) {
     if (italic != last_italic) out += (last_italic = italic) ? "\\i" : "\\i0";
     if (super != last_super) out += (last_super = super) ? "\\super" : "\\nosupersub";
     if (out.size() != before) out += ' ';
-    out += EscapeRunText(r.text.toStdU16String(), key.charset == 136 ? 950 : 936);
+    out += EscapeRunText(r.text.toStdU16String(), codepage_for_charset(key.charset));
   }
   out += "}";
   return out;

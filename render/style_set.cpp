@@ -14,7 +14,7 @@ TRtfStyleDef with_id(TRtfStyleDef def, int id) {
 
 }  // namespace
 
-TRtfStyleDef StyleDefFromFont(int id, const TFontAndColor& font) {
+TRtfStyleDef style_def_from_font(int id, const TFontAndColor& font) {
   const TLogicalFont& lf = font.logical_font();
   TRtfStyleDef def;
   def.id = id;
@@ -34,7 +34,7 @@ void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAnd
                    const TFontAndColor& note) {
   doc.Reset();
 
-  const TRtfStyleDef b = StyleDefFromFont(kStyleIdBody, body);
+  const TRtfStyleDef b = style_def_from_font(kStyleIdBody, body);
   doc.AddStyle(b);
   TRtfStyleDef d = with_id(b, kStyleIdBodySuper);
   d.superscript = true;
@@ -44,13 +44,13 @@ void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAnd
   doc.AddStyle(d);
   doc.AddStyle(with_id(d, kStyleIdBlue));
 
-  const TRtfStyleDef t = StyleDefFromFont(kStyleIdTitle, title);
+  const TRtfStyleDef t = style_def_from_font(kStyleIdTitle, title);
   doc.AddStyle(t);
   d = with_id(t, kStyleIdTitleSuper);
   d.superscript = true;
   doc.AddStyle(d);
 
-  const TRtfStyleDef n = StyleDefFromFont(kStyleIdNote, note);
+  const TRtfStyleDef n = style_def_from_font(kStyleIdNote, note);
   doc.AddStyle(n);
   d = with_id(n, kStyleIdNoteSuper);
   d.superscript = true;
@@ -61,7 +61,7 @@ void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAnd
 
   TRtfStyleDef g = with_id(b, kStyleIdGlyphBody);
   g.face = kGlyphFontFace;
-  g.charset = kBig5Charset;
+  g.charset = kCharsetBig5;
   doc.AddStyle(g);
   for (const auto& [id, from] : {std::pair<int, const TRtfStyleDef*>{kStyleIdGlyphNote, &n},
                                  std::pair<int, const TRtfStyleDef*>{kStyleIdGlyphTitle, &t}}) {

@@ -1,26 +1,11 @@
 #pragma once
-// The standard style ids of the reading pane and the style set built for
-// them from the title, body and note fonts.
+// The style set built for the standard style ids (text/markup_vocabulary.h)
+// from the title, body and note fonts.
 #include "render/fonts.h"
 #include "render/rtf_document.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
-
-// Style ids the markup formatter tags its runs with.
-enum TStandardStyle : int {
-  kStyleIdBody = 0,
-  kStyleIdBodySuper = 1,
-  kStyleIdTitle = 2,
-  kStyleIdTitleSuper = 3,
-  kStyleIdNote = 4,
-  kStyleIdNoteSuper = 5,
-  kStyleIdNoteContent = 6,  // green
-  kStyleIdBlue = 7,
-  kStyleIdBodyBlue = 8,
-  kStyleIdGlyphBody = 15,   // supplementary glyph font at the body size
-  kStyleIdGlyphNote = 16,   // ... at the note size
-  kStyleIdGlyphTitle = 17,  // ... at the title size
-};
 
 // The face of the supplementary glyph font file, which places its glyphs at
 // Big5 code points (so runs in it are converted on code page 950).
@@ -29,7 +14,7 @@ inline constexpr const char16_t* kGlyphFontFace = u"Veltar補字";
 // A style definition taken from a font: its face, the charset and family of
 // the device font it was built from, twice its point size, bold when the
 // device font's weight is not normal, italic as built, its colours.
-TRtfStyleDef StyleDefFromFont(int id, const TFontAndColor& font);
+TRtfStyleDef style_def_from_font(int id, const TFontAndColor& font);
 
 // Resets the document and adds the twelve standard styles in order:
 // 0, 1, 8, 7 from the body font (1 superscript, 8 and 7 blue), 2, 3 from the

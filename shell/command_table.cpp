@@ -106,8 +106,6 @@ constexpr std::array kAccelerators{
     Accelerator{AcceleratorKey::kF3, cmd::kNextHit},        Accelerator{AcceleratorKey::kF4, cmd::kPreviousHit},
 };
 
-constexpr std::array<std::u16string_view, 3> kSearchKinds{u"全文檢索", u"標題檢索", u"著者檢索"};
-
 }  // namespace
 
 std::span<const CommandInfo> command_table() { return kCommands; }
@@ -154,7 +152,6 @@ std::span<const MenuItem> font_popup() { return kFontPopup; }
 std::span<const MenuItem> web_popup() { return kWebPopup; }
 std::span<const ToolPosition> tool_bar() { return kToolBar; }
 std::span<const Accelerator> accelerators() { return kAccelerators; }
-std::span<const std::u16string_view> search_kind_names() { return kSearchKinds; }
 
 const WebLink* web_link(int command) {
   if (command == cmd::kInternet) command = cmd::kWebFirst;

@@ -143,9 +143,6 @@ struct Accelerator {
 };
 std::span<const Accelerator> accelerators();
 
-// ---- the search kinds, in combo order ----
-std::span<const std::u16string_view> search_kind_names();
-
 // ---- the two web addresses ----
 struct WebLink {
   int command;

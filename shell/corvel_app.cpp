@@ -1,12 +1,29 @@
 #include "shell/corvel_app.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include "corpus/data_folder.h"
+#include "corpus/data_location.h"
 #include "shell/main_frame.h"
 
 namespace corvel {
+namespace {
+
+// Said in the window when no folder holds a corpus: where the program looked
+// and how to get one, instead of an empty tree.
+QString data_missing_text(const DataLocation& location) {
+  QString text = QStringLiteral("找不到語料資料夾（data/Veltar.sdc）。已查找：\n");
+  for (const std::string& folder : location.looked_in) text += QStringLiteral("  %1\n").arg(QString::fromStdString(folder));
+  text += QStringLiteral(
+      "\n建立樣本資料夾：在原始碼資料夾中執行 scripts/install-sample-data.sh，"
+      "資料夾即建於 ~/.local/share/corvel（以 root 執行則建於 /usr/share/corvel，供所有帳號使用）。");
+  return text;
+}
+
+}  // namespace
 
 CCorvelApp::CCorvelApp(QString application_folder) : folder_(std::move(application_folder)) {
   if (folder_.isEmpty()) folder_ = QString::fromStdString(executable_folder());
@@ -15,7 +32,10 @@ CCorvelApp::CCorvelApp(QString application_folder) : folder_(std::move(applicati
 CCorvelApp::~CCorvelApp() = default;
 
 bool CCorvelApp::InitInstance() {
-  frame_ = std::make_unique<CMainFrame>(folder_);
+  const DataLocation location = find_data_location(folder_.toStdString());
+  // The frame finds the glyph font and the manual in the folder that holds
+  // data/, so an installed program uses the installed data's font.
+  frame_ = std::make_unique<CMainFrame>(location.found() ? QString::fromStdString(location.root) : folder_);
   // The zoomed flag comes from the settings file; without one the frame
   // opens normally sized.
   QSize size(1180, 760);
@@ -28,7 +48,19 @@ bool CCorvelApp::InitInstance() {
     frame_->resize(size);
   }
   frame_->show();
-  frame_->OpenCorpus((folder_ + QStringLiteral("/data/Veltar.sdc")).toStdString());
+  if (location.found()) {
+    frame_->OpenCorpus(location.catalogue_path());
+    return true;
+  }
+  const QString text = data_missing_text(location);
+  // Not modal for the whole process: the window stays usable (help, about)
+  // and a test or a script is never blocked by it.
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvel"), text, QMessageBox::Ok, frame_.get());
+  box->setObjectName(QStringLiteral("data_missing_message"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  // Shown once the event loop runs, after the frame has been painted.
+  QTimer::singleShot(0, box, &QMessageBox::show);
   return true;
 }
 

@@ -9,13 +9,15 @@ class CMainFrame;
 
 class CCorvelApp {
  public:
-  // application_folder: where the executable lives (data/, font/ and the
-  // user manual are found there). Empty: the running executable's folder.
+  // application_folder: where the executable lives, the first place data/
+  // (with font/ and the user manual beside it) is looked for; then the
+  // desktop's data folders. Empty: the running executable's folder.
   explicit CCorvelApp(QString application_folder = QString());
   ~CCorvelApp();
 
-  // Creates and shows the frame, then opens the corpus at application
-  // folder + "/data/Veltar.sdc". False ends the process.
+  // Creates and shows the frame, then opens the corpus found by
+  // find_data_location; when there is none the window says where it looked.
+  // False ends the process.
   bool InitInstance();
 
   CMainFrame* frame() const { return frame_.get(); }

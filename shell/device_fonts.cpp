@@ -15,9 +15,9 @@ QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static
 
 std::vector<TEnumeratedFace> QtFontReferenceWindow::EnumerateFaces(uint8_t charset) const {
   QFontDatabase::WritingSystem system;
-  if (charset == kGb2312Charset) {
+  if (charset == kCharsetGb2312) {
     system = QFontDatabase::SimplifiedChinese;
-  } else if (charset == kBig5Charset) {
+  } else if (charset == kCharsetBig5) {
     system = QFontDatabase::TraditionalChinese;
   } else {
     return {};
@@ -68,28 +68,5 @@ QFont DeviceFont(const TFont& font) {
 }
 
 QColor ColorFromRgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-
-QTextCharFormat CharFormatForStyle(const TRtfDocument& doc, int style_id) {
-  QTextCharFormat format;
-  auto it = doc.style_map().find(style_id);
-  if (it == doc.style_map().end() || it->second < 0 || it->second >= static_cast<int>(doc.styles().size())) {
-    return format;
-  }
-  const TRtfStyle& style = doc.styles()[static_cast<size_t>(it->second)];
-  for (const TRtfFontEntry& f : doc.fonts()) {
-    if (f.number == style.font) {
-      format.setFontFamilies({qs(f.face)});
-      break;
-    }
-  }
-  if (style.size > 0) format.setFontPointSize(style.size / 2.0);
-  format.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
-  format.setFontItalic(style.italic);
-  if (style.superscript) format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-  if (style.textColour >= 0 && style.textColour < static_cast<int>(doc.colours().size())) {
-    format.setForeground(ColorFromRgb(doc.colours()[static_cast<size_t>(style.textColour)].rgb));
-  }
-  return format;
-}
 
 }  // namespace corvel

@@ -39,9 +39,4 @@ QFont DeviceFont(const TFont& font);
 // A colour in the system's layout (red in the low byte) as a QColor.
 QColor ColorFromRgb(uint32_t rgb);
 
-// The character format of a style of the RTF document: its face, size
-// (half-points), bold, italic, superscript and text colour. The plain
-// format for a style id the document does not map.
-QTextCharFormat CharFormatForStyle(const TRtfDocument& doc, int style_id);
-
 }  // namespace corvel

@@ -9,7 +9,7 @@
 namespace corvel {
 
 std::vector<std::u16string> PreferredSerifFaces(uint8_t charset) {
-  const char* lang = charset == kGb2312Charset ? "zh-cn" : charset == kBig5Charset ? "zh-tw" : nullptr;
+  const char* lang = charset == kCharsetGb2312 ? "zh-cn" : charset == kCharsetBig5 ? "zh-tw" : nullptr;
   std::vector<std::u16string> faces;
   if (!lang || !FcInit()) return faces;
   FcPattern* pattern = FcPatternCreate();

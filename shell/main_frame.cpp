@@ -14,12 +14,14 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "shell/cool_bar.h"
+#include "shell/data_problem_texts.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
@@ -27,6 +29,7 @@
 #include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
 #include "shell/tool_icons.h"
+#include "text/file_bytes.h"
 
 namespace corvel {
 namespace {
@@ -51,6 +54,8 @@ bool is_accelerator_key(int key) {
 }
 
 constexpr int kSplitterTextHeight = 800;
+// Far above any glyph font; a larger file is not pulled into memory.
+constexpr uint64_t kMaxGlyphFontBytes = uint64_t{256} << 20;
 
 }  // namespace
 
@@ -134,7 +139,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
   QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kGb2312Charset, kBig5Charset}) {
+  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
     for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
   }
   fallback.removeDuplicates();
@@ -311,8 +316,16 @@ void CMainFrame::SetUpFonts() {
 
 void CMainFrame::RegisterGlyphFont() {
   // A missing or unreadable file is not reported: the glyphs are then drawn
-  // in whatever face the system substitutes.
-  glyph_font_id_ = QFontDatabase::addApplicationFont(application_folder_ + QStringLiteral("/font/VTBZ.ttf"));
+  // in whatever face the system substitutes. The bytes are read here, through
+  // the reader that refuses a FIFO or device at once, rather than by the font
+  // database, whose open would wait on a FIFO for ever.
+  std::vector<uint8_t> bytes;
+  const std::string path = (application_folder_ + QStringLiteral("/font/VTBZ.ttf")).toStdString();
+  glyph_font_id_ = -1;
+  if (read_file_bytes(path, bytes, kMaxGlyphFontBytes)) {
+    glyph_font_id_ = QFontDatabase::addApplicationFontFromData(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  }
 }
 
 void CMainFrame::UnregisterGlyphFont() {
@@ -338,6 +351,7 @@ void CMainFrame::OpenCorpus(const std::string& path) {
     browse_->open_catalogue(nullptr);
     SetPane(0, IdleText());
     UpdateCommandUI();
+    ReportDataProblems();
     return;
   }
   DDir* catalogue = directories_.current();
@@ -351,7 +365,32 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // The author searches, the title-author grid and the author browser take
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
+  directories_.check_indexes();
+  SetPane(0, IdleText());
   UpdateCommandUI();
+  ReportDataProblems();
+}
+
+// A file that cannot be used is named at once, in a dialog that does not
+// hold up the window (what can be shown is shown behind it), and stays
+// named in pane 0 after the dialog is closed.
+void CMainFrame::ReportDataProblems() {
+  const std::vector<DataProblem>& problems = directories_.problems();
+  if (problems.empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, qs(kProductName), qs(data_problems_dialog_text(problems)),
+                              QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("dataProblems"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  // Shown once the event loop runs, after the frame itself is on screen.
+  // The box stays above the frame, but the keyboard stays with the frame
+  // (not every platform honours the attribute): its commands and the
+  // reading pane work while the box is open.
+  QTimer::singleShot(0, box, [this, box] {
+    box->show();
+    activateWindow();
+  });
 }
 
 // The tree's first-leaf rule only picks a text when the top part opens by
@@ -519,7 +558,10 @@ void CMainFrame::SearchForText(const QString& term) {
 
 // ---- status bar ----
 
-QString CMainFrame::IdleText() const { return qs(idle_status_text(directories_.status_catalogue())); }
+QString CMainFrame::IdleText() const {
+  const std::u16string problems = data_problems_status_text(directories_.problems());
+  return qs(problems.empty() ? idle_status_text(directories_.status_catalogue()) : problems);
+}
 
 void CMainFrame::SetPane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);

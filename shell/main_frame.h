@@ -74,7 +74,8 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
 
   // Opens the corpus catalogue at path, its author directory beside it, and
   // shows the first text. A catalogue that cannot be opened leaves the
-  // frame without a current catalogue.
+  // frame without a current catalogue. Every data file found missing or
+  // damaged (catalogues, indexes) is named in a dialog and in pane 0.
   void OpenCorpus(const std::string& path);
 
   // ---- the navigation entry points of the tree and the grids ----
@@ -147,6 +148,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void OpenWebLink(int command);
   void ShowAbout();
   void OpenFirstText();
+  void ReportDataProblems();
   // The reading pane's "全文檢索": the selection becomes the search term of
   // a full-text search.
   void SearchForText(const QString& term);

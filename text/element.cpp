@@ -92,39 +92,12 @@ void TLine::set_value(int i, std::u16string_view text) {
   size_t begin = value_start(i);
   size_t end = values_.find(u'\0', begin);
   values_.replace(begin, end - begin, text);
-  if (extras_ && static_cast<size_t>(i) < extras_->grid_ints.size()) extras_->grid_ints[static_cast<size_t>(i)] = {};
 }
 
 void TLine::append_value(std::u16string_view text) {
   values_.append(up_to_zero(text));
   values_ += u'\0';
   ++value_count_;
-}
-
-void TLine::clear_values() {
-  values_.clear();
-  value_count_ = 0;
-  if (extras_) extras_->grid_ints.clear();
-}
-
-ColumnValue TLine::column(int i) const {
-  ColumnValue v;
-  v.text = std::u16string(value_or_empty(i));
-  if (extras_ && i >= 0 && static_cast<size_t>(i) < extras_->grid_ints.size()) {
-    const GridInts& g = extras_->grid_ints[static_cast<size_t>(i)];
-    v.a = g.a;
-    v.b = g.b;
-    v.c = g.c;
-    v.d = g.d;
-  }
-  return v;
-}
-
-void TLine::set_column_ints(int i, int a, int b, int c, int d) {
-  if (i < 0 || i >= value_count_) return;
-  std::vector<GridInts>& g = extras().grid_ints;
-  if (g.size() <= static_cast<size_t>(i)) g.resize(static_cast<size_t>(i) + 1);
-  g[static_cast<size_t>(i)] = GridInts{a, b, c, d};
 }
 
 TLine::Extras& TLine::extras() {

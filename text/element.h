@@ -36,8 +36,6 @@ struct ChildRef {
 
 struct ColumnValue {
   std::u16string text;
-  int a = -1, b = -1;  // used by the grids
-  int c = 0, d = 0;
 };
 
 struct BookEntry {
@@ -111,13 +109,9 @@ class TLine final : public TElement {
   std::u16string_view value(int i) const;
   // The empty string when i is out of range.
   std::u16string_view value_or_empty(int i) const;
-  // Replaces the text of value i and resets its grid ints to -1, -1, 0, 0.
+  // Replaces the text of value i.
   void set_value(int i, std::u16string_view text);
   void append_value(std::u16string_view text);
-  void clear_values();
-  // Value i with its grid ints (text empty when out of range).
-  ColumnValue column(int i) const;
-  void set_column_ints(int i, int a, int b, int c, int d);
   // Further texts shown by the grid before the column values.
   std::vector<ColumnValue>& extra_values();
 
@@ -136,20 +130,12 @@ class TLine final : public TElement {
   void set_heading(bool h) { heading_ = h; }
   int book_index() const { return book_index_; }
   void set_book_index(int b) { book_index_ = b; }
-  bool view_flag(int i) const { return view_flags_[i]; }
-  void set_view_flag(int i, bool v) { view_flags_[i] = v; }
 
  private:
-  struct GridInts {
-    int a = -1, b = -1, c = 0, d = 0;
-  };
   // What few lines need: kept out of the line until first used.
   struct Extras {
     std::vector<ColumnValue> extra_values;
     ColumnValue page_text;
-    std::vector<GridInts> grid_ints;  // by value index; missing entries are the defaults
-    std::u16string spare_text, second_spare_text, spare_string;
-    int spare_number = -1;
   };
   Extras& extras();
   // Start of value i in values_.
@@ -161,7 +147,6 @@ class TLine final : public TElement {
   int text_number_ = -1;
   int book_index_ = -1;
   bool heading_ = false;
-  bool view_flags_[3] = {false, false, false};
   std::unique_ptr<Extras> extras_;
 };
 

@@ -4,17 +4,13 @@
 #include <utility>
 
 #include "text/hit_paint.h"
+#include "text/markup_vocabulary.h"
 #include "text/search_text_map.h"
 #include "text/utf16.h"
 
 namespace corvel {
 namespace {
 
-constexpr char16_t kOpen = u'\u00A4';
-constexpr char16_t kClose = u'\u00A7';
-constexpr std::u16string_view kLineMarker = u"\u00A4L";
-constexpr std::u16string_view kNoteEnd = u"\u00A7#";
-constexpr std::u16string_view kPictureEnd = u"\u00A7G";
 constexpr int kPictureScale = 60;
 
 using namespace formatter_colour;
@@ -26,7 +22,9 @@ struct Frame {
 
 bool hit_colours_allowed(int state) {
   switch (state) {
-    case 0: case 2: case 4: case 15: case 16: case 17: return true;
+    case kStyleIdBody: case kStyleIdTitle: case kStyleIdNote:
+    case kStyleIdGlyphBody: case kStyleIdGlyphNote: case kStyleIdGlyphTitle:
+      return true;
     default: return false;
   }
 }
@@ -50,11 +48,11 @@ class Pass {
     size_t i = 0;
     while (i < n) {
       const char16_t c = s_[i];
-      if ((c != kOpen && c != kClose) || i + 1 >= n) {
+      if ((c != kMarkerOpen && c != kMarkerClose) || i + 1 >= n) {
         ++i;
         continue;
       }
-      const size_t next = c == kOpen ? opening(i, s_[i + 1]) : closing(i, s_[i + 1]);
+      const size_t next = c == kMarkerOpen ? opening(i, s_[i + 1]) : closing(i, s_[i + 1]);
       if (next == 0) {  // not a marker: the first character is text
         ++i;
         continue;
@@ -211,15 +209,15 @@ class Pass {
   }
 
   void note_content(size_t b, size_t e) {
-    int style = 6;
+    int style = kStyleIdNoteContent;
     size_t run = b;
     for (size_t p = b; p < e; ++p) {
       const char16_t c = s_[p];
-      if ((c != kOpen && c != kClose) || p + 1 >= e) continue;
+      if ((c != kMarkerOpen && c != kMarkerClose) || p + 1 >= e) continue;
       const char16_t code = s_[p + 1];
       if (code != u's' && code != u'r') continue;
       put(s_.substr(run, p - run), style, false, 0, 0);
-      style = c == kClose ? 6 : code == u's' ? 11 : 13;
+      style = c == kMarkerClose ? kStyleIdNoteContent : code == u's' ? kStyleIdNoteSpanS : kStyleIdNoteSpanR;
       run = ++p + 1;
     }
     put(s_.substr(run, e - run), style, false, 0, 0);
@@ -228,23 +226,24 @@ class Pass {
   void open_style(char16_t code) {
     stack_.push_back({state_, base_, code});
     switch (code) {
-      case u'|': state_ = base_ = 4; break;
-      case u'@': state_ = base_ = 2; break;
+      case u'|': state_ = base_ = kStyleIdNote; break;
+      case u'@': state_ = base_ = kStyleIdTitle; break;
       case u'u':
-        if (state_ == 0 || state_ == 2 || state_ == 4) ++state_;
+        // Each base style's superscript id follows it.
+        if (state_ == kStyleIdBody || state_ == kStyleIdTitle || state_ == kStyleIdNote) ++state_;
         break;
-      case u'%': state_ = 7; break;
+      case u'%': state_ = kStyleIdBlue; break;
       case u'X':
         if (enabled_) {
           visible();
           put(u"[", base_, true, variant_colour(), kPlainBack);
         }
-        state_ = 9;
+        state_ = kStyleIdVariant;
         break;
       case u'd':
-        if (state_ == 0) state_ = 15;
-        else if (state_ == 2) state_ = 17;
-        else if (state_ == 4) state_ = 16;
+        if (state_ == kStyleIdBody) state_ = kStyleIdGlyphBody;
+        else if (state_ == kStyleIdTitle) state_ = kStyleIdGlyphTitle;
+        else if (state_ == kStyleIdNote) state_ = kStyleIdGlyphNote;
         break;
     }
   }
@@ -285,9 +284,11 @@ class Pass {
   // --- output -------------------------------------------------------------
 
   uint32_t variant_colour() const { return marked_ ? kMarked : kVariant; }
-  int plain_style() const { return state_ == 7 || state_ == 9 ? base_ : state_; }
-  bool plain_coloured() const { return state_ == 7 || state_ == 9; }
-  uint32_t plain_colour() const { return state_ == 7 ? kBlue : variant_colour(); }
+  // Blue and variant text are drawn in the base style with a colour of their own.
+  bool coloured_state() const { return state_ == kStyleIdBlue || state_ == kStyleIdVariant; }
+  int plain_style() const { return coloured_state() ? base_ : state_; }
+  bool plain_coloured() const { return coloured_state(); }
+  uint32_t plain_colour() const { return state_ == kStyleIdBlue ? kBlue : variant_colour(); }
 
   // Visible text is about to be emitted: a due line break goes first.
   void visible() {
@@ -368,7 +369,7 @@ class Pass {
   size_t unit_ = 0, span_ = 0;
   const std::u16string* current_label_ = nullptr;
 
-  int state_ = 0, base_ = 0;
+  int state_ = kStyleIdBody, base_ = kStyleIdBody;
   std::vector<Frame> stack_;
   size_t pending_start_ = 0;
   std::vector<std::pair<size_t, size_t>> pending_;
@@ -379,7 +380,7 @@ class Pass {
   size_t note_count_ = 0;
 
   std::u16string run_;
-  int run_style_ = 0;
+  int run_style_ = kStyleIdBody;
   bool run_coloured_ = false;
   uint32_t run_text_rgb_ = 0, run_back_rgb_ = 0;
 };

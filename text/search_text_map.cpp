@@ -7,11 +7,11 @@
 #include <limits>
 #include <numeric>
 
+#include "text/markup_vocabulary.h"
+
 namespace corvel {
 namespace {
 
-constexpr char16_t kOpen = u'\u00A4';
-constexpr char16_t kClose = u'\u00A7';
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
 // Sorted positions of one marker (or one character) in the whole text, so
@@ -72,7 +72,7 @@ class Stripper {
         frames.pop_back();
         continue;
       }
-      if (s_[i] != kOpen || i + 1 >= end) {
+      if (s_[i] != kMarkerOpen || i + 1 >= end) {
         ++i;
         continue;
       }
@@ -176,14 +176,14 @@ class Stripper {
       const char16_t c = s_[p];
       if (c == u'#') hash_.at.push_back(p);
       if (c == u'>') gt_.at.push_back(p);
-      if ((c != kOpen && c != kClose) || p + 1 >= n) continue;
+      if ((c != kMarkerOpen && c != kMarkerClose) || p + 1 >= n) continue;
       const size_t sl = slot(s_[p + 1]);
       if (sl == std::u16string_view::npos) continue;
-      if (c == kClose) closings_[sl].at.push_back(p);
+      if (c == kMarkerClose) closings_[sl].at.push_back(p);
       if (sl < 6) continue;
       Nesting& nest = nestings_[sl - 6];
       auto& stack = stacks[sl - 6];
-      if (c == kOpen) {
+      if (c == kMarkerOpen) {
         stack.push_back(static_cast<uint32_t>(nest.openings.size()));
         nest.openings.push_back(p);
         nest.match.push_back(kNone);
@@ -229,7 +229,7 @@ SearchTextMap build_search_text_map(std::u16string_view stored) {
   const std::vector<uint32_t> kept = strip_markup_positions(stored);
   const size_t n = kept.size();
   auto ch = [&](size_t j) { return stored[kept[j]]; };
-  auto line_mark_at = [&](size_t j) { return j + 1 < n && ch(j) == kOpen && ch(j + 1) == u'L'; };
+  auto line_mark_at = [&](size_t j) { return j + 1 < n && ch(j) == kMarkerOpen && ch(j + 1) == u'L'; };
 
   // Next "]" and next "¤L" of the stripped text, found forward and
   // remembered, so that a run of unclosed "[" or a lone "¤L" is searched once

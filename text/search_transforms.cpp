@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "text/markup_vocabulary.h"
+
 namespace corvel {
 namespace {
 
 constexpr size_t npos = std::u16string_view::npos;
-constexpr char16_t kOpen = u'\u00A4';   // ¤
-constexpr char16_t kClose = u'\u00A7';  // §
 
 // Nested spans are stripped recursively; a text nested deeper than any real
 // one (only a corrupt or hostile text gets there) keeps its inner spans as
@@ -29,7 +29,7 @@ void append_stripped(std::u16string_view inner, std::u16string& r, int depth) {
 // Position of the closing marker matching the opening one at `from` - 2,
 // skipping nested pairs of the same code; npos when it is missing.
 size_t matching_close(std::u16string_view w, size_t from, char16_t code) {
-  const std::u16string open = marker(kOpen, code), close = marker(kClose, code);
+  const std::u16string open = marker(kMarkerOpen, code), close = marker(kMarkerClose, code);
   size_t o = w.find(open, from);
   size_t c = w.find(close, from);
   while (o != npos && c != npos && o < c) {
@@ -42,7 +42,7 @@ size_t matching_close(std::u16string_view w, size_t from, char16_t code) {
 void strip_into(std::u16string_view w, std::u16string& r, int depth) {
   size_t k = 0, i = 0;
   while (i < w.size()) {
-    if (w[i] != kOpen || i + 1 >= w.size()) {
+    if (w[i] != kMarkerOpen || i + 1 >= w.size()) {
       ++i;
       continue;
     }
@@ -60,7 +60,7 @@ void strip_into(std::u16string_view w, std::u16string& r, int depth) {
     size_t end = npos;  // the construct's two-character end marker
     switch (code) {
       case u'#': {
-        end = w.find(marker(kClose, u'#'), body);
+        end = w.find(marker(kMarkerClose, u'#'), body);
         size_t hash = w.find(u'#', body);
         // The "#" of "§#" itself must not stretch the label past the note.
         size_t label_end = std::min(hash, end);
@@ -76,11 +76,11 @@ void strip_into(std::u16string_view w, std::u16string& r, int depth) {
         break;
       case u'g':
       case u'l':
-        end = w.find(marker(kClose, code), body);
+        end = w.find(marker(kMarkerClose, code), body);
         append_stripped(w.substr(body, end == npos ? npos : end - body), r, depth);
         break;
       case u'X': {
-        end = w.find(marker(kClose, u'X'), body);
+        end = w.find(marker(kMarkerClose, u'X'), body);
         std::u16string_view reading = w.substr(body, end == npos ? npos : end - body);
         size_t gt = reading.find(u'>');
         if (gt != npos) append_stripped(reading.substr(gt + 1), r, depth);
@@ -88,7 +88,7 @@ void strip_into(std::u16string_view w, std::u16string& r, int depth) {
       }
       case u'G':
       case u's':
-        end = w.find(marker(kClose, code), body);
+        end = w.find(marker(kMarkerClose, code), body);
         break;
       default:  // "^" and "&": the marker is the whole construct
         end = i;
@@ -114,7 +114,7 @@ std::u16string replace_line_markers(std::u16string_view s) {
   std::u16string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == kOpen && i + 1 < s.size() && s[i + 1] == u'L') {
+    if (s[i] == kMarkerOpen && i + 1 < s.size() && s[i + 1] == u'L') {
       out += u'\\';
       ++i;
     } else {

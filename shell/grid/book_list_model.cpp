@@ -2,6 +2,7 @@
 
 #include "corpus/dir_base.h"
 #include "shell/grid/grid_rows.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
@@ -82,7 +83,7 @@ QVariant BookListModel::data(const QModelIndex& index, int role) const {
   const QStringList& row = cells(index.row());
   if (index.column() >= row.size()) return QString();
   const QString& text = row[index.column()];
-  if (role != Qt::DisplayRole && text.contains(u"¤u")) {
+  if (role != Qt::DisplayRole && text.contains(QStringView(kSmallOpen))) {
     std::u16string plain = without_size_marks(text.toStdU16String());
     return qt(plain);
   }

@@ -6,14 +6,13 @@
 #include "corpus/dir_base.h"
 #include "corpus/line_names.h"
 #include "text/element.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
 
 std::u16string ascii(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 
-constexpr std::u16string_view kSmallMark = u"¤u";
-constexpr std::u16string_view kNormalMark = u"§u";
 
 }  // namespace
 
@@ -151,7 +150,7 @@ std::vector<SizedRun> sized_runs(std::u16string_view text) {
   bool small = false;
   size_t at = 0;
   while (at <= text.size()) {
-    const std::u16string_view mark = small ? kNormalMark : kSmallMark;
+    const std::u16string_view mark = small ? kSmallClose : kSmallOpen;
     size_t next = text.find(mark, at);
     if (next == std::u16string_view::npos) next = text.size();
     if (next > at) runs.push_back({std::u16string(text.substr(at, next - at)), small});

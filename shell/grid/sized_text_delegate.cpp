@@ -4,12 +4,13 @@
 #include <QPainter>
 
 #include "shell/grid/grid_rows.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 
 void SizedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
-  if (!text.contains(u"¤u")) {
+  if (!text.contains(QStringView(kSmallOpen))) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }

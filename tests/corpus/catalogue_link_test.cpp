@@ -21,7 +21,7 @@ writers::LineRecord line(std::u16string number, std::vector<Child> children = {}
 writers::BookRecord book(std::vector<Child> children, int32_t heading = 0, bool unselectable = false) {
   writers::BookRecord b;
   b.children = std::move(children);
-  b.value_one = heading;
+  b.heading_count = heading;
   b.entries[0].unselectable = unselectable;
   return b;
 }

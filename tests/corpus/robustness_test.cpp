@@ -81,9 +81,9 @@ writers::CatalogueRecord sample(uint32_t version, uint32_t kind) {
   c.parts = {{{{2, 1}, {1, 0}}, u"根"}, {{{1, 1}}, u"部"}};
   c.books.resize(2);
   c.books[0].children = {{0, 0}, {0, 1}};
-  c.books[0].value_one = 1;
+  c.books[0].heading_count = 1;
   c.books[0].entries.push_back({u"卷", u"注", true, false, 3, u"a\\b.pdf"});
-  c.books[0].extra_one = u"甲";
+  c.books[0].first_extra_text = u"甲";
   c.books[1].children = {{0, 2}};
   c.books[1].name = u"二";
   for (int i = 0; i < 3; ++i) {
@@ -93,7 +93,7 @@ writers::CatalogueRecord sample(uint32_t version, uint32_t kind) {
     l.children = i == 1 ? std::vector<writers::Child>{{0, 2}} : std::vector<writers::Child>{};
     l.book_index = i / 2;
     l.text_number = i;
-    l.extra = u"p";
+    l.page_text = u"p";
     c.lines.push_back(l);
   }
   c.authors = {{u"唐", {{u"某", {{0, 0}, {0, 2}}}}}};

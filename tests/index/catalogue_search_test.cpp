@@ -10,10 +10,12 @@
 #include "corpus/catalogue_paths.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/dir_base.h"
+#include "corpus/open_indexes.h"
 #include "corpus/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_build.h"
+#include "tools/index_writer.h"
 #include "writers/writers.h"
 
 namespace corvel {
@@ -39,7 +41,7 @@ void write_folder(const std::string& dir) {
   c.parts = {{{{kBook, 0}, {kBook, 1}}, u"Veltar"}};
   BookRecord a;
   a.name = u"甲經";
-  a.value_one = 1;
+  a.heading_count = 1;
   a.children = {{kLine, 0}, {kLine, 1}, {kLine, 2}};
   BookRecord b;
   b.name = u"乙經";
@@ -80,6 +82,8 @@ void write_folder(const std::string& dir) {
                    line(u"明月經", u"3", u"【姚秦】鳩摩羅什", 0)};
   ASSERT_TRUE(write_catalogue(dir + "/VeltarAuthor.sdd", authors));
 }
+
+std::string run(const std::string& command, int* status);
 
 class CatalogueSearch : public ::testing::Test {
  protected:
@@ -183,6 +187,56 @@ TEST_F(CatalogueSearch, MissingIndexFiles_LeaveTheResultAsItWas) {
   EXPECT_EQ(r.text_count, 5);
 }
 
+TEST_F(CatalogueSearch, IndexOfAnotherCatalogue_IsReportedAndLeavesTheResultAsItWas) {
+  // An index whose text ids run past the catalogue's lines was made for
+  // another catalogue: its answer names the wrong lines, or none.
+  IndexWriter foreign;
+  ASSERT_TRUE(foreign.add_text(1, u"明月"));
+  ASSERT_TRUE(foreign.add_text(5, u"明月"));  // the corpus has lines 0..4
+  ASSERT_TRUE(foreign.write(index_word_file(corpus.path(), ""), index_posting_file(corpus.path(), "")));
+  CatalogueSearchResult r;
+  r.text_count = 5;
+  EXPECT_EQ(full_text_search(corpus, u"明月", r), IndexStatus::ForeignIndex);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_EQ(r.text_count, 5);
+  EXPECT_NE(index_status_message(IndexStatus::ForeignIndex), nullptr);
+  int status = -1;
+  run(std::string(CORVEL_CLI) + " search --data '" + data + "' 明月", &status);
+  EXPECT_EQ(status, 2);
+}
+
+TEST_F(CatalogueSearch, IndexKeptOpenBetweenSearches_UntilItsFilesChange) {
+  OpenIndexes& open = OpenIndexes::shared();
+  open.clear();
+  const uint64_t before = open.opens();
+  for (int k = 0; k < 3; ++k) {
+    CatalogueSearchResult r;
+    ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::Ok);
+    EXPECT_EQ(lines_of(r), (std::vector<int>{1, 2, 3}));
+  }
+  EXPECT_EQ(open.opens() - before, 1u);
+  // Another index written over it (a new file, as the builder writes) is
+  // read afresh.
+  IndexWriter other;
+  ASSERT_TRUE(other.add_text(4, u"明月"));
+  ASSERT_TRUE(other.write(index_word_file(corpus.path(), ""), index_posting_file(corpus.path(), "")));
+  CatalogueSearchResult r;
+  ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::Ok);
+  EXPECT_EQ(lines_of(r), (std::vector<int>{4}));
+  EXPECT_EQ(open.opens() - before, 2u);
+  // Damaged in place, or gone: the status of an index opened now.
+  std::string postings = read_bytes(index_posting_file(corpus.path(), ""));
+  postings[0] = 9;  // the first list's text count
+  write_bytes(index_posting_file(corpus.path(), ""), postings + "x");
+  EXPECT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::Corrupt);
+  std::filesystem::remove(index_posting_file(corpus.path(), ""));
+  EXPECT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::NoPostingFile);
+  std::filesystem::remove(index_word_file(corpus.path(), ""));
+  EXPECT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::NoWordFile);
+  EXPECT_EQ(lines_of(r), (std::vector<int>{4}));
+  open.clear();
+}
+
 TEST(HitColumn, PadsOrOverwritesTheValueOnePastTheLastColumn) {
   TLine line;
   line.append_value(u"a");
@@ -218,6 +272,17 @@ TEST_F(CatalogueSearch, Cli_PrintsNormalisedTermCountsAndResults) {
             "{\"term\":\"玄奘\",\"texts\":2,\"hits\":2,\"results\":[{\"line\":0,\"hits\":1},{\"line\":1,\"hits\":1}]}\n");
   EXPECT_EQ(run(cli + "--kind title 龍", &status), "{\"term\":\"龙\",\"texts\":0,\"hits\":0,\"results\":[]}\n");
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(run(cli + "--count 明月", &status), "{\"texts\":3,\"hits\":5}\n");
+  EXPECT_EQ(status, 0);
+  const std::string timed = run(cli + "--kind author --count --repeat 5 玄奘", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(timed.rfind("{\"texts\":2,\"hits\":2,\"median_us\":", 0), 0u) << timed;
+  EXPECT_NE(timed.find(",\"min_us\":"), std::string::npos) << timed;
+  for (const char* bad : {"--repeat 3 明月", "--count --repeat 0 明月", "--count --repeat x 明月",
+                          "--count --repeat -2 明月"}) {
+    EXPECT_EQ(run(cli + bad, &status), "") << bad;
+    EXPECT_EQ(status, 2) << bad;
+  }
   std::filesystem::remove_all(data + "/index");
   EXPECT_EQ(run(cli + "明月", &status), "");
   EXPECT_EQ(status, 2);

@@ -11,7 +11,9 @@
 
 #include "corpus/fold.h"
 #include "corpus/index_search.h"
+#include "corpus/scratch_memory.h"
 #include "corpus/text_index.h"
+#include "corpus/word_file_walk.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_writer.h"
@@ -294,30 +296,186 @@ TEST_F(IndexFiles, HugeCountsAndOffsets_AreCorruptNotAllocations) {
   }
 }
 
-TEST_F(IndexFiles, ListLongerThanItsGap_IsReadToTheEndOfTheFile) {
-  // The word file claims list B starts inside list A; A must still be whole.
+TEST_F(IndexFiles, ListLongerThanItsGap_IsCorrupt) {
+  // The word file claims list B starts inside list A: A then does not end
+  // where the next list begins.
   write_small();
   std::string w = read_bytes(wdx);
   w.replace(20, 4, le32(8));
   write_bytes(wdx, w);
   SearchHits r = search_index_files(wdx, ndx, u"A");
-  EXPECT_EQ(r.status, IndexStatus::Ok);
-  EXPECT_EQ(r.text_ids(), (std::vector<uint32_t>{0, 2}));
+  EXPECT_EQ(r.status, IndexStatus::Corrupt);
+  EXPECT_TRUE(r.text_ids().empty());
 }
 
-TEST_F(IndexFiles, ListsLongerThanTheirGaps_AreReadWholeInAPhraseToo) {
-  // Entries out of order: the neighbours in file order (Y, Z) claim that
-  // both lists end 4 bytes in, so the list merged second must be read on
-  // to the end of the file as well.
+TEST_F(IndexFiles, WordFileOutOfOrder_ListsEndAtTheNextGreaterOffset) {
+  // Entries out of order, their lists back to back in the posting file:
+  // each list ends where the next one in the file begins, whichever entry
+  // names it. Neighbours that claim lists 4 bytes long make both corrupt.
   write_small();
-  write_bytes(wdx, le32(10000) + le32(4) + key(u"A") + le32(0) + key(u"Y") + le32(4) + key(u"B") + le32(28) +
-                       key(u"Z") + le32(32));
+  write_bytes(wdx, le32(10000) + le32(2) + key(u"B") + le32(28) + key(u"A") + le32(0));
   for (const char16_t* q : {u"AB", u"BA"}) {
     SearchHits r = search_index_files(wdx, ndx, q);
     EXPECT_EQ(r.status, IndexStatus::Ok);
     EXPECT_EQ(r.text_ids(), (std::vector<uint32_t>{q[0] == u'A' ? 0u : 2u}));
-    EXPECT_EQ(r.hit_count, 1);
   }
+  write_bytes(wdx, le32(10000) + le32(4) + key(u"A") + le32(0) + key(u"Y") + le32(4) + key(u"B") + le32(28) +
+                       key(u"Z") + le32(32));
+  for (const char16_t* q : {u"A", u"B", u"AB"}) EXPECT_EQ(search_index_files(wdx, ndx, q).status, IndexStatus::Corrupt);
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+using namespace testing_support;
+
+// Damage that leaves every count and offset inside the files, so that only
+// the lists' lengths can tell: each must be caught as Corrupt, never
+// answered. Layout as in HugeCountsAndOffsets_AreCorruptNotAllocations.
+struct Damage {
+  const char* what;
+  bool in_word_file;
+  size_t at;       // where a u32 is overwritten; npos: nothing overwritten
+  uint32_t value;
+  size_t cut_front;                // bytes cut from the file's start
+  std::string appended;            // bytes added at the file's end
+  std::vector<const char16_t*> corrupt_queries;  // the others may still answer
+};
+
+TEST_F(IndexFiles, ListsThatDoNotEndWhereTheNextBegins_AreCorrupt) {
+  write_small();
+  const std::string words = read_bytes(wdx), postings = read_bytes(ndx);
+  constexpr size_t kNone = std::string::npos;
+  const Damage cases[] = {
+      {"first list's text count lowered", false, 0, 1, 0, "", {u"A", u"AB", u"BA"}},
+      {"last list's text count lowered", false, 28, 1, 0, "", {u"B", u"AB", u"BA"}},
+      {"word-file offset moved by 4 bytes", true, 20, 32, 0, "", {u"A", u"B", u"AB"}},
+      {"posting file's first 4 bytes cut", false, kNone, 0, 4, "", {u"A", u"B", u"AB"}},
+      {"a word more after the last list", false, kNone, 0, 0, le32(0), {u"B", u"AB"}},
+      {"word file's count lowered to 1", true, 4, 1, 0, "", {u"A", u"B", u"AB"}},
+      {"a unit more after the word file's last entry", true, kNone, 0, 0, std::string(2, 'x'), {u"A", u"AB"}},
+      {"a byte more after the word file's last entry", true, kNone, 0, 0, std::string(1, '\0'), {u"A", u"AB"}},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    std::string w = words, n = postings;
+    std::string& file = d.in_word_file ? w : n;
+    if (d.at != kNone) file.replace(d.at, 4, le32(d.value));
+    file = file.substr(d.cut_front) + d.appended;
+    write_bytes(wdx, w);
+    write_bytes(ndx, n);
+    for (const char16_t* q : d.corrupt_queries) {
+      SearchHits r = search_index_files(wdx, ndx, q);
+      EXPECT_EQ(r.status, IndexStatus::Corrupt) << to_utf8(q);
+      EXPECT_TRUE(r.text_ids().empty());
+    }
+  }
+}
+
+TEST_F(IndexFiles, TitleWordFileWithFullTextPostings_IsCorrupt) {
+  // Two indexes of different texts: the word file of one with the posting
+  // file of the other puts offsets where no list begins.
+  IndexWriter full, title;
+  for (uint32_t t = 0; t < 40; ++t) {
+    ASSERT_TRUE(full.add_text(t, std::u16string(1 + t % 5, u'一') + u"二三四五"));
+    ASSERT_TRUE(title.add_text(t, t % 2 ? u"二三" : u"四"));
+  }
+  const std::string title_wdx = dir.file("T.wdx"), title_ndx = dir.file("T.ndx");
+  ASSERT_TRUE(full.write(wdx, ndx));
+  ASSERT_TRUE(title.write(title_wdx, title_ndx));
+  for (const char16_t* q : {u"二", u"二三", u"四"}) {
+    SearchHits r = search_index_files(title_wdx, ndx, q);
+    EXPECT_EQ(r.status, IndexStatus::Corrupt) << to_utf8(q);
+  }
+}
+
+TEST_F(IndexFiles, PostingFileShrinkingWhileOpen_IsCorruptNotACrash) {
+  // A data folder on removable media or a network share can change under
+  // an open index: the lists are read with pread, so a shorter file gives
+  // a short read, never a fault.
+  IndexWriter w;
+  for (uint32_t t = 0; t < 20000; ++t) ASSERT_TRUE(w.add_text(t, u"一二一"));
+  ASSERT_TRUE(w.write(wdx, ndx));
+  TextIndex index;
+  ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
+  std::filesystem::resize_file(ndx, std::filesystem::file_size(ndx) / 3);
+  EXPECT_FALSE(index.search(u"一二").has_value());
+  EXPECT_EQ(index.status(), IndexStatus::Corrupt);
+}
+
+TEST(WordFileKeys, OneKeyLengthRuleForTheWalkAndTheLookups) {
+  // An empty key followed by an offset whose low half is 0 reads, by a
+  // rule that looks only at the unit after the key's start, as a key of
+  // one 0 unit: its offset would then be read a unit too far on.
+  struct Case {
+    std::u16string text;  // key, terminator, offset (two units)
+    size_t length;
+  };
+  const Case cases[] = {
+      {{u'A', 0, 0, 0}, 1},  {{0, 0, 0}, 0},  {{0, 7, 0}, 0},
+      {{u'A', u'B', 0, 1, 0}, 2}, {{u'[', u'木', u']', 0, 5, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(word_key_length(c.text.data(), 0), c.length);
+    WordFileKeys keys;
+    ASSERT_TRUE(walk_word_file(c.text.data(), c.text.size(), 0, 1, keys));
+    EXPECT_EQ(keys.end, c.text.size());
+  }
+}
+
+TEST_F(IndexFiles, EmptyKeyWithOffsetZero_DoesNotShiftTheOffsetsAfterIt) {
+  // Out of order, so that every entry is read: an empty key at offset 0
+  // between the two real ones.
+  write_small();
+  write_bytes(wdx, le32(10000) + le32(3) + key(u"B") + le32(28) + key(u"") + le32(0) + key(u"A") + le32(0));
+  for (const char16_t* q : {u"A", u"B", u"AB"}) {
+    SearchHits r = search_index_files(wdx, ndx, q);
+    EXPECT_EQ(r.status, IndexStatus::Ok) << to_utf8(q);
+  }
+}
+
+TEST_F(IndexFiles, RunningOutOfMemory_IsAStatusNotAnException) {
+  // Lists long enough for scratch blocks and pieces side by side; every
+  // block from the n-th on fails. Each search either answers as it does
+  // with memory to spare or reports OutOfMemory.
+  IndexWriter w;
+  std::mt19937 rng(9);
+  for (uint32_t t = 0; t < 30000; ++t) {
+    std::u16string s;
+    for (int k = 1 + static_cast<int>(rng() % 6); k > 0; --k) s += u"一二三"[rng() % 3];
+    ASSERT_TRUE(w.add_text(t, s));
+  }
+  ASSERT_TRUE(w.write(wdx, ndx));
+  const std::vector<std::u16string> queries = {u"一", u"一二", u"一一", u"一二三", u"一一二"};
+  std::vector<std::vector<uint32_t>> intact;
+  for (const auto& q : queries) intact.push_back(search_index_files(wdx, ndx, q).hits());
+  int failed = 0;
+  for (long n = 0; n < 12; ++n)
+    for (size_t q = 0; q < queries.size(); ++q) {
+      SCOPED_TRACE(::testing::Message() << "after " << n << " blocks, query " << q);
+      scratch_fail_after_for_testing(n);
+      SearchHits r;
+      EXPECT_NO_THROW(r = search_index_files(wdx, ndx, queries[q]));
+      TextIndex index;
+      std::optional<PostingList> list;
+      scratch_fail_after_for_testing(n);
+      EXPECT_NO_THROW({
+        if (index.open(wdx, ndx) == IndexStatus::Ok) list = index.search(queries[q]);
+      });
+      scratch_fail_after_for_testing(-1);
+      if (r.status == IndexStatus::Ok) {
+        EXPECT_EQ(r.hits(), intact[q]);
+      } else {
+        EXPECT_EQ(r.status, IndexStatus::OutOfMemory);
+        EXPECT_TRUE(r.text_ids().empty());
+        ++failed;
+      }
+      if (!list) EXPECT_NE(index.status(), IndexStatus::Corrupt);
+    }
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(PostingColumns, MatchAcrossPiecesEqualsMatchInOnePiece) {
       load(lb, b);
       CandidateSet m = CandidateSet::of(la, la.storage(), 1).filter(lb, {0}, nullptr);
       std::vector<uint32_t> flat;
-      for (const PostingColumns::Segment& g : m.segments())
+      for (const CandidateRange& g : m.ranges())
         for (size_t at = g.at; at < g.at + g.count; ++at) {
           const uint32_t* e = m.words() + m.heads()[at];
           flat.insert(flat.end(), e, e + 2 + e[1]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -38,6 +39,40 @@ TEST(TaskPool, CallersOnSeveralThreadsEachGetTheirPiecesRun) {
     });
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(TaskPool, APieceThatRunsOutOfMemory_IsCaughtAndThrownOnTheCaller) {
+  // On a worker an escaping exception would end the process.
+  TaskPool& pool = TaskPool::shared();
+  for (size_t count : {size_t{1}, size_t{3}, size_t{40}}) {
+    std::vector<std::atomic<int>> ran(count);
+    EXPECT_THROW(pool.run(count,
+                          [&](size_t k) {
+                            ran[k].fetch_add(1);
+                            if (k == count / 2) throw std::bad_alloc();
+                          }),
+                 std::bad_alloc);
+    for (size_t k = 0; k < count; ++k) EXPECT_EQ(ran[k].load(), 1) << count << " " << k;
+    // The next job runs as usual.
+    std::atomic<size_t> after{0};
+    EXPECT_NO_THROW(pool.run(count, [&](size_t) { after.fetch_add(1); }));
+    EXPECT_EQ(after.load(), count);
+  }
+}
+
+TEST(TaskPool, SearchWidth_FromTheSettingOrTheCores) {
+  struct Case {
+    const char* setting;
+    unsigned cores;
+    size_t width;
+  };
+  const Case cases[] = {
+      {nullptr, 8, 8},  {nullptr, 0, 1},  {nullptr, 64, 16}, {"1", 8, 1},     {"4", 1, 4},
+      {"-1", 8, 1},     {"-3", 8, 1},     {"0", 8, 1},       {"40", 8, 16},   {"abc", 6, 6},
+      {"4x", 6, 6},     {"", 6, 6},       {"-99999999999999999999", 8, 1},  {"99999999999999999999", 8, 16},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(search_width(c.setting, c.cores), c.width) << (c.setting ? c.setting : "(unset)") << " " << c.cores;
 }
 
 }  // namespace

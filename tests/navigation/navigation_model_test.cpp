@@ -50,14 +50,14 @@ class NavigationTest : public ::testing::Test {
     c.number_column = 2;
     c.parts = {{{{1, 0}, {1, 1}, {1, 2}}, u"測試"}};
     c.books = {{{{0, 0}, {0, 1}}, u"A"}, {{{0, 2}}, u"A"}, {{{0, 3}}, u"C"}};
-    c.books[2].value_one = 1;
+    c.books[2].heading_count = 1;
     c.lines = {{{}, u"", {u"C001甲", u"", u"1"}},
                {{}, u"", {u"C002乙", u"", u"2"}},
                {{}, u"", {u"C003丙", u"", u"1"}},
                {{{0, 4}, {0, 5}}, u"", {u"目錄", u"", u""}, true},
                {{}, u"", {u"C004丁", u"", u"1"}},
                {{}, u"", {u"C005戊", u"", u"2"}}};
-    c.lines[3].flag = true;
+    c.lines[3].heading = true;
     ASSERT_TRUE(writers::write_catalogue((dir_ / "Veltar.sdc").string(), c));
     ASSERT_TRUE(writers::write_book_text((dir_ / "A.sdt").string(),
                                          {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));

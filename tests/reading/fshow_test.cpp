@@ -217,6 +217,18 @@ TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
   expect_lists_equal(notes, lines);
 }
 
+// Whatever the in-place edit cannot do, the note's flag and the document
+// still agree afterwards: the pane shows the note as its flag says.
+TEST_F(Pane, ToggleWithAnEndOutsideTheDocument_KeepsFlagAndTextInStep) {
+  show(kSutra);
+  std::vector<NoteRecord>& notes = formatter.Notes();
+  notes[0].end = pane.document()->characterCount() + 10;
+  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
+  EXPECT_TRUE(formatter.Notes()[0].open);
+  EXPECT_TRUE(positions_of(*pane.document()) == formatted_with_current_flags());
+  EXPECT_NE(positions_of(*pane.document()).find(u"舊譯云聞如是"), std::u16string::npos);
+}
+
 TEST_F(Pane, OpeningALaterNote_FindsItAtItsShiftedPosition) {
   show(kSutra);
   ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[0].start));

@@ -287,10 +287,12 @@ std::map<std::string, std::string> read_folder(const fs::path& dir) {
 }
 
 // Runs the builder; its stderr goes to *messages when given.
-int run_builder(const std::string& source, const fs::path& out, std::string* messages = nullptr) {
+int run_builder(const std::string& source, const fs::path& out, std::string* messages = nullptr,
+                const fs::path& scans = {}) {
   const fs::path log = fs::temp_directory_path() / ("corvel-mkdata-log-" + std::to_string(::getpid()));
   const std::string cmd = std::string("'") + CORVEL_MKDATA_EXE + "' --quiet --subset --source '" + source +
-                          "' --out '" + out.string() + "' >/dev/null 2>'" + log.string() + "'";
+                          "' --out '" + out.string() + "'" + (scans.empty() ? "" : " --scans '" + scans.string() + "'") +
+                          " >/dev/null 2>'" + log.string() + "'";
   const int status = std::system(cmd.c_str());
   if (messages) {
     std::ifstream f(log);
@@ -307,11 +309,17 @@ TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
   if (!source) GTEST_SKIP() << "CORVEL_CORPUS names the unpacked corpus (./test.sh sets it)";
   const fs::path tmp = fs::temp_directory_path() / ("corvel-sample-" + std::to_string(::getpid()));
   fs::remove_all(tmp);
-  ASSERT_EQ(run_builder(source, tmp / "data"), 0);
+  ASSERT_EQ(run_builder(source, tmp / "data", nullptr, tmp / "scans"), 0);
   auto again = read_folder(tmp / "data");
   auto first = read_folder(kData);
   again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
   first["font"] = read_folder(kData + "/../font")["VTBZ.ttf"];
+  // The edition settings name the scans folder by its absolute path; the
+  // scans themselves must be the same.
+  again.erase("base/Veltar.sds");
+  first.erase("base/Veltar.sds");
+  for (auto& [name, bytes] : read_folder(tmp / "scans")) again["scans/" + name] = bytes;
+  for (auto& [name, bytes] : read_folder(kData + "/../scans")) first["scans/" + name] = bytes;
   fs::remove_all(tmp);
   ASSERT_EQ(again.size(), first.size());
   for (const auto& [name, bytes] : first) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -18,8 +19,10 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "corpus/data_folder.h"
+#include "index_build.h"
 #include "fixture/demo_data.h"
 #include "render/style_set.h"
 #include "shell/command_table.h"
@@ -75,11 +78,11 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
     return l;
   };
   c.books = {book({{0, 0}, {0, 1}}, u"A"), book({{0, 2}}, u"A"), book({{0, 3}}, u"C")};
-  c.books[2].value_one = 1;
+  c.books[2].heading_count = 1;
   c.lines = {line({}, {u"C001甲", u"", u"1"}),         line({}, {u"C002乙", u"", u"2"}),
              line({}, {u"C003丙", u"", u"1"}),         line({{0, 4}, {0, 5}}, {u"目錄", u"", u""}),
              line({}, {u"C004丁", u"", u"1"}),         line({}, {u"C005戊", u"", u"2"})};
-  c.lines[3].flag = true;
+  c.lines[3].heading = true;
   QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
   QVERIFY(writers::write_book_text((data / "A.sdt").string(),
                                    {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));
@@ -95,6 +98,39 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
     a.parts[0].name = u"著者";
     QVERIFY(writers::write_catalogue((data / "VeltarAuthor.sdd").string(), a));
   }
+  // Its indexes, as every sound data folder has them.
+  std::string error;
+  DDir catalogue;
+  QVERIFY(catalogue.open((data / "Veltar.sdc").string()));
+  QVERIFY2(build_full_text_index(catalogue, nullptr, &error) && build_title_index(catalogue, nullptr, &error),
+           error.c_str());
+  if (with_author_directory) {
+    DDir authors;
+    QVERIFY(authors.open((data / "VeltarAuthor.sdd").string()));
+    QVERIFY2(build_author_index(authors, nullptr, &error), error.c_str());
+  }
+}
+
+// The demo data folder with its three index pairs, as a complete data
+// folder holds them.
+void write_demo_data_with_indexes(const std::string& data) {
+  std::string error;
+  QVERIFY2(fixture::write_demo_data(data, &error), error.c_str());
+  for (const char* name : {"/Veltar.sdc", "/VeltarAuthor.sdd"}) {
+    DDir catalogue;
+    QVERIFY(catalogue.open(data + name));
+    QVERIFY2(build_catalogue_indexes(catalogue, nullptr, &error), error.c_str());
+  }
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 fs::path any_truetype_file() {
@@ -136,9 +172,10 @@ class MainFrameTest : public QObject {
     app_.reset();
   }
 
+  QMessageBox* problems_box() { return frame().findChild<QMessageBox*>(QStringLiteral("dataProblems")); }
+
   void startUp_opensTheCorpusAndShowsTheFirstText() {
-    std::string error;
-    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    write_demo_data_with_indexes(folder_.path().toStdString() + "/data");
     // Any real TrueType file stands in for the supplementary glyph font.
     const fs::path ttf = any_truetype_file();
     if (ttf.empty()) QSKIP("no TrueType file on this machine to stand in for the glyph font");
@@ -152,6 +189,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().Navigation().current_part(), 0);
     QCOMPARE(frame().PaneText(0), QStringLiteral("Veltar"));
     QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共7行"));
+    QCOMPARE(problems_box(), nullptr);
     QVERIFY(frame().AuthorDirectory() != nullptr);
     QCOMPARE(frame().Directory(1), frame().AuthorDirectory());
     QCOMPARE(QString::fromStdString(data_folder()), folder_.path() + QStringLiteral("/data"));
@@ -384,6 +422,15 @@ class MainFrameTest : public QObject {
   void startUp_withoutACatalogue() {
     start();
     QCOMPARE(frame().CurrentCatalogue(), nullptr);
+    // No data folder anywhere: the window says where it looked and how to
+    // make one, without blocking.
+    auto* missing = frame().findChild<QMessageBox*>(QStringLiteral("data_missing_message"));
+    QVERIFY(missing != nullptr);
+    QVERIFY(missing->isVisible());
+    QVERIFY(missing->text().contains(folder_.path() + QStringLiteral("/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("/nonexistent/corvel-test/corvel/data")));
+    QVERIFY(missing->text().contains(QStringLiteral("install-sample-data.sh")));
+    missing->close();
     QCOMPARE(frame().PaneText(0), QStringLiteral("就緖"));
     QCOMPARE(frame().PaneText(1), QString());
     QVERIFY(text().isEmpty());
@@ -399,6 +446,7 @@ class MainFrameTest : public QObject {
     start();
     QVERIFY(frame().CurrentCatalogue() != nullptr);
     QCOMPARE(frame().AuthorDirectory(), nullptr);
+    QVERIFY(problems_box()->text().contains(QStringLiteral("/data/VeltarAuthor.sdd\n文件不存在")));
     QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共6行"));
     QCOMPARE(text(), QStringLiteral("甲一"));
     frame().ListTab()->ActivatePage(1);
@@ -406,15 +454,88 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共0行"));
   }
 
+  // Each damaged or missing data file is named, with what is wrong, in a
+  // dialog that does not hold the window up, and in pane 0; what can be
+  // shown still is.
+  void startUp_damagedData_namesTheFileAndWhatIsWrong_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("catalogue_open");
+    // A catalogue that is no regular file is not found at all: start-up
+    // then says where it looked (startUp_withoutACatalogue).
+    QTest::newRow("catalogue version 10004") << "version Veltar.sdc" << "Veltar.sdc" << "版本 10004" << false;
+    QTest::newRow("catalogue cut short") << "cut Veltar.sdc" << "Veltar.sdc" << "文件已损坏" << false;
+    QTest::newRow("catalogue empty") << "empty Veltar.sdc" << "Veltar.sdc" << "文件为空" << false;
+    QTest::newRow("author catalogue cut short") << "cut VeltarAuthor.sdd" << "VeltarAuthor.sdd" << "文件已损坏" << true;
+    QTest::newRow("author catalogue missing") << "remove VeltarAuthor.sdd" << "VeltarAuthor.sdd" << "文件不存在"
+                                              << true;
+    QTest::newRow("word file missing") << "remove index/VeltarTitle.wdx" << "VeltarTitle.wdx" << "文件不存在" << true;
+    QTest::newRow("word file cut short") << "cut index/Veltar.wdx" << "Veltar.wdx" << "索引已损坏" << true;
+    QTest::newRow("posting file missing") << "remove index/VeltarAuthorAuthor.ndx" << "VeltarAuthorAuthor.ndx"
+                                          << "文件不存在" << true;
+    QTest::newRow("posting file is a FIFO") << "fifo index/Veltar.ndx" << "Veltar.ndx" << "不是普通文件" << true;
+  }
+
+  void startUp_damagedData_namesTheFileAndWhatIsWrong() {
+    QFETCH(QString, damage);
+    QFETCH(QString, file);
+    QFETCH(QString, what);
+    QFETCH(bool, catalogue_open);
+    const std::string data = folder_.path().toStdString() + "/data";
+    write_demo_data_with_indexes(data);
+    const QStringList words = damage.split(QLatin1Char(' '));
+    const std::string path = data + "/" + words[1].toStdString();
+    if (words[0] == QStringLiteral("cut")) {
+      std::vector<uint8_t> bytes = file_bytes(path);
+      bytes.resize(bytes.size() - 9);
+      write_file(path, bytes);
+    } else if (words[0] == QStringLiteral("version")) {
+      std::vector<uint8_t> bytes = file_bytes(path);
+      bytes[0] = 0x14;  // 10003 -> 10004
+      write_file(path, bytes);
+    } else if (words[0] == QStringLiteral("empty")) {
+      write_file(path, {});
+    } else {
+      fs::remove(path);
+      if (words[0] == QStringLiteral("fifo")) QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+      if (words[0] == QStringLiteral("folder")) fs::create_directory(path);
+    }
+    start();
+    QCOMPARE(frame().CurrentCatalogue() != nullptr, catalogue_open);
+    QMessageBox* box = problems_box();
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(QString::fromStdString(path) + QLatin1Char('\n') + what), qPrintable(box->text()));
+    QVERIFY2(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：") + file + QStringLiteral("：") + what),
+             qPrintable(frame().PaneText(0)));
+    if (catalogue_open) QVERIFY(text().contains(QStringLiteral("長阿含經序")));
+    // The window is not held up: keys still reach it, and the box closes with OK.
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(problems_box(), nullptr);
+    QVERIFY(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：")));
+  }
+
+  // A FIFO where the glyph font belongs is skipped at once, as a missing
+  // font is, rather than waited on.
+  void startUp_glyphFontIsAFifo_isSkipped() {
+    write_demo_data_with_indexes(folder_.path().toStdString() + "/data");
+    fs::create_directories(folder_.path().toStdString() + "/font");
+    QCOMPARE(::mkfifo((folder_.path().toStdString() + "/font/VTBZ.ttf").c_str(), 0600), 0);
+    start();
+    QCOMPARE(frame().GlyphFontId(), -1);
+    QVERIFY(text().contains(QStringLiteral("長阿含經序")));
+  }
+
   void fonts_fromTheFontDatabaseAndTheStyleSet() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
     QtFontReferenceWindow window(&frame());
-    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kGb2312Charset);
+    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kCharsetGb2312);
     QVERIFY(!simplified.empty());  // the setup installs a CJK font
     QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
     // The desktop's preferred serif face of the language comes first.
-    for (const std::u16string& preferred : PreferredSerifFaces(kGb2312Charset)) {
+    for (const std::u16string& preferred : PreferredSerifFaces(kCharsetGb2312)) {
       bool installed = false;
       for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
       if (!installed) continue;
@@ -429,7 +550,7 @@ class MainFrameTest : public QObject {
     bool listed = false;
     for (const TEnumeratedFace& f : simplified) listed = listed || f.face == font.face;
     QVERIFY(listed || font.face == u"宋体" || font.face == u"細明體");
-    QCOMPARE(int(font.charset), int(kGb2312Charset));
+    QCOMPARE(int(font.charset), int(kCharsetGb2312));
 
     font.size = 15;
     font.style = kStyleBoldItalic;

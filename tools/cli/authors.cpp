@@ -15,13 +15,14 @@
 namespace corvel::cli {
 
 int run_authors(const Arguments& args) {
-  if (args.size() != 2 || args[0] != "--data") throw CommandError("usage: corvel-cli authors --data DIR");
-  const std::string& folder = args[1];
+  const bool given = args.size() == 2 && args[0] == "--data";
+  if (!given && !args.empty()) throw CommandError("usage: corvel-cli authors [--data DIR]");
+  const std::string folder = given ? args[1] : default_data_folder();
   const std::string catalogue = author_catalogue_file(in_folder(folder, "Veltar.sdc"));
   set_data_folder(folder);
   ensure_base_folder();  // as start-up does; without it the cache cannot be written
   DDir dir;
-  if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue);
+  if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue + ": " + dir.open_error());
   switch (dir.load_or_build()) {
     case AuthorTableOrigin::kLoadedFromCache:
     case AuthorTableOrigin::kBuiltAndCached:

@@ -1,16 +1,26 @@
-// corvel-cli search --data DIR [--kind full|title|author] TERM: runs one
-// search the way the search bar does (normalise, then the catalogue's
-// search) and prints the normalised term, the counts and each result line
-// with its hits. Full-text and title searches run on DIR/Veltar.sdc, the
-// author search on the author catalogue beside it.
+// corvel-cli search [--data DIR] [--kind full|title|author] [--count
+// [--repeat N]] TERM: runs one search the way the search bar does
+// (normalise, then the catalogue's search) and prints the normalised term,
+// the counts and each result line with its hits; with --count only
+// {"texts", "hits"}. --repeat N then runs the search N more times in the
+// process after that first one, as the search bar runs it (the index kept
+// open between searches, every result entry walked), and adds the median
+// and fastest time in µs. Full-text and title searches run on
+// DIR/Veltar.sdc, the author search on the author catalogue beside it.
 //
 // --context N (full text only) adds each hit with up to N shown characters
 // either side, as the hits-in-context view lists them, and a reproduction
 // stamp; --format csv then writes one row per hit instead of JSON.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
+#include "cli/search_timing.h"
 #include "corpus/catalogue_paths.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/concordance.h"
@@ -22,13 +32,12 @@
 #include "text/element.h"
 #include "text/utf16.h"
 
-#include <cstdio>
-
 namespace corvel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvel-cli search --data DIR [--kind full|title|author] [--context N [--format json|csv]] TERM";
+    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] "
+    "[--context N [--format json|csv]] TERM";
 // More context than a screen line holds serves nobody; the bound keeps a
 // mistyped number from asking for whole texts per hit.
 constexpr long kMaxContext = 200;
@@ -49,11 +58,20 @@ long context_width(const std::string& value) {
 
 void write_out(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
+// A repeat count: digits only, 1 to a million.
+bool parse_repeat(const std::string& s, size_t& out) {
+  if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoul(s);
+  return out >= 1 && out <= 1000000;
+}
+
 const char* status_text(IndexStatus s) {
   switch (s) {
     case IndexStatus::NoWordFile: return "index word file missing, empty or outdated";
     case IndexStatus::NoPostingFile: return "index posting file missing (找不到索引文件！)";
     case IndexStatus::Corrupt: return "index files are corrupt";
+    case IndexStatus::ForeignIndex: return "index files belong to another catalogue (text ids past its lines)";
+    case IndexStatus::OutOfMemory: return "out of memory while searching";
     case IndexStatus::Ok: break;
   }
   return "ok";
@@ -64,15 +82,27 @@ const char* status_text(IndexStatus s) {
 int run_search(const Arguments& args) {
   std::string data, kind = "full", term, format;
   long context = -1;
-  bool have_term = false;
+  bool have_term = false, count_only = false;
+  size_t repeat = 0;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data" && i + 1 < args.size()) {
+    if (args[i] == "--count") {
+      note_option(seen, args[i]);
+      count_only = true;
+    } else if (args[i] == "--repeat" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
+      if (!parse_repeat(args[++i], repeat)) throw CommandError(kUsage);
+    } else if (args[i] == "--data" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       data = args[++i];
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       kind = args[++i];
     } else if (args[i] == "--context" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       context = context_width(args[++i]);
     } else if (args[i] == "--format" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       format = args[++i];
     } else if (!have_term) {
       term = args[i];
@@ -81,29 +111,56 @@ int run_search(const Arguments& args) {
       throw CommandError(kUsage);
     }
   }
-  if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author"))
+  if (data.empty() && have_term) data = default_data_folder();
+  if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author") ||
+      (repeat > 0 && !count_only))
     throw CommandError(kUsage);
   if (!format.empty() && format != "json" && format != "csv") throw CommandError(kUsage);
   if (!format.empty() && context < 0) throw CommandError("--format needs --context");
   if (context >= 0 && kind != "full") throw CommandError("--context goes with a full-text search");
+  if (context >= 0 && count_only) throw CommandError("--context and --count do not go together");
 
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
   DDir dir;
-  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
 
-  const std::u16string normalised = normalise_query(from_utf8(term));
+  const std::u16string typed = term_from_argument("TERM", term);
+  auto search = [&](CatalogueSearchResult& result) {
+    const std::u16string normalised = normalise_query(typed);
+    return kind == "full"    ? full_text_search(dir, normalised, result)
+           : kind == "title" ? title_search(dir, normalised, result)
+                             : author_search(dir, normalised, result);
+  };
+  const std::u16string normalised = normalise_query(typed);
   CatalogueSearchResult result;
-  IndexStatus status = kind == "full"    ? full_text_search(dir, normalised, result)
-                       : kind == "title" ? title_search(dir, normalised, result)
-                                         : author_search(dir, normalised, result);
+  IndexStatus status = search(result);
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  if (count_only) {
+    nlohmann::ordered_json out;
+    out["texts"] = result.lines.empty() ? 0 : result.text_count;
+    out["hits"] = result.lines.empty() ? 0 : result.hit_count;
+    if (repeat > 0) {
+      IndexStatus again = IndexStatus::Ok;
+      const SearchTimes times = time_search(repeat, [&] {
+        CatalogueSearchResult r;
+        const IndexStatus s = search(r);
+        if (s != IndexStatus::Ok) again = s;
+      });
+      if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
+      // To a tenth of a microsecond, well below what a timer here resolves.
+      out["median_us"] = std::round(times.median_us * 10) / 10;
+      out["min_us"] = std::round(times.min_us * 10) / 10;
+    }
+    print(out);
+    return 0;
+  }
 
   if (context >= 0) {
     // The book texts are found through the data folder, as the window finds them.
     set_data_folder(data);
     ReproductionStamp stamp;
-    stamp.query = term;
+    stamp.query = to_utf8(typed);
     stamp.term = to_utf8(normalised);
     stamp.kind = kind;
     stamp.data = data_folder_stamp(dir);

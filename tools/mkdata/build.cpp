@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Columns of the corpus catalogue.
-enum CorpusColumn { kCode = 0, kAuthor = 1, kBlock = 2, kTitle = 3, kNumber = 4, kPage = 5 };
+enum CorpusColumn { kCode = 0, kAuthor = 1, kBlock = 2, kTitle = 3, kNumber = 4, kPage = 5, kScan = 6 };
 
 std::u16string u16(const std::string& s) { return from_utf8(s); }
 
@@ -40,7 +41,8 @@ void write_store(const std::string& path, const std::vector<std::u16string>& tex
 
 class Assembler {
  public:
-  Assembler(const BuildOptions& options, Progress& progress) : options_(options), progress_(progress) {}
+  Assembler(const BuildOptions& options, Progress& progress, PrintedBooks* printed)
+      : options_(options), progress_(progress), printed_(printed) {}
 
   BuildFigures run(const Corpus& corpus);
 
@@ -51,10 +53,15 @@ class Assembler {
                     std::vector<writers::BlockRecord>& blocks);
   void count_books(const Part& p);
   void write_author_catalogue(const Corpus& corpus);
+  void write_scan_references();
   void write_font();
 
   const BuildOptions& options_;
   Progress& progress_;
+  PrintedBooks* printed_;
+  // Per book: its printed pages and, for the scans, its printed lines.
+  std::vector<int> book_pages_;
+  std::vector<std::vector<PrintedLine>> book_lines_;
   writers::CatalogueRecord cat_;
   // Per text number: the stored block (Veltar.sdt) and its searchable form,
   // the full-text index's source (VeltarTO.sdt).
@@ -92,13 +99,15 @@ uint32_t Assembler::add_book(const Book& b) {
   const uint32_t index = uint32_t(cat_.books.size());
   writers::BookRecord rec;
   rec.name = b.name;
-  rec.value_one = b.leading_heading ? 1 : 0;
-  rec.value_two = int32_t(index + 1);
+  rec.heading_count = b.leading_heading ? 1 : 0;
+  rec.book_number = int32_t(index + 1);
   rec.entries.clear();
   for (const VolumeEntry& e : b.entries) rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
   if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
   cat_.books.push_back(std::move(rec));
 
+  book_pages_.push_back(0);
+  book_lines_.emplace_back();
   PageCursor cursor;
   writers::BookTextRecord text;
   text.file_name = b.name;
@@ -122,9 +131,9 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
   const size_t number = index + 1;
   writers::LineRecord rec;
   rec.name = l.title;
-  rec.flag = l.heading;
+  rec.heading = l.heading;
   rec.book_index = int32_t(book);
-  rec.values.assign(6, {});
+  rec.values.assign(7, {});
   rec.values[kCode] = catalogue_code(number) + l.title;
   rec.values[kTitle] = l.title;
   rec.values[kNumber] = u16(std::to_string(number));
@@ -136,6 +145,14 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
     rec.values[kAuthor] = l.text.author_field;
     rec.values[kBlock] = u16(std::to_string(blocks.size() + 1));
     rec.values[kPage] = m.first_line;
+    if (!m.printed.empty()) {
+      const int last_page = std::stoi(to_utf8(m.printed.back().id.substr(0, 4)));
+      book_pages_[book] = std::max(book_pages_[book], last_page);
+    }
+    if (printed_) {
+      auto& lines = book_lines_[book];
+      lines.insert(lines.end(), std::make_move_iterator(m.printed.begin()), std::make_move_iterator(m.printed.end()));
+    }
     rec.text_number = int32_t(stored_.size());
     blocks.push_back(writers::BlockRecord{catalogue_code(number), m.text});
     std::u16string source = full_text_source(m.text);
@@ -174,7 +191,7 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
       a.parts[0].children.push_back({1, uint32_t(a.books.size())});
       writers::BookRecord b;
       b.name = corpus.root.parts[coll].name;
-      b.value_two = int32_t(a.books.size() + 1);
+      b.book_number = int32_t(a.books.size() + 1);
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);
@@ -195,6 +212,29 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   write_or_throw(writers::write_catalogue(options_.out + "/VeltarAuthor.sdd", a, &error), error);
   write_index(options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx",
               author_sources);
+}
+
+// Where each text is printed in the three editions, from its first line's
+// page; and the second edition's volume list that names their volumes.
+void Assembler::write_scan_references() {
+  const std::vector<EditionLayout> layouts = lay_out_editions(book_pages_);
+  for (writers::LineRecord& l : cat_.lines) {
+    const std::u16string& first = l.values[kPage];
+    if (l.text_number < 0 || first.size() < 4 || l.book_index < 0) continue;
+    l.values[kScan] = scan_reference(layouts, l.book_index, std::stoi(to_utf8(first.substr(0, 4))));
+  }
+  const std::string list = volume_list_text(layouts[1].volume_count);
+  std::string error;
+  write_or_throw(writers::write_file_atomically(options_.out + "/" + "BrindleVeltar目錄.txt",
+                                                writers::Bytes(list.begin(), list.end()), &error),
+                 error);
+  if (printed_) {
+    printed_->pages = book_pages_;
+    printed_->lines = std::move(book_lines_);
+    printed_->layouts = layouts;
+    printed_->names.clear();
+    for (const writers::BookRecord& b : cat_.books) printed_->names.push_back(b.name);
+  }
 }
 
 void Assembler::write_font() {
@@ -249,13 +289,15 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   cat_.title = cat_.name = corpus.root.name;
   cat_.kind = 1;
   cat_.years_mode = 1;
-  cat_.columns = {u"經號", u"著者", u"塊號", u"經名", u"序號", u"行號"};
+  cat_.columns = {u"經號", u"著者", u"塊號", u"經名", u"序號", u"行號", u"冊頁"};
   cat_.author_column = kAuthor;
   cat_.title_column = kTitle;
   // Showing part k of a book finds its line by number k + 1: the block number.
   cat_.number_column = kBlock;
   cat_.page_column = kPage;
+  cat_.scan_column = kScan;
   add_part(corpus.root);
+  write_scan_references();
   fig_.parts = cat_.parts.size();
   fig_.books = cat_.books.size();
   fig_.lines = cat_.lines.size();
@@ -305,8 +347,9 @@ BuildFigures Assembler::run(const Corpus& corpus) {
 
 }  // namespace
 
-BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress) {
-  Assembler a(options, progress);
+BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress,
+                               PrintedBooks* printed) {
+  Assembler a(options, progress, printed);
   return a.run(corpus);
 }
 

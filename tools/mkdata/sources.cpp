@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "text/markup_vocabulary.h"
 #include "text/utf16.h"
 #include "tools/mkdata/tang_collation.h"
 
@@ -15,29 +16,60 @@ namespace corvel::mkdata {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::u16string chinese_number(int n) {
-  static const char16_t* digits = u"零一二三四五六七八九";
-  if (n <= 0) return u"零";
+namespace {
+
+// One group of four digits (1 to 9999). `leading`: the group opens the
+// number, so 10 to 19 are written 十…; after a higher group they are 一十….
+std::u16string chinese_group(int n, bool leading) {
+  static constexpr char16_t kDigits[] = u"零一二三四五六七八九";
   std::u16string out;
   const int thousands = n / 1000, hundreds = n / 100 % 10, tens = n / 10 % 10, ones = n % 10;
   bool zero_pending = false;
-  if (thousands) out += std::u16string{digits[thousands], u'千'};
+  if (thousands) out += std::u16string{kDigits[thousands], u'千'};
   if (hundreds) {
-    out += std::u16string{digits[hundreds], u'百'};
+    out += std::u16string{kDigits[hundreds], u'百'};
   } else if (thousands && (tens || ones)) {
     zero_pending = true;
   }
   if (tens) {
     if (zero_pending) out += u'零';
     zero_pending = false;
-    if (!(tens == 1 && n < 20)) out += digits[tens];
+    if (!(tens == 1 && n < 20 && leading)) out += kDigits[tens];
     out += u'十';
   } else if ((thousands || hundreds) && ones) {
     zero_pending = true;
   }
   if (ones) {
     if (zero_pending) out += u'零';
-    out += digits[ones];
+    out += kDigits[ones];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string chinese_number(int n) {
+  if (n <= 0) return u"零";
+  // Groups of four digits under 億 and 萬; a group below 1000 after a
+  // higher one is opened by 零 (一萬零五), an empty one is left out.
+  struct Unit {
+    int value;
+    char16_t name;
+  };
+  std::u16string out;
+  int rest = n;
+  bool zero_pending = false;
+  for (const Unit unit : {Unit{100000000, u'億'}, Unit{10000, u'萬'}, Unit{1, 0}}) {
+    const int group = rest / unit.value;
+    rest %= unit.value;
+    if (group == 0) {
+      if (!out.empty()) zero_pending = true;
+      continue;
+    }
+    if (!out.empty() && (zero_pending || group < 1000)) out += u'零';
+    zero_pending = false;
+    out += chinese_group(group, out.empty());
+    if (unit.name) out += unit.name;
   }
   return out;
 }
@@ -45,8 +77,8 @@ std::u16string chinese_number(int n) {
 std::u16string clean_source_text(std::u16string s) {
   for (char16_t& c : s) {
     // The stored markup and the index use these three as delimiters.
-    if (c == u'\u00A4') c = u'\uFFE4';
-    else if (c == u'\u00A7') c = u'\uFF06';
+    if (c == kMarkerOpen) c = u'\uFFE4';
+    else if (c == kMarkerClose) c = u'\uFF06';
     else if (c == u'\\') c = u'\uFF3C';
     else if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
   }

@@ -37,8 +37,8 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
   w.u32(static_cast<uint32_t>(c.books.size()));
   for (const BookRecord& b : c.books) {
     element(w, b.children, b.name);
-    w.i32(b.value_one);
-    w.i32(b.value_two);
+    w.i32(b.heading_count);
+    w.i32(b.book_number);
     w.u32(static_cast<uint32_t>(b.entries.size()));
     for (const EntryRecord& e : b.entries) {
       w.string(e.name);
@@ -49,8 +49,8 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
       if (c.version > 10002) w.string(e.file);
     }
     if (c.kind == 2) {
-      w.string(b.extra_one);
-      w.string(b.extra_two);
+      w.string(b.first_extra_text);
+      w.string(b.second_extra_text);
     }
   }
 
@@ -62,10 +62,10 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
     element(w, l.children, l.name);
     w.u32(static_cast<uint32_t>(l.values.size()));
     for (const auto& v : l.values) w.string(v);
-    w.boolean(l.flag);
+    w.boolean(l.heading);
     if (c.version >= 10002) w.i32(l.book_index);
     if (c.kind == 1) w.i32(l.text_number);
-    if (c.kind == 2) w.string(l.extra);
+    if (c.kind == 2) w.string(l.page_text);
   }
 
   if (c.version < 10003) w.u32(c.discarded_after_lines);

@@ -38,20 +38,20 @@ struct EntryRecord {
 struct BookRecord {
   std::vector<Child> children;
   std::u16string name;
-  int32_t value_one = 0;  // > 0: the first child is a heading line
-  int32_t value_two = -1;  // the book number
+  int32_t heading_count = 0;  // > 0: the first child is a heading line
+  int32_t book_number = -1;
   std::vector<EntryRecord> entries{EntryRecord{}};
-  std::u16string extra_one, extra_two;  // written only by kind 2
+  std::u16string first_extra_text, second_extra_text;  // written only by kind 2
 };
 
 struct LineRecord {
   std::vector<Child> children;
   std::u16string name;
   std::vector<std::u16string> values;
-  bool flag = false;         // heading line
+  bool heading = false;      // the line is its book's heading line
   int32_t book_index = -1;   // written from version 10002
   int32_t text_number = -1;  // written only by kind 1
-  std::u16string extra;      // written only by kind 2 (the line's page text)
+  std::u16string page_text;  // written only by kind 2
 };
 
 struct AuthorRecord {

@@ -1,0 +1,151 @@
+// The phrase search as the search bar runs it, for bench/peers.py. Two
+// timings a term, each the median and minimum of --repeat runs after one
+// warm-up:
+//   index     the index files opened, the posting lists read and matched,
+//             and every matching text's id and hit count walked (the answer
+//             the peers give: which texts, how many hits);
+//   catalogue the catalogue search of the search bar on an open catalogue:
+//             the same, plus each result line found and its hit column
+//             written, and the result lines walked as the result grid
+//             reads them.
+// Prints one JSON line a term with both, the
+// posting bytes the term reads, and the memcpy bandwidth of this machine on
+// one thread and on the search's threads (the floor of a design that must
+// read those bytes).
+//
+// usage: peers_bench --data DIR [--repeat N] TERM...
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corpus/catalogue_paths.h"
+#include "corpus/catalogue_search.h"
+#include "corpus/data_folder.h"
+#include "corpus/dir_base.h"
+#include "corpus/index_search.h"
+#include "corpus/search_alphabet.h"
+#include "corpus/task_pool.h"
+#include "corpus/text_index.h"
+#include "text/utf16.h"
+
+using namespace corvel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string json_escape(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    if (c == '"' || c == '\\') o += '\\';
+    o += c;
+  }
+  return o;
+}
+
+// Bytes per second of memcpy over a buffer larger than the caches, with
+// `threads` threads each copying its own slice at once.
+double memcpy_bandwidth(size_t threads) {
+  constexpr size_t kBytes = size_t{256} << 20;
+  std::vector<unsigned char> src(kBytes, 1), dst(kBytes, 0);
+  const size_t slice = kBytes / threads;
+  double best = 0;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+      workers.emplace_back([&, t] { std::memcpy(dst.data() + t * slice, src.data() + t * slice, slice); });
+    std::memcpy(dst.data(), src.data(), slice);
+    for (auto& w : workers) w.join();
+    asm volatile("" : : "r"(dst.data()) : "memory");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    best = std::max(best, static_cast<double>(slice * threads) / seconds);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data;
+  int repeat = 9;
+  std::vector<std::string> terms;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--data" && i + 1 < argc) data = argv[++i];
+    else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+    else terms.push_back(a);
+  }
+  if (data.empty() || terms.empty()) {
+    std::fprintf(stderr, "usage: peers_bench --data DIR [--repeat N] TERM...\n");
+    return 2;
+  }
+  const std::string catalogue_path = in_folder(data, "Veltar.sdc");
+  set_data_folder(data);
+  DDir catalogue;
+  if (!catalogue.open(catalogue_path)) {
+    std::fprintf(stderr, "peers_bench: cannot read %s\n", catalogue_path.c_str());
+    return 2;
+  }
+  const std::string prefix = in_folder(in_folder(data, "index"), "Veltar");
+  TextIndex index;
+  if (index.open(prefix + ".wdx", prefix + ".ndx") != IndexStatus::Ok) {
+    std::fprintf(stderr, "peers_bench: cannot open the index %s\n", prefix.c_str());
+    return 2;
+  }
+  const size_t threads = TaskPool::shared().width();
+  const double bandwidth_one = memcpy_bandwidth(1);
+  const double bandwidth_all = threads > 1 ? memcpy_bandwidth(threads) : bandwidth_one;
+
+  for (const std::string& query : terms) {
+    const std::u16string term = normalise_query(from_utf8(query));
+    CatalogueSearchResult result;
+    IndexStatus status = IndexStatus::Ok;
+    int64_t walked = 0;
+    auto run_once = [&] {
+      result = CatalogueSearchResult();
+      status = full_text_search(catalogue, term, result);
+      // The result grid reads each entry's line and hit count.
+      for (const TLine* line : result.lines) walked += line != nullptr;
+    };
+    run_once();
+    std::vector<double> times;
+    for (int k = 0; k < repeat; ++k) {
+      const auto start = Clock::now();
+      run_once();
+      times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+
+    SearchHits hits;
+    uint64_t id_sum = 0;
+    auto run_index = [&] {
+      hits = search_index_files(prefix + ".wdx", prefix + ".ndx", term);
+      hits.for_each([&](uint32_t id, uint32_t count) { id_sum += id + count; });
+    };
+    run_index();
+    std::vector<double> index_times;
+    for (int k = 0; k < repeat; ++k) {
+      const auto start = Clock::now();
+      run_index();
+      index_times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(index_times.begin(), index_times.end());
+    asm volatile("" : : "r"(id_sum) : "memory");
+    const uint64_t bytes = index.posting_bytes(term);
+    std::printf(
+        "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"median_us\":%.2f,"
+        "\"min_us\":%.2f,\"index_median_us\":%.2f,\"index_min_us\":%.2f,\"index_texts\":%lld,\"posting_bytes\":%llu,\"threads\":%zu,\"floor_one_us\":%.3f,\"floor_threads_us\":%.3f,"
+        "\"walked\":%lld}\n",
+        json_escape(query).c_str(), json_escape(to_utf8(term)).c_str(), static_cast<int>(status),
+        static_cast<long long>(result.text_count), static_cast<long long>(result.hit_count), times[times.size() / 2],
+        times.front(), index_times[index_times.size() / 2], index_times.front(),
+        static_cast<long long>(hits.text_count), static_cast<unsigned long long>(bytes), threads, bytes / bandwidth_one * 1e6,
+        bytes / bandwidth_all * 1e6, static_cast<long long>(walked / (repeat + 1)));
+    std::fflush(stdout);
+  }
+  return 0;
+}

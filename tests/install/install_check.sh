@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs a build tree into a temporary DESTDIR, validates the desktop entry
+# and the AppStream metainfo, and runs the installed corvel-cli against a data
+# folder that it finds only through XDG_DATA_DIRS, comparing its answer with
+# the build tree's own.
+#
+# usage: install_check.sh BUILD_DIR SAMPLE_DATA_FOLDER
+set -euo pipefail
+build=$1
+sample=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr --component program >/dev/null
+usr="$scratch/dest/usr"
+for f in bin/corvel bin/corvel-cli bin/corvel-mkdata share/corvel/make_font.py \
+         share/applications/org.corvel.Corvel.desktop share/metainfo/org.corvel.Corvel.metainfo.xml \
+         share/icons/hicolor/scalable/apps/org.corvel.Corvel.svg share/icons/hicolor/48x48/apps/org.corvel.Corvel.png \
+         share/man/man1/corvel.1 share/man/man1/corvel-cli.1 share/man/man1/corvel-mkdata.1; do
+  [ -e "$usr/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+desktop-file-validate "$usr/share/applications/org.corvel.Corvel.desktop"
+appstreamcli validate --no-net "$usr/share/metainfo/org.corvel.Corvel.metainfo.xml" >/dev/null
+for page in corvel corvel-cli corvel-mkdata; do
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$usr/share/man/man1/$page.1" 2>&1 >/dev/null) || true
+  [ -z "$out" ] || { echo "man $page: $out"; exit 1; }
+done
+
+"$usr/bin/corvel-cli" --version | grep -q '^corvel-cli [0-9]'
+"$usr/bin/corvel-cli" --help | grep -q 'XDG_DATA_DIRS'
+"$usr/bin/corvel" --version | grep -q '^corvel [0-9]'
+
+# No data folder anywhere: a clear message naming where it looked, exit 2.
+set +e
+msg=$(XDG_DATA_HOME="$scratch/none" XDG_DATA_DIRS="$scratch/none2" "$usr/bin/corvel-cli" search 明月 2>&1)
+rc=$?
+set -e
+[ $rc -eq 2 ] || { echo "expected exit 2 without data, got $rc"; exit 1; }
+echo "$msg" | grep -q "$scratch/none2/corvel/data" || { echo "message does not say where it looked: $msg"; exit 1; }
+
+# A data folder for every account, found through XDG_DATA_DIRS.
+mkdir -p "$scratch/system/corvel"
+cp -r "$sample" "$scratch/system/corvel/data"
+[ -d "$sample/../font" ] && cp -r "$sample/../font" "$scratch/system/corvel/font"
+installed=$(XDG_DATA_HOME="$scratch/none" XDG_DATA_DIRS="$scratch/elsewhere:$scratch/system" \
+            "$usr/bin/corvel-cli" search 明月)
+expected=$("$build/tools/corvel-cli" search --data "$sample" 明月)
+[ "$installed" = "$expected" ] || { echo "installed corvel-cli answered differently"; exit 1; }
+echo "install check passed"

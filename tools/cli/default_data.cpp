@@ -1,0 +1,13 @@
+#include "cli/commands.h"
+#include "corpus/data_folder.h"
+#include "corpus/data_location.h"
+
+namespace corvel::cli {
+
+std::string default_data_folder() {
+  const DataLocation location = find_data_location(executable_folder());
+  if (!location.found()) throw CommandError(data_not_found_message(location));
+  return location.data_folder();
+}
+
+}  // namespace corvel::cli
