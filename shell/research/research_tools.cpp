@@ -151,6 +151,8 @@ void ResearchTools::results_shown() {
     kwic_->set_caption(QStringLiteral("檢索上下文只列全文檢索的結果"));
   }
   kwic_->order_box()->setCurrentIndex(0);
+  // The grid reads in the catalogue font, as the result grid beside it.
+  kwic_->apply_font(browse.result_grid()->font());
 }
 
 void ResearchTools::show_kwic_page() {

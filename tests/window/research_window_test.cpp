@@ -4,6 +4,8 @@
 // written corpus; the expected figures come from the core.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -355,6 +357,24 @@ class ResearchWindowTest : public QObject {
     QVERIFY2(citation.contains(QString::fromStdU16String(frame().CurrentCatalogue()->name())), qPrintable(citation));
     QVERIFY2(citation.endsWith(QStringLiteral("）。")), qPrintable(citation));
     QVERIFY(!citation.contains(QLatin1Char('\n')));
+
+    // The pop-up menu over the selection offers the same, after the pane's
+    // own "複製" and "全文檢索".
+    QGuiApplication::clipboard()->clear();
+    QStringList entries;
+    QTimer::singleShot(100, [&entries] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* a : menu->actions())
+          if (!a->isSeparator()) entries << a->text();
+        for (QAction* a : menu->actions())
+          if (a->objectName() == QStringLiteral("popupCopyWithCitation")) a->trigger();
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, to, pane->viewport()->mapToGlobal(to));
+    QCoreApplication::sendEvent(pane->viewport(), &event);
+    QCOMPARE(entries, (QStringList{QStringLiteral("複製"), QStringLiteral("全文檢索"), QStringLiteral("複製並引用")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
   }
 
   void bookmarks_surviveARestartAndTheLastPlaceReopens() {
