@@ -17,33 +17,30 @@ const TLine* text_level_line(const DirBase& directory, const TLine& line) {
   return nullptr;
 }
 
-}  // namespace
-
-std::u16string hit_line_title(const DirBase& directory, const TLine& line) {
-  auto own_title = [&](const TLine& l) {
-    const int t = directory.title_column();
-    std::u16string s = t >= 0 ? DirBase::column_value(l, t) : std::u16string();
-    return s.empty() ? l.name() : s;
-  };
-  // Every hit line of the corpus has its text-level line; one without it
-  // shows its own title.
-  const TLine* text_line = text_level_line(directory, line);
-  if (!text_line) return own_title(line);
-  std::u16string title = DirBase::column_value(*text_line, 0);
+// Column 0 of a text-level line as a title: up to its first "-", without
+// the "C" and the catalogue number that key the line.
+std::u16string column0_title(const TLine& line) {
+  std::u16string title = DirBase::column_value(line, 0);
   const size_t dash = title.find(u'-');
   if (dash != std::u16string::npos && dash > 0) title.resize(dash);
-  if (text_line != &line) title += u"：" + own_title(line);
-  return title;
+  if (title.size() > 1 && title[0] == u'C' && title[1] >= u'0' && title[1] <= u'9') {
+    size_t digits = 1;
+    while (digits < title.size() && title[digits] >= u'0' && title[digits] <= u'9') ++digits;
+    if (digits < title.size()) title.erase(0, digits);
+  }
+  return title.empty() ? line.name() : title;
 }
 
-std::u16string text_title(const DirBase& directory, const TLine& line) {
+}  // namespace
+
+std::u16string plain_text_title(const DirBase& directory, const TLine& line) {
   const int t = directory.title_column();
   const TLine* text_line = text_level_line(directory, line);
-  if (t < 0 || !text_line) return hit_line_title(directory, line);
-  std::u16string title = DirBase::column_value(*text_line, t);
-  if (title.empty()) return hit_line_title(directory, line);
+  if (!text_line) text_line = &line;  // every hit line of the corpus has one; a backstop
+  std::u16string title = t >= 0 ? DirBase::column_value(*text_line, t) : std::u16string();
+  if (title.empty()) title = column0_title(*text_line);
   if (text_line != &line) {
-    std::u16string own = DirBase::column_value(line, t);
+    std::u16string own = t >= 0 ? DirBase::column_value(line, t) : std::u16string();
     title += u"：" + (own.empty() ? line.name() : own);
   }
   return title;

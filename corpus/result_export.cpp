@@ -18,7 +18,7 @@ struct LineNames {
 
 LineNames names_of(const DirBase& catalogue, const TLine& line) {
   const LineAttribution a = line_attribution(catalogue, line);
-  return {to_utf8(text_title(catalogue, line)), to_utf8(a.author), to_utf8(a.dynasty)};
+  return {to_utf8(plain_text_title(catalogue, line)), to_utf8(a.author), to_utf8(a.dynasty)};
 }
 
 uint32_t hits_of(const DirBase& catalogue, const TLine& line) {

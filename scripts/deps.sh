@@ -12,8 +12,9 @@ packages=(
   clang libfuzzer-14-dev
   desktop-file-utils appstream dpkg-dev file
   # the scanned editions: file associations (GIO), the sample DjVu volumes,
-  # reading the sample PDF volumes back in the tests
-  libglib2.0-dev djvulibre-bin qt6-pdf-dev
+  # reading the sample PDF volumes back in the tests, the embedded pane's
+  # DjVu pages
+  libglib2.0-dev djvulibre-bin qt6-pdf-dev libdjvulibre-dev
 )
 
 missing=()

@@ -44,6 +44,13 @@ QString research_help_text() {
       "　・「文件」菜單：打印（Ctrl+P）、導出 PDF（Ctrl+Shift+P），按正文的字體和顔色輸出當前一卷。\n\n");
 }
 
+QString corpus_credits() {
+  return QStringLiteral(
+      "語料：npm 套件 chinese-poetry 2.0.1（中華古詩詞數據庫，"
+      "github.com/chinese-poetry/chinese-poetry-npm），MIT 許可證發佈。\n"
+      "補字：取自花園明朝字體（GlyphWiki），見 /usr/share/doc/fonts-hanazono。");
+}
+
 QString help_text() {
   QString t;
   t += QString::fromUtf16(kProductName) + QStringLiteral("使用說明\n\n");
@@ -78,7 +85,11 @@ CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf16(kProductName) + QStringLiteral("使用說明"));
   auto* text = new QPlainTextEdit(help_text(), this);
   text->setReadOnly(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  auto* buttons = new QDialogButtonBox(this);
+  // The button reads as every other confirming button of the program.
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("help_ok"));
+  ok->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
@@ -118,6 +129,11 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
   layout->setSpacing(10);
   layout->addWidget(heading);
   layout->addWidget(new QLabel(QStringLiteral("古籍全文檢索與閱讀"), this));
+  auto* credits = new QLabel(corpus_credits(), this);
+  credits->setObjectName(QStringLiteral("corpus_credits"));
+  credits->setWordWrap(true);
+  credits->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(credits);
   layout->addWidget(manual);
   layout->addSpacing(8);
   layout->addLayout(row);

@@ -20,15 +20,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "corpus/data_folder.h"
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
+#include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
+#include "shell/reading_zoom.h"
 #include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
+#include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
+#include "shell/window_fit.h"
 #include "text/file_bytes.h"
 
 namespace corvel {
@@ -89,13 +94,6 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CFileView::CFileView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(0xf0, 0xf1, 0xf3));
-  setPalette(p);
-}
-
 // ---- creation ----
 
 CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
@@ -109,18 +107,21 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
-  splitter_->setHandleWidth(5);
+  splitter_->setHandleWidth(7);
   text_view_ = new CCorvelView(splitter_);
   reader_view_ = new CFileView(splitter_);
   text_view_->resize(100, 100);
   reader_view_->resize(100, 100);
   setCentralWidget(splitter_);
+  scans_.reset(new ScannedEditions(static_cast<ScannedEditionsHost&>(*this), reader_view_));
 
   CreateActions();
   BuildMenuBar();
   CreateToolBar();
   CreateStatusBar();
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
+  // Separators between the bars and the text wide enough to find.
+  setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
   research_ = new ResearchTools(*this);
   research_->add_menus();
@@ -134,23 +135,46 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   fonts.body.Apply();
   fonts.note.Apply();
   rebuild_reading_styles();
+  scans_->detect_readers();
   reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
   // A face named in the fonts but not installed (宋体 on most desktops
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
-  QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
-    for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
-  }
-  fallback.removeDuplicates();
-  text_view_->Pane().SetFallbackFaces(fallback);
+  // Traditional text (a Big5 font) tries the traditional serif faces first.
+  auto fallback_for = [&](std::initializer_list<uint8_t> charsets) {
+    QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
+    for (uint8_t charset : charsets) {
+      for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+    }
+    fallback.removeDuplicates();
+    return fallback;
+  };
+  text_view_->Pane().SetFallbackFaces(fallback_for({kCharsetGb2312, kCharsetBig5}),
+                                      fallback_for({kCharsetBig5, kCharsetGb2312}));
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
+  display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
+  display_menu_->set_browsing_refresh([this] {
+    browse_->tree()->RefreshCaptions();
+    for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->viewport()->update();
+  });
+  zoom_ = new ReadingZoom(*this, text_view_->Pane(), this);
+  display_menu_->AddZoomActions(*zoom_);
+  // Owned by the tool bar.
+  new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
   SetPane(0, IdleText());
   UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() { UnregisterGlyphFont(); }
+CMainFrame::~CMainFrame() {
+  // The bars are deleted with the window's children, after this part of
+  // the frame is gone: their visibility signals must not reach it then.
+  for (QObject* bar : {static_cast<QObject*>(tool_bar_), static_cast<QObject*>(catalogue_bar_),
+                       static_cast<QObject*>(list_bar_)}) {
+    if (bar) bar->disconnect(this);
+  }
+  UnregisterGlyphFont();
+}
 
 void CMainFrame::CreateActions() {
   for (const CommandInfo& c : command_table()) {
@@ -270,6 +294,10 @@ void CMainFrame::CreateStatusBar() {
   // Pane 0 gives way to a command's prompt while the pointer is on it and
   // comes back when the prompt is cleared.
   bar->addWidget(panes_[0], 1);
+  hit_pane_ = new QLabel(bar);
+  hit_pane_->setObjectName(QStringLiteral("hit_pane"));
+  hit_pane_->setContentsMargins(4, 0, 4, 0);
+  bar->addPermanentWidget(hit_pane_);
   for (int i = 1; i < 3; ++i) {
     panes_[i]->setFixedWidth(quarter);
     bar->addPermanentWidget(panes_[i]);
@@ -348,6 +376,7 @@ void CMainFrame::ApplyCatalogueFont() {
 
 void CMainFrame::OpenCorpus(const std::string& path) {
   if (!directories_.open_catalogue(path)) {
+    scans_->open_catalogue(nullptr, {});
     browse_->open_catalogue(nullptr);
     SetPane(0, IdleText());
     UpdateCommandUI();
@@ -355,6 +384,8 @@ void CMainFrame::OpenCorpus(const std::string& path) {
     return;
   }
   DDir* catalogue = directories_.current();
+  // The editions are read and walked before the tree shows the catalogue.
+  scans_->open_catalogue(catalogue, data_folder());
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -434,8 +465,8 @@ void CMainFrame::render_part(const std::u16string& part_text) {
 
 void CMainFrame::scroll_to_position(int position) {
   TReadingView& view = ReadingControl();
-  const int first = view.FirstVisibleLine();
-  view.LineScroll(position < 0 ? -first : view.LineFromChar(position) - first);
+  if (position >= 0) return view.ScrollToContext(position);
+  view.LineScroll(-view.FirstVisibleLine());
 }
 
 void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->SelectElement(kind, index); }
@@ -463,6 +494,29 @@ bool CMainFrame::run_search_command() {
 }
 
 void CMainFrame::line_opened() { UpdateCommandUI(); }
+
+void CMainFrame::open_volume(TLine* line, int volume) { scans_->open_volume(line, volume, AuthorDirectory()); }
+
+void CMainFrame::open_edition(int edition, TLine* line) { scans_->open_edition(edition, line, AuthorDirectory()); }
+
+// ---- the scanned editions' host ----
+
+void CMainFrame::show_status_note(const QString& text) { statusBar()->showMessage(text, 5000); }
+
+void CMainFrame::show_reader_pane() {
+  SwitchWindow(1);
+  UpdateCommandUI();
+}
+
+void CMainFrame::editions_changed() {
+  const std::vector<std::pair<int, QString>> entries = scans_->menu_entries();
+  browse_->tree()->set_edition_entries(entries);
+  browse_->title_author_grid()->set_edition_entries(entries);
+  browse_->result_grid()->set_edition_entries(entries);
+  // Captions carry the missing marks the walk may have changed.
+  browse_->tree()->RefreshCaptions();
+  browse_->tree()->viewport()->update();
+}
 
 // ---- commands ----
 
@@ -493,6 +547,10 @@ FrameState CMainFrame::State() const {
 }
 
 void CMainFrame::UpdateCommandUI() {
+  if (hit_pane_) {
+    hit_pane_->setText(hit_status_text(navigation_.hits()));
+    hit_pane_->setVisible(!hit_pane_->text().isEmpty());
+  }
   const FrameState state = State();
   for (auto& [id, action] : actions_) {
     const CommandStatus status = command_status(id, state);
@@ -516,6 +574,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
     case cmd::kAbout: ShowAbout(); break;
+    case cmd::kReaderSettings: scans_->edit_readers(); break;
+    case cmd::kEditionFolders:
+      if (directories_.count() > 0 && directories_.current()) scans_->edit_folders();
+      break;
     case cmd::kFirstText: navigation_.first(); break;
     case cmd::kPreviousText: navigation_.previous(); break;
     case cmd::kNextText: navigation_.next(); break;
@@ -567,6 +629,8 @@ void CMainFrame::SetPane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
 }
 
+QString CMainFrame::HitPaneText() const { return hit_pane_ ? hit_pane_->text() : QString(); }
+
 QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
 
 int CMainFrame::TitleAuthorRows() const { return browse_->title_author_grid()->row_count(); }
@@ -583,8 +647,8 @@ void CMainFrame::OnListPageChanged(int index) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
-  // The directories write back their scanned-edition settings here once
-  // they keep any; the settings file is saved here once it exists.
+  scans_->close_catalogue();
+  // The settings file is saved here once it exists.
   navigation_.book().close();
   event->accept();
 }

@@ -18,6 +18,8 @@
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
+#include "shell/scans/file_view.h"
+#include "shell/scans/scanned_editions.h"
 
 class QAction;
 class QComboBox;
@@ -30,6 +32,8 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class DisplayMenu;
+class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
 class ResearchTools;
@@ -55,15 +59,7 @@ class CCorvelView : public QWidget {
   std::unique_ptr<CFShowPane> reading_;
 };
 
-// The embedded reader view; empty until the scanned-edition readers fill it.
-class CFileView : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit CFileView(QWidget* parent);
-};
-
-class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost {
+class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost, private ScannedEditionsHost {
   Q_OBJECT
 
  public:
@@ -108,11 +104,19 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
   TMainTab* ListTab() const { return list_tab_; }
   QSplitter* Splitter() const { return splitter_; }
+  CFileView* ReaderView() const { return reader_view_; }
+  // The scanned editions and the reader configuration (Part of the settings).
+  ScannedEditions& Scans() { return *scans_; }
+  ReaderConfig& ReaderConfiguration() { return scans_->reader_config(); }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
+  QString HitPaneText() const;
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  DisplayMenu& Display() { return *display_menu_; }
+  // The reading pane's zoom, saved with the fonts.
+  ReadingZoom& Zoom() { return *zoom_; }
   ResearchTools& Research() { return *research_; }
 
  protected:
@@ -131,6 +135,14 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void grid_filled() override;
   bool run_search_command() override;
   void line_opened() override;
+  void open_volume(TLine* line, int volume) override;
+  void open_edition(int edition, TLine* line) override;
+
+  // ScannedEditionsHost (show_message is BrowseHost's too)
+  void show_status_note(const QString& text) override;
+  void show_reader_pane() override;
+  void editions_changed() override;
+  QWidget* dialog_parent() override { return this; }
 
  private:
   void CreateActions();
@@ -162,6 +174,9 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int window_switch_ = 0;
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
+  QLabel* hit_pane_ = nullptr;
+  DisplayMenu* display_menu_ = nullptr;  // the View menu's display choices
+  ReadingZoom* zoom_ = nullptr;  // "第 n / m 筆" while hits are shown
   QToolBar* tool_bar_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;
@@ -180,6 +195,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   // the settings file keeps them.
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
+  std::unique_ptr<ScannedEditions> scans_;
   ResearchTools* research_ = nullptr;  // a child of the frame
 };
 

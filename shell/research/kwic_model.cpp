@@ -51,7 +51,7 @@ const KwicModel::Names& KwicModel::names_of(const TLine* line) const {
   auto it = names_.find(line);
   if (it != names_.end()) return it->second;
   if (names_.size() >= kCachedNames) names_.clear();
-  Names names{qs(text_title(*catalogue_, *line)), line_attribution(*catalogue_, *line)};
+  Names names{qs(plain_text_title(*catalogue_, *line)), line_attribution(*catalogue_, *line)};
   return names_[line] = std::move(names);
 }
 

@@ -125,7 +125,7 @@ void PlacesController::add_bookmark() {
   const ReadingPlace here = current_place();
   if (!catalogue || here.text < 0) return;
   const TLine* line = catalogue->line(here.line);
-  const QString title = line ? qs(text_title(*catalogue, *line)) : QString();
+  const QString title = line ? qs(plain_text_title(*catalogue, *line)) : QString();
   bool ok = false;
   const QString note = QInputDialog::getText(&frame_, QStringLiteral("加書籤"),
                                              QStringLiteral("《%1》\n附註（可不填）：").arg(title), QLineEdit::Normal,

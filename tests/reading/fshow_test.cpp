@@ -515,3 +515,29 @@ TEST_F(Pane, Screenshot_OfAFormattedText) {
 
 }  // namespace
 }  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// A run in a Big5 font tries the traditional faces after its own; any
+// other run the general list.
+TEST(CharFormat, Big5RunsFallBackToTheTraditionalFacesFirst) {
+  RtfLoadOptions options;
+  options.fallbackFamilies = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")};
+  options.fallbackFamiliesBig5 = {QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")};
+  RtfCharFormat traditional;
+  traditional.face = u"細明體";
+  traditional.charset = 136;
+  RtfCharFormat simplified = traditional;
+  simplified.face = u"宋体";
+  simplified.charset = 134;
+  EXPECT_EQ(CharFormatFor(traditional, options).fontFamilies().toStringList(),
+            QStringList({QStringLiteral("細明體"), QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")}));
+  EXPECT_EQ(CharFormatFor(simplified, options).fontFamilies().toStringList(),
+            QStringList({QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")}));
+  options.fallbackFamiliesBig5.clear();
+  EXPECT_EQ(CharFormatFor(traditional, options).fontFamilies().toStringList().value(1), QStringLiteral("Noto Serif CJK SC"));
+}
+
+}  // namespace
+}  // namespace corvel

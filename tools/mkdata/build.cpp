@@ -175,7 +175,7 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   writers::CatalogueRecord a;
   a.title = a.name = u"著者目錄";
   a.kind = 0;  // generic: no texts, the trailer lists every line record
-  a.years_mode = 1;
+  a.years_mode = 0;  // the simple order: every dynasty tag the builder writes is in it
   a.columns = {u"經名", u"著者", u"目錄行"};
   a.title_column = 0;
   a.author_column = 1;
@@ -288,7 +288,7 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   progress_.stage("books", books_total_);
   cat_.title = cat_.name = corpus.root.name;
   cat_.kind = 1;
-  cat_.years_mode = 1;
+  cat_.years_mode = 0;  // as the author catalogue
   cat_.columns = {u"經號", u"著者", u"塊號", u"經名", u"序號", u"行號", u"冊頁"};
   cat_.author_column = kAuthor;
   cat_.title_column = kTitle;

@@ -215,6 +215,8 @@ int main(int argc, char** argv) {
       if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
     progress.finish(std::to_string(corpus.tang_collated) + " of " + std::to_string(corpus.tang_base) +
                     " Tang poems collated, " + std::to_string(corpus.tang_supplement) + " in the supplement, " +
+                    std::to_string(corpus.tang_restored) + " coded characters restored, " +
+                    std::to_string(corpus.tang_script_only) + " differences in script only, " +
                     std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the editions," + pairs);
 
     BuildOptions options;
