@@ -29,6 +29,7 @@
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_zoom.h"
+#include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
 #include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
@@ -124,6 +125,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   // Separators between the bars and the text wide enough to find.
   setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
+  research_ = new ResearchTools(*this);
+  research_->add_menus();
   SetUpFonts();
   LoadSettings();
   RegisterGlyphFont();
@@ -454,6 +457,7 @@ TReadingView& CMainFrame::ReadingControl() { return text_view_->ReadingControl()
 void CMainFrame::reset_start_line() { ReadingControl().ResetStartLine(); }
 
 void CMainFrame::render_part(const std::u16string& part_text) {
+  research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
   TReadingView& view = ReadingControl();
   view.SetPictureFolder(navigation_.picture_folder());
@@ -476,7 +480,10 @@ void CMainFrame::show_message(const QString& text) {
   box.exec();
 }
 
-void CMainFrame::activate_results_page() { list_tab_->ActivatePage(result_page_); }
+void CMainFrame::activate_results_page() {
+  list_tab_->ActivatePage(result_page_);
+  research_->results_shown();
+}
 
 void CMainFrame::activate_title_author_page() { list_tab_->ActivatePage(title_author_page_); }
 
@@ -534,8 +541,9 @@ FrameState CMainFrame::State() const {
   s.window_switch = window_switch_;
   s.can_first = navigation_.can_first();
   s.can_next = navigation_.can_next();
-  s.can_next_hit = navigation_.can_next_hit();
-  s.can_previous_hit = navigation_.can_previous_hit();
+  // F3 and F4 go on across the texts of the result list.
+  s.can_next_hit = research_ ? research_->can_next_hit() : navigation_.can_next_hit();
+  s.can_previous_hit = research_ ? research_->can_previous_hit() : navigation_.can_previous_hit();
   return s;
 }
 
@@ -579,8 +587,8 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kPreviousText: navigation_.previous(); break;
     case cmd::kNextText: navigation_.next(); break;
     case cmd::kLastText: navigation_.last(); break;
-    case cmd::kNextHit: navigation_.next_hit(); break;
-    case cmd::kPreviousHit: navigation_.previous_hit(); break;
+    case cmd::kNextHit: research_->next_hit(); break;
+    case cmd::kPreviousHit: research_->previous_hit(); break;
     case cmd::kSearch: browse_->run_search(); break;
     default: break;
   }

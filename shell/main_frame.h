@@ -40,6 +40,7 @@ class DisplayMenu;
 class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
+class ResearchTools;
 class TMainTab;
 class TReadingView;
 
@@ -150,6 +151,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   // settings at close; the body font's size is the one value a zoom of the
   // reading pane changes.
   void TextFontChanged();
+  ResearchTools& Research() { return *research_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -240,6 +242,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   bool reserved_options_[2] = {true, true};
   // The bar sizes read from the file, for ApplyRestoredBarSizes.
   std::optional<std::array<BarSizes, 2>> restored_bar_sizes_;
+  ResearchTools* research_ = nullptr;  // a child of the frame
 };
 
 }  // namespace corvel

@@ -249,8 +249,10 @@ class BrowseWindowTest : public QObject {
     QVERIFY(background_at(hits.hits[0].display_position) != background_at(hits.hits[1].display_position));
     QCOMPARE(frame().HitPaneText(), QStringLiteral("第 1 / %1 筆").arg(most));
 
+    // On the first hit F4 goes back to the previous text of the list, on the
+    // last hit F3 on to the next one (research_window_test steps across).
     QVERIFY(enabled(cmd::kNextHit));
-    QVERIFY(!enabled(cmd::kPreviousHit));
+    QCOMPARE(enabled(cmd::kPreviousHit), row > 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
     QCOMPARE(frame().HitPaneText(), QStringLiteral("第 2 / %1 筆").arg(most));
@@ -263,7 +265,7 @@ class BrowseWindowTest : public QObject {
     }
     for (int i = 2; i < most; ++i) key(Qt::Key_F3);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 1));
-    QVERIFY(!enabled(cmd::kNextHit));
+    QCOMPARE(enabled(cmd::kNextHit), row + 1 < results()->row_count());
     key(Qt::Key_F4);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 2));
 
