@@ -122,7 +122,8 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
   DisplayMenu& Display() { return *display_menu_; }
-  // The reading pane's zoom, saved with the fonts.
+  // The reading pane's zoom, for the session (the fonts' own sizes are
+  // what the settings file keeps).
   ReadingZoom& Zoom() { return *zoom_; }
   // ---- the settings file (shell/settings/frame_settings.cpp) ----
   // Where the settings are read from and written to.
