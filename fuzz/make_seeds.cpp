@@ -17,6 +17,7 @@
 #include "index_build.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
+#include "shell/settings/settings_archive.h"
 #include "text/markup_formatter.h"
 #include "text/utf16.h"
 
@@ -156,6 +157,24 @@ int main(int argc, char** argv) {
   seeds.add("text_reader", be);
   seeds.add("text_reader", Bytes{'T', '0', '1', 0xB3, 0xA4, 0xB0, 0xA2, '\r', '\n', 0xA4, 0x40});
   seeds.add("text_reader", Bytes{0x00, 0x00, 0xFE, 0xFF, 'x'});
+  // A settings file as the window writes it, with a layout the window saved
+  // (catalogue bar left, list bar below, tool bar hidden), and one of a
+  // first start.
+  const std::string layout_hex = "000000ff00000000fd0000000200000000000001220000020efc0200000001fb0000001800430043006f006f006c004200610072003200320030003101000000170000020e000000c400ffffff00000003000002d000000096fc0100000001fb0000001800430043006f006f006c00420061007200320032003000350100000000000002d00000007f00ffffff000001a80000020e00000004000000040000000800000008fc0000000100000002000000010000000e0074006f006f006c0042006100720000000000ffffffff0000000000000000";
+  corvel::SettingsRecords settings;
+  for (size_t i = 0; i + 1 < layout_hex.size(); i += 2) {
+    settings.docking_layout.push_back(static_cast<uint8_t>(std::stoi(layout_hex.substr(i, 2), nullptr, 16)));
+  }
+  settings.window_rectangle = corvel::WindowRectangle{800, 40, 60, 1200};
+  settings.body_font.face = u"Noto Serif CJK TC";
+  settings.reader.default_paths[0] = "/usr/bin/evince";
+  settings.reader.reader_lists[2] = {{"/opt/viewer", "0.9"}};
+  settings.result_widths = {std::vector<int32_t>{48, 300, 60}, std::vector<int32_t>{48, 380}, std::vector<int32_t>{48, 200, 160}};
+  settings.title_author_widths = {48, 220, 130};
+  seeds.add("settings", corvel::write_settings(settings));
+  seeds.add("settings", corvel::write_settings(corvel::SettingsRecords{}));
+  seeds.add("settings", settings.docking_layout);
+
   fs::remove_all(demo);
   std::printf("corvel-fuzz-seeds: %d seeds in %s\n", seeds.count(), out.c_str());
   return 0;

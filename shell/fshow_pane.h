@@ -23,6 +23,8 @@ class CFShowPane final : public TReadingView {
   QWidget* widget() override { return show_; }
   FShow& show() { return *show_; }
   MarkupFormatter& formatter() { return formatter_; }
+  // The line table of the part on screen, kept in step with opened notes.
+  const std::vector<LineRecord>& Lines() { return reading_.Lines(); }
 
   void SetPictureFolder(const std::u16string& folder) override;
   void ResetStartLine() override;

@@ -29,6 +29,7 @@
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_zoom.h"
+#include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
 #include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
@@ -95,8 +96,10 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- creation ----
 
-CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
-    : QMainWindow(parent), application_folder_(application_folder) {
+CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const QString& settings_folder)
+    : QMainWindow(parent),
+      application_folder_(application_folder),
+      settings_folder_(settings_folder.isEmpty() ? application_folder : settings_folder) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(qs(product_caption()));
 
@@ -122,9 +125,10 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   // Separators between the bars and the text wide enough to find.
   setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
+  research_ = new ResearchTools(*this);
+  research_->add_menus();
   SetUpFonts();
-  // The settings file is read here once it exists; until then every
-  // setting keeps its default.
+  LoadSettings();
   RegisterGlyphFont();
   ApplyCatalogueFont();
   ReadingFonts& fonts = reading_fonts();
@@ -453,6 +457,7 @@ TReadingView& CMainFrame::ReadingControl() { return text_view_->ReadingControl()
 void CMainFrame::reset_start_line() { ReadingControl().ResetStartLine(); }
 
 void CMainFrame::render_part(const std::u16string& part_text) {
+  research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
   TReadingView& view = ReadingControl();
   view.SetPictureFolder(navigation_.picture_folder());
@@ -475,7 +480,10 @@ void CMainFrame::show_message(const QString& text) {
   box.exec();
 }
 
-void CMainFrame::activate_results_page() { list_tab_->ActivatePage(result_page_); }
+void CMainFrame::activate_results_page() {
+  list_tab_->ActivatePage(result_page_);
+  research_->results_shown();
+}
 
 void CMainFrame::activate_title_author_page() { list_tab_->ActivatePage(title_author_page_); }
 
@@ -533,8 +541,9 @@ FrameState CMainFrame::State() const {
   s.window_switch = window_switch_;
   s.can_first = navigation_.can_first();
   s.can_next = navigation_.can_next();
-  s.can_next_hit = navigation_.can_next_hit();
-  s.can_previous_hit = navigation_.can_previous_hit();
+  // F3 and F4 go on across the texts of the result list.
+  s.can_next_hit = research_ ? research_->can_next_hit() : navigation_.can_next_hit();
+  s.can_previous_hit = research_ ? research_->can_previous_hit() : navigation_.can_previous_hit();
   return s;
 }
 
@@ -562,6 +571,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
     case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
     case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
+    case cmd::kCatalogueFont: EditCatalogueFont(); break;
+    case cmd::kBodyFont:
+    case cmd::kTitleFont:
+    case cmd::kNoteFont: EditTextFont(id); break;
     case cmd::kInternet:
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
@@ -574,8 +587,8 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kPreviousText: navigation_.previous(); break;
     case cmd::kNextText: navigation_.next(); break;
     case cmd::kLastText: navigation_.last(); break;
-    case cmd::kNextHit: navigation_.next_hit(); break;
-    case cmd::kPreviousHit: navigation_.previous_hit(); break;
+    case cmd::kNextHit: research_->next_hit(); break;
+    case cmd::kPreviousHit: research_->previous_hit(); break;
     case cmd::kSearch: browse_->run_search(); break;
     default: break;
   }
@@ -640,8 +653,15 @@ void CMainFrame::OnListPageChanged(int index) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
   scans_->close_catalogue();
-  // The settings file is saved here once it exists.
   navigation_.book().close();
+  // Once per run, whatever closes the frame; a failure is reported and
+  // does not keep the frame open.
+  if (!settings_saved_) {
+    settings_saved_ = true;
+    if (!SaveSettings()) {
+      show_message(QStringLiteral("設置無法保存到 %1").arg(QString::fromStdString(settings_path_)));
+    }
+  }
   event->accept();
 }
 

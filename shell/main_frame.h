@@ -7,12 +7,15 @@
 // does lives in the model and the tables; the frame only wires and shows.
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/fonts.h"
+#include "scans/reader_config.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/command_table.h"
 #include "shell/corpus_directories.h"
@@ -20,6 +23,7 @@
 #include "shell/navigation_model.h"
 #include "shell/scans/file_view.h"
 #include "shell/scans/scanned_editions.h"
+#include "shell/settings/settings_records.h"
 
 class QAction;
 class QComboBox;
@@ -36,6 +40,7 @@ class DisplayMenu;
 class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
+class ResearchTools;
 class TMainTab;
 class TReadingView;
 
@@ -63,8 +68,11 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
 
  public:
   // application_folder: the folder the executable lives in, where the
-  // supplementary glyph font and the user manual are found.
-  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr);
+  // supplementary glyph font and the user manual are found. The settings
+  // file is named after the executable in settings_folder (the
+  // executable's folder; empty: application_folder).
+  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr,
+                      const QString& settings_folder = QString());
   ~CMainFrame() override;
 
   // Opens the corpus catalogue at path, its author directory beside it, and
@@ -114,8 +122,37 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
   DisplayMenu& Display() { return *display_menu_; }
-  // The reading pane's zoom, saved with the fonts.
+  // The reading pane's zoom, for the session (the fonts' own sizes are
+  // what the settings file keeps).
   ReadingZoom& Zoom() { return *zoom_; }
+  // ---- the settings file (shell/settings/frame_settings.cpp) ----
+  // Where the settings are read from and written to.
+  const std::string& SettingsPath() const { return settings_path_; }
+  // Reads the settings file into the frame; a missing file keeps every
+  // default, a damaged one keeps the records before the damage (and says
+  // so in the status bar). Called once while the frame is created.
+  void LoadSettings();
+  // Writes every setting to the settings file atomically; false when it
+  // cannot be written (the old file is then untouched). Called once when
+  // the frame closes.
+  bool SaveSettings();
+  // The frame's settings as they would be saved now.
+  SettingsRecords CaptureSettings();
+  // The maximised flag read from the settings (start-up shows the frame
+  // maximised when it is set).
+  int Zoomed() const { return zoomed_; }
+  // True when the settings placed the window (start-up then leaves it).
+  bool PlacementRestored() const { return placement_restored_; }
+  // Once the frame is shown: gives each docked bar the size it had in its
+  // docking state, whatever room the restored window has.
+  void ApplyRestoredBarSizes();
+  // After a title, body or note font (reading_fonts()) changed and was
+  // applied: rebuilds the style set and shows the part on screen again in
+  // the new fonts, at the same place. The fonts are saved with the
+  // settings at close; the body font's size is the one value a zoom of the
+  // reading pane changes.
+  void TextFontChanged();
+  ResearchTools& Research() { return *research_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -152,6 +189,10 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void RegisterGlyphFont();
   void UnregisterGlyphFont();
   void ApplyCatalogueFont();
+  // Commands 43005 and 43007 to 43009 (shell/settings/font_commands.cpp).
+  void EditCatalogueFont();
+  void EditTextFont(int command);
+  void ApplySettings(const SettingsRecords& records, int last_record_read);
   void SwitchWindow(int state);
   void OnListPageChanged(int index);
   void SetPane(int pane, const QString& text);
@@ -165,6 +206,7 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int TitleAuthorRows() const;
 
   QString application_folder_;
+  QString settings_folder_;
   int zoomed_ = 0;
   QSplitter* splitter_ = nullptr;
   CCorvelView* text_view_ = nullptr;
@@ -189,11 +231,19 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   std::map<int, QAction*> actions_;
   CorpusDirectories directories_;
   NavigationModel navigation_{*this};
-  // The column-width lists of both grids live in the panels (widths()) until
-  // the settings file keeps them.
+  // The column-width lists of both grids live in the panels (widths()).
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
   std::unique_ptr<ScannedEditions> scans_;
+  std::string settings_path_;
+  bool placement_restored_ = false;
+  bool settings_saved_ = false;
+  bool layout_refused_ = false;
+  // The two option bytes the file carries without effect, written back as read.
+  bool reserved_options_[2] = {true, true};
+  // The bar sizes read from the file, for ApplyRestoredBarSizes.
+  std::optional<std::array<BarSizes, 2>> restored_bar_sizes_;
+  ResearchTools* research_ = nullptr;  // a child of the frame
 };
 
 }  // namespace corvel

@@ -1,9 +1,9 @@
 #pragma once
 // The reading pane's zoom: the one owner of the zoom state, a percentage of
 // the title, body and note fonts' sizes (100: the fonts as set). Ctrl+plus,
-// Ctrl+minus and Ctrl+0 and Ctrl+wheel over the pane change it; the
-// settings file saves percent() with the fonts and gives it back through
-// set_percent().
+// Ctrl+minus and Ctrl+0 and Ctrl+wheel over the pane change it. It lasts
+// for the session: the settings file has a fixed set of records and keeps
+// the fonts' own sizes, which the font dialog changes for good.
 #include <QObject>
 
 class QAction;

@@ -174,9 +174,8 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
     QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(rows));
     QVERIFY(enabled(cmd::kSearch));
-    QVERIFY(enabled(43001));
-    QVERIFY(enabled(43002));
-    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    for (int id : {43001, 43002}) QVERIFY(enabled(id));
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
     QVERIFY(browse().author_browser()->dynasty_list()->rowCount() > 0);
     // An elided caption reads whole in its tool tip.
     const QModelIndex item = browse().tree()->currentIndex();
@@ -250,8 +249,10 @@ class BrowseWindowTest : public QObject {
     QVERIFY(background_at(hits.hits[0].display_position) != background_at(hits.hits[1].display_position));
     QCOMPARE(frame().HitPaneText(), QStringLiteral("第 1 / %1 筆").arg(most));
 
+    // On the first hit F4 goes back to the previous text of the list, on the
+    // last hit F3 on to the next one (research_window_test steps across).
     QVERIFY(enabled(cmd::kNextHit));
-    QVERIFY(!enabled(cmd::kPreviousHit));
+    QCOMPARE(enabled(cmd::kPreviousHit), row > 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
     QCOMPARE(frame().HitPaneText(), QStringLiteral("第 2 / %1 筆").arg(most));
@@ -264,7 +265,7 @@ class BrowseWindowTest : public QObject {
     }
     for (int i = 2; i < most; ++i) key(Qt::Key_F3);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 1));
-    QVERIFY(!enabled(cmd::kNextHit));
+    QCOMPARE(enabled(cmd::kNextHit), row + 1 < results()->row_count());
     key(Qt::Key_F4);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 2));
 

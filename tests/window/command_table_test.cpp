@@ -68,9 +68,8 @@ TEST(CommandTable, EnableAndCheckRulesFollowTheFrameState) {
       {cmd::kSearch, false, true},
       {cmd::kEditionFolders, false, true},
       {cmd::kReaderSettings, true, true},
-      // Their dialogs come later: listed, never enabled.
-      {cmd::kCatalogueFont, false, false},
-      {cmd::kBodyFont, false, false},    {cmd::kTitleFont, false, false},  {cmd::kNoteFont, false, false},
+      {cmd::kCatalogueFont, true, true}, {cmd::kBodyFont, true, true},    {cmd::kTitleFont, true, true},
+      {cmd::kNoteFont, true, true},
   };
   FrameState with = none;
   with.catalogue_current = true;

@@ -240,7 +240,7 @@ class MainFrameTest : public QObject {
 
     QStringList menus;
     for (QAction* a : frame().menuBar()->actions()) menus << a->text();
-    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "幫助(&H)"}));
+    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "研讀(&R)", "幫助(&H)"}));
     QMenu* view = frame().menuBar()->actions()[1]->menu();
     QVERIFY(view->actions().size() >= 5);  // the display choices follow
     QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));
@@ -486,8 +486,7 @@ class MainFrameTest : public QObject {
     QVERIFY(frame().Splitter()->sizes()[0] > 0);
     QCOMPARE(frame().Splitter()->sizes()[1], 0);
 
-    // The font commands wait for their dialog.
-    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
   }
 
   void stepping_throughTheCorpusWithTheEnableRulesAtBothEnds() {

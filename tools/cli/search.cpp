@@ -7,6 +7,10 @@
 // open between searches, every result entry walked), and adds the median
 // and fastest time in µs. Full-text and title searches run on
 // DIR/Veltar.sdc, the author search on the author catalogue beside it.
+//
+// --context N (full text only) adds each hit with up to N shown characters
+// either side, as the hits-in-context view lists them, and a reproduction
+// stamp; --format csv then writes one row per hit instead of JSON.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -23,7 +27,11 @@
 #include "corpus/open_indexes.h"
 #include "corpus/search_hits.h"
 #include "corpus/catalogue_search.h"
+#include "corpus/concordance.h"
+#include "corpus/data_folder.h"
 #include "corpus/dir_base.h"
+#include "corpus/reproduction_stamp.h"
+#include "corpus/result_export.h"
 #include "corpus/search_alphabet.h"
 #include "text/element.h"
 #include "text/utf16.h"
@@ -32,7 +40,27 @@ namespace corvel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] TERM";
+    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] "
+    "[--context N [--format json|csv]] TERM";
+// More context than a screen line holds serves nobody; the bound keeps a
+// mistyped number from asking for whole texts per hit.
+constexpr long kMaxContext = 200;
+
+long context_width(const std::string& value) {
+  size_t used = 0;
+  long n = -1;
+  try {
+    n = std::stol(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != value.size() || n < 0 || n > kMaxContext)
+    throw CommandError("--context needs a number of characters from 0 to " + std::to_string(kMaxContext) + ", not '" +
+                       value + "'");
+  return n;
+}
+
+void write_out(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
 // A repeat count: digits only, 1 to a million.
 bool parse_repeat(const std::string& s, size_t& out) {
@@ -108,7 +136,8 @@ int search_without_loading(const std::string& catalogue_path, const std::string&
 }  // namespace
 
 int run_search(const Arguments& args) {
-  std::string data, kind = "full", term;
+  std::string data, kind = "full", term, format;
+  long context = -1;
   bool have_term = false, count_only = false;
   size_t repeat = 0;
   std::set<std::string> seen;
@@ -125,6 +154,12 @@ int run_search(const Arguments& args) {
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
       note_option(seen, args[i]);
       kind = args[++i];
+    } else if (args[i] == "--context" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
+      context = context_width(args[++i]);
+    } else if (args[i] == "--format" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
+      format = args[++i];
     } else if (!have_term) {
       term = args[i];
       have_term = true;
@@ -136,38 +171,77 @@ int run_search(const Arguments& args) {
   if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author") ||
       (repeat > 0 && !count_only))
     throw CommandError(kUsage);
+  if (!format.empty() && format != "json" && format != "csv") throw CommandError(kUsage);
+  if (!format.empty() && context < 0) throw CommandError("--format needs --context");
+  if (context >= 0 && kind != "full") throw CommandError("--context goes with a full-text search");
+  if (context >= 0 && count_only) throw CommandError("--context and --count do not go together");
 
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
   const std::u16string typed = term_from_argument("TERM", term);
-  const std::u16string normalised = normalise_query(typed);
-  if (repeat == 0) return search_without_loading(catalogue_path, kind, normalised, count_only);
+  // Lines and counts come from the index; only timing the search bar's
+  // search (--repeat) and the hits in context need the loaded catalogue.
+  if (repeat == 0 && context < 0) return search_without_loading(catalogue_path, kind, normalise_query(typed), count_only);
 
-  // Timed as the search bar runs it: on the loaded catalogue, the result
-  // lines found and their hit counts recorded.
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
   auto search = [&](CatalogueSearchResult& result) {
+    const std::u16string normalised = normalise_query(typed);
     return kind == "full"    ? full_text_search(dir, normalised, result)
            : kind == "title" ? title_search(dir, normalised, result)
                              : author_search(dir, normalised, result);
   };
+  const std::u16string normalised = normalise_query(typed);
   CatalogueSearchResult result;
   IndexStatus status = search(result);
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  if (count_only) {
+    nlohmann::ordered_json out;
+    out["texts"] = result.lines.empty() ? 0 : result.text_count;
+    out["hits"] = result.lines.empty() ? 0 : result.hit_count;
+    if (repeat > 0) {
+      IndexStatus again = IndexStatus::Ok;
+      const SearchTimes times = time_search(repeat, [&] {
+        CatalogueSearchResult r;
+        const IndexStatus s = search(r);
+        if (s != IndexStatus::Ok) again = s;
+      });
+      if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
+      // To a tenth of a microsecond, well below what a timer here resolves.
+      out["median_us"] = std::round(times.median_us * 10) / 10;
+      out["min_us"] = std::round(times.min_us * 10) / 10;
+    }
+    print(out);
+    return 0;
+  }
+
+  if (context >= 0) {
+    // The book texts are found through the data folder, as the window finds them.
+    set_data_folder(data);
+    ReproductionStamp stamp;
+    stamp.query = to_utf8(typed);
+    stamp.term = to_utf8(normalised);
+    stamp.kind = kind;
+    stamp.data = data_folder_stamp(dir);
+    Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(context));
+    const ResultSummary counts{result.lines.empty() ? 0 : result.text_count,
+                               result.lines.empty() ? 0 : result.hit_count};
+    write_out(format == "csv" ? concordance_csv(dir, concordance, stamp)
+                              : concordance_json(dir, concordance, stamp, counts));
+    return 0;
+  }
+
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  const int hit_column = dir.column_count();
+  for (const TLine* line : result.lines) {
+    // The hits as the grid reads them: from the line's hit column.
+    lines.push_back({{"line", line->index()}, {"hits", std::stoll(to_utf8(line->value_or_empty(hit_column)))}});
+  }
   nlohmann::ordered_json out;
+  out["term"] = text(normalised);
   out["texts"] = result.lines.empty() ? 0 : result.text_count;
   out["hits"] = result.lines.empty() ? 0 : result.hit_count;
-  IndexStatus again = IndexStatus::Ok;
-  const SearchTimes times = time_search(repeat, [&] {
-    CatalogueSearchResult r;
-    const IndexStatus s = search(r);
-    if (s != IndexStatus::Ok) again = s;
-  });
-  if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
-  // To a tenth of a microsecond, well below what a timer here resolves.
-  out["median_us"] = std::round(times.median_us * 10) / 10;
-  out["min_us"] = std::round(times.min_us * 10) / 10;
+  out["results"] = lines;
   print(out);
   return 0;
 }
