@@ -91,6 +91,10 @@ std::u16string_view up_to_zero(std::u16string_view text) { return text.substr(0,
 
 void TLine::set_value(int i, std::u16string_view text) {
   settle();
+  set_value_now(i, text);
+}
+
+void TLine::set_value_now(int i, std::u16string_view text) {
   text = up_to_zero(text);
   size_t begin = value_start(i);
   size_t end = values_.find(u'\0', begin);
@@ -99,6 +103,10 @@ void TLine::set_value(int i, std::u16string_view text) {
 
 void TLine::append_value(std::u16string_view text) {
   settle();
+  append_value_now(text);
+}
+
+void TLine::append_value_now(std::u16string_view text) {
   values_.append(up_to_zero(text));
   values_ += u'\0';
   ++value_count_;
@@ -106,6 +114,10 @@ void TLine::append_value(std::u16string_view text) {
 
 void TLine::store_hit_count(int column, uint32_t hits) {
   settle();
+  store_hit_count_now(column, hits);
+}
+
+void TLine::store_hit_count_now(int column, uint32_t hits) {
   const int n = column < 0 ? 0 : column;
   char digits[12];
   int len = 0;
@@ -117,55 +129,44 @@ void TLine::store_hit_count(int column, uint32_t hits) {
   for (int k = 0; k < len; ++k) count[k] = static_cast<char16_t>(digits[len - 1 - k]);
   const std::u16string_view text(count, static_cast<size_t>(len));
   if (value_count_ > n) {
-    set_value(n, text);
+    set_value_now(n, text);
     return;
   }
-  while (value_count_ < n) append_value(u"");
-  append_value(text);
+  while (value_count_ < n) append_value_now(u"");
+  append_value_now(text);
 }
 
 void TLine::settle_pending() const {
-  int column = 0;
-  uint32_t hits = 0;
-  // Taken first: storing reads and changes the values, which settle again.
-  if (catalogue_->pending_hit_counts().take(index(), column, hits))
-    const_cast<TLine*>(this)->store_hit_count(column, hits);
+  TLine* self = const_cast<TLine*>(this);
+  catalogue_->pending_hit_counts().settle(index(), [self](int column, uint32_t hits) {
+    self->store_hit_count_now(column, hits);
+  });
 }
 
 void PendingHitCounts::record(int line_index, int column, uint32_t hits) {
   if (line_index < 0) return;
   const size_t i = static_cast<size_t>(line_index);
-  if (i >= hits_.size()) {
-    hits_.resize(i + 1, 0);
-    columns_.resize(i + 1, 0);
-  }
-  if (hits_[i] == 0) ++pending_;
-  hits_[i] = uint64_t{hits} + 1;
+  if (i >= size_) reserve(std::max(i + 1, 2 * size_));
+  if (hits_[i].load(std::memory_order_relaxed) == 0) pending_.fetch_add(1, std::memory_order_relaxed);
   columns_[i] = column;
-}
-
-bool PendingHitCounts::take(int line_index, int& column, uint32_t& hits) {
-  if (line_index < 0 || static_cast<size_t>(line_index) >= hits_.size()) return false;
-  const size_t i = static_cast<size_t>(line_index);
-  if (hits_[i] == 0) return false;
-  hits = static_cast<uint32_t>(hits_[i] - 1);
-  column = columns_[i];
-  hits_[i] = 0;
-  --pending_;
-  return true;
+  hits_[i].store(uint64_t{hits} + 1, std::memory_order_release);
 }
 
 void PendingHitCounts::reserve(size_t lines) {
-  if (hits_.size() < lines) {
-    hits_.resize(lines, 0);
-    columns_.resize(lines, 0);
-  }
+  if (lines <= size_) return;
+  auto grown = std::make_unique<std::atomic<uint64_t>[]>(lines);
+  for (size_t i = 0; i < lines; ++i)
+    grown[i].store(i < size_ ? hits_[i].load(std::memory_order_relaxed) : 0, std::memory_order_relaxed);
+  hits_ = std::move(grown);
+  columns_.resize(lines, 0);
+  size_ = lines;
 }
 
 void PendingHitCounts::clear() {
-  std::vector<uint64_t>().swap(hits_);
+  hits_.reset();
   std::vector<int>().swap(columns_);
-  pending_ = 0;
+  size_ = 0;
+  pending_.store(0, std::memory_order_release);
 }
 
 TLine::Extras& TLine::extras() {

@@ -5,9 +5,11 @@
 // link to each other with plain, non-owning pointers that the catalogue
 // resolves after loading. Nothing here deletes another element: detaching
 // only unlinks.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,22 +27,49 @@ class TBook;
 // A search over a common character finds a hundred thousand lines; each
 // writes its count when it is next read or changed, and the grid reads the
 // few rows it shows. A line reads exactly as if its count had been stored
-// at once. Not thread-safe, as the lines are not.
+// at once.
+//
+// A search records (record, reserve, clear) while no one reads the lines,
+// as it would have written them. Lines may then be read from several
+// threads at once (the hits in context sort on the task pool): a line
+// stores its count under the table's lock, and its entry and the count of
+// entries left go to zero only once the store is done, so a reader that
+// finds nothing pending finds the line complete.
 class PendingHitCounts {
  public:
+  PendingHitCounts() = default;
+  PendingHitCounts(const PendingHitCounts&) = delete;
+  PendingHitCounts& operator=(const PendingHitCounts&) = delete;
+
   // For the line of that index; a count recorded earlier is replaced.
   void record(int line_index, int column, uint32_t hits);
-  bool empty() const { return pending_ == 0; }
-  // The count recorded for the line, then forgotten.
-  bool take(int line_index, int& column, uint32_t& hits);
+  bool empty() const { return pending_.load(std::memory_order_acquire) == 0; }
+  // Whether the line has a count waiting.
+  bool has(int line_index) const {
+    return line_index >= 0 && static_cast<size_t>(line_index) < size_ &&
+           hits_[static_cast<size_t>(line_index)].load(std::memory_order_acquire) != 0;
+  }
+  // Calls store(column, hits) for the line's count, under the lock, then
+  // forgets it; nothing when another thread stored it first.
+  template <typename Store>
+  void settle(int line_index, Store&& store) {
+    std::lock_guard lock(m_);
+    if (!has(line_index)) return;
+    const size_t i = static_cast<size_t>(line_index);
+    store(columns_[i], static_cast<uint32_t>(hits_[i].load(std::memory_order_relaxed) - 1));
+    hits_[i].store(0, std::memory_order_release);
+    pending_.fetch_sub(1, std::memory_order_release);
+  }
   void clear();
   // Room for lines 0 .. lines - 1 before they are recorded.
   void reserve(size_t lines);
 
  private:
-  std::vector<uint64_t> hits_;  // per line index: count + 1, 0 for none
-  std::vector<int> columns_;    // per line index, where hits_ has a count
-  size_t pending_ = 0;
+  std::mutex m_;
+  std::unique_ptr<std::atomic<uint64_t>[]> hits_;  // per line index: count + 1, 0 for none
+  std::vector<int> columns_;                       // per line index, where hits_ has a count
+  size_t size_ = 0;
+  std::atomic<size_t> pending_{0};
 };
 
 class CatalogueColumns {
@@ -180,9 +209,14 @@ class TLine final : public TElement {
   // Stores a hit count the catalogue holds for the line, before its values
   // are read or changed.
   void settle() const {
-    if (catalogue_ && !catalogue_->pending_hit_counts().empty()) settle_pending();
+    if (catalogue_ && !catalogue_->pending_hit_counts().empty() && catalogue_->pending_hit_counts().has(index()))
+      settle_pending();
   }
   void settle_pending() const;
+  // The value changes without settling first (for settling itself).
+  void set_value_now(int i, std::u16string_view text);
+  void append_value_now(std::u16string_view text);
+  void store_hit_count_now(int column, uint32_t hits);
 
   std::u16string values_;
   int value_count_ = 0;
