@@ -3,10 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
@@ -41,17 +46,22 @@ void write_store(const std::string& path, const std::vector<std::u16string>& tex
 class Assembler {
  public:
   Assembler(const BuildOptions& options, Progress& progress) : options_(options), progress_(progress) {}
+  ~Assembler();
+  Assembler(const Assembler&) = delete;
+  Assembler& operator=(const Assembler&) = delete;
 
-  BuildFigures run(const Corpus& corpus);
+  BuildFigures run(Corpus& corpus);
 
  private:
-  uint32_t add_part(const Part& p);
-  uint32_t add_book(const Book& b);
+  uint32_t add_part(Part& p);
+  uint32_t add_book(Book& b);
   uint32_t add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
                     std::vector<writers::BlockRecord>& blocks);
   void count_books(const Part& p);
+  void write_catalogues_and_stores(const Corpus& corpus);
   void write_author_catalogue(const Corpus& corpus);
-  void write_font();
+  void start_font();
+  void finish_font();
 
   const BuildOptions& options_;
   Progress& progress_;
@@ -59,13 +69,19 @@ class Assembler {
   // Per text number: the stored block (Veltar.sdt) and its searchable form,
   // the full-text index's source (VeltarTO.sdt).
   std::vector<std::u16string> stored_, searchable_;
-  std::vector<std::u16string> full_sources_;         // per line
+  // Per line: its text number, -1 for a line without a text. Line i is text
+  // i of the full-text index, whose source is the line's searchable form.
+  std::vector<int32_t> text_of_line_;
   std::set<char32_t> supplementary_;
   size_t books_total_ = 0, books_done_ = 0;
   BuildFigures fig_;
   // For the author catalogue: top-level collection of each corpus line.
   std::vector<uint32_t> collection_of_line_;
   uint32_t current_collection_ = 0;
+  // The font step's process while it runs, and the pipe it prints on.
+  std::string font_list_;
+  pid_t font_pid_ = -1;
+  int font_output_fd_ = -1;
 };
 
 void Assembler::count_books(const Part& p) {
@@ -73,22 +89,22 @@ void Assembler::count_books(const Part& p) {
   for (const Part& c : p.parts) count_books(c);
 }
 
-uint32_t Assembler::add_part(const Part& p) {
+uint32_t Assembler::add_part(Part& p) {
   const uint32_t index = uint32_t(cat_.parts.size());
   cat_.parts.push_back(writers::PartRecord{{}, p.name});
-  for (const Part& c : p.parts) {
+  for (Part& c : p.parts) {
     if (index == 0) current_collection_ = uint32_t(&c - p.parts.data());
     const uint32_t ci = add_part(c);
     cat_.parts[index].children.push_back({2, ci});
   }
-  for (const Book& b : p.books) {
+  for (Book& b : p.books) {
     const uint32_t bi = add_book(b);
     cat_.parts[index].children.push_back({1, bi});
   }
   return index;
 }
 
-uint32_t Assembler::add_book(const Book& b) {
+uint32_t Assembler::add_book(Book& b) {
   const uint32_t index = uint32_t(cat_.books.size());
   writers::BookRecord rec;
   rec.name = b.name;
@@ -112,6 +128,9 @@ uint32_t Assembler::add_book(const Book& b) {
     throw WriteError("book name \"" + to_utf8(b.name) + "\" cannot name a file");
   std::string error;
   write_or_throw(writers::write_book_text(options_.out + "/" + to_utf8(b.name) + ".sdt", text, &error), error);
+  // Its texts now live in the records above: the model's copy goes, so the
+  // corpus is held once rather than twice while the rest is written.
+  std::vector<CatLine>().swap(b.lines);
   progress_.tick(++books_done_);
   return index;
 }
@@ -128,7 +147,7 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
   rec.values[kCode] = catalogue_code(number) + l.title;
   rec.values[kTitle] = l.title;
   rec.values[kNumber] = u16(std::to_string(number));
-  full_sources_.emplace_back();
+  text_of_line_.push_back(-1);
   collection_of_line_.push_back(current_collection_);
   if (l.has_text) {
     Markup m = render_text(l.text, cursor, supplementary_);
@@ -138,9 +157,8 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
     rec.values[kPage] = m.first_line;
     rec.text_number = int32_t(stored_.size());
     blocks.push_back(writers::BlockRecord{catalogue_code(number), m.text});
-    std::u16string source = full_text_source(m.text);
-    full_sources_.back() = source;
-    searchable_.push_back(std::move(source));
+    text_of_line_.back() = int32_t(searchable_.size());
+    searchable_.push_back(full_text_source(m.text));
     stored_.push_back(std::move(m.text));
   }
   cat_.lines.push_back(std::move(rec));
@@ -152,6 +170,36 @@ uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor
   if (!l.has_text && !l.children.empty())
     cat_.lines[index].values[kPage] = cat_.lines[cat_.lines[index].children[0].index].values[kPage];
   return index;
+}
+
+void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
+  // The stored texts first: they are then released while the full-text
+  // index, built beside this, is still growing.
+  write_store(options_.out + "/Veltar.sdt", stored_);
+  std::vector<std::u16string>().swap(stored_);
+  {
+    std::vector<std::u16string> fields;
+    for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
+    cat_.authors = author_table_records(fields);
+  }
+  std::string error;
+  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
+  write_store(options_.out + "/VeltarTO.sdt", searchable_);
+  write_author_catalogue(corpus);
+  for (const std::u16string& s : searchable_) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == u'\\') {
+        const size_t e = s.find(u'\\', i + 1);
+        if (e == std::u16string::npos) break;
+        i = e;
+      } else if (!(s[i] >= 0xDC00 && s[i] < 0xE000)) {
+        ++fig_.characters;
+      }
+    }
+  }
+  std::vector<std::u16string> titles;
+  for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
+  write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
 }
 
 void Assembler::write_author_catalogue(const Corpus& corpus) {
@@ -197,49 +245,84 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
               author_sources);
 }
 
-void Assembler::write_font() {
-  const std::string list = options_.out + "/font/.codepoints";
+// The font step only needs the supplementary characters, known once the
+// books are rendered, and is the longest single step (a Python process): it
+// runs beside the catalogue and index writes and is waited for at the end.
+void Assembler::start_font() {
+  font_list_ = options_.out + "/font/.codepoints";
   {
-    std::ofstream f(list);
+    std::ofstream f(font_list_);
     for (char32_t c : supplementary_) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "%X\n", unsigned(c));
       f << buf;
     }
-    if (!f) throw WriteError("cannot write " + list);
+    if (!f) throw WriteError("cannot write " + font_list_);
   }
   const std::string out = options_.out + "/font/VTBZ.ttf";
+  // Everything the child needs is made before the fork: the builder may run
+  // threads by then, and a forked child may only call async-signal-safe code.
+  std::vector<std::string> args = {"/usr/bin/python3", options_.font_script, font_list_, out};
+  for (const auto& s : options_.font_sources) args.push_back(s);
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"SOURCE_DATE_EPOCH=1700000000"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) env_strings.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    throw std::runtime_error("fork failed");
+  }
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-    std::vector<std::string> args = {"/usr/bin/python3", options_.font_script, list, out};
-    for (const auto& s : options_.font_sources) args.push_back(s);
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(fds[1]);
+  font_pid_ = pid;
+  font_output_fd_ = fds[0];
+}
+
+void Assembler::finish_font() {
   std::string output;
   char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, size_t(n));
-  close(fds[0]);
+  for (ssize_t n; (n = read(font_output_fd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) output.append(buf, size_t(n));
+  close(font_output_fd_);
+  font_output_fd_ = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
-  fs::remove(list);
+  while (waitpid(font_pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  font_pid_ = -1;
+  fs::remove(font_list_);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("the font step failed (" + options_.font_script + ")");
   fig_.glyphs_in_font = size_t(std::strtoul(output.c_str(), nullptr, 10));
 }
 
-BuildFigures Assembler::run(const Corpus& corpus) {
+Assembler::~Assembler() {
+  // A build cut short by an error does not leave the font step running.
+  if (font_pid_ > 0) {
+    kill(font_pid_, SIGTERM);
+    int status = 0;
+    while (waitpid(font_pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (font_output_fd_ >= 0) close(font_output_fd_);
+}
+
+BuildFigures Assembler::run(Corpus& corpus) {
   fs::create_directories(options_.out + "/index");
   fs::create_directories(options_.out + "/base");
   fs::create_directories(options_.out + "/font");
@@ -261,43 +344,38 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   fig_.lines = cat_.lines.size();
   fig_.texts = stored_.size();
   progress_.finish(std::to_string(fig_.books) + " book files, " + std::to_string(fig_.texts) + " texts");
+  fig_.supplementary = supplementary_.size();
+  start_font();
 
   progress_.stage("catalogue", 0);
-  {
-    std::vector<std::u16string> fields;
-    for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
-    cat_.authors = author_table_records(fields);
-  }
-  std::string error;
-  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
-  write_store(options_.out + "/Veltar.sdt", stored_);
-  write_store(options_.out + "/VeltarTO.sdt", searchable_);
-  write_author_catalogue(corpus);
-  progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) + " author lines");
-
-  progress_.stage("indexes", 0);
-  for (const std::u16string& s : full_sources_) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == u'\\') {
-        const size_t e = s.find(u'\\', i + 1);
-        if (e == std::u16string::npos) break;
-        i = e;
-      } else if (!(s[i] >= 0xDC00 && s[i] < 0xE000)) {
-        ++fig_.characters;
-      }
+  // The full-text index is the largest single write and reads only the
+  // searchable texts: it is built on a thread of its own while the
+  // catalogues, the stores and the two small indexes are written here.
+  std::exception_ptr index_error;
+  std::thread full_text_index([&] {
+    try {
+      write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", text_of_line_.size(),
+                  [&](size_t line) -> std::u16string_view {
+                    const int32_t text = text_of_line_[line];
+                    return text < 0 ? std::u16string_view() : std::u16string_view(searchable_[size_t(text)]);
+                  });
+    } catch (...) {
+      index_error = std::current_exception();
     }
+  });
+  try {
+    write_catalogues_and_stores(corpus);
+  } catch (...) {
+    full_text_index.join();
+    throw;
   }
-  write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", full_sources_);
-  {
-    std::vector<std::u16string> titles;
-    for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
-    write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
-  }
-  progress_.finish(std::to_string(fig_.characters) + " characters indexed");
+  full_text_index.join();
+  if (index_error) std::rethrow_exception(index_error);
+  progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) +
+                   " author lines, " + std::to_string(fig_.characters) + " characters indexed");
 
   progress_.stage("font", 0);
-  fig_.supplementary = supplementary_.size();
-  write_font();
+  finish_font();
   progress_.finish(std::to_string(fig_.glyphs_in_font) + " of " + std::to_string(fig_.supplementary) +
                    " supplementary characters");
   return fig_;
@@ -305,7 +383,7 @@ BuildFigures Assembler::run(const Corpus& corpus) {
 
 }  // namespace
 
-BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress) {
+BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress) {
   Assembler a(options, progress);
   return a.run(corpus);
 }

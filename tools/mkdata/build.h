@@ -21,7 +21,8 @@ struct BuildFigures {
 };
 
 // Throws WriteError (data_writer.h) when a file cannot be written and
-// std::runtime_error when the font step fails.
-BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress);
+// std::runtime_error when the font step fails. The corpus is taken by value
+// so that each book's texts can be released once they are written.
+BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress);
 
 }  // namespace corvel::mkdata

@@ -12,10 +12,17 @@ void write_or_throw(bool ok, const std::string& error) {
 
 void write_index(const std::string& word_path, const std::string& posting_path,
                  const std::vector<std::u16string>& sources) {
+  write_index(word_path, posting_path, sources.size(), [&](size_t id) { return std::u16string_view(sources[id]); });
+}
+
+void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
+                 const std::function<std::u16string_view(size_t)>& source_of) {
   IndexWriter w;
-  for (size_t id = 0; id < sources.size(); ++id)
-    if (!sources[id].empty() && !w.add_text(static_cast<uint32_t>(id), sources[id]))
+  for (size_t id = 0; id < count; ++id) {
+    const std::u16string_view source = source_of(id);
+    if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
       throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
+  }
   if (!w.write(word_path, posting_path)) throw WriteError("cannot write " + word_path);
 }
 

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     options.font_script = font_script_path();
     options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
                             "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
-    const BuildFigures fig = build_data_folder(corpus, options, progress);
+    const BuildFigures fig = build_data_folder(std::move(corpus), options, progress);
 
     // The font leaves the folder for its place beside it: staged next to the
     // old one first, renamed over it once the data folder is in place.
