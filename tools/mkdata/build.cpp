@@ -1,5 +1,8 @@
 #include "tools/mkdata/build.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
+#include "tools/mkdata/worker_count.h"
 #include "index_writer.h"
 
 namespace corvel::mkdata {
@@ -53,10 +60,23 @@ class Assembler {
   BuildFigures run(Corpus& corpus);
 
  private:
-  uint32_t add_part(Part& p);
-  uint32_t add_book(Book& b);
-  uint32_t add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
-                    std::vector<writers::BlockRecord>& blocks);
+  // One book's share of the rendering, made apart from the others and
+  // gathered in catalogue order.
+  struct BookWork {
+    Book* book = nullptr;
+    uint32_t book_index = 0, first_line = 0, first_text = 0, collection = 0;
+    std::vector<writers::Child> children;
+    std::vector<writers::LineRecord> lines;
+    std::vector<int32_t> text_of_line;  // global text numbers
+    std::vector<std::u16string> stored, searchable;
+    std::set<char32_t> supplementary;
+    size_t variants = 0;
+  };
+  uint32_t plan_part(Part& p, uint32_t& next_line, uint32_t& next_text);
+  void render_books();
+  void render_book(BookWork& work) const;
+  uint32_t add_line(BookWork& work, const CatLine& l, PageCursor& cursor,
+                    std::vector<writers::BlockRecord>& blocks) const;
   void count_books(const Part& p);
   void write_catalogues_and_stores(const Corpus& corpus);
   void write_author_catalogue(const Corpus& corpus);
@@ -73,11 +93,12 @@ class Assembler {
   // i of the full-text index, whose source is the line's searchable form.
   std::vector<int32_t> text_of_line_;
   std::set<char32_t> supplementary_;
-  size_t books_total_ = 0, books_done_ = 0;
+  size_t books_total_ = 0;
   BuildFigures fig_;
   // For the author catalogue: top-level collection of each corpus line.
   std::vector<uint32_t> collection_of_line_;
   uint32_t current_collection_ = 0;
+  std::vector<BookWork> works_;
   // The font step's process while it runs, and the pipe it prints on.
   std::string font_list_;
   pid_t font_pid_ = -1;
@@ -89,39 +110,66 @@ void Assembler::count_books(const Part& p) {
   for (const Part& c : p.parts) count_books(c);
 }
 
-uint32_t Assembler::add_part(Part& p) {
+namespace {
+
+// Lines and texts of a subtree of catalogue lines, counted the way the
+// rendering numbers them (a line, then its children).
+void count_lines(const std::vector<CatLine>& lines, uint32_t& line_count, uint32_t& text_count) {
+  for (const CatLine& l : lines) {
+    ++line_count;
+    if (l.has_text) ++text_count;
+    count_lines(l.children, line_count, text_count);
+  }
+}
+
+}  // namespace
+
+// The catalogue's parts and books in their final order, with the line and
+// text numbers each book starts at; the books' lines are rendered later, in
+// parallel, into the slots numbered here.
+uint32_t Assembler::plan_part(Part& p, uint32_t& next_line, uint32_t& next_text) {
   const uint32_t index = uint32_t(cat_.parts.size());
   cat_.parts.push_back(writers::PartRecord{{}, p.name});
   for (Part& c : p.parts) {
     if (index == 0) current_collection_ = uint32_t(&c - p.parts.data());
-    const uint32_t ci = add_part(c);
+    const uint32_t ci = plan_part(c, next_line, next_text);
     cat_.parts[index].children.push_back({2, ci});
   }
   for (Book& b : p.books) {
-    const uint32_t bi = add_book(b);
+    const uint32_t bi = uint32_t(cat_.books.size());
+    writers::BookRecord rec;
+    rec.name = b.name;
+    rec.heading_count = b.leading_heading ? 1 : 0;
+    rec.book_number = int32_t(bi + 1);
+    rec.entries.clear();
+    for (const VolumeEntry& e : b.entries)
+      rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
+    if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
+    cat_.books.push_back(std::move(rec));
+    BookWork work;
+    work.book = &b;
+    work.book_index = bi;
+    work.first_line = next_line;
+    work.first_text = next_text;
+    work.collection = current_collection_;
+    count_lines(b.lines, next_line, next_text);
+    works_.push_back(std::move(work));
     cat_.parts[index].children.push_back({1, bi});
   }
   return index;
 }
 
-uint32_t Assembler::add_book(Book& b) {
-  const uint32_t index = uint32_t(cat_.books.size());
-  writers::BookRecord rec;
-  rec.name = b.name;
-  rec.heading_count = b.leading_heading ? 1 : 0;
-  rec.book_number = int32_t(index + 1);
-  rec.entries.clear();
-  for (const VolumeEntry& e : b.entries) rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
-  if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
-  cat_.books.push_back(std::move(rec));
-
+// Renders one book: its catalogue lines, stored and searchable texts, and
+// its book text file. Touches nothing shared but its own BookWork, so the
+// books run on several threads at once.
+void Assembler::render_book(BookWork& work) const {
+  Book& b = *work.book;
   PageCursor cursor;
   writers::BookTextRecord text;
   text.file_name = b.name;
-  std::vector<writers::BlockRecord>& blocks = text.blocks;
   for (const CatLine& l : b.lines) {
-    const uint32_t li = add_line(l, index, cursor, blocks);
-    cat_.books[index].children.push_back({0, li});
+    const uint32_t li = add_line(work, l, cursor, text.blocks);
+    work.children.push_back({0, li});
   }
   if (cursor.page() > 9999) throw WriteError("book " + to_utf8(b.name) + " runs past page 9999");
   if (b.name.empty() || b.name.find_first_of(u"/\\") != std::u16string::npos)
@@ -131,45 +179,87 @@ uint32_t Assembler::add_book(Book& b) {
   // Its texts now live in the records above: the model's copy goes, so the
   // corpus is held once rather than twice while the rest is written.
   std::vector<CatLine>().swap(b.lines);
-  progress_.tick(++books_done_);
-  return index;
 }
 
-uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
-                             std::vector<writers::BlockRecord>& blocks) {
-  const uint32_t index = uint32_t(cat_.lines.size());
+uint32_t Assembler::add_line(BookWork& work, const CatLine& l, PageCursor& cursor,
+                             std::vector<writers::BlockRecord>& blocks) const {
+  const uint32_t index = work.first_line + uint32_t(work.lines.size());
   const size_t number = index + 1;
   writers::LineRecord rec;
   rec.name = l.title;
   rec.heading = l.heading;
-  rec.book_index = int32_t(book);
+  rec.book_index = int32_t(work.book_index);
   rec.values.assign(6, {});
   rec.values[kCode] = catalogue_code(number) + l.title;
   rec.values[kTitle] = l.title;
   rec.values[kNumber] = u16(std::to_string(number));
-  text_of_line_.push_back(-1);
-  collection_of_line_.push_back(current_collection_);
+  work.text_of_line.push_back(-1);
   if (l.has_text) {
-    Markup m = render_text(l.text, cursor, supplementary_);
-    for (const Paragraph& p : l.text.paragraphs) fig_.variants += p.variants.size();
+    Markup m = render_text(l.text, cursor, work.supplementary);
+    for (const Paragraph& p : l.text.paragraphs) work.variants += p.variants.size();
     rec.values[kAuthor] = l.text.author_field;
     rec.values[kBlock] = u16(std::to_string(blocks.size() + 1));
     rec.values[kPage] = m.first_line;
-    rec.text_number = int32_t(stored_.size());
+    rec.text_number = int32_t(work.first_text + work.stored.size());
     blocks.push_back(writers::BlockRecord{catalogue_code(number), m.text});
-    text_of_line_.back() = int32_t(searchable_.size());
-    searchable_.push_back(full_text_source(m.text));
-    stored_.push_back(std::move(m.text));
+    work.text_of_line.back() = rec.text_number;
+    work.searchable.push_back(full_text_source(m.text));
+    work.stored.push_back(std::move(m.text));
   }
-  cat_.lines.push_back(std::move(rec));
+  const size_t local = work.lines.size();
+  work.lines.push_back(std::move(rec));
   for (const CatLine& c : l.children) {
-    const uint32_t ci = add_line(c, book, cursor, blocks);
-    cat_.lines[index].children.push_back({0, ci});
+    const uint32_t ci = add_line(work, c, cursor, blocks);
+    work.lines[local].children.push_back({0, ci});
   }
   // A heading without a text of its own shows its first child's page.
   if (!l.has_text && !l.children.empty())
-    cat_.lines[index].values[kPage] = cat_.lines[cat_.lines[index].children[0].index].values[kPage];
+    work.lines[local].values[kPage] = work.lines[work.lines[local].children[0].index - work.first_line].values[kPage];
   return index;
+}
+
+// Every book rendered on the usable CPUs, then gathered in catalogue order,
+// so the output is the same whatever the number of threads.
+void Assembler::render_books() {
+  std::atomic<size_t> next{0}, done{0};
+  std::exception_ptr error;
+  std::mutex error_lock;
+  std::atomic<bool> failed{false};
+  auto work_loop = [&](bool report) {
+    for (size_t k; !failed && (k = next.fetch_add(1)) < works_.size();) {
+      try {
+        render_book(works_[k]);
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(error_lock);
+        if (!error) error = std::current_exception();
+        failed = true;
+      }
+      const size_t finished = done.fetch_add(1) + 1;
+      if (report) progress_.tick(finished);
+    }
+  };
+  const size_t threads = std::min(worker_count(), std::max<size_t>(works_.size(), 1));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work_loop, false);
+  work_loop(true);
+  for (std::thread& t : helpers) t.join();
+  if (error) std::rethrow_exception(error);
+
+  for (BookWork& work : works_) {
+    cat_.books[work.book_index].children = std::move(work.children);
+    for (writers::LineRecord& l : work.lines) cat_.lines.push_back(std::move(l));
+    for (int32_t t : work.text_of_line) text_of_line_.push_back(t);
+    collection_of_line_.insert(collection_of_line_.end(), work.text_of_line.size(), work.collection);
+    for (std::u16string& t : work.stored) stored_.push_back(std::move(t));
+    for (std::u16string& t : work.searchable) searchable_.push_back(std::move(t));
+    supplementary_.insert(work.supplementary.begin(), work.supplementary.end());
+    fig_.variants += work.variants;
+    work = BookWork{};
+  }
+  std::vector<BookWork>().swap(works_);
+  // The threads freed the model's texts into arenas of their own, which the
+  // writes that follow (on this thread and the index's) would not reuse.
+  malloc_trim(0);
 }
 
 void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
@@ -177,6 +267,7 @@ void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
   // index, built beside this, is still growing.
   write_store(options_.out + "/Veltar.sdt", stored_);
   std::vector<std::u16string>().swap(stored_);
+  malloc_trim(0);
   {
     std::vector<std::u16string> fields;
     for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
@@ -260,8 +351,6 @@ void Assembler::start_font() {
     if (!f) throw WriteError("cannot write " + font_list_);
   }
   const std::string out = options_.out + "/font/VTBZ.ttf";
-  // Everything the child needs is made before the fork: the builder may run
-  // threads by then, and a forked child may only call async-signal-safe code.
   std::vector<std::string> args = {"/usr/bin/python3", options_.font_script, font_list_, out};
   for (const auto& s : options_.font_sources) args.push_back(s);
   std::vector<char*> argv;
@@ -274,20 +363,20 @@ void Assembler::start_font() {
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
+  // posix_spawn, not fork: the builder runs threads and holds a gigabyte by
+  // then, and a forked copy of it would briefly count that gigabyte again.
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid < 0) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     close(fds[0]);
     close(fds[1]);
-    throw std::runtime_error("fork failed");
-  }
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    throw std::runtime_error("the font step could not start: " + std::string(std::strerror(spawned)));
   }
   close(fds[1]);
   font_pid_ = pid;
@@ -338,7 +427,14 @@ BuildFigures Assembler::run(Corpus& corpus) {
   // Showing part k of a book finds its line by number k + 1: the block number.
   cat_.number_column = kBlock;
   cat_.page_column = kPage;
-  add_part(corpus.root);
+  uint32_t line_count = 0, text_count = 0;
+  plan_part(corpus.root, line_count, text_count);
+  cat_.lines.reserve(line_count);
+  text_of_line_.reserve(line_count);
+  collection_of_line_.reserve(line_count);
+  stored_.reserve(text_count);
+  searchable_.reserve(text_count);
+  render_books();
   fig_.parts = cat_.parts.size();
   fig_.books = cat_.books.size();
   fig_.lines = cat_.lines.size();
