@@ -275,8 +275,12 @@ void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
   }
   std::string error;
   write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
+  {
+    std::vector<std::u16string> titles;
+    for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
+    write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
+  }
   write_store(options_.out + "/VeltarTO.sdt", searchable_);
-  write_author_catalogue(corpus);
   for (const std::u16string& s : searchable_) {
     for (size_t i = 0; i < s.size(); ++i) {
       if (s[i] == u'\\') {
@@ -288,11 +292,12 @@ void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
       }
     }
   }
-  std::vector<std::u16string> titles;
-  for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
-  write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
+  write_author_catalogue(corpus);
 }
 
+// Last of the catalogue writes: it takes the titles and author fields out of
+// the corpus catalogue's records, which nothing needs any more, and frees
+// the rest of them before its own tables are built.
 void Assembler::write_author_catalogue(const Corpus& corpus) {
   writers::CatalogueRecord a;
   a.title = a.name = u"著者目錄";
@@ -305,7 +310,7 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   std::vector<int32_t> book_of_collection(corpus.root.parts.size(), -1);
   std::vector<std::u16string> fields, author_sources;
   for (size_t i = 0; i < cat_.lines.size(); ++i) {
-    const writers::LineRecord& l = cat_.lines[i];
+    writers::LineRecord& l = cat_.lines[i];
     if (l.values[kAuthor].empty()) continue;
     const uint32_t coll = collection_of_line_[i];
     if (book_of_collection[coll] < 0) {
@@ -317,17 +322,23 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);
-    writers::LineRecord r;
-    r.name = l.values[kTitle];
-    r.values = {l.values[kTitle], l.values[kAuthor], u16(std::to_string(i))};
-    r.book_index = int32_t(bi);
-    a.books[bi].children.push_back({0, uint32_t(a.lines.size())});
-    a.lines.push_back(std::move(r));
-    fields.push_back(l.values[kAuthor]);
     std::vector<std::u16string> names;
     for (AuthorPair& p : authors_of(l.values[kAuthor])) names.push_back(std::move(p.author));
     author_sources.push_back(author_source(names));
+    fields.push_back(l.values[kAuthor]);
+    writers::LineRecord r;
+    r.name = l.values[kTitle];
+    r.values.reserve(3);
+    r.values.push_back(std::move(l.values[kTitle]));
+    r.values.push_back(std::move(l.values[kAuthor]));
+    r.values.push_back(u16(std::to_string(i)));
+    r.book_index = int32_t(bi);
+    a.books[bi].children.push_back({0, uint32_t(a.lines.size())});
+    a.lines.push_back(std::move(r));
+    std::vector<std::u16string>().swap(l.values);
   }
+  std::vector<writers::LineRecord>().swap(cat_.lines);
+  malloc_trim(0);
   a.authors = author_table_records(fields);
   fig_.author_lines = a.lines.size();
   std::string error;

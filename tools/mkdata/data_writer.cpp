@@ -18,6 +18,9 @@ void write_index(const std::string& word_path, const std::string& posting_path,
 void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
                  const std::function<std::u16string_view(size_t)>& source_of) {
   IndexWriter w;
+  // A second pass over the sources costs less than the lists' spare room.
+  for (size_t id = 0; id < count; ++id) w.count_text(source_of(id));
+  w.reserve_counted();
   for (size_t id = 0; id < count; ++id) {
     const std::u16string_view source = source_of(id);
     if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
