@@ -23,6 +23,8 @@ void DirBase::clear() {
   parts_.clear();
   books_.clear();
   lines_.clear();
+  line_block_.reset();
+  mapped_file_.close();
   path_.clear();
   name_.clear();
   version_ = 0;
@@ -43,6 +45,8 @@ bool DirBase::open(const std::string& path) {
   clear();
   path_ = path;
   BufferedFileReader reader;
+  // Without a mapping the lines copy their values as they are read.
+  if (!mapped_file_.open(path)) mapped_file_.close();
   if (!reader.open_binary(path) || !read_file(reader)) {
     clear();
     return false;
@@ -62,7 +66,7 @@ TBook* DirBase::book(int i) const {
 }
 
 TLine* DirBase::line(int i) const {
-  return i >= 0 && i < line_count() ? lines_[static_cast<size_t>(i)].get() : nullptr;
+  return i >= 0 && i < line_count() ? lines_[static_cast<size_t>(i)] : nullptr;
 }
 
 TElement* DirBase::element(int kind, int index) const {
@@ -96,7 +100,7 @@ TLine* DirBase::find_line_by_number(int b, int n) const {
   if (decimal_value(first->value_or_empty(number_column_)) == n) return line(first->index());
   for (int i = first->index() + 1; i < line_count(); ++i) {
     long long m = decimal_value(lines_[static_cast<size_t>(i)]->value_or_empty(number_column_));
-    if (m == n) return lines_[static_cast<size_t>(i)].get();
+    if (m == n) return lines_[static_cast<size_t>(i)];
     if (m > n) return nullptr;
   }
   return nullptr;
