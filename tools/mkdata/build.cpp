@@ -78,7 +78,7 @@ class Assembler {
   uint32_t add_line(BookWork& work, const CatLine& l, PageCursor& cursor,
                     std::vector<writers::BlockRecord>& blocks) const;
   void count_books(const Part& p);
-  void write_catalogues_and_stores(const Corpus& corpus);
+  void write_catalogues_and_stores();
   void write_author_catalogue(const Corpus& corpus);
   void start_font();
   void finish_font();
@@ -262,7 +262,7 @@ void Assembler::render_books() {
   malloc_trim(0);
 }
 
-void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
+void Assembler::write_catalogues_and_stores() {
   // The stored texts first: they are then released while the full-text
   // index, built beside this, is still growing.
   write_store(options_.out + "/Veltar.sdt", stored_);
@@ -292,7 +292,6 @@ void Assembler::write_catalogues_and_stores(const Corpus& corpus) {
       }
     }
   }
-  write_author_catalogue(corpus);
 }
 
 // Last of the catalogue writes: it takes the titles and author fields out of
@@ -471,13 +470,16 @@ BuildFigures Assembler::run(Corpus& corpus) {
     }
   });
   try {
-    write_catalogues_and_stores(corpus);
+    write_catalogues_and_stores();
   } catch (...) {
     full_text_index.join();
     throw;
   }
   full_text_index.join();
   if (index_error) std::rethrow_exception(index_error);
+  // After the index, whose lists are then freed: the two are the largest
+  // tables the builder makes, and the peak stays lower when they do not meet.
+  write_author_catalogue(corpus);
   progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) +
                    " author lines, " + std::to_string(fig_.characters) + " characters indexed");
 
