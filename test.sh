@@ -8,5 +8,6 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 scripts/sample-data.sh "$build" --subset
 export CORVEL_CORPUS="$(scripts/fetch-corpus.sh)"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)")
+# Each fuzz target for a few seconds on its seeds (clang, in build/fuzz).
+scripts/fuzz.sh smoke "$(nproc)"

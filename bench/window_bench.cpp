@@ -23,6 +23,8 @@
 #include "corpus/dir_base.h"
 #include "fixture/demo_data.h"
 #include "shell/command_table.h"
+#include "shell/display_menu.h"
+#include "shell/reading_zoom.h"
 #include "shell/corvel_app.h"
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/main_frame.h"
@@ -162,6 +164,27 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       std::printf("the largest part (%zu characters, text %d part %d, its file opened): %.2f ms\n", largest, largest_text,
                   largest_part, ms_since(t));
+      // The display choices re-show the part on screen: the largest one.
+      DisplayMenu& display = frame.Display();
+      for (VariantChoice v : {VariantChoice::kBaseOnly, VariantChoice::kRevisedOnly, VariantChoice::kBoth}) {
+        const auto c = std::chrono::steady_clock::now();
+        display.set_variant_choice(v);
+        QApplication::processEvents();
+        std::printf("variant choice %d, the largest part shown again: %.2f ms\n", static_cast<int>(v), ms_since(c));
+      }
+      for (ScriptChoice sc : {ScriptChoice::kSimplified, ScriptChoice::kTraditional, ScriptChoice::kStored}) {
+        const auto c = std::chrono::steady_clock::now();
+        display.set_script_choice(sc);
+        QApplication::processEvents();
+        std::printf("script choice %d, the largest part, grids and tree shown again: %.2f ms\n", static_cast<int>(sc),
+                    ms_since(c));
+      }
+      for (int percent : {150, 100}) {
+        const auto c = std::chrono::steady_clock::now();
+        frame.Zoom().set_percent(percent);
+        QApplication::processEvents();
+        std::printf("zoom to %d%%, the largest part shown again: %.2f ms\n", percent, ms_since(c));
+      }
     }
   }
   frame.close();

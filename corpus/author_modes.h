@@ -1,6 +1,7 @@
 #pragma once
 // The stored modes that decide how a catalogue reads its author fields.
-// Catalogues store them as u32; a value other than 1 acts as 0.
+// Catalogues store them as u32; a catalogue with any other value is refused
+// as damaged (its bytes are not a catalogue's), not read as mode 0.
 
 namespace corvel {
 

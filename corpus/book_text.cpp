@@ -10,6 +10,8 @@ namespace {
 constexpr uint32_t kFirstBookTextVersion = 10003;
 // A table entry holds at least an empty name (one unit) and an offset.
 constexpr uint64_t kMinEntryBytes = 2 + 4;
+// The first block follows the version and the table offset.
+constexpr uint64_t kBlocksStart = 4 + 8;
 }  // namespace
 
 std::string book_text_address(const std::u16string& book_name) {
@@ -53,6 +55,20 @@ bool BookText::open_file(const std::string& path) {
     if (!reader_.read_string(b.name) || !reader_.read_u32(b.offset)) return fail();
   }
   if (!reader_.read_string(stored_name_) || !reader_.read_u32(end_)) return fail();
+  // The blocks lie between the header and the table, the last one ending
+  // where the table starts, and the table ends the file. Another file of this program put in a book
+  // file's place (a catalogue has the same version and u64 up front) fails
+  // these checks rather than being shown as text.
+  if (end_ != table || table < kBlocksStart || reader_.bytes_remaining() != 0) return fail();
+  // The first block starts right after the header and each starts where
+  // the one before ends, a whole number of units on: an offset changed or
+  // moved would otherwise cut the texts at the wrong places.
+  uint64_t previous = kBlocksStart;
+  for (const Block& b : blocks_) {
+    if (b.offset < previous || b.offset > end_ || (b.offset - previous) % 2 != 0) return fail();
+    previous = b.offset;
+  }
+  if (!blocks_.empty() && blocks_.front().offset != kBlocksStart) return fail();
   reader_.release_window();
   path_ = path;
   return true;

@@ -5,6 +5,7 @@
 // a file that ends early fails the whole read.
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "corpus/catalogue_paths.h"
 #include "corpus/dir_base.h"
@@ -27,9 +28,38 @@ class CatalogueFileReader {
  public:
   CatalogueFileReader(BufferedFileReader& r, DirBase& d) : r_(r), d_(d) {}
 
+  // Why read() failed, for the window and the command line.
+  const std::string& failure() const { return why_; }
+
   bool read() {
+    if (read_fields()) return true;
+    if (why_.empty()) {
+      why_ = "文件已损坏：第 " + std::to_string(r_.position()) + " 字节处的记录不完整，或其计数超出文件";
+    }
+    return false;
+  }
+
+ private:
+  bool fail(std::string why) {
+    why_ = std::move(why);
+    return false;
+  }
+
+  // A mode field holds one of the values its enum names; any other value
+  // means the bytes are not a catalogue's, not a mode to guess at.
+  bool check_mode(const char* field, int value, int highest) {
+    if (value >= 0 && value <= highest) return true;
+    return fail(std::string("文件已损坏：") + field + " " + std::to_string(value) + " 不是已知的值（0–" +
+                std::to_string(highest) + "）");
+  }
+
+  bool read_fields() {
     uint32_t version = 0;
-    if (!r_.read_u32(version) || version < kOldestCatalogueVersion) return false;
+    if (!r_.read_u32(version)) return false;
+    if (version < kOldestCatalogueVersion || version > kCurrentCatalogueVersion) {
+      return fail("版本 " + std::to_string(version) + " 不是本程序能读的目录文件版本（" +
+                  std::to_string(kOldestCatalogueVersion) + "–" + std::to_string(kCurrentCatalogueVersion) + "）");
+    }
     d_.version_ = version;
     uint64_t trailer = 0;
     std::u16string title;
@@ -39,6 +69,11 @@ class CatalogueFileReader {
                     &d_.step_page_,  &d_.page_continue_, &d_.three_texts_};
     for (int* m : modes) {
       if (!read_int(*m)) return false;
+    }
+    // The kind is not checked: a kind this program has no records for reads
+    // as the generic one, which is what the stored layout then holds.
+    if (!check_mode("年代模式", d_.years_mode_, kMulYears) || !check_mode("著者模式", d_.author_mode_, kAbAuthor)) {
+      return false;
     }
     uint32_t columns = 0;
     if (!read_count(kUnit, columns)) return false;
@@ -63,12 +98,33 @@ class CatalogueFileReader {
     if (version < kKeepSettingsVersion && !skip_u32s(1)) return false;
     if (!read_author_table()) return false;
     d_.author_aliases_.rebuild(d_.author_table_);
-    // The trailer only serves random access to single records; the loader
-    // has everything it needs.
+    // The trailer only serves random access to single records, but in the
+    // current form its place and size are known: a file that does not end
+    // with it was cut, padded or pieced together.
+    if (version >= kKeepSettingsVersion && !check_trailer(trailer)) return false;
     return true;
   }
 
- private:
+  bool check_trailer(uint64_t trailer) {
+    if (r_.position() != trailer) {
+      return fail("文件已损坏：记录在第 " + std::to_string(r_.position()) + " 字节处结束，而文件头说结尾表在第 " +
+                  std::to_string(trailer) + " 字节");
+    }
+    uint32_t books = 0;
+    if (!read_count(kUnit, books) || books != d_.books_.size()) {
+      return fail("文件已损坏：结尾表的经数与目录不符");
+    }
+    std::u16string name;
+    for (const auto& book : d_.books_) {
+      if (!r_.read_string(name) || name != book->name()) return fail("文件已损坏：结尾表的经名与目录不符");
+    }
+    uint32_t offsets = 0;
+    if (!read_count(kU32, offsets) || static_cast<uint64_t>(offsets) * kU32 != r_.bytes_remaining()) {
+      return fail("文件已损坏：结尾表之后的字节数不对");
+    }
+    return true;
+  }
+
   bool read_int(int& out) {
     uint32_t v = 0;
     if (!r_.read_u32(v)) return false;
@@ -234,8 +290,14 @@ class CatalogueFileReader {
   BufferedFileReader& r_;
   std::u16string value_;  // reused for every column value read
   DirBase& d_;
+  std::string why_;
 };
 
-bool DirBase::read_file(BufferedFileReader& reader) { return CatalogueFileReader(reader, *this).read(); }
+bool DirBase::read_file(BufferedFileReader& reader) {
+  CatalogueFileReader catalogue(reader, *this);
+  if (catalogue.read()) return true;
+  open_error_ = catalogue.failure();
+  return false;
+}
 
 }  // namespace corvel

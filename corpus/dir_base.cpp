@@ -26,6 +26,7 @@ void DirBase::clear() {
   line_block_.reset();
   mapped_file_.close();
   path_.clear();
+  open_error_.clear();
   name_.clear();
   version_ = 0;
   years_mode_ = author_mode_ = part_mode_ = kind_ = three_texts_ = 0;
@@ -47,8 +48,15 @@ bool DirBase::open(const std::string& path) {
   BufferedFileReader reader;
   // Without a mapping the lines copy their values as they are read.
   if (!mapped_file_.open(path)) mapped_file_.close();
-  if (!reader.open_binary(path) || !read_file(reader)) {
+  if (!reader.open_binary(path)) {
     clear();
+    open_error_ = reader.open_failure_text();
+    return false;
+  }
+  if (!read_file(reader)) {
+    std::string why = std::move(open_error_);
+    clear();
+    open_error_ = std::move(why);
     return false;
   }
   reader.close();

@@ -8,9 +8,11 @@
 // point at each other and at the catalogue with plain pointers, valid until
 // then.
 //
-// Errors: open() returns false for a file that cannot be opened, is empty,
-// has a version below 10000, or ends before its author table is complete;
-// the catalogue is then left empty. Lookups out of range yield null or "".
+// Errors: open() returns false for a file that cannot be opened (missing,
+// not a regular file, unreadable), is empty, has a version outside
+// 10000-10003 or a mode field outside its known values, or ends before its
+// author table is complete; the catalogue is then left empty and
+// open_error() says what was wrong. Lookups out of range yield null or "".
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,8 +54,9 @@ class DirBase : public CatalogueColumns {
   // catalogue (whatever was loaded before is deleted first); a saved
   // selection handed over before is applied and then forgotten.
   //
-  // The scanned-edition settings and the edition-folder walk are not part of
-  // opening yet: the catalogue does not read or write its .sds file.
+  // The scanned-edition settings (.sds) and the edition-folder walk are not
+  // read here: the catalogue's editions (scans/catalogue_editions.h) read
+  // them after the open and write them back at close.
   bool open(const std::string& path);
   // Deletes every element and forgets everything read from the file
   // (the saved selection handed over for the next open is kept).
@@ -61,6 +64,9 @@ class DirBase : public CatalogueColumns {
 
   // ---- what was read ----
   const std::string& path() const { return path_; }
+  // Why the last open() failed, in words for the user (UTF-8); "" after a
+  // successful open.
+  const std::string& open_error() const { return open_error_; }
   const std::u16string& name() const { return name_; }
   uint32_t version() const { return version_; }
   int years_mode() const { return years_mode_; }
@@ -175,6 +181,7 @@ class DirBase : public CatalogueColumns {
   void for_each_text(F&& visit) const;
 
   std::string path_;
+  std::string open_error_;
   std::u16string name_;
   uint32_t version_ = 0;
   int years_mode_ = 0;

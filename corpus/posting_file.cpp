@@ -7,6 +7,8 @@
 #include <bit>
 #include <cerrno>
 
+#include "text/regular_file.h"
+
 namespace corvel {
 namespace {
 
@@ -26,7 +28,7 @@ bool read_fully(int fd, uint64_t offset, unsigned char* dst, size_t n) {
 
 bool PostingFile::open(const std::string& path) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_regular_file(path);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {

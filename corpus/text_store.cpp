@@ -24,13 +24,27 @@ bool TextStore::open_store(const std::string& path) {
       return false;
     }
   }
-  if (!reader_.read_u32(end_)) {
+  if (!reader_.read_u32(end_) || !texts_fill_the_file()) {
     close();
     return false;
   }
   // Texts are read straight from the file from now on.
   reader_.release_window();
   return true;
+}
+
+// The texts follow the table one after another and the last one ends the
+// file. A store that was cut, padded, had a count or an offset changed, or is
+// another file altogether fails this, where reading on would hand out texts
+// cut at the wrong places.
+bool TextStore::texts_fill_the_file() const {
+  uint64_t previous = reader_.position();
+  if (!offsets_.empty() && offsets_.front() != previous) return false;
+  for (uint32_t offset : offsets_) {
+    if (offset < previous || (offset - previous) % 2 != 0) return false;
+    previous = offset;
+  }
+  return end_ >= previous && (end_ - previous) % 2 == 0 && end_ == reader_.file_size();
 }
 
 std::optional<std::u16string> TextStore::text(int a) {

@@ -23,9 +23,10 @@ class TextStore {
   TextStore& operator=(const TextStore&) = delete;
 
   // Closes what was open, then reads the offset table of the file at path.
-  // False, with the store left empty, when the file is missing, empty, or too
-  // short for the table its count announces. Offsets are not checked here:
-  // a text whose offsets are unusable reads as "" (see text()).
+  // False, with the store left empty, when the file is missing, empty, too
+  // short for the table its count announces, or not laid out as a store is:
+  // the first text right after the table, the offsets ascending by whole
+  // units, and the end offset at the end of the file.
   bool open_store(const std::string& path);
   void close();
 
@@ -38,6 +39,7 @@ class TextStore {
   std::optional<std::u16string> text(int a);
 
  private:
+  bool texts_fill_the_file() const;
   BufferedFileReader reader_;
   std::vector<uint32_t> offsets_;
   uint32_t end_ = 0;

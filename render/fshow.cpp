@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,7 @@ void FShow::Refresh(bool reformat) {
   load_error_.clear();
   // Filled in place, so that the document callers hold stays the pane's.
   LoadRtf(rtf, *document(), options_, &load_error_);
+  if (after_load_) after_load_(*document());
   mark_links();
   QTextCursor caret(document());
   caret.setPosition(0);
@@ -105,10 +108,14 @@ bool FShow::ToggleNoteAt(int link_start) {
                                [&](const NoteRecord& n) { return n.start >= 0 && n.start == link_start; });
   if (it == notes.end()) return false;
   const int index = static_cast<int>(it - notes.begin());
-  it->open = !it->open;
   // A note with markup in it is shown by the formatter both ways: closing it
-  // by deleting its stored length would take text that follows it.
-  if (holds_marker(it->content)) {
+  // by deleting its stored length would take text that follows it. So is one
+  // whose recorded end lies outside the document: the in-place edit would
+  // have to give up, and the flag would no longer say what is shown.
+  const int last = document()->characterCount() - 1;
+  const bool in_place = !holds_marker(it->content) && it->end >= 0 && it->end <= last;
+  it->open = !it->open;
+  if (!in_place) {
     RefreshKeepingTopLine();
   } else if (it->open) {
     open_in_place(index);
@@ -144,7 +151,7 @@ void FShow::open_in_place(int index) {
   NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
-  const QString text = QString::fromStdU16String(note.content);
+  const QString text = QString::fromStdU16String(formatter_.ShownText(note.content));
   QTextCursor c(document());
   c.setPosition(note.end);
   InsertTextKeepingPositions(c, text, note_format());
@@ -183,6 +190,56 @@ void FShow::ShiftAfter(int index, int link_start, int delta) {
   for (LineRecord& line : formatter_.Lines()) {
     if (line.position > link_start) line.position += delta;
   }
+  if (std::vector<VariantRecord>* variants = formatter_.Variants()) {
+    for (VariantRecord& v : *variants) {
+      if (v.start > link_start) {
+        v.start += delta;
+        v.end += delta;
+      }
+    }
+  }
+}
+
+const VariantRecord* FShow::VariantAt(int position) const {
+  std::vector<VariantRecord>* variants = formatter_.Variants();
+  if (!variants) return nullptr;
+  for (const VariantRecord& v : *variants) {
+    if (v.start <= position && position < v.end) return &v;
+  }
+  return nullptr;
+}
+
+QString FShow::VariantToolTip(const VariantRecord& v) {
+  // The readings as shown: the markers of a glyph span inside are dropped.
+  auto shown = [](const std::u16string& reading) {
+    std::u16string out;
+    for (size_t i = 0; i < reading.size(); ++i) {
+      if ((reading[i] == kMarkerOpen || reading[i] == kMarkerClose) && i + 1 < reading.size()) {
+        ++i;
+        continue;
+      }
+      out += reading[i];
+    }
+    return QString::fromStdU16String(out);
+  };
+  return QStringLiteral("底本用字：%1（底本）\n修訂用字：%2（校本）").arg(shown(v.base), shown(v.revised));
+}
+
+bool FShow::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QPoint at = viewport()->mapFromGlobal(help->globalPos());
+    const QPointF in_document(at.x() + horizontalScrollBar()->value(), at.y() + verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(in_document, Qt::ExactHit);
+    const VariantRecord* v = position >= 0 ? VariantAt(position) : nullptr;
+    if (v) {
+      QToolTip::showText(help->globalPos(), VariantToolTip(*v), this);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QTextBrowser::event(e);
 }
 
 void FShow::RefreshKeepingTopLine() {

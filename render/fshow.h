@@ -14,6 +14,7 @@
 // picture). Line numbers (FirstVisibleLine, LineFromChar, LineScroll) count
 // laid-out lines from 0, wrapped lines included.
 #include <QTextBrowser>
+#include <functional>
 #include <string>
 
 #include "render/reading_formatter.h"
@@ -73,11 +74,22 @@ class FShow : public QTextBrowser {
   void SetLoadOptions(const RtfLoadOptions& options) { options_ = options; }
   // Why the RTF of the last refresh did not load whole; "" when it did.
   const std::string& LastLoadError() const { return load_error_; }
+  // Called on the document after every load, before the links are marked
+  // (the page's layout, the current hit's mark); it must not add or remove
+  // characters.
+  void SetAfterLoad(std::function<void(QTextDocument&)> after_load) { after_load_ = std::move(after_load); }
+
+  // The variant reading shown at position, or none.
+  const VariantRecord* VariantAt(int position) const;
+  // What the tool tip over a variant says: both readings and where each
+  // comes from.
+  static QString VariantToolTip(const VariantRecord& variant);
 
  signals:
   void FullTextSearchRequested(const QString& text);
 
  protected:
+  bool event(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -103,6 +115,7 @@ class FShow : public QTextBrowser {
   RtfLoadOptions options_;
   std::string load_error_;
   bool link_press_ = false;
+  std::function<void(QTextDocument&)> after_load_;
 };
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 //
 // The pane owns neither list's contents; it reads them after a pass and keeps
 // their positions in step when it opens or closes a note in place.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "render/rtf_run_sink.h"
 #include "text/hit_state.h"
 #include "text/markup_formatter.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 
@@ -29,31 +31,114 @@ class TReadingFormatter {
   // In text order. A note that was not shown has start and end -1.
   virtual std::vector<NoteRecord>& Notes() = 0;
   virtual std::vector<LineRecord>& Lines() = 0;
+  // The variant readings shown, in text order; none unless the formatter
+  // records them.
+  virtual std::vector<VariantRecord>* Variants() { return nullptr; }
+  // Stored text (a note's content opened in place) as the pass shows text.
+  virtual std::u16string ShownText(std::u16string_view stored) { return std::u16string(stored); }
+};
+
+// What a pass does to every shown text before it reaches the document (a
+// script conversion, say). Must map one UTF-16 unit to one, so that every
+// recorded position stays right.
+using ShownTextTransform = std::function<std::u16string(std::u16string_view)>;
+
+// Output range [start, end) of a run of title text.
+struct TitleRange {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+
+// A sink that passes every text through a transform on its way to another,
+// and notes where the title runs (the title, title superscript and title
+// glyph styles) land.
+class TransformingRunSink final : public RunSink {
+ public:
+  explicit TransformingRunSink(RunSink& inner) : inner_(inner) {}
+  void set_transform(ShownTextTransform transform) { transform_ = std::move(transform); }
+  void add_text(std::u16string_view text, int style) override {
+    note(text, style);
+    if (!transform_) return inner_.add_text(text, style);
+    inner_.add_text(transform_(text), style);
+  }
+  void add_colored_text(std::u16string_view text, int style, uint32_t text_rgb, uint32_t back_rgb) override {
+    note(text, style);
+    if (!transform_) return inner_.add_colored_text(text, style, text_rgb, back_rgb);
+    inner_.add_colored_text(transform_(text), style, text_rgb, back_rgb);
+  }
+  bool add_picture(const std::string& path, int scale_x, int scale_y) override {
+    const bool added = inner_.add_picture(path, scale_x, scale_y);
+    if (added) ++position_;
+    return added;
+  }
+  const ShownTextTransform& transform() const { return transform_; }
+  // Starts a pass: positions count from 0 again.
+  void begin() {
+    position_ = 0;
+    titles_.clear();
+  }
+  const std::vector<TitleRange>& titles() const { return titles_; }
+
+ private:
+  static bool is_title_style(int style) {
+    return style == kStyleIdTitle || style == kStyleIdTitleSuper || style == kStyleIdGlyphTitle;
+  }
+  void note(std::u16string_view text, int style) {
+    const int32_t end = position_ + static_cast<int32_t>(text.size());
+    if (is_title_style(style)) {
+      if (!titles_.empty() && titles_.back().end == position_) {
+        titles_.back().end = end;
+      } else {
+        titles_.push_back({position_, end});
+      }
+    }
+    position_ = end;
+  }
+
+  RunSink& inner_;
+  ShownTextTransform transform_;
+  int32_t position_ = 0;
+  std::vector<TitleRange> titles_;
 };
 
 // The markup formatter writing into the RTF document. The formatter keeps
-// the note list; the line list is copied after each pass so that the pane
-// can shift it while the formatter's own stays as the pass left it.
+// the note list; the line and variant lists are copied after each pass so
+// that the pane can shift them while the formatter's own stay as the pass
+// left them.
 // Holds everything by reference; owns only the copied line list.
 class TMarkupReadingFormatter final : public TReadingFormatter {
  public:
-  TMarkupReadingFormatter(MarkupFormatter& formatter, TRtfDocument& doc) : formatter_(formatter), sink_(doc) {}
+  TMarkupReadingFormatter(MarkupFormatter& formatter, TRtfDocument& doc)
+      : formatter_(formatter), sink_(doc), shown_(sink_) {}
+
+  // Applied to every text the pass shows; none: shown as stored.
+  void SetShownTextTransform(ShownTextTransform transform) { shown_.set_transform(std::move(transform)); }
+  std::u16string ShownText(std::u16string_view stored) override {
+    return shown_.transform() ? shown_.transform()(stored) : std::u16string(stored);
+  }
 
   // The hit state whose hits a pass draws and places (none: no hits shown).
   void SetHitState(HitState* hits) { hits_ = hits; }
 
   void Format(std::u16string_view text) override {
-    formatter_.format(text, sink_, hits_);
+    shown_.begin();
+    formatter_.format(text, shown_, hits_);
     lines_ = formatter_.lines();
+    variants_ = formatter_.variants();
   }
   std::vector<NoteRecord>& Notes() override { return formatter_.notes(); }
   std::vector<LineRecord>& Lines() override { return lines_; }
+  std::vector<VariantRecord>* Variants() override { return &variants_; }
+  // Where the last pass put title text.
+  const std::vector<TitleRange>& Titles() const { return shown_.titles(); }
 
  private:
   MarkupFormatter& formatter_;
   RtfRunSink sink_;
+  TransformingRunSink shown_;
   HitState* hits_ = nullptr;
   std::vector<LineRecord> lines_;
+  std::vector<VariantRecord> variants_;
 };
 
 }  // namespace corvel

@@ -8,6 +8,7 @@
 #include "render/raster_precheck.h"
 #include "render/stb_image_decode.h"
 #include "render/wmf_writer.h"
+#include "text/regular_file.h"
 
 namespace corvel {
 namespace {
@@ -148,7 +149,7 @@ std::optional<std::string> ReadPictureFile(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size == 0 || size > PictureLimits::kMaxFileBytes) return std::nullopt;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> f(open_regular_stream(path));
   if (!f) return std::nullopt;
   std::string bytes(static_cast<size_t>(size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return std::nullopt;

@@ -60,9 +60,12 @@ QTextCharFormat CharFormatFor(const RtfCharFormat& format, const RtfLoadOptions&
   QTextCharFormat f;
   QStringList families;
   if (!format.face.empty()) families << to_qstring(format.face);
-  families << options.fallbackFamilies;
+  families << (format.charset == 136 && !options.fallbackFamiliesBig5.isEmpty() ? options.fallbackFamiliesBig5
+                                                                              : options.fallbackFamilies);
   if (!families.isEmpty()) f.setFontFamilies(families);
-  f.setFontPointSize(format.halfPoints / 2.0);
+  const double scale = options.fontScale > 0.1 && options.fontScale < 10.0 ? options.fontScale : 1.0;
+  f.setFontPointSize(format.halfPoints / 2.0 * scale);
+  f.setProperty(kRtfHalfPointsProperty, format.halfPoints);
   f.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
   f.setFontItalic(format.italic);
   f.setVerticalAlignment(format.superscript ? QTextCharFormat::AlignSuperScript
@@ -237,7 +240,9 @@ std::string SelectionToRtf(const QTextCursor& cursor) {
     const FontKey key = font_key_of(r.format);
     const int font = index_of_or_add(fonts, key);
     const int colour = index_of_or_add(colours, rgb_of(r.format.foreground().color())) + 1;
-    const int size = static_cast<int>(r.format.fontPointSize() * 2 + 0.5);
+    // The size as written, not as zoomed on screen.
+    const int size = r.format.hasProperty(kRtfHalfPointsProperty) ? r.format.intProperty(kRtfHalfPointsProperty)
+                                                                   : static_cast<int>(r.format.fontPointSize() * 2 + 0.5);
     const bool bold = r.format.fontWeight() > QFont::Normal;
     const bool italic = r.format.fontItalic();
     const bool super = r.format.verticalAlignment() == QTextCharFormat::AlignSuperScript;

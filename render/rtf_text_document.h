@@ -23,6 +23,14 @@ struct RtfLoadOptions {
   double dpi = 96.0;
   // Families tried after a run's own face when that face is not installed.
   QStringList fallbackFamilies;
+  // The same for a run whose font has the Big5 charset (136), traditional
+  // text: its own serif faces first, so that a 細明體 chosen by the default
+  // face rule is set in a face made for traditional print, with centred
+  // punctuation. Empty: fallbackFamilies serves.
+  QStringList fallbackFamiliesBig5;
+  // Every font size is shown this many times its written size (the reading
+  // pane's zoom); a copy is written at the written sizes.
+  double fontScale = 1.0;
 };
 
 // Properties a character format carries beyond Qt's own, so that a copied
@@ -35,6 +43,7 @@ enum RtfFormatProperty : int {
   kRtfGoalHeightProperty = QTextFormat::UserProperty + 5,
   kRtfScaleXProperty = QTextFormat::UserProperty + 6,
   kRtfScaleYProperty = QTextFormat::UserProperty + 7,
+  kRtfHalfPointsProperty = QTextFormat::UserProperty + 8,  // int, the size as written
 };
 
 // The Qt character format for RTF attributes.

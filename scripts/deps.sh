@@ -9,7 +9,12 @@ packages=(
   libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
   openssl fonts-hanazono python3-fontforge python3-fonttools time
+  clang libfuzzer-14-dev
   desktop-file-utils appstream dpkg-dev file
+  # the scanned editions: file associations (GIO), the sample DjVu volumes,
+  # reading the sample PDF volumes back in the tests, the embedded pane's
+  # DjVu pages
+  libglib2.0-dev djvulibre-bin qt6-pdf-dev libdjvulibre-dev
 )
 
 missing=()

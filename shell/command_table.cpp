@@ -9,9 +9,8 @@ namespace {
 using R = EnableRule;
 using C = CheckRule;
 
-// The dialogs of the reader settings, the edition folders and the fonts
-// come with the settings and scanned-edition parts of the program; until
-// then their commands are listed but not available.
+// The font dialogs come with the settings part of the program; until then
+// their commands are listed but not available.
 constexpr std::array kCommands{
     CommandInfo{cmd::kExit, u"退出應用程序；提示保存文檔\n退出", R::kAlways, C::kNone, true},
     CommandInfo{cmd::kToolBar, u"顯示或隐藏工具欄\n切換工具欄", R::kAlways, C::kToolBarVisible, true},
@@ -20,12 +19,12 @@ constexpr std::array kCommands{
     CommandInfo{cmd::kListBar, u"顯示或隐藏列表欄\n列表欄", R::kAlways, C::kListBarVisible, true},
     CommandInfo{cmd::kSwitchWindow, u"在文本和内嵌閲讀器窗口之間切換\n切換窗口", R::kAlways, C::kTextViewShown,
                 true},
-    CommandInfo{cmd::kReaderSettings, u"設置閱讀器\n設置閱讀器", R::kAlways, C::kNone, false},
-    CommandInfo{cmd::kEditionFolders, u"設置掃瞄本文件夾\n文件夾", R::kCatalogueCurrent, C::kNone, false},
-    CommandInfo{cmd::kCatalogueFont, u"設置目錄欄字體\n目錄字體", R::kAlways, C::kNone, false},
-    CommandInfo{cmd::kBodyFont, u"設置正文字體\n正文字體", R::kAlways, C::kNone, false},
-    CommandInfo{cmd::kTitleFont, u"設置標題字體\n標題字體", R::kAlways, C::kNone, false},
-    CommandInfo{cmd::kNoteFont, u"設置註文字體\n註文字體", R::kAlways, C::kNone, false},
+    CommandInfo{cmd::kReaderSettings, u"設置閱讀器\n設置閱讀器", R::kAlways, C::kNone, true},
+    CommandInfo{cmd::kEditionFolders, u"設置掃瞄本文件夾\n文件夾", R::kCatalogueCurrent, C::kNone, true},
+    CommandInfo{cmd::kCatalogueFont, u"設置目錄欄字體\n目錄字體", R::kAlways, C::kNone, true},
+    CommandInfo{cmd::kBodyFont, u"設置正文字體\n正文字體", R::kAlways, C::kNone, true},
+    CommandInfo{cmd::kTitleFont, u"設置標題字體\n標題字體", R::kAlways, C::kNone, true},
+    CommandInfo{cmd::kNoteFont, u"設置註文字體\n註文字體", R::kAlways, C::kNone, true},
     CommandInfo{cmd::kFonts, u"設置字體\n字體", R::kAlways, C::kNone, true},
     CommandInfo{cmd::kInternet, u"連接因特網\n因特網", R::kAlways, C::kNone, true},
     CommandInfo{cmd::kWebSecond, u"", R::kAlways, C::kNone, true},

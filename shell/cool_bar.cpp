@@ -1,12 +1,16 @@
 #include "shell/cool_bar.h"
 
 #include <QFontDatabase>
+#include <QMainWindow>
+#include <QResizeEvent>
 #include <QTabBar>
 
 namespace corvel {
 
 CCoolBar::CCoolBar(const QString& title, int id, QSize initial_size, QWidget* parent)
-    : QDockWidget(title, parent), id_(id), initial_size_(initial_size) {
+    : QDockWidget(title, parent), id_(id) {
+  const int w = initial_size.width(), h = initial_size.height();
+  sizes_ = BarSizes{w, h, w, h, w, h};
   setObjectName(QStringLiteral("CCoolBar%1").arg(id));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -19,6 +23,45 @@ CCoolBar::CCoolBar(const QString& title, int id, QSize initial_size, QWidget* pa
       setFont(caption);
       break;
     }
+  }
+}
+
+CCoolBar::DockState CCoolBar::State() const {
+  if (isFloating()) return DockState::kFloating;
+  const auto* frame = qobject_cast<const QMainWindow*>(parentWidget());
+  const Qt::DockWidgetArea area = frame ? frame->dockWidgetArea(const_cast<CCoolBar*>(this)) : Qt::LeftDockWidgetArea;
+  return area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea ? DockState::kHorizontal
+                                                                           : DockState::kVertical;
+}
+
+QSize CCoolBar::sizeHint() const {
+  switch (State()) {
+    case DockState::kHorizontal: return QSize(sizes_.horizontal_width, sizes_.horizontal_height);
+    case DockState::kVertical: return QSize(sizes_.vertical_width, sizes_.vertical_height);
+    case DockState::kFloating: break;
+  }
+  return QSize(sizes_.floating_width, sizes_.floating_height);
+}
+
+void CCoolBar::resizeEvent(QResizeEvent* event) {
+  QDockWidget::resizeEvent(event);
+  // A hidden bar is not laid out; what it is given then is no choice of
+  // the user's.
+  if (!isVisible()) return;
+  const QSize size = event->size();
+  switch (State()) {
+    case DockState::kHorizontal:
+      sizes_.horizontal_width = size.width();
+      sizes_.horizontal_height = size.height();
+      break;
+    case DockState::kVertical:
+      sizes_.vertical_width = size.width();
+      sizes_.vertical_height = size.height();
+      break;
+    case DockState::kFloating:
+      sizes_.floating_width = size.width();
+      sizes_.floating_height = size.height();
+      break;
   }
 }
 

@@ -5,20 +5,35 @@
 #include <QDockWidget>
 #include <QTabWidget>
 
+#include "shell/settings/settings_records.h"
+
 namespace corvel {
 
 class CCoolBar : public QDockWidget {
   Q_OBJECT
 
  public:
-  // The initial size is what the bar asks for when first docked.
+  // The initial size is what the bar asks for in each state until it is
+  // resized there.
   CCoolBar(const QString& title, int id, QSize initial_size, QWidget* parent);
   int id() const { return id_; }
-  QSize sizeHint() const override { return initial_size_; }
+  // The size the bar last had in its current state (docked along the top
+  // or bottom, along the left or right, or floating).
+  QSize sizeHint() const override;
+
+  // The sizes the bar keeps for its three states (the settings file stores
+  // them); a resize in a state updates that state's size.
+  const BarSizes& Sizes() const { return sizes_; }
+  void SetSizes(const BarSizes& sizes) { sizes_ = sizes; }
+  enum class DockState { kHorizontal, kVertical, kFloating };
+  DockState State() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   int id_;
-  QSize initial_size_;
+  BarSizes sizes_;
 };
 
 // A page container with the tab strip along its bottom edge.

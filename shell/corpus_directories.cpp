@@ -15,6 +15,7 @@ bool CorpusDirectories::open_catalogue(const std::string& path) {
   remember_data_folder(path);
   ensure_base_folder();
   if (!dir->open(path)) {
+    problems_.push_back({path, dir->open_error()});
     current_ = status_ = nullptr;
     return false;
   }
@@ -24,11 +25,23 @@ bool CorpusDirectories::open_catalogue(const std::string& path) {
 
 bool CorpusDirectories::open_author_directory(const std::string& catalogue_path) {
   auto dir = std::make_unique<DDir>();
-  if (!dir->open(author_catalogue_file(catalogue_path))) return false;
+  const std::string path = author_catalogue_file(catalogue_path);
+  if (!dir->open(path)) {
+    problems_.push_back({path, dir->open_error()});
+    return false;
+  }
   dir->load_or_build();
   directories_.push_back(std::move(dir));
   author_ = directories_.back().get();
   return true;
+}
+
+void CorpusDirectories::check_indexes() {
+  if (current_) {
+    check_index_pair(current_->path(), "", problems_);
+    check_index_pair(current_->path(), "Title", problems_);
+  }
+  if (author_) check_index_pair(author_->path(), "Author", problems_);
 }
 
 }  // namespace corvel

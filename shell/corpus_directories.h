@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus/data_problems.h"
 #include "corpus/dir_base.h"
 
 namespace corvel {
@@ -29,6 +30,16 @@ class CorpusDirectories {
   // cannot be opened.
   bool open_author_directory(const std::string& catalogue_path);
 
+  // Opens, as a search would, the index pairs of the open catalogues (full
+  // text and title of the current one, author of the author directory) and
+  // records those that cannot be used.
+  void check_indexes();
+
+  // Every file the opening found missing or damaged, in the order met; a
+  // catalogue or author directory that failed to open is among them with
+  // DirBase::open_error() as the reason.
+  const std::vector<DataProblem>& problems() const { return problems_; }
+
   int count() const { return static_cast<int>(directories_.size()); }
   // Null for an index out of range.
   DDir* directory(int i) const;
@@ -41,6 +52,7 @@ class CorpusDirectories {
   DDir* current_ = nullptr;
   DDir* author_ = nullptr;
   DDir* status_ = nullptr;
+  std::vector<DataProblem> problems_;
 };
 
 }  // namespace corvel

@@ -34,20 +34,29 @@ CCorvelApp::~CCorvelApp() = default;
 bool CCorvelApp::InitInstance() {
   const DataLocation location = find_data_location(folder_.toStdString());
   // The frame finds the glyph font and the manual in the folder that holds
-  // data/, so an installed program uses the installed data's font.
-  frame_ = std::make_unique<CMainFrame>(location.found() ? QString::fromStdString(location.root) : folder_);
-  // The zoomed flag comes from the settings file; without one the frame
-  // opens normally sized.
-  QSize size(1180, 760);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect room = screen->availableGeometry();
-    size = size.boundedTo(room.size());
-    frame_->resize(size);
-    frame_->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
-  } else {
-    frame_->resize(size);
+  // data/, so an installed program uses the installed data's font; the
+  // settings are named after the executable, in its own folder.
+  frame_ = std::make_unique<CMainFrame>(location.found() ? QString::fromStdString(location.root) : folder_, nullptr,
+                                        folder_);
+  // The settings file placed the frame, or start-up gives it the default
+  // place and size; the zoomed flag from the file shows it maximised.
+  if (!frame_->PlacementRestored()) {
+    QSize size(1180, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect room = screen->availableGeometry();
+      size = size.boundedTo(room.size());
+      frame_->resize(size);
+      frame_->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+      frame_->resize(size);
+    }
   }
-  frame_->show();
+  if (frame_->Zoomed()) {
+    frame_->showMaximized();
+  } else {
+    frame_->show();
+  }
+  frame_->ApplyRestoredBarSizes();
   if (location.found()) {
     frame_->OpenCorpus(location.catalogue_path());
     return true;

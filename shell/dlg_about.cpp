@@ -21,6 +21,36 @@ QString user_manual_path(const QString& application_folder) {
   return application_folder + QStringLiteral("/Veltar續Veltar全文檢索系統使用說明.htm");
 }
 
+// The research tools of the 研讀 menu, one line each with its keys.
+QString research_help_text() {
+  return QStringLiteral(
+      "五、研讀工具（「研讀」菜單）\n"
+      "　・檢索上下文（Ctrl+K）：列表條的「檢索上下文」頁逐筆列出全文檢索的每一處，"
+      "含標題、著者、朝代、行號和前後各約十五字，檢索詞居中對齊；"
+      "可按文本順序、按上文（自檢索詞向前讀）或按下文排序（「排序」框或點擊列頭）；點擊一行即打開該處。\n"
+      "　・F3、F4 跨篇：在一篇的最後一處按 F3 轉到檢索結果的下一篇第一處，"
+      "在第一處按 F4 轉到上一篇最後一處，狀態欄有提示。\n"
+      "　・在本篇中查找（Ctrl+F）：正文上方的查找欄，繁簡一併查找，標出全部匹配；"
+      "Enter、Shift+Enter 前後跳轉，顯示「n / m」，Esc 關閉。\n"
+      "　・後退、前進（Alt+←、Alt+→，或鼠標側鍵）：在看過的篇目和位置之間往返；"
+      "下次啓動時打開上次閱讀的篇目和位置。\n"
+      "　・書籤：Ctrl+D 為當前位置加書籤（可附註），Ctrl+B 打開目錄條的「書籤」頁；"
+      "點擊打開，F2 改附註，Delete 刪除。書籤保存在 ~/.local/share/corvel/reading.json"
+      "（或 $XDG_DATA_HOME/corvel/），文件損壞時另存為 .damaged 並提示。\n"
+      "　・複製並引用（Ctrl+Shift+C，或右鍵菜單）：複製選中文字，後附一行引用："
+      "篇名、朝代著者、叢書與卷、起止行號、資料名稱和製作日期。\n"
+      "　・導出檢索結果、導出檢索上下文：存為 CSV 或 JSON，"
+      "文件頭記下檢索詞原文、規範化檢索詞、檢索類別、繁簡對照表和資料版本，以便重現。\n"
+      "　・「文件」菜單：打印（Ctrl+P）、導出 PDF（Ctrl+Shift+P），按正文的字體和顔色輸出當前一卷。\n\n");
+}
+
+QString corpus_credits() {
+  return QStringLiteral(
+      "語料：npm 套件 chinese-poetry 2.0.1（中華古詩詞數據庫，"
+      "github.com/chinese-poetry/chinese-poetry-npm），MIT 許可證發佈。\n"
+      "補字：取自花園明朝字體（GlyphWiki），見 /usr/share/doc/fonts-hanazono。");
+}
+
 QString help_text() {
   QString t;
   t += QString::fromUtf16(kProductName) + QStringLiteral("使用說明\n\n");
@@ -46,6 +76,7 @@ QString help_text() {
       "四、閱讀器\n"
       "　・在「設置」→「閱讀器」中為每類掃瞄文件選擇外部閱讀器，或使用内嵌閲讀器窗口；"
       "「窗口切換」在正文和内嵌閲讀器之間切換。\n\n");
+  t += research_help_text();
   t += QStringLiteral("版本：") + qs(version_text()) + QStringLiteral("\n");
   return t;
 }
@@ -54,7 +85,11 @@ CDlgHelp::CDlgHelp(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf16(kProductName) + QStringLiteral("使用說明"));
   auto* text = new QPlainTextEdit(help_text(), this);
   text->setReadOnly(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  auto* buttons = new QDialogButtonBox(this);
+  // The button reads as every other confirming button of the program.
+  QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("help_ok"));
+  ok->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
@@ -94,6 +129,11 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
   layout->setSpacing(10);
   layout->addWidget(heading);
   layout->addWidget(new QLabel(QStringLiteral("古籍全文檢索與閱讀"), this));
+  auto* credits = new QLabel(corpus_credits(), this);
+  credits->setObjectName(QStringLiteral("corpus_credits"));
+  credits->setWordWrap(true);
+  credits->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(credits);
   layout->addWidget(manual);
   layout->addSpacing(8);
   layout->addLayout(row);

@@ -13,6 +13,8 @@ QString user_manual_path(const QString& application_folder);
 // The help dialog's text: the product name and "使用說明", the features,
 // how to work the panes, the edition-folder rules, the reader options and
 // the version.
+// Where the corpus and the supplementary glyphs come from, and their licences.
+QString corpus_credits();
 QString help_text();
 
 class CDlgHelp : public QDialog {

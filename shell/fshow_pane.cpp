@@ -1,6 +1,16 @@
 #include "shell/fshow_pane.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextFrame>
+#include <algorithm>
+#include <QTextBlock>
+#include <QTextLayout>
+
 #include "corpus/data_folder.h"
+#include "shell/hit_presentation.h"
+#include "shell/page_typesetting.h"
+#include "shell/script_choice.h"
 
 namespace corvel {
 
@@ -12,9 +22,34 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   show_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   show_->setFrameShape(QFrame::NoFrame);
   show_->document()->setDocumentMargin(18);
-  RtfLoadOptions options;
-  options.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
-  show_->SetLoadOptions(options);
+  options_.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
+  show_->SetLoadOptions(options_);
+  // The page's layout and the current hit's mark go over every load, the
+  // ones after a note with markup in it is opened too.
+  show_->SetAfterLoad([this](QTextDocument& doc) {
+    typeset_page(doc, reading_.Titles());
+    if (hits_) mark_current_hit(doc, *hits_);
+    column_.fit();
+  });
+  // The viewport's own resize comes after the scroll area has laid it out.
+  show_->viewport()->installEventFilter(&column_);
+  column_.pane = show_;
+}
+
+bool CFShowPane::ColumnFit::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && pane && watched == pane->viewport()) fit();
+  return QObject::eventFilter(watched, event);
+}
+
+void CFShowPane::ColumnFit::fit() {
+  const double character = pane->fontMetrics().horizontalAdvance(QChar(0x4E2D)) * zoom;
+  const int margin = column_margin(pane->viewport()->width(), std::max(character, 16.0 * zoom), 18);
+  QTextFrame* root = pane->document()->rootFrame();
+  QTextFrameFormat f = root->frameFormat();
+  if (static_cast<int>(f.leftMargin()) == margin && static_cast<int>(f.rightMargin()) == margin) return;
+  f.setLeftMargin(margin);
+  f.setRightMargin(margin);
+  root->setFrameFormat(f);
 }
 
 CFShowPane::~CFShowPane() { delete show_.data(); }
@@ -27,16 +62,67 @@ void CFShowPane::ShowPart(const std::u16string& text, HitState* hits) {
   formatter_.notes().clear();
   formatter_.settings.data_folder = data_folder();
   reading_.SetHitState(hits);
+  hits_ = hits;
   show_->SetText(text);
+  column_.fit();
+}
+
+void CFShowPane::SetVariantChoice(VariantChoice choice) {
+  formatter_.settings.variant_choice = choice;
+  Reshow();
+}
+
+void CFShowPane::Reshow() {
+  if (show_->Text().empty()) return;
+  const int top = show_->FirstVisibleLine();
+  show_->Refresh(true);
+  column_.fit();
+  show_->LineScroll(top - show_->FirstVisibleLine());
+}
+
+void CFShowPane::ScrollToContext(int position) {
+  QTextDocument* doc = show_->document();
+  position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
+  // The page's layout may have changed the frame's margins after the last
+  // layout: lay the whole text out now and let the scroll bar learn its
+  // height, so that the value below is not cut to a stale range.
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  layout->blockBoundingRect(doc->lastBlock());
+  emit layout->documentSizeChanged(layout->documentSize());
+  const QTextBlock block = doc->findBlock(position);
+  double top = 0;
+  if (block.isValid() && block.layout()) {
+    top = block.layout()->position().y();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (line.isValid()) top += line.y();
+  }
+  QScrollBar* bar = show_->verticalScrollBar();
+  bar->setValue(scroll_value_for_hit(top, show_->viewport()->height(), bar->maximum()));
 }
 
 QString CFShowPane::PlainText() const { return show_->toPlainText(); }
 
-void CFShowPane::SetFallbackFaces(const QStringList& faces) {
-  RtfLoadOptions options;
-  options.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
-  options.fallbackFamilies = faces;
-  show_->SetLoadOptions(options);
+void CFShowPane::SetFallbackFaces(const QStringList& faces, const QStringList& big5_faces) {
+  options_.fallbackFamilies = faces;
+  options_.fallbackFamiliesBig5 = big5_faces;
+  show_->SetLoadOptions(options_);
+}
+
+void CFShowPane::ApplyDisplayScript() {
+  const ScriptChoice choice = display_script();
+  if (choice == ScriptChoice::kStored) {
+    reading_.SetShownTextTransform(nullptr);
+  } else {
+    reading_.SetShownTextTransform([choice](std::u16string_view s) { return in_script(s, choice); });
+  }
+  Reshow();
+}
+
+void CFShowPane::SetFontScale(double scale) {
+  options_.fontScale = scale;
+  column_.zoom = scale;
+  show_->SetLoadOptions(options_);
+  Reshow();
 }
 
 }  // namespace corvel

@@ -23,6 +23,8 @@ class CFShowPane final : public TReadingView {
   QWidget* widget() override { return show_; }
   FShow& show() { return *show_; }
   MarkupFormatter& formatter() { return formatter_; }
+  // The line table of the part on screen, kept in step with opened notes.
+  const std::vector<LineRecord>& Lines() { return reading_.Lines(); }
 
   void SetPictureFolder(const std::u16string& folder) override;
   void ResetStartLine() override;
@@ -30,15 +32,40 @@ class CFShowPane final : public TReadingView {
   int FirstVisibleLine() const override { return show_->FirstVisibleLine(); }
   int LineFromChar(int position) const override { return show_->LineFromChar(position); }
   void LineScroll(int lines) override { show_->LineScroll(lines); }
+  void ScrollToContext(int position) override;
   QString PlainText() const override;
 
-  // The faces tried when a run's own face is not installed.
-  void SetFallbackFaces(const QStringList& faces);
+  // How variant readings are shown; the part on screen is shown again at
+  // the same place.
+  void SetVariantChoice(VariantChoice choice);
+  // Shows the part again with every text in the display script of
+  // script_choice.h (one unit for one unit).
+  void ApplyDisplayScript();
+  // Shows every font at scale times its size (the zoom), at the same line.
+  void SetFontScale(double scale);
+  // Formats the part on screen again (keeping its notes' open flags and the
+  // top line) after a display choice changed.
+  void Reshow();
+
+  // The faces tried when a run's own face is not installed; big5_faces for
+  // a run in a Big5 font (empty: faces serves).
+  void SetFallbackFaces(const QStringList& faces, const QStringList& big5_faces = {});
 
  private:
   MarkupFormatter formatter_;
   TMarkupReadingFormatter reading_;
+  // Keeps the text column centred at its width as the pane is resized.
+  struct ColumnFit : QObject {
+    QPointer<FShow> pane;
+    double zoom = 1.0;
+    void fit();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+  };
+
   QPointer<FShow> show_;
+  HitState* hits_ = nullptr;
+  ColumnFit column_;
+  RtfLoadOptions options_;
 };
 
 }  // namespace corvel

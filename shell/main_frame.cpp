@@ -14,18 +14,27 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "corpus/data_folder.h"
 #include "shell/cool_bar.h"
+#include "shell/data_problem_texts.h"
+#include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
+#include "shell/reading_zoom.h"
+#include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
+#include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
+#include "shell/window_fit.h"
+#include "text/file_bytes.h"
 
 namespace corvel {
 namespace {
@@ -50,6 +59,8 @@ bool is_accelerator_key(int key) {
 }
 
 constexpr int kSplitterTextHeight = 800;
+// Far above any glyph font; a larger file is not pulled into memory.
+constexpr uint64_t kMaxGlyphFontBytes = uint64_t{256} << 20;
 
 }  // namespace
 
@@ -83,17 +94,12 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CFileView::CFileView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, QColor(0xf0, 0xf1, 0xf3));
-  setPalette(p);
-}
-
 // ---- creation ----
 
-CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
-    : QMainWindow(parent), application_folder_(application_folder) {
+CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const QString& settings_folder)
+    : QMainWindow(parent),
+      application_folder_(application_folder),
+      settings_folder_(settings_folder.isEmpty() ? application_folder : settings_folder) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(qs(product_caption()));
 
@@ -103,22 +109,26 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
-  splitter_->setHandleWidth(5);
+  splitter_->setHandleWidth(7);
   text_view_ = new CCorvelView(splitter_);
   reader_view_ = new CFileView(splitter_);
   text_view_->resize(100, 100);
   reader_view_->resize(100, 100);
   setCentralWidget(splitter_);
+  scans_.reset(new ScannedEditions(static_cast<ScannedEditionsHost&>(*this), reader_view_));
 
   CreateActions();
   BuildMenuBar();
   CreateToolBar();
   CreateStatusBar();
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
+  // Separators between the bars and the text wide enough to find.
+  setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
+  research_ = new ResearchTools(*this);
+  research_->add_menus();
   SetUpFonts();
-  // The settings file is read here once it exists; until then every
-  // setting keeps its default.
+  LoadSettings();
   RegisterGlyphFont();
   ApplyCatalogueFont();
   ReadingFonts& fonts = reading_fonts();
@@ -126,23 +136,46 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent)
   fonts.body.Apply();
   fonts.note.Apply();
   rebuild_reading_styles();
+  scans_->detect_readers();
   reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
   // A face named in the fonts but not installed (宋体 on most desktops
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
-  QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
-  for (uint8_t charset : {kCharsetGb2312, kCharsetBig5}) {
-    for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
-  }
-  fallback.removeDuplicates();
-  text_view_->Pane().SetFallbackFaces(fallback);
+  // Traditional text (a Big5 font) tries the traditional serif faces first.
+  auto fallback_for = [&](std::initializer_list<uint8_t> charsets) {
+    QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
+    for (uint8_t charset : charsets) {
+      for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+    }
+    fallback.removeDuplicates();
+    return fallback;
+  };
+  text_view_->Pane().SetFallbackFaces(fallback_for({kCharsetGb2312, kCharsetBig5}),
+                                      fallback_for({kCharsetBig5, kCharsetGb2312}));
   connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
   SwitchWindow(0);
+  display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
+  display_menu_->set_browsing_refresh([this] {
+    browse_->tree()->RefreshCaptions();
+    for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->viewport()->update();
+  });
+  zoom_ = new ReadingZoom(*this, text_view_->Pane(), this);
+  display_menu_->AddZoomActions(*zoom_);
+  // Owned by the tool bar.
+  new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
   SetPane(0, IdleText());
   UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() { UnregisterGlyphFont(); }
+CMainFrame::~CMainFrame() {
+  // The bars are deleted with the window's children, after this part of
+  // the frame is gone: their visibility signals must not reach it then.
+  for (QObject* bar : {static_cast<QObject*>(tool_bar_), static_cast<QObject*>(catalogue_bar_),
+                       static_cast<QObject*>(list_bar_)}) {
+    if (bar) bar->disconnect(this);
+  }
+  UnregisterGlyphFont();
+}
 
 void CMainFrame::CreateActions() {
   for (const CommandInfo& c : command_table()) {
@@ -262,6 +295,10 @@ void CMainFrame::CreateStatusBar() {
   // Pane 0 gives way to a command's prompt while the pointer is on it and
   // comes back when the prompt is cleared.
   bar->addWidget(panes_[0], 1);
+  hit_pane_ = new QLabel(bar);
+  hit_pane_->setObjectName(QStringLiteral("hit_pane"));
+  hit_pane_->setContentsMargins(4, 0, 4, 0);
+  bar->addPermanentWidget(hit_pane_);
   for (int i = 1; i < 3; ++i) {
     panes_[i]->setFixedWidth(quarter);
     bar->addPermanentWidget(panes_[i]);
@@ -308,8 +345,16 @@ void CMainFrame::SetUpFonts() {
 
 void CMainFrame::RegisterGlyphFont() {
   // A missing or unreadable file is not reported: the glyphs are then drawn
-  // in whatever face the system substitutes.
-  glyph_font_id_ = QFontDatabase::addApplicationFont(application_folder_ + QStringLiteral("/font/VTBZ.ttf"));
+  // in whatever face the system substitutes. The bytes are read here, through
+  // the reader that refuses a FIFO or device at once, rather than by the font
+  // database, whose open would wait on a FIFO for ever.
+  std::vector<uint8_t> bytes;
+  const std::string path = (application_folder_ + QStringLiteral("/font/VTBZ.ttf")).toStdString();
+  glyph_font_id_ = -1;
+  if (read_file_bytes(path, bytes, kMaxGlyphFontBytes)) {
+    glyph_font_id_ = QFontDatabase::addApplicationFontFromData(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  }
 }
 
 void CMainFrame::UnregisterGlyphFont() {
@@ -332,12 +377,16 @@ void CMainFrame::ApplyCatalogueFont() {
 
 void CMainFrame::OpenCorpus(const std::string& path) {
   if (!directories_.open_catalogue(path)) {
+    scans_->open_catalogue(nullptr, {});
     browse_->open_catalogue(nullptr);
     SetPane(0, IdleText());
     UpdateCommandUI();
+    ReportDataProblems();
     return;
   }
   DDir* catalogue = directories_.current();
+  // The editions are read and walked before the tree shows the catalogue.
+  scans_->open_catalogue(catalogue, data_folder());
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -348,7 +397,32 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // The author searches, the title-author grid and the author browser take
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
+  directories_.check_indexes();
+  SetPane(0, IdleText());
   UpdateCommandUI();
+  ReportDataProblems();
+}
+
+// A file that cannot be used is named at once, in a dialog that does not
+// hold up the window (what can be shown is shown behind it), and stays
+// named in pane 0 after the dialog is closed.
+void CMainFrame::ReportDataProblems() {
+  const std::vector<DataProblem>& problems = directories_.problems();
+  if (problems.empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, qs(kProductName), qs(data_problems_dialog_text(problems)),
+                              QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("dataProblems"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  // Shown once the event loop runs, after the frame itself is on screen.
+  // The box stays above the frame, but the keyboard stays with the frame
+  // (not every platform honours the attribute): its commands and the
+  // reading pane work while the box is open.
+  QTimer::singleShot(0, box, [this, box] {
+    box->show();
+    activateWindow();
+  });
 }
 
 // The tree's first-leaf rule only picks a text when the top part opens by
@@ -383,6 +457,7 @@ TReadingView& CMainFrame::ReadingControl() { return text_view_->ReadingControl()
 void CMainFrame::reset_start_line() { ReadingControl().ResetStartLine(); }
 
 void CMainFrame::render_part(const std::u16string& part_text) {
+  research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
   TReadingView& view = ReadingControl();
   view.SetPictureFolder(navigation_.picture_folder());
@@ -391,8 +466,8 @@ void CMainFrame::render_part(const std::u16string& part_text) {
 
 void CMainFrame::scroll_to_position(int position) {
   TReadingView& view = ReadingControl();
-  const int first = view.FirstVisibleLine();
-  view.LineScroll(position < 0 ? -first : view.LineFromChar(position) - first);
+  if (position >= 0) return view.ScrollToContext(position);
+  view.LineScroll(-view.FirstVisibleLine());
 }
 
 void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->SelectElement(kind, index); }
@@ -405,7 +480,10 @@ void CMainFrame::show_message(const QString& text) {
   box.exec();
 }
 
-void CMainFrame::activate_results_page() { list_tab_->ActivatePage(result_page_); }
+void CMainFrame::activate_results_page() {
+  list_tab_->ActivatePage(result_page_);
+  research_->results_shown();
+}
 
 void CMainFrame::activate_title_author_page() { list_tab_->ActivatePage(title_author_page_); }
 
@@ -417,6 +495,29 @@ bool CMainFrame::run_search_command() {
 }
 
 void CMainFrame::line_opened() { UpdateCommandUI(); }
+
+void CMainFrame::open_volume(TLine* line, int volume) { scans_->open_volume(line, volume, AuthorDirectory()); }
+
+void CMainFrame::open_edition(int edition, TLine* line) { scans_->open_edition(edition, line, AuthorDirectory()); }
+
+// ---- the scanned editions' host ----
+
+void CMainFrame::show_status_note(const QString& text) { statusBar()->showMessage(text, 5000); }
+
+void CMainFrame::show_reader_pane() {
+  SwitchWindow(1);
+  UpdateCommandUI();
+}
+
+void CMainFrame::editions_changed() {
+  const std::vector<std::pair<int, QString>> entries = scans_->menu_entries();
+  browse_->tree()->set_edition_entries(entries);
+  browse_->title_author_grid()->set_edition_entries(entries);
+  browse_->result_grid()->set_edition_entries(entries);
+  // Captions carry the missing marks the walk may have changed.
+  browse_->tree()->RefreshCaptions();
+  browse_->tree()->viewport()->update();
+}
 
 // ---- commands ----
 
@@ -440,12 +541,17 @@ FrameState CMainFrame::State() const {
   s.window_switch = window_switch_;
   s.can_first = navigation_.can_first();
   s.can_next = navigation_.can_next();
-  s.can_next_hit = navigation_.can_next_hit();
-  s.can_previous_hit = navigation_.can_previous_hit();
+  // F3 and F4 go on across the texts of the result list.
+  s.can_next_hit = research_ ? research_->can_next_hit() : navigation_.can_next_hit();
+  s.can_previous_hit = research_ ? research_->can_previous_hit() : navigation_.can_previous_hit();
   return s;
 }
 
 void CMainFrame::UpdateCommandUI() {
+  if (hit_pane_) {
+    hit_pane_->setText(hit_status_text(navigation_.hits()));
+    hit_pane_->setVisible(!hit_pane_->text().isEmpty());
+  }
   const FrameState state = State();
   for (auto& [id, action] : actions_) {
     const CommandStatus status = command_status(id, state);
@@ -465,16 +571,24 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
     case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
     case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
+    case cmd::kCatalogueFont: EditCatalogueFont(); break;
+    case cmd::kBodyFont:
+    case cmd::kTitleFont:
+    case cmd::kNoteFont: EditTextFont(id); break;
     case cmd::kInternet:
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
     case cmd::kAbout: ShowAbout(); break;
+    case cmd::kReaderSettings: scans_->edit_readers(); break;
+    case cmd::kEditionFolders:
+      if (directories_.count() > 0 && directories_.current()) scans_->edit_folders();
+      break;
     case cmd::kFirstText: navigation_.first(); break;
     case cmd::kPreviousText: navigation_.previous(); break;
     case cmd::kNextText: navigation_.next(); break;
     case cmd::kLastText: navigation_.last(); break;
-    case cmd::kNextHit: navigation_.next_hit(); break;
-    case cmd::kPreviousHit: navigation_.previous_hit(); break;
+    case cmd::kNextHit: research_->next_hit(); break;
+    case cmd::kPreviousHit: research_->previous_hit(); break;
     case cmd::kSearch: browse_->run_search(); break;
     default: break;
   }
@@ -511,11 +625,16 @@ void CMainFrame::SearchForText(const QString& term) {
 
 // ---- status bar ----
 
-QString CMainFrame::IdleText() const { return qs(idle_status_text(directories_.status_catalogue())); }
+QString CMainFrame::IdleText() const {
+  const std::u16string problems = data_problems_status_text(directories_.problems());
+  return qs(problems.empty() ? idle_status_text(directories_.status_catalogue()) : problems);
+}
 
 void CMainFrame::SetPane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
 }
+
+QString CMainFrame::HitPaneText() const { return hit_pane_ ? hit_pane_->text() : QString(); }
 
 QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
 
@@ -533,9 +652,16 @@ void CMainFrame::OnListPageChanged(int index) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   UnregisterGlyphFont();
-  // The directories write back their scanned-edition settings here once
-  // they keep any; the settings file is saved here once it exists.
+  scans_->close_catalogue();
   navigation_.book().close();
+  // Once per run, whatever closes the frame; a failure is reported and
+  // does not keep the frame open.
+  if (!settings_saved_) {
+    settings_saved_ = true;
+    if (!SaveSettings()) {
+      show_message(QStringLiteral("設置無法保存到 %1").arg(QString::fromStdString(settings_path_)));
+    }
+  }
   event->accept();
 }
 

@@ -7,17 +7,23 @@
 // does lives in the model and the tables; the frame only wires and shows.
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/fonts.h"
+#include "scans/reader_config.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/command_table.h"
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
+#include "shell/scans/file_view.h"
+#include "shell/scans/scanned_editions.h"
+#include "shell/settings/settings_records.h"
 
 class QAction;
 class QComboBox;
@@ -30,8 +36,11 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class DisplayMenu;
+class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
+class ResearchTools;
 class TMainTab;
 class TReadingView;
 
@@ -54,26 +63,22 @@ class CCorvelView : public QWidget {
   std::unique_ptr<CFShowPane> reading_;
 };
 
-// The embedded reader view; empty until the scanned-edition readers fill it.
-class CFileView : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit CFileView(QWidget* parent);
-};
-
-class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost {
+class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost, private ScannedEditionsHost {
   Q_OBJECT
 
  public:
   // application_folder: the folder the executable lives in, where the
-  // supplementary glyph font and the user manual are found.
-  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr);
+  // supplementary glyph font and the user manual are found. The settings
+  // file is named after the executable in settings_folder (the
+  // executable's folder; empty: application_folder).
+  explicit CMainFrame(const QString& application_folder, QWidget* parent = nullptr,
+                      const QString& settings_folder = QString());
   ~CMainFrame() override;
 
   // Opens the corpus catalogue at path, its author directory beside it, and
   // shows the first text. A catalogue that cannot be opened leaves the
-  // frame without a current catalogue.
+  // frame without a current catalogue. Every data file found missing or
+  // damaged (catalogues, indexes) is named in a dialog and in pane 0.
   void OpenCorpus(const std::string& path);
 
   // ---- the navigation entry points of the tree and the grids ----
@@ -106,11 +111,48 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
   TMainTab* ListTab() const { return list_tab_; }
   QSplitter* Splitter() const { return splitter_; }
+  CFileView* ReaderView() const { return reader_view_; }
+  // The scanned editions and the reader configuration (Part of the settings).
+  ScannedEditions& Scans() { return *scans_; }
+  ReaderConfig& ReaderConfiguration() { return scans_->reader_config(); }
   int WindowSwitch() const { return window_switch_; }
   QString PaneText(int pane) const;
+  QString HitPaneText() const;
   QString IdleText() const;
   int GlyphFontId() const { return glyph_font_id_; }
   const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  DisplayMenu& Display() { return *display_menu_; }
+  // The reading pane's zoom, for the session (the fonts' own sizes are
+  // what the settings file keeps).
+  ReadingZoom& Zoom() { return *zoom_; }
+  // ---- the settings file (shell/settings/frame_settings.cpp) ----
+  // Where the settings are read from and written to.
+  const std::string& SettingsPath() const { return settings_path_; }
+  // Reads the settings file into the frame; a missing file keeps every
+  // default, a damaged one keeps the records before the damage (and says
+  // so in the status bar). Called once while the frame is created.
+  void LoadSettings();
+  // Writes every setting to the settings file atomically; false when it
+  // cannot be written (the old file is then untouched). Called once when
+  // the frame closes.
+  bool SaveSettings();
+  // The frame's settings as they would be saved now.
+  SettingsRecords CaptureSettings();
+  // The maximised flag read from the settings (start-up shows the frame
+  // maximised when it is set).
+  int Zoomed() const { return zoomed_; }
+  // True when the settings placed the window (start-up then leaves it).
+  bool PlacementRestored() const { return placement_restored_; }
+  // Once the frame is shown: gives each docked bar the size it had in its
+  // docking state, whatever room the restored window has.
+  void ApplyRestoredBarSizes();
+  // After a title, body or note font (reading_fonts()) changed and was
+  // applied: rebuilds the style set and shows the part on screen again in
+  // the new fonts, at the same place. The fonts are saved with the
+  // settings at close; the body font's size is the one value a zoom of the
+  // reading pane changes.
+  void TextFontChanged();
+  ResearchTools& Research() { return *research_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -128,6 +170,14 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void grid_filled() override;
   bool run_search_command() override;
   void line_opened() override;
+  void open_volume(TLine* line, int volume) override;
+  void open_edition(int edition, TLine* line) override;
+
+  // ScannedEditionsHost (show_message is BrowseHost's too)
+  void show_status_note(const QString& text) override;
+  void show_reader_pane() override;
+  void editions_changed() override;
+  QWidget* dialog_parent() override { return this; }
 
  private:
   void CreateActions();
@@ -139,18 +189,24 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void RegisterGlyphFont();
   void UnregisterGlyphFont();
   void ApplyCatalogueFont();
+  // Commands 43005 and 43007 to 43009 (shell/settings/font_commands.cpp).
+  void EditCatalogueFont();
+  void EditTextFont(int command);
+  void ApplySettings(const SettingsRecords& records, int last_record_read);
   void SwitchWindow(int state);
   void OnListPageChanged(int index);
   void SetPane(int pane, const QString& text);
   void OpenWebLink(int command);
   void ShowAbout();
   void OpenFirstText();
+  void ReportDataProblems();
   // The reading pane's "全文檢索": the selection becomes the search term of
   // a full-text search.
   void SearchForText(const QString& term);
   int TitleAuthorRows() const;
 
   QString application_folder_;
+  QString settings_folder_;
   int zoomed_ = 0;
   QSplitter* splitter_ = nullptr;
   CCorvelView* text_view_ = nullptr;
@@ -158,6 +214,9 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   int window_switch_ = 0;
   std::vector<QMenu*> menus_;
   QLabel* panes_[3] = {nullptr, nullptr, nullptr};
+  QLabel* hit_pane_ = nullptr;
+  DisplayMenu* display_menu_ = nullptr;  // the View menu's display choices
+  ReadingZoom* zoom_ = nullptr;  // "第 n / m 筆" while hits are shown
   QToolBar* tool_bar_ = nullptr;
   CCoolBar* catalogue_bar_ = nullptr;
   CCoolTabCtrl* catalogue_tab_ = nullptr;
@@ -172,10 +231,19 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   std::map<int, QAction*> actions_;
   CorpusDirectories directories_;
   NavigationModel navigation_{*this};
-  // The column-width lists of both grids live in the panels (widths()) until
-  // the settings file keeps them.
+  // The column-width lists of both grids live in the panels (widths()).
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
+  std::unique_ptr<ScannedEditions> scans_;
+  std::string settings_path_;
+  bool placement_restored_ = false;
+  bool settings_saved_ = false;
+  bool layout_refused_ = false;
+  // The two option bytes the file carries without effect, written back as read.
+  bool reserved_options_[2] = {true, true};
+  // The bar sizes read from the file, for ApplyRestoredBarSizes.
+  std::optional<std::array<BarSizes, 2>> restored_bar_sizes_;
+  ResearchTools* research_ = nullptr;  // a child of the frame
 };
 
 }  // namespace corvel

@@ -218,4 +218,10 @@ void NavigationModel::previous_hit() {
   render();
 }
 
+void NavigationModel::go_to_hit(uint32_t index) {
+  if (!hits_.active || index >= hits_.hits.size() || part_text_.empty()) return;
+  hits_.current = index;
+  render();
+}
+
 }  // namespace corvel

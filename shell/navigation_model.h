@@ -95,6 +95,9 @@ class NavigationModel {
   bool can_previous_hit() const;
   void next_hit();
   void previous_hit();
+  // Makes hit `index` of the part on screen current and shows it; nothing
+  // when hits are not active or there is no such hit.
+  void go_to_hit(uint32_t index);
 
  private:
   bool open_text(int t);

@@ -30,6 +30,9 @@ class TReadingView {
   virtual int LineFromChar(int position) const = 0;
   // Scrolls by lines (negative: up), as far as the text goes.
   virtual void LineScroll(int lines) = 0;
+  // Scrolls so that the line holding position is about a third of the way
+  // down the view (the top when the text does not reach that far).
+  virtual void ScrollToContext(int position) = 0;
   virtual QString PlainText() const = 0;
 };
 

@@ -14,10 +14,18 @@ bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out,
                      uint64_t max_bytes = uint64_t{1} << 30);
 
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to
-// disk and renames it over `path`, so that `path` holds either its old
-// content or the whole new one, never a part. False when any step fails;
-// `path` is then untouched and the temporary file removed.
+// disk, renames it over `path` and syncs the folder, so that `path` holds
+// either its old content or the whole new one, never a part, and the new
+// name survives a power cut. False when any step fails; `path` is then
+// untouched and the temporary file removed.
+//
+// Temporaries are named path + "." + process id + ".tmp". Before writing,
+// those of `path` left by a process that no longer runs (killed or crashed
+// mid-save) are removed; a live process's are left alone.
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+
+// The removal above on its own; returns how many files went.
+int remove_stale_temporaries(const std::string& path);
 
 // The same for a file too large to assemble in memory first: written piece
 // by piece into the temporary, published by commit(). Until commit()

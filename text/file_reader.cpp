@@ -4,11 +4,16 @@
 #include <cstring>
 
 #include "codepage.h"
+#include "regular_file.h"
 #include "utf16.h"
 
 namespace corvel {
 
 BufferedFileReader::~BufferedFileReader() { close(); }
+
+const char* BufferedFileReader::open_failure_text() const {
+  return empty_file_ ? "文件为空" : file_open_failure_text(open_failure_);
+}
 
 void BufferedFileReader::close() {
   if (file_) std::fclose(file_);
@@ -26,7 +31,9 @@ void BufferedFileReader::close() {
 bool BufferedFileReader::open_file(const std::string& path) {
   close();
   unsupported_ = false;
-  file_ = std::fopen(path.c_str(), "rb");
+  open_failure_ = FileOpenFailure::kNone;
+  empty_file_ = false;
+  file_ = open_regular_stream(path, &open_failure_);
   if (!file_) return false;
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     close();
@@ -34,6 +41,8 @@ bool BufferedFileReader::open_file(const std::string& path) {
   }
   long size = std::ftell(file_);
   if (size <= 0) {
+    empty_file_ = size == 0;
+    if (!empty_file_) open_failure_ = FileOpenFailure::kUnreadable;
     close();
     return false;
   }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "text/regular_file.h"
+
 namespace corvel {
 
 // Shown by the shell when open_text() refuses a file's byte-order mark.
@@ -75,6 +77,11 @@ class BufferedFileReader {
 
   void close();
 
+  // Why the last open failed: the file is missing, not a regular file (a
+  // folder or FIFO is refused at once, never waited on), unreadable or
+  // empty; "" after a successful open.
+  const char* open_failure_text() const;
+
  private:
   bool open_file(const std::string& path);
   bool fill_window_at(uint64_t unit_position);
@@ -103,6 +110,8 @@ class BufferedFileReader {
   Encoding encoding_ = Encoding::CodePage936;
   uint16_t last_terminator_ = 0;
   bool unsupported_ = false;
+  FileOpenFailure open_failure_ = FileOpenFailure::kNone;
+  bool empty_file_ = false;
 };
 
 }  // namespace corvel

@@ -1,6 +1,7 @@
 #include "text/markup_formatter.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "text/hit_paint.h"
@@ -32,8 +33,9 @@ bool hit_colours_allowed(int state) {
 class Pass {
  public:
   Pass(std::u16string_view text, RunSink& sink, const FormatterSettings& settings,
-       std::vector<NoteRecord>& notes, std::vector<LineRecord>& lines, HitState* hits)
-      : s_(text), sink_(sink), settings_(settings), notes_(notes), lines_(lines), hits_(hits) {
+       std::vector<NoteRecord>& notes, std::vector<LineRecord>& lines, std::vector<VariantRecord>& variants,
+       HitState* hits)
+      : s_(text), sink_(sink), settings_(settings), notes_(notes), lines_(lines), variants_(variants), hits_(hits) {
     enabled_ = settings.start_line.empty();
     if (hits_ && hits_->active) {
       for (HitRecord& hit : hits_->hits) hit.display_position = -1;
@@ -44,6 +46,7 @@ class Pass {
 
   int32_t run() {
     lines_.clear();
+    variants_.clear();
     const size_t n = s_.size();
     size_t i = 0;
     while (i < n) {
@@ -52,6 +55,7 @@ class Pass {
         ++i;
         continue;
       }
+      opening_at_ = i;
       const size_t next = c == kMarkerOpen ? opening(i, s_[i + 1]) : closing(i, s_[i + 1]);
       if (next == 0) {  // not a marker: the first character is text
         ++i;
@@ -234,11 +238,7 @@ class Pass {
         break;
       case u'%': state_ = kStyleIdBlue; break;
       case u'X':
-        if (enabled_) {
-          visible();
-          put(u"[", base_, true, variant_colour(), kPlainBack);
-        }
-        state_ = kStyleIdVariant;
+        open_variant();
         break;
       case u'd':
         if (state_ == kStyleIdBody) state_ = kStyleIdGlyphBody;
@@ -252,13 +252,58 @@ class Pass {
     if (stack_.empty()) return;
     const Frame frame = stack_.back();
     stack_.pop_back();
-    if (code == u'X' && frame.code == u'X' && enabled_) {
-      visible();
-      put(u"]", base_, true, variant_colour(), kPlainBack);
-    }
+    if (code == u'X' && frame.code == u'X') close_variant();
     state_ = frame.state;
     base_ = frame.base;
   }
+
+  // "¤X" base ">" revised "§X". With one reading chosen, the other is a
+  // hidden source range and the chosen one is drawn as plain text.
+  void open_variant() {
+    const size_t body = pending_start_candidate();
+    // The next closer and ">" at or after body: searched again only once the
+    // scan has passed the last ones found, so that deeply nested or
+    // unclosed variants cost one walk of the text, not one per marker.
+    if (!variant_close_ || *variant_close_ < body) variant_close_ = std::min(s_.find(kVariantEnd, body), s_.size());
+    if (!variant_gt_ || *variant_gt_ < body) variant_gt_ = std::min(s_.find(kVariantSeparator, body), s_.size());
+    const size_t close = *variant_close_;
+    const size_t gt = std::min(*variant_gt_, close);
+    // A reading is a character or a few; a longer one (damaged markup) is
+    // recorded cut, so nested or unclosed variants stay cheap.
+    constexpr size_t kReadingLimit = 32;
+    VariantRecord record;
+    record.base.assign(s_.substr(body, std::min(gt - body, kReadingLimit)));
+    if (gt < close) record.revised.assign(s_.substr(gt + 1, std::min(close - gt - 1, kReadingLimit)));
+    if (enabled_) visible();
+    record.start = record.end = out_;
+    switch (settings_.variant_choice) {
+      case VariantChoice::kBoth:
+        if (enabled_) put(u"[", base_, true, variant_colour(), kPlainBack);
+        state_ = kStyleIdVariant;
+        break;
+      case VariantChoice::kBaseOnly:
+        hidden_ = {gt, close};
+        break;
+      case VariantChoice::kRevisedOnly:
+        hidden_ = {body, std::min(gt + 1, close)};
+        break;
+    }
+    variant_open_ = enabled_;
+    if (variant_open_) variants_.push_back(std::move(record));
+  }
+
+  void close_variant() {
+    if (settings_.variant_choice == VariantChoice::kBoth && enabled_) {
+      visible();
+      put(u"]", base_, true, variant_colour(), kPlainBack);
+    }
+    hidden_ = {0, 0};
+    if (variant_open_ && !variants_.empty()) variants_.back().end = out_;
+    variant_open_ = false;
+  }
+
+  // Where the text after the marker being opened starts.
+  size_t pending_start_candidate() const { return opening_at_ + 2; }
 
   void list_item() {
     ++list_items_;
@@ -304,6 +349,16 @@ class Pass {
   // Stored text [b, e) in the current state, or as a note label. Characters
   // that hits cover take the hit colours where the state allows them.
   void emit_source(size_t b, size_t e, bool label) {
+    // The reading not chosen of a variant is not shown.
+    if (hidden_.second > hidden_.first && b < hidden_.second && e > hidden_.first) {
+      if (b < hidden_.first) emit_shown(b, hidden_.first, label);
+      if (e > hidden_.second) emit_shown(hidden_.second, e, label);
+      return;
+    }
+    emit_shown(b, e, label);
+  }
+
+  void emit_shown(size_t b, size_t e, bool label) {
     const int style = label ? base_ : plain_style();
     const bool coloured = label || plain_coloured();
     const uint32_t colour = label ? (marked_ ? kMarked : kNoteLabel) : plain_colour();
@@ -364,6 +419,7 @@ class Pass {
   const FormatterSettings& settings_;
   std::vector<NoteRecord>& notes_;
   std::vector<LineRecord>& lines_;
+  std::vector<VariantRecord>& variants_;
   HitState* hits_;
   HitPaint paint_;
   size_t unit_ = 0, span_ = 0;
@@ -378,6 +434,10 @@ class Pass {
   int list_items_ = 0;
   int32_t out_ = 0;
   size_t note_count_ = 0;
+  size_t opening_at_ = 0;
+  std::pair<size_t, size_t> hidden_{0, 0};  // source range of the reading not chosen
+  bool variant_open_ = false;
+  std::optional<size_t> variant_close_, variant_gt_;
 
   std::u16string run_;
   int run_style_ = kStyleIdBody;
@@ -413,7 +473,7 @@ std::string picture_glyph_path(const std::string& data_folder, std::u16string_vi
 }
 
 void MarkupFormatter::format(std::u16string_view text, RunSink& sink, HitState* hits) {
-  end_position_ = Pass(text, sink, settings, notes_, lines_, hits).run();
+  end_position_ = Pass(text, sink, settings, notes_, lines_, variants_, hits).run();
 }
 
 }  // namespace corvel

@@ -44,12 +44,25 @@ struct LineRecord {
   bool current_hit_line = false;  // the current hit carries this line's label
 };
 
+// One variant reading as shown: its output range and both readings.
+struct VariantRecord {
+  int32_t start = 0;  // output position of its first shown character
+  int32_t end = 0;    // one past its last
+  std::u16string base;     // the base text's reading (底本用字), as stored
+  std::u16string revised;  // the revised reading (修訂用字), as stored
+};
+
+// How a variant reading is shown: both readings as "[" base ">" revised "]"
+// in red (the default), or only one of them, in the text's own style.
+enum class VariantChoice { kBoth, kBaseOnly, kRevisedOnly };
+
 struct FormatterSettings {
   std::string data_folder;           // native path of the data folder
   std::u16string picture_folder;     // "<book name>pic", set when a book file is opened
   std::u16string start_line;         // nothing is shown before this line marker; empty: show all
   std::u16string marked_line;        // marks from this line marker on; empty: none
   bool notes_open_by_default = false;  // the show-note-contents setting
+  VariantChoice variant_choice = VariantChoice::kBoth;
 };
 
 // Colours (Windows layout) the formatter draws with.
@@ -75,12 +88,15 @@ class MarkupFormatter {
 
   std::vector<NoteRecord>& notes() { return notes_; }
   const std::vector<LineRecord>& lines() const { return lines_; }
+  // The variant readings shown by the last pass, in text order.
+  const std::vector<VariantRecord>& variants() const { return variants_; }
   // Output position at the end of the last pass.
   int32_t end_position() const { return end_position_; }
 
  private:
   std::vector<NoteRecord> notes_;
   std::vector<LineRecord> lines_;
+  std::vector<VariantRecord> variants_;
   int32_t end_position_ = 0;
 };
 

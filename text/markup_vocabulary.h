@@ -17,6 +17,8 @@ inline constexpr std::u16string_view kNoteEnd = u"\u00A7#";      // end of a not
 inline constexpr std::u16string_view kPictureEnd = u"\u00A7G";   // end of a picture glyph's name
 inline constexpr std::u16string_view kSmallOpen = u"\u00A4u";    // superscript (small) text begins
 inline constexpr std::u16string_view kSmallClose = u"\u00A7u";   // ... and ends
+inline constexpr std::u16string_view kVariantEnd = u"\u00A7X";   // end of a variant reading
+inline constexpr char16_t kVariantSeparator = u'>';            // between its base and revised readings
 
 // Style states of the formatter, which are the style ids of its runs. The
 // style set (render/style_set.h) defines a style for each id below except

@@ -108,6 +108,11 @@ void BrowsePanels::save_result_widths() {
     widths_.results[static_cast<size_t>(shown - 1)] = results_->column_widths();
 }
 
+void BrowsePanels::store_column_widths() {
+  save_result_widths();
+  if (title_author_->list_model()->columnCount() > 0) widths_.title_author = title_author_->column_widths();
+}
+
 void BrowsePanels::show_results(const SearchResults& r) {
   save_result_widths();
   results_->FillResults(r.info->grid_kind, r.info->headers, r.title_row,

@@ -15,7 +15,8 @@
 //   open corpus:    panels.open_catalogue(catalogue); then, when the author
 //                   directory opened, panels.open_author_directory(directory)
 //   status pane 2 on the results page: "檢索結果：" + panels.search().status_text()
-//   settings:       panels.widths() holds the four column-width lists
+//   settings:       panels.widths() holds the four column-width lists;
+//                   store_column_widths() first when saving them
 //
 // Ownership: the widgets are created without a parent; once the main frame
 // has placed them they belong to it, otherwise this object deletes them.
@@ -90,6 +91,10 @@ class BrowsePanels : public QObject, private SearchView {
   CDlgAuthorSel* author_browser() const { return author_browser_; }
   SearchController& search() { return search_; }
   ColumnWidthLists& widths() { return widths_; }
+  // Before the widths are saved: the result grid's current widths go into
+  // the list of the kind it shows, and the title-author grid's (when it has
+  // columns) into the title-author list.
+  void store_column_widths();
 
   // The corpus catalogue becomes current (for the navigation model too): the
   // tree shows it, its first leaf opening at once, and searches go to it.

@@ -115,6 +115,17 @@ void CBookListCtrl::fit_columns() {
     remaining -= width;
     if (remaining <= 0) remaining = 0;
   }
+  // What the last column got beyond its natural width goes to the title
+  // (column 1) on screen, so a wide grid shows long titles whole; the
+  // stored widths stay as the fitting gave them.
+  if (columns >= 3) {
+    const int last = columns - 1;
+    const int spare = columnWidth(last) - natural_width(last);
+    if (spare > 0) {
+      setColumnWidth(1, columnWidth(1) + spare);
+      setColumnWidth(last, columnWidth(last) - spare);
+    }
+  }
   fitting_ = false;
 }
 

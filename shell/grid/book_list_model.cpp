@@ -2,6 +2,7 @@
 
 #include "corpus/dir_base.h"
 #include "shell/grid/grid_rows.h"
+#include "shell/script_choice.h"
 #include "text/markup_vocabulary.h"
 
 namespace corvel {
@@ -82,7 +83,10 @@ QVariant BookListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
   const QStringList& row = cells(index.row());
   if (index.column() >= row.size()) return QString();
-  const QString& text = row[index.column()];
+  // The serial number is no text; the other cells follow the display script.
+  const QString text = index.column() == 0 || display_script() == ScriptChoice::kStored
+                           ? row[index.column()]
+                           : qt(in_display_script(row[index.column()].toStdU16String()));
   if (role != Qt::DisplayRole && text.contains(QStringView(kSmallOpen))) {
     std::u16string plain = without_size_marks(text.toStdU16String());
     return qt(plain);

@@ -73,6 +73,21 @@ std::vector<std::vector<std::u16string>> result_header(int kind, const std::vect
   return {first, second};
 }
 
+std::u16string text_title(std::u16string column0) {
+  const size_t dash = column0.find(u'-');
+  if (dash != std::u16string::npos && dash > 0) column0.resize(dash);
+  // The text-level mark and its catalogue number are the catalogue's own
+  // keys; the title-author grid shows the title without them, and the same
+  // text is to read the same in both grids.
+  if (column0.size() > 1 && column0[0] == u'C' && column0[1] >= u'0' && column0[1] <= u'9') {
+    size_t digits = 1;
+    while (digits < column0.size() && column0[digits] >= u'0' && column0[digits] <= u'9') ++digits;
+    // A title that is nothing but the mark and a number keeps it.
+    if (digits < column0.size()) column0.erase(0, digits);
+  }
+  return column0;
+}
+
 std::u16string hit_line_title(const DirBase& directory, const TLine& line) {
   auto own_title = [&](const TLine& l) {
     const int t = directory.title_column();
@@ -92,9 +107,7 @@ std::u16string hit_line_title(const DirBase& directory, const TLine& line) {
   // Every hit line of the corpus has its text-level line; one without it
   // shows its own title.
   if (!text_line) return own_title(line);
-  std::u16string title = DirBase::column_value(*text_line, 0);
-  const size_t dash = title.find(u'-');
-  if (dash != std::u16string::npos && dash > 0) title.resize(dash);
+  std::u16string title = text_title(DirBase::column_value(*text_line, 0));
   if (text_line != &line) title += u"：" + own_title(line);
   return title;
 }

@@ -39,6 +39,11 @@ std::u16string result_kind_name(int kind);
 // The cells of one row, column 0 first; `columns` is the grid's column count.
 std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns);
 
+// The title of a text-level line's column 0: up to its first "-" (when
+// that is not the first character), without the leading "C" and the
+// catalogue number that follows it.
+std::u16string text_title(std::u16string column0);
+
 // The title a result row shows: the title of the nearest line at or above
 // the hit line whose column 0 begins with "C", and, when that is another
 // line, "：" and the hit line's own title.

@@ -48,6 +48,15 @@ CDlgAuthorSel::CDlgAuthorSel(QWidget* parent) : QWidget(parent) {
   connect(dynasties_, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int, int) { on_dynasty_changed(row); });
   connect(authors_, &QTableWidget::cellClicked, this, [this](int row, int) { on_author_clicked(row); });
+  // Enter on the current row (after the arrow keys) chooses as a click
+  // does; in the dynasty list, where the arrows already choose, it moves on
+  // to the authors.
+  connect(authors_, &QTableWidget::activated, this, [this](const QModelIndex& index) { on_author_clicked(index.row()); });
+  connect(dynasties_, &QTableWidget::activated, this, [this] {
+    if (authors_->rowCount() == 0) return;
+    authors_->setFocus(Qt::TabFocusReason);
+    if (authors_->currentRow() < 0) authors_->setCurrentCell(0, 0);
+  });
 }
 
 void CDlgAuthorSel::FillAuthorBrowser(int years_mode, const AuthorTable* table, const AuthorAliasMap* aliases) {

@@ -21,18 +21,17 @@ SearchCombo::SearchCombo(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   // A prefix completion would turn 道 into 道德 as it is typed.
   setCompleter(nullptr);
-  // The edit field has the focus and sees the key first. Its returnPressed
-  // signal would not do: the combo hands the ignored key back to the field,
-  // which then signals a second time.
-  lineEdit()->installEventFilter(this);
 }
 
-bool SearchCombo::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) emit enterPressed();
-  }
-  return QComboBox::eventFilter(watched, event);
+// A keyboard's keys reach the combo, which holds the focus and hands them
+// to its edit field by a direct call that no event filter on the field
+// sees. A key sent to the field itself is ignored there and comes up to
+// the combo, so both ways arrive here exactly once. The edit field's
+// returnPressed would not do: it fires a second time when the combo hands
+// the ignored key back.
+void SearchCombo::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) emit enterPressed();
+  QComboBox::keyPressEvent(event);
 }
 
 void SearchCombo::set_history(const std::vector<std::u16string>& history) {

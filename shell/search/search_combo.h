@@ -30,7 +30,7 @@ class SearchCombo : public QComboBox {
   void enterPressed();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace corvel

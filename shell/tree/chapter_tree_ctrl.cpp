@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 
 #include "corpus/dir_base.h"
+#include "shell/script_choice.h"
 #include "shell/tree/tree_caption.h"
 #include "shell/tree/tree_item_data.h"
 
@@ -19,8 +20,11 @@ TElement* TSingleTreeCtrl::element_of(const QModelIndex& index) const {
   return directory_->element(tree_item_kind(data), tree_item_index(data));
 }
 
+// With the stored characters chosen the tree keeps its traditional
+// captions; a chosen script applies to the tree as to the pane and grids.
 QString TSingleTreeCtrl::caption_of(const TElement& e) const {
-  return qt(element_caption(e, traditional_script_));
+  if (display_script() == ScriptChoice::kStored) return qt(element_caption(e, traditional_script_));
+  return qt(in_display_script(element_caption(e, true)));
 }
 
 void TSingleTreeCtrl::Fill() {

@@ -87,6 +87,8 @@ bool CSddTreeCtrl::is_placeholder(const QModelIndex& index) const {
 
 QStandardItem* CSddTreeCtrl::new_item(const QString& caption, Image image, uint32_t data) const {
   auto* item = new QStandardItem(item_icon(image), caption);
+  // An elided caption reads whole in the tool tip.
+  item->setToolTip(caption);
   item->setData(data, kItemDataRole);
   item->setEditable(false);
   return item;
@@ -196,7 +198,11 @@ void CSddTreeCtrl::SelectElement(int kind, int index) {
 
 void CSddTreeCtrl::RefreshCaptions() {
   walk_loaded([&](const QModelIndex& at) {
-    if (TElement* e = element_of(at)) model_->setData(at, caption_of(*e), Qt::DisplayRole);
+    if (TElement* e = element_of(at)) {
+      const QString caption = caption_of(*e);
+      model_->setData(at, caption, Qt::DisplayRole);
+      model_->setData(at, caption, Qt::ToolTipRole);
+    }
     return false;
   });
 }

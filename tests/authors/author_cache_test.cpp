@@ -175,7 +175,8 @@ TEST_F(AuthorCacheTest, LoadOrBuild_NewerCache_IsLoadedAndTheAliasesRebuilt) {
   AuthorTable cached = sentinel_table();
   const std::u16string alias_second = aliases_.entries()[0].second;
   cached.dynasties.push_back(DynastyEntry{u"唐", {AuthorEntry{alias_second, {lines_.line(1)}}}});
-  ASSERT_TRUE(save_author_cache(cache_, cached));
+  const AuthorCacheStamp stamp = author_cache_stamp(lines_.source(kAbAuthor));
+  ASSERT_TRUE(save_author_cache(cache_, cached, &stamp));
   age_cache(std::chrono::seconds(10));
   AuthorTable table;
   EXPECT_EQ(run(table), AuthorTableOrigin::kLoadedFromCache);
@@ -225,6 +226,74 @@ TEST_F(AuthorCacheTest, LoadOrBuild_NewerCorruptCache_IsReplaced) {
   EXPECT_EQ(shown(table), kBuilt);
   AuthorTable back;
   EXPECT_EQ(load_author_cache(cache_, lines_.lines(), back), AuthorCacheRead::kLoaded);
+}
+
+// What the file times cannot tell: a cache that is newer but wrong.
+TEST_F(AuthorCacheTest, Load_WrongButNewerCaches_AreRefused) {
+  AuthorTable built;
+  build_author_table(lines_.source(kAbAuthor), built, aliases_);
+  const AuthorCacheStamp stamp = author_cache_stamp(lines_.source(kAbAuthor));
+  ASSERT_TRUE(save_author_cache(cache_, built, &stamp));
+  const Bytes sound = cache_bytes();
+  // Another data folder's catalogue: one author field differs.
+  AuthorLines other;
+  other.add(u"【唐】甲");
+  other.add(u"【宋】乙共丙");
+  other.add(u"【唐】甲_【某朝】戊");
+  const AuthorCacheStamp other_stamp = author_cache_stamp(other.source(kAbAuthor));
+  ASSERT_FALSE(other_stamp == stamp);
+  ASSERT_TRUE(save_author_cache(cache_, built, &other_stamp));
+  const Bytes foreign = cache_bytes();
+  ASSERT_TRUE(save_author_cache(cache_, built));
+  const Bytes unstamped = cache_bytes();
+
+  auto with = [&](size_t at, std::initializer_list<uint8_t> values) {
+    Bytes b = sound;
+    std::copy(values.begin(), values.end(), b.begin() + static_cast<long>(at));
+    return b;
+  };
+  Bytes trailing = sound;
+  trailing.push_back(0);
+  Bytes after_table = unstamped;
+  after_table.insert(after_table.end(), {1, 0, 0, 0});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    AuthorCacheRead expected;
+  };
+  const Case cases[] = {
+      {"version 10004", with(0, {0x14, 0x27}), AuthorCacheRead::kNewerVersion},
+      {"version 0x7FFFFFFF", with(0, {0xFF, 0xFF, 0xFF, 0x7F}), AuthorCacheRead::kNewerVersion},
+      {"a byte after the stamp", trailing, AuthorCacheRead::kCorrupt},
+      {"four bytes after the table", after_table, AuthorCacheRead::kCorrupt},
+      {"dynasty count 0", with(4, {0, 0, 0, 0}), AuthorCacheRead::kCorrupt},
+      {"dynasty count 1", with(4, {1, 0, 0, 0}), AuthorCacheRead::kCorrupt},
+      {"stamped for another catalogue", foreign, AuthorCacheRead::kForeign},
+      {"unstamped", unstamped, AuthorCacheRead::kForeign},
+      {"an author's name changed", with(sound.size() - 30, {0x42}), AuthorCacheRead::kCorrupt},
+      {"a line index changed", with(26, {2}), AuthorCacheRead::kCorrupt},
+      {"sound", sound, AuthorCacheRead::kLoaded},
+  };
+  for (const Case& c : cases) {
+    write_cache(c.bytes);
+    AuthorTable table = sentinel_table();
+    EXPECT_EQ(load_author_cache(cache_, lines_.lines(), table, &stamp), c.expected) << c.what;
+    if (c.expected != AuthorCacheRead::kLoaded) {
+      EXPECT_EQ(shown(table), shown(sentinel_table())) << c.what;
+    }
+    // At start-up each is rebuilt from the lines and written anew.
+    age_cache(std::chrono::seconds(10));
+    AuthorTable started;
+    EXPECT_EQ(run(started), c.expected == AuthorCacheRead::kLoaded ? AuthorTableOrigin::kLoadedFromCache
+                                                                   : AuthorTableOrigin::kBuiltAndCached)
+        << c.what;
+    EXPECT_EQ(shown(started), kBuilt) << c.what;
+    EXPECT_EQ(cache_bytes(), sound) << c.what;
+  }
+  // Read without a stamp to compare, an unstamped cache is the Part's fields alone.
+  write_cache(unstamped);
+  AuthorTable table;
+  EXPECT_EQ(load_author_cache(cache_, lines_.lines(), table), AuthorCacheRead::kLoaded);
 }
 
 TEST_F(AuthorCacheTest, LoadOrBuild_NoCatalogueFileOrNoBaseFolder_StillBuilds) {

@@ -117,7 +117,7 @@ class BrowseTest : public QObject {
   void fullTextSearch_fillsResultGridWithRowsCountsAndStatus() {
     search(QStringLiteral("明月"));
     QCOMPARE(column(results(), 0), QStringList({"00001", "00002", "00003"}));
-    QCOMPARE(column(results(), 1), QStringList({"C001明月經", "C001明月經：第二品", "C002春風經"}));
+    QCOMPARE(column(results(), 1), QStringList({"明月經", "明月經：第二品", "春風經"}));
     QCOMPARE(column(results(), 2), QStringList({"2", "1", "1"}));
     BookListModel* m = results()->list_model();
     QCOMPARE(m->fixed_row_count(), 2);

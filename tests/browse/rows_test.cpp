@@ -38,6 +38,14 @@ class RowsTest : public QObject {
     QCOMPARE(tree_item_index(encode_tree_item(kLineKind, 0xABCDEF)), 0xABCDEF);
   }
 
+  void textTitle_dropsTheMarkAndCatalogueNumber_andCutsAtTheDash() {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"C000096鸡鸣", u"鸡鸣"},        {u"C001725守歲-卷一", u"守歲"}, {u"C12", u"C12"},
+        {u"Cao經", u"Cao經"},             {u"-C001經", u"-C001經"},     {u"明月經", u"明月經"},
+        {u"C7明-月", u"明"},              {u"", u""}};
+    for (const auto& [in, out] : cases) QCOMPARE(qt(text_title(in)), qt(out));
+  }
+
   void variantTable_swapsCharacterByCharacter() {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
         {u"注註", u"註注"}, {u"法真", u"法眞"}, {u"略畧", u"畧略"}, {u"玄奘", u"玄奘"}, {u"", u""}};
@@ -118,6 +126,11 @@ class RowsTest : public QObject {
     grid.FillTitleAuthorList(&authors, {50, 100, 60, 70}, authors.top());
     const int w = grid.viewport()->width();
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, 100, 60, w - 210}));
+    // On screen the title column takes what the last one has beyond its
+    // natural width.
+    QVERIFY(grid.columnWidth(3) < w - 210);
+    QCOMPARE(grid.columnWidth(1) + grid.columnWidth(3), 100 + w - 210);
+    QCOMPARE(grid.columnWidth(2), 60);
     grid.FillTitleAuthorList(&authors, {50, 1000, 60}, authors.top());  // grown with a 0
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, w - 50, 0, 0}));
 

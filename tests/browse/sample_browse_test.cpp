@@ -87,7 +87,10 @@ class SampleBrowseTest : public QObject {
     for (int r = 0; r < 3 && r < grid->row_count(); ++r) {
       const QStringList cells = grid->list_model()->cells(r);
       QCOMPARE(cells.value(0), QString::fromStdU16String(serial_number(core.lines[static_cast<size_t>(r)]->index())));
-      QVERIFY(cells.value(1).startsWith(u'C'));
+      // The title as the title-author grid shows it, without the catalogue's
+      // "C" and number.
+      const TLine& line = *core.lines[static_cast<size_t>(r)];
+      QCOMPARE(cells.value(1), QString::fromStdU16String(DirBase::column_value(line, corpus_.title_column())));
     }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
     QVERIFY(nav_->hits().active);

@@ -6,6 +6,7 @@
 #include "corpus/dir_base.h"
 #include "corpus/text_store.h"
 #include "test_files.h"
+#include "text/utf16.h"
 #include "writers/writers.h"
 
 namespace corvel {
@@ -75,16 +76,46 @@ TEST(BookText, EmptyTableAndBadOffsets) {
   EXPECT_EQ(b.block_count(), 0);
   EXPECT_EQ(b.block(0), u"");
 
-  // Block offsets out of order, and an end past the file.
-  Layout f;
-  size_t table = 0;
-  f.u32(10003).u64_placeholder(table).units(u"甲乙丙");
-  f.set_here(table).u32(3).str(u"a").u32(16).str(u"b").u32(12).str(u"c").u32(14).str(u"").u32(4000);
-  testing::write_bytes(dir.file("bad.sdt"), f.bytes());
-  ASSERT_TRUE(b.open_book(u"bad"));
-  EXPECT_EQ(b.block(0), u"");      // 16 .. 12 runs backwards
-  EXPECT_EQ(b.block(1), u"甲");    // 12 .. 14
-  EXPECT_EQ(b.block(2), u"");      // 14 .. 4000 runs past the end
+  // Block offsets that would cut the texts at other places: out of order,
+  // not at the first block, or half a unit off.
+  struct OffsetCase {
+    const char* what;
+    uint32_t first, second, third;
+    bool opens;
+  };
+  for (const OffsetCase& c : {OffsetCase{"sound", 12, 14, 16, true}, OffsetCase{"an empty block", 12, 12, 16, true},
+                              OffsetCase{"backwards", 16, 12, 14, false}, OffsetCase{"first not at 12", 14, 14, 16, false},
+                              OffsetCase{"odd", 12, 15, 16, false}, OffsetCase{"past the end", 12, 14, 20, false}}) {
+    Layout f;
+    size_t table = 0;
+    f.u32(10003).u64_placeholder(table).units(u"甲乙丙");
+    f.set_here(table).u32(3).str(u"a").u32(c.first).str(u"b").u32(c.second).str(u"c").u32(c.third).str(u"").u32(18);
+    testing::write_bytes(dir.file("offsets.sdt"), f.bytes());
+    EXPECT_EQ(b.open_book(u"offsets"), c.opens) << c.what;
+  }
+
+  // The end must be where the table starts, and the table must end the
+  // file: an end past the file, a byte after the table, or a catalogue put
+  // where the book file belongs (its version and u64 look the same).
+  const std::vector<uint8_t> sound = hand_laid_book(10003);
+  std::vector<uint8_t> far_end = sound;
+  far_end[far_end.size() - 4] = 0xA0;  // end 18 -> 160
+  std::vector<uint8_t> padded = sound;
+  padded.push_back(0);
+  padded.push_back(0);
+  writers::CatalogueRecord catalogue;
+  catalogue.title = catalogue.name = u"測試藏";
+  catalogue.columns = {u"經名"};
+  catalogue.parts.resize(1);
+  catalogue.parts[0].children = {{1, 0}};
+  catalogue.books.resize(1);
+  catalogue.books[0].name = u"T0001";
+  ASSERT_TRUE(writers::write_catalogue(dir.file("catalogue.sdt"), catalogue));
+  testing::write_bytes(dir.file("far_end.sdt"), far_end);
+  testing::write_bytes(dir.file("padded.sdt"), padded);
+  for (const char16_t* name : {u"far_end", u"padded", u"catalogue"}) {
+    EXPECT_FALSE(b.open_book(name)) << to_utf8(name);
+  }
 
   // A table offset past the end, and a count the file cannot hold.
   Layout g;
@@ -136,12 +167,27 @@ TEST(TextStore, BadTablesAndOffsets) {
   testing::write_bytes(dir.file("big.sdt"), big.bytes());
   EXPECT_FALSE(s.open_store(dir.file("big.sdt")));
   EXPECT_EQ(s.text_count(), 0);
-  Layout bad;
-  bad.u32(2).u32(18).u32(16).u32(900).units(u"甲乙");
-  testing::write_bytes(dir.file("bad.sdt"), bad.bytes());
-  ASSERT_TRUE(s.open_store(dir.file("bad.sdt")));
-  EXPECT_EQ(s.text(0), u"");  // backwards
-  EXPECT_EQ(s.text(1), u"");  // past the end
+  // A store is its table, then its texts one after another to the end of
+  // the file: anything else would cut texts at other places, in silence.
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> table;  // count, offsets, end
+    size_t extra_bytes;           // after the four bytes of "甲乙"
+    bool opens;
+  };
+  for (const Case& c : {Case{"sound", {2, 16, 18, 20}, 0, true}, Case{"an empty text", {2, 16, 16, 20}, 0, true},
+                        Case{"backwards", {2, 18, 16, 20}, 0, false}, Case{"end past the file", {2, 16, 18, 900}, 0, false},
+                        Case{"first not after the table", {2, 18, 18, 20}, 0, false},
+                        Case{"half a unit", {2, 16, 17, 20}, 0, false}, Case{"bytes after the end", {2, 16, 18, 20}, 2, false},
+                        Case{"count one lower", {1, 16, 18, 20}, 0, false}}) {
+    Layout f;
+    for (uint32_t v : c.table) f.u32(v);
+    f.units(u"甲乙");
+    std::vector<uint8_t> bytes = f.bytes();
+    bytes.resize(bytes.size() + c.extra_bytes, 0);
+    testing::write_bytes(dir.file("bad.sdt"), bytes);
+    EXPECT_EQ(s.open_store(dir.file("bad.sdt")), c.opens) << c.what;
+  }
 }
 
 TEST(TextStore, OpenedWithAFullTextCatalogue) {

@@ -193,6 +193,63 @@ TEST(OpenCatalogue, RefusesMissingEmptyAndOldFiles) {
   EXPECT_EQ(d.path(), "");
 }
 
+// Each refusal says what was wrong, for the window's start-up message.
+TEST(OpenCatalogue, RefusedFiles_SayWhy) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    size_t offset;  // byte to change in a sound 10003 file
+    uint8_t value;
+    const char* says;
+  };
+  // Version at 0; the seven modes follow the trailer offset (8), the title
+  // "根" (4) and the keep-settings flag (2): years mode at 18, author at 22.
+  const Case cases[] = {
+      {"version 10004", 0, 0x14, "版本 10004"},
+      {"version 0x27FF", 0, 0xFF, "版本 10239"},
+      {"years mode 2", 18, 2, "年代模式 2"},
+      {"author mode 7", 22, 7, "著者模式 7"},
+      {"author mode high byte", 25, 0x80, "著者模式 -2147483647"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = hand_laid(10003, 1);
+    bytes[c.offset] = c.value;
+    testing::write_bytes(dir.file("bad.sdc"), bytes);
+    DDir d;
+    EXPECT_FALSE(d.open(dir.file("bad.sdc"))) << c.what;
+    EXPECT_NE(d.open_error().find(c.says), std::string::npos) << c.what << ": " << d.open_error();
+    EXPECT_EQ(d.line_count(), 0) << c.what;
+  }
+  DDir d;
+  EXPECT_FALSE(d.open(dir.file("missing.sdc")));
+  EXPECT_EQ(d.open_error(), "文件不存在");
+  testing::write_bytes(dir.file("empty.sdc"), {});
+  EXPECT_FALSE(d.open(dir.file("empty.sdc")));
+  EXPECT_EQ(d.open_error(), "文件为空");
+  EXPECT_FALSE(d.open(dir.path()));
+  EXPECT_EQ(d.open_error(), "不是普通文件（文件夹、管道或设备）");
+  std::vector<uint8_t> cut = hand_laid(10003, 0);
+  cut.resize(cut.size() - 40);
+  testing::write_bytes(dir.file("cut.sdc"), cut);
+  EXPECT_FALSE(d.open(dir.file("cut.sdc")));
+  EXPECT_NE(d.open_error().find("文件已损坏"), std::string::npos) << d.open_error();
+  // The current form ends with its trailer, where the header says it is.
+  const std::vector<uint8_t> sound = hand_laid(10003, 0);
+  std::vector<uint8_t> padded = sound;
+  padded.push_back(0);
+  std::vector<uint8_t> moved = sound;
+  moved[4] += 2;  // the trailer offset
+  for (const auto& [what, bytes] : {std::pair{"one byte cut", std::vector<uint8_t>(sound.begin(), sound.end() - 1)},
+                                    std::pair{"one byte added", padded}, std::pair{"trailer moved", moved}}) {
+    testing::write_bytes(dir.file("trailer.sdc"), bytes);
+    EXPECT_FALSE(d.open(dir.file("trailer.sdc"))) << what;
+    EXPECT_NE(d.open_error().find("文件已损坏"), std::string::npos) << what;
+  }
+  testing::write_bytes(dir.file("good.sdc"), hand_laid(10003, 1));
+  EXPECT_TRUE(d.open(dir.file("good.sdc")));
+  EXPECT_EQ(d.open_error(), "");
+}
+
 TEST(OpenCatalogue, TruncatedFile_FailsAndLeavesItEmpty) {
   TempDir dir;
   std::vector<uint8_t> bytes = hand_laid(10003, 0);

@@ -12,8 +12,9 @@ struct CliRun {
   std::string out;
 };
 
-inline CliRun run_cli(const std::string& args) {
-  std::string command = std::string(CORVEL_CLI) + " " + args + " 2>/dev/null";
+// With errors_too, standard error is collected with standard output.
+inline CliRun run_cli(const std::string& args, bool errors_too = false) {
+  std::string command = std::string(CORVEL_CLI) + " " + args + (errors_too ? " 2>&1" : " 2>/dev/null");
   CliRun r{-1, {}};
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return r;

@@ -170,3 +170,39 @@ TEST(MarkupFormatterTest, PictureGlyphPath_RejectsNamesThatLeaveTheFolder) {
 
 }  // namespace
 }  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// The three character choices: both readings in red brackets, or only one
+// of them in the text's own style; the variant list names both readings
+// and where the shown one lies.
+TEST(MarkupFormatterTest, Format_VariantChoice_ShowsBothOrOneReadingAndRecordsBoth) {
+  struct ChoiceCase {
+    VariantChoice choice;
+    const char* runs;
+    int32_t start, end;
+  };
+  const ChoiceCase cases[] = {
+      {VariantChoice::kBoth, "[0:甲][0#0000ff/ffffff:[乙>丙]][0:丁⏎][2:題][2#0000ff/ffffff:[戊>己]]", 1, 6},
+      {VariantChoice::kBaseOnly, "[0:甲乙丁⏎][2:題戊]", 1, 2},
+      {VariantChoice::kRevisedOnly, "[0:甲丙丁⏎][2:題己]", 1, 2},
+  };
+  for (const ChoiceCase& c : cases) {
+    MarkupFormatter formatter;
+    formatter.settings.variant_choice = c.choice;
+    RecordingSink sink;
+    formatter.format(u"甲¤X乙>丙§X丁¤^¤@題¤X戊>己§X§@", sink, nullptr);
+    EXPECT_EQ(sink.notation(), c.runs);
+    EXPECT_EQ(formatter.end_position(), static_cast<int32_t>(sink.plain_text().size()));
+    ASSERT_EQ(formatter.variants().size(), 2u);
+    const VariantRecord& v = formatter.variants()[0];
+    EXPECT_EQ(v.start, c.start);
+    EXPECT_EQ(v.end, c.end);
+    EXPECT_TRUE(v.base == u"乙" && v.revised == u"丙");
+    EXPECT_TRUE(formatter.variants()[1].base == u"戊" && formatter.variants()[1].revised == u"己");
+  }
+}
+
+}  // namespace
+}  // namespace corvel

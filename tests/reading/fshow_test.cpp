@@ -217,6 +217,18 @@ TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
   expect_lists_equal(notes, lines);
 }
 
+// Whatever the in-place edit cannot do, the note's flag and the document
+// still agree afterwards: the pane shows the note as its flag says.
+TEST_F(Pane, ToggleWithAnEndOutsideTheDocument_KeepsFlagAndTextInStep) {
+  show(kSutra);
+  std::vector<NoteRecord>& notes = formatter.Notes();
+  notes[0].end = pane.document()->characterCount() + 10;
+  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
+  EXPECT_TRUE(formatter.Notes()[0].open);
+  EXPECT_TRUE(positions_of(*pane.document()) == formatted_with_current_flags());
+  EXPECT_NE(positions_of(*pane.document()).find(u"舊譯云聞如是"), std::u16string::npos);
+}
+
 TEST_F(Pane, OpeningALaterNote_FindsItAtItsShiftedPosition) {
   show(kSutra);
   ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[0].start));
@@ -499,6 +511,32 @@ TEST_F(Pane, Screenshot_OfAFormattedText) {
   }
   EXPECT_GT(colours.size(), 4);
   pane.hide();
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// A run in a Big5 font tries the traditional faces after its own; any
+// other run the general list.
+TEST(CharFormat, Big5RunsFallBackToTheTraditionalFacesFirst) {
+  RtfLoadOptions options;
+  options.fallbackFamilies = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")};
+  options.fallbackFamiliesBig5 = {QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")};
+  RtfCharFormat traditional;
+  traditional.face = u"細明體";
+  traditional.charset = 136;
+  RtfCharFormat simplified = traditional;
+  simplified.face = u"宋体";
+  simplified.charset = 134;
+  EXPECT_EQ(CharFormatFor(traditional, options).fontFamilies().toStringList(),
+            QStringList({QStringLiteral("細明體"), QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")}));
+  EXPECT_EQ(CharFormatFor(simplified, options).fontFamilies().toStringList(),
+            QStringList({QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")}));
+  options.fallbackFamiliesBig5.clear();
+  EXPECT_EQ(CharFormatFor(traditional, options).fontFamilies().toStringList().value(1), QStringLiteral("Noto Serif CJK SC"));
 }
 
 }  // namespace

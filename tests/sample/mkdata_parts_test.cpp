@@ -19,7 +19,12 @@ struct NumberCase {
 TEST(ChineseNumber, WritesVolumeNumbersAsTheSourceNamesThem) {
   const NumberCase cases[] = {{1, u"一"},       {10, u"十"},         {11, u"十一"},     {20, u"二十"},
                               {21, u"二十一"},  {100, u"一百"},      {105, u"一百零五"}, {110, u"一百一十"},
-                              {540, u"五百四十"}, {900, u"九百"},    {1001, u"一千零一"}};
+                              {540, u"五百四十"}, {900, u"九百"},    {1001, u"一千零一"},
+                              {9999, u"九千九百九十九"}, {10000, u"一萬"}, {10005, u"一萬零五"},
+                              {10010, u"一萬零一十"}, {12345, u"一萬二千三百四十五"}, {100000, u"十萬"},
+                              {110000, u"十一萬"}, {1000001, u"一百萬零一"}, {20030000, u"二千零三萬"},
+                              {100000000, u"一億"}, {100000010, u"一億零一十"},
+                              {2147483647, u"二十一億四千七百四十八萬三千六百四十七"}};
   for (const NumberCase& c : cases) EXPECT_EQ(chinese_number(c.n), c.expected) << c.n;
 }
 
@@ -115,6 +120,48 @@ TEST(CollateTang, MatchesSplitPoemsAcrossRenamedAuthorsAndRecordsCharacterVarian
   EXPECT_TRUE(r.base[1][0].variants.empty());
 }
 
+// The base edition's ASCII codes for characters its font lacked take the
+// other edition's character; a difference in script only (葉 and 叶) is no
+// variant; an author named otherwise with a single shared title still pairs.
+TEST(CollateTang, RestoresCodedCharactersAndIgnoresScriptOnlyDifferences) {
+  const std::vector<EditionPoem> base = {
+      poem(u"李從善", u"薔薇詩", {u"泣淚滴煙rG。", u"花葉z1開。"}),
+      poem(u"某甲", u"秋葉", {u"黃葉落，紅花開。"}),
+      poem(u"某乙", u"無對", {u"泣淚q0p0。"}),
+  };
+  const std::vector<EditionPoem> other = {
+      poem(u"韓王從善", u"薔薇詩", {u"泣淚滴煙𩅰。", u"花叶𠀀閑。"}),
+      poem(u"某甲", u"秋葉", {u"黄叶落，红花关。"}),  // 開→关 is a real variant
+      poem(u"某乙", u"無對", {u"泣淚。"}),            // nothing to put in the codes' place
+  };
+  const CollationResult r = collate_tang(base, other);
+  EXPECT_EQ(r.base_matched, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(r.base[0][0].text, u"泣淚滴煙𩅰。");
+  EXPECT_EQ(r.base[0][1].text, u"花葉𠀀開。");
+  ASSERT_EQ(r.base[0][1].variants.size(), 1u);  // 開>閑; 葉 and 叶 are one reading
+  EXPECT_EQ(r.base[0][1].variants[0].at, 4u);   // after a surrogate pair
+  EXPECT_EQ(r.base[0][1].variants[0].revised, u"閑");
+  ASSERT_EQ(r.base[1][0].variants.size(), 1u);
+  EXPECT_EQ(r.base[1][0].variants[0].base, u"開");
+  EXPECT_EQ(r.base[2][0].text, u"泣淚q0p0。");
+  EXPECT_EQ(r.restored_characters, 2u);
+  EXPECT_EQ(r.script_only_differences, 4u);  // 葉 in the first poem; 黃, 葉 and 紅 in the second
+}
+
+TEST(CleanNote, DropsTheSourcesNumberAndSeparators) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"1.小山--写女子的隔夜残妆。小山：眉式。", u"小山：写女子的隔夜残妆。小山：眉式。"},
+      {u"12、鸳鸯锦——绣有鸳鸯的锦被。", u"鸳鸯锦——绣有鸳鸯的锦被。"},
+      {u"[3]照花--对镜簪花。", u"照花：对镜簪花。"},
+      {u"（見《東皋雜錄》）", u"見《東皋雜錄》"},
+      {u"（甲）與（乙）", u"（甲）與（乙）"},
+      {u"見《見聞志》）", u"見《見聞志》）"},
+      {u"1999年作", u"1999年作"},
+      {u"", u""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(clean_note(in), out) << to_utf8(in);
+}
+
 TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
   const struct {
     const char16_t* dynasty;
@@ -125,7 +172,7 @@ TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
       {u"唐", u"道鏡\u3000善導", u"【唐】道鏡 【唐】善導"},
       {u"唐", u"光 威 裒", u"【唐】光 【唐】威 【唐】裒"},
       {u"後蜀", u"尹鹗 六首", u"【後蜀】尹鹗"},
-      {u"兩漢", u"劉向 撰", u"【兩漢】劉向"},
+      {u"兩漢", u"劉向 撰", u"【漢】劉向"},  // a name the dynasty table does not know
       {u"宋", u"", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(attribution(c.dynasty, c.names), c.expected) << to_utf8(c.names);

@@ -80,7 +80,7 @@ TEST_F(SampleData, EveryLineOpensANonEmptyText) {
 
 TEST_F(SampleData, CatalogueColumnsServeTitlesNumbersAndBlocks) {
   EXPECT_EQ(corpus_->kind(), kTextShow);
-  EXPECT_EQ(corpus_->years_mode(), kMulYears);
+  EXPECT_EQ(corpus_->years_mode(), kSimpleYears);
   const int title = corpus_->title_column(), number = corpus_->number_column();
   const int serial = 4;  // 序號: the catalogue number in column 0
   ASSERT_GE(title, 0);
@@ -215,7 +215,7 @@ TEST_F(SampleData, MarkupIsWellFormed) {
 
 TEST_F(SampleData, AuthorCatalogueLinesPointBackAtTheCorpus) {
   ASSERT_GT(authors_->line_count(), 1000);
-  EXPECT_EQ(authors_->years_mode(), kMulYears);
+  EXPECT_EQ(authors_->years_mode(), kSimpleYears);
   for (int i = 0; i < authors_->line_count(); ++i) {
     const TLine& a = *authors_->line(i);
     const int target = std::atoi(to_utf8(DirBase::column_value(a, 2)).c_str());
@@ -226,8 +226,10 @@ TEST_F(SampleData, AuthorCatalogueLinesPointBackAtTheCorpus) {
   }
 }
 
+// Every dynasty the builder writes is one the table knows, so the browser
+// lists them all in historical order.
 TEST_F(SampleData, DynastiesComeInTheSeededOrderThenTheOthers) {
-  const auto seeded = seeded_dynasties(kMulYears);
+  const auto seeded = seeded_dynasties(kSimpleYears);
   std::vector<std::u16string> names;
   for (const DynastyEntry& d : authors_->author_table().dynasties) names.emplace_back(d.name);
   int last_seeded = -1;
@@ -235,6 +237,7 @@ TEST_F(SampleData, DynastiesComeInTheSeededOrderThenTheOthers) {
   for (const auto& n : names) {
     const auto it = std::find(seeded.begin(), seeded.end(), n);
     if (it == seeded.end()) {
+      ADD_FAILURE() << to_utf8(n) << " is no dynasty of the table's order";
       past_seeded = true;
       continue;
     }
@@ -242,7 +245,7 @@ TEST_F(SampleData, DynastiesComeInTheSeededOrderThenTheOthers) {
     ASSERT_GT(int(it - seeded.begin()), last_seeded);
     last_seeded = int(it - seeded.begin());
   }
-  for (const char16_t* expected : {u"唐", u"宋", u"元", u"清", u"十國_南唐", u"十國_後蜀", u"三國_魏(曹魏)", u"周", u"戰國", u"東漢"})
+  for (const char16_t* expected : {u"周", u"漢", u"南朝", u"唐", u"十國", u"宋", u"元", u"清"})
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << to_utf8(expected);
 }
 
@@ -288,11 +291,13 @@ std::map<std::string, std::string> read_folder(const fs::path& dir) {
 
 // Runs the builder (on `threads` threads, 0 for as many as it may use); its
 // stderr goes to *messages when given.
-int run_builder(const std::string& source, const fs::path& out, std::string* messages = nullptr, int threads = 0) {
+int run_builder(const std::string& source, const fs::path& out, std::string* messages = nullptr,
+                const fs::path& scans = {}, int threads = 0) {
   const fs::path log = fs::temp_directory_path() / ("corvel-mkdata-log-" + std::to_string(::getpid()));
   const std::string cmd = (threads > 0 ? "CORVEL_MKDATA_THREADS=" + std::to_string(threads) + " " : std::string()) +
                           std::string("'") + CORVEL_MKDATA_EXE + "' --quiet --subset --source '" + source +
-                          "' --out '" + out.string() + "' >/dev/null 2>'" + log.string() + "'";
+                          "' --out '" + out.string() + "'" + (scans.empty() ? "" : " --scans '" + scans.string() + "'") +
+                          " >/dev/null 2>'" + log.string() + "'";
   const int status = std::system(cmd.c_str());
   if (messages) {
     std::ifstream f(log);
@@ -309,15 +314,21 @@ TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
   if (!source) GTEST_SKIP() << "CORVEL_CORPUS names the unpacked corpus (./test.sh sets it)";
   auto first = read_folder(kData);
   first["font"] = read_folder(kData + "/../font")["VTBZ.ttf"];
+  // The edition settings name the scans folder by its absolute path; the
+  // scans themselves must be the same.
+  first.erase("base/Veltar.sds");
+  for (auto& [name, bytes] : read_folder(kData + "/../scans")) first["scans/" + name] = bytes;
   // The books are rendered on many threads and gathered in catalogue order:
   // a build on one thread gives the same bytes as one on all.
   for (int threads : {0, 1}) {
     SCOPED_TRACE(threads ? "one thread" : "every usable CPU");
     const fs::path tmp = fs::temp_directory_path() / ("corvel-sample-" + std::to_string(::getpid()));
     fs::remove_all(tmp);
-    ASSERT_EQ(run_builder(source, tmp / "data", nullptr, threads), 0);
+    ASSERT_EQ(run_builder(source, tmp / "data", nullptr, tmp / "scans", threads), 0);
     auto again = read_folder(tmp / "data");
     again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
+    again.erase("base/Veltar.sds");
+    for (auto& [name, bytes] : read_folder(tmp / "scans")) again["scans/" + name] = bytes;
     fs::remove_all(tmp);
     ASSERT_EQ(again.size(), first.size());
     for (const auto& [name, bytes] : first) {

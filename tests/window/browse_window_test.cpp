@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "../browse/browse_fixture.h"
+#include "../browse/keyboard.h"
 #include "../browse/type_term.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/search_alphabet.h"
@@ -29,6 +30,8 @@
 #include "shell/device_fonts.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/main_frame.h"
+#include "shell/script_choice.h"
+#include "shell/display_menu.h"
 #include "shell/reading_view.h"
 #include "shell/search/author_browser_model.h"
 #include "shell/search/dlg_author_sel.h"
@@ -102,7 +105,16 @@ class BrowseWindowTest : public QObject {
   TViewGridList* results() { return browse().result_grid(); }
   TViewGridList* title_author() { return browse().title_author_grid(); }
   bool enabled(int id) { return frame().Action(id)->isEnabled(); }
-  void key(Qt::Key k) { QTest::keyClick(&frame(), k); }
+  // A key as the keyboard sends it: to whatever holds the focus.
+  // A closed message box can leave no window active; the user's click on
+  // the window comes first then.
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    if (!QApplication::activeWindow()) {
+      frame().activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    }
+    browse_test::press(k, m);
+  }
 
   void type_and_enter(const QString& term, int kind) {
     browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, kind);
@@ -143,6 +155,8 @@ class BrowseWindowTest : public QObject {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(app_->InitInstance());
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    app_->frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
     qInfo("data: %s", sample_ ? "sample subset" : "written fixture");
   }
 
@@ -160,8 +174,12 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
     QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(rows));
     QVERIFY(enabled(cmd::kSearch));
-    for (int id : {43001, 43002, 43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    for (int id : {43001, 43002}) QVERIFY(enabled(id));
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
     QVERIFY(browse().author_browser()->dynasty_list()->rowCount() > 0);
+    // An elided caption reads whole in its tool tip.
+    const QModelIndex item = browse().tree()->currentIndex();
+    QCOMPARE(item.data(Qt::ToolTipRole).toString(), item.data(Qt::DisplayRole).toString());
   }
 
   void fullTextSearch_typedWithEnter_fillsTheResultGrid() {
@@ -222,10 +240,23 @@ class BrowseWindowTest : public QObject {
                ColorFromRgb(i == 0 ? formatter_colour::kCurrentHit : formatter_colour::kOtherHit));
     }
 
+    // The current hit stands out from the others and the status bar counts it.
+    auto background_at = [&](int at) {
+      QTextCursor c(browser->document());
+      c.setPosition(at + 1);
+      return c.charFormat().background().color();
+    };
+    QVERIFY(background_at(hits.hits[0].display_position) != background_at(hits.hits[1].display_position));
+    QCOMPARE(frame().HitPaneText(), QStringLiteral("第 1 / %1 筆").arg(most));
+
+    // On the first hit F4 goes back to the previous text of the list, on the
+    // last hit F3 on to the next one (research_window_test steps across).
     QVERIFY(enabled(cmd::kNextHit));
-    QVERIFY(!enabled(cmd::kPreviousHit));
+    QCOMPARE(enabled(cmd::kPreviousHit), row > 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
+    QCOMPARE(frame().HitPaneText(), QStringLiteral("第 2 / %1 筆").arg(most));
+    QVERIFY(background_at(hits.hits[1].display_position) != background_at(hits.hits[0].display_position));
     QVERIFY(enabled(cmd::kPreviousHit));
     {
       QTextCursor c(browser->document());
@@ -234,7 +265,7 @@ class BrowseWindowTest : public QObject {
     }
     for (int i = 2; i < most; ++i) key(Qt::Key_F3);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 1));
-    QVERIFY(!enabled(cmd::kNextHit));
+    QCOMPARE(enabled(cmd::kNextHit), row + 1 < results()->row_count());
     key(Qt::Key_F4);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 2));
 
@@ -375,6 +406,84 @@ class BrowseWindowTest : public QObject {
     QVERIFY(frame().Navigation().target_line() >= named);
     QVERIFY(!frame().Navigation().hits().active);
     verify_tree_follows();
+  }
+
+  void authorKeyboard_arrowsAndEnterFilterTheGridAsAClickDoes() {
+    CDlgAuthorSel* browser = browse().author_browser();
+    frame().CatalogueTab()->ActivatePage(1);
+    QTableWidget* dynasties = browser->dynasty_list();
+    QTableWidget* names = browser->author_list();
+    QVERIFY(browse_test::focus_on(dynasties));
+    dynasties->setCurrentCell(0, 0);
+    // Down to the first dynasty with two authors or more; each step chooses.
+    int dynasty_row = 0;
+    while (dynasty_row + 1 < dynasties->rowCount() && (dynasty_row == 0 || names->rowCount() < 2)) {
+      key(Qt::Key_Down);
+      QCOMPARE(browser->selected_dynasty(), ++dynasty_row);
+    }
+    QVERIFY(names->rowCount() > 1);
+    // Enter in the dynasty list moves on to its authors.
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(names));
+    QCOMPARE(names->currentRow(), 0);
+    key(Qt::Key_Down);
+    QCOMPARE(names->currentRow(), 1);
+    key(Qt::Key_Return);
+    const DirBase& authors = *frame().AuthorDirectory();
+    const std::vector<TLine*> expected =
+        lines_for_author_click(authors.author_table(), authors.author_aliases(),
+                               dynasties->item(dynasty_row, 0)->text().toStdU16String(),
+                               names->item(1, 0)->text().toStdU16String());
+    QVERIFY(!expected.empty());
+    QCOMPARE(title_author()->list_model()->rows(), expected);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
+    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
+  }
+
+  // Through the View menu by its mnemonics, as typed: 視圖(&V), 顯示簡體(&J).
+  void choose_script(Qt::Key choice) {
+    key(Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    key(Qt::Key_J);
+    QTRY_VERIFY(QApplication::activePopupWidget() &&
+                QApplication::activePopupWidget()->objectName() == QStringLiteral("script_menu"));
+    key(choice);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+  }
+
+  void scriptChoice_appliesToPaneGridsAndTree_withHitsInPlace() {
+    // A text opened from the results, with its hits drawn.
+    type_and_enter(QStringLiteral("明月"), 0);
+    click_row(results(), 0);
+    HitState& hits = frame().Navigation().hits();
+    QVERIFY(hits.active && !hits.hits.empty());
+    std::vector<int32_t> placed;
+    for (const HitRecord& h : hits.hits) placed.push_back(h.display_position);
+    const QString stored = frame().ReadingControl().PlainText();
+    const QString title_cell = results()->model()->index(0, 1).data().toString();
+    const QModelIndex tree_item = browse().tree()->currentIndex();
+    const QString tree_stored = tree_item.data().toString();
+
+    bool converted = false;
+    for (auto [choice, key_of_choice] : {std::pair{ScriptChoice::kSimplified, Qt::Key_J},
+                                         std::pair{ScriptChoice::kTraditional, Qt::Key_T}}) {
+      choose_script(key_of_choice);
+      QCOMPARE(frame().Display().script_choice(), choice);
+      const QString shown = frame().ReadingControl().PlainText();
+      QCOMPARE(shown, qs(in_script(stored.toStdU16String(), choice)));
+      QCOMPARE(shown.size(), stored.size());
+      converted = converted || shown != stored;
+      std::vector<int32_t> now;
+      for (const HitRecord& h : hits.hits) now.push_back(h.display_position);
+      QCOMPARE(now, placed);
+      QCOMPARE(results()->model()->index(0, 1).data().toString(), qs(in_script(title_cell.toStdU16String(), choice)));
+      QCOMPARE(tree_item.data().toString(), qs(in_script(tree_stored.toStdU16String(), choice)));
+    }
+    QVERIFY(converted);
+    choose_script(Qt::Key_S);
+    QCOMPARE(frame().ReadingControl().PlainText(), stored);
+    QCOMPARE(results()->model()->index(0, 1).data().toString(), title_cell);
+    QCOMPARE(tree_item.data().toString(), tree_stored);
   }
 
   void accessibility_controlsAndPanesExposeTheirText() {

@@ -66,10 +66,10 @@ TEST(CommandTable, EnableAndCheckRulesFollowTheFrameState) {
       {cmd::kFonts, true, true},         {cmd::kSwitchWindow, true, true}, {cmd::kFirstText, false, false},
       {cmd::kLastText, false, false},    {cmd::kNextHit, false, false},    {cmd::kPreviousHit, false, false},
       {cmd::kSearch, false, true},
-      // Their dialogs come later: listed, never enabled.
-      {cmd::kEditionFolders, false, false},
-      {cmd::kReaderSettings, false, false}, {cmd::kCatalogueFont, false, false},
-      {cmd::kBodyFont, false, false},    {cmd::kTitleFont, false, false},  {cmd::kNoteFont, false, false},
+      {cmd::kEditionFolders, false, true},
+      {cmd::kReaderSettings, true, true},
+      {cmd::kCatalogueFont, true, true}, {cmd::kBodyFont, true, true},    {cmd::kTitleFont, true, true},
+      {cmd::kNoteFont, true, true},
   };
   FrameState with = none;
   with.catalogue_current = true;

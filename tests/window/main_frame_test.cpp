@@ -4,23 +4,36 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
+#include "../browse/keyboard.h"
+#include "shell/page_typesetting.h"
+#include "render/rtf_text_document.h"
+#include "shell/reading_zoom.h"
+#include "shell/display_menu.h"
+#include "render/fshow.h"
 #include "corpus/data_folder.h"
+#include "index_build.h"
 #include "fixture/demo_data.h"
 #include "render/style_set.h"
 #include "shell/command_table.h"
@@ -96,6 +109,39 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
     a.parts[0].name = u"著者";
     QVERIFY(writers::write_catalogue((data / "VeltarAuthor.sdd").string(), a));
   }
+  // Its indexes, as every sound data folder has them.
+  std::string error;
+  DDir catalogue;
+  QVERIFY(catalogue.open((data / "Veltar.sdc").string()));
+  QVERIFY2(build_full_text_index(catalogue, nullptr, &error) && build_title_index(catalogue, nullptr, &error),
+           error.c_str());
+  if (with_author_directory) {
+    DDir authors;
+    QVERIFY(authors.open((data / "VeltarAuthor.sdd").string()));
+    QVERIFY2(build_author_index(authors, nullptr, &error), error.c_str());
+  }
+}
+
+// The demo data folder with its three index pairs, as a complete data
+// folder holds them.
+void write_demo_data_with_indexes(const std::string& data) {
+  std::string error;
+  QVERIFY2(fixture::write_demo_data(data, &error), error.c_str());
+  for (const char* name : {"/Veltar.sdc", "/VeltarAuthor.sdd"}) {
+    DDir catalogue;
+    QVERIFY(catalogue.open(data + name));
+    QVERIFY2(build_catalogue_indexes(catalogue, nullptr, &error), error.c_str());
+  }
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 fs::path any_truetype_file() {
@@ -123,8 +169,19 @@ class MainFrameTest : public QObject {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(app_->InitInstance());
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    app_->frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
   }
-  void key(Qt::Key k) { QTest::keyClick(app_->frame(), k); }
+  // A key as the keyboard sends it: to whatever holds the focus.
+  // A closed message box can leave no window active; the user's click on
+  // the window comes first then.
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    if (!QApplication::activeWindow()) {
+      frame().activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    }
+    browse_test::press(k, m);
+  }
 
  private slots:
   void init() {
@@ -137,9 +194,10 @@ class MainFrameTest : public QObject {
     app_.reset();
   }
 
+  QMessageBox* problems_box() { return frame().findChild<QMessageBox*>(QStringLiteral("dataProblems")); }
+
   void startUp_opensTheCorpusAndShowsTheFirstText() {
-    std::string error;
-    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    write_demo_data_with_indexes(folder_.path().toStdString() + "/data");
     // Any real TrueType file stands in for the supplementary glyph font.
     const fs::path ttf = any_truetype_file();
     if (ttf.empty()) QSKIP("no TrueType file on this machine to stand in for the glyph font");
@@ -153,6 +211,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().Navigation().current_part(), 0);
     QCOMPARE(frame().PaneText(0), QStringLiteral("Veltar"));
     QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共7行"));
+    QCOMPARE(problems_box(), nullptr);
     QVERIFY(frame().AuthorDirectory() != nullptr);
     QCOMPARE(frame().Directory(1), frame().AuthorDirectory());
     QCOMPARE(QString::fromStdString(data_folder()), folder_.path() + QStringLiteral("/data"));
@@ -181,9 +240,9 @@ class MainFrameTest : public QObject {
 
     QStringList menus;
     for (QAction* a : frame().menuBar()->actions()) menus << a->text();
-    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "幫助(&H)"}));
+    QCOMPARE(menus, (QStringList{"文件(&F)", "視圖(&V)", "設置(&S)", "研讀(&R)", "幫助(&H)"}));
     QMenu* view = frame().menuBar()->actions()[1]->menu();
-    QCOMPARE(view->actions().size(), 5);
+    QVERIFY(view->actions().size() >= 5);  // the display choices follow
     QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));
 
     const QList<QAction*> tools = frame().ToolBar()->actions();
@@ -239,6 +298,156 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().PaneText(0), QStringLiteral("測試藏"));
   }
 
+  void smallWindow_barsGiveWayAndTheSearchControlsStayOnTheBar() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", true);
+    start();
+    QWidget* pane = frame().ReadingControl().widget();
+    QVERIFY(pane->parentWidget()->minimumWidth() >= 16 * 12);
+    frame().resize(200, 300);  // below what the window allows
+    QTRY_VERIFY(frame().width() >= frame().minimumWidth());
+    QTest::qWait(50);
+    QVERIFY(frame().width() < 700);
+    QVERIFY(pane->width() >= pane->parentWidget()->minimumWidth() - 2);
+    QVERIFY(frame().CatalogueBar()->width() < 230);
+    QVERIFY(frame().ListBar()->width() < 230);
+    // Every search control is on the bar, inside it, none in its overflow.
+    QToolBar* bar = frame().ToolBar();
+    for (QWidget* w : std::initializer_list<QWidget*>{frame().SearchKind(), frame().SearchTerm(),
+                                                        frame().ToolButton(cmd::kSearch)}) {
+      QVERIFY(w->isVisible());
+      const QRect in_bar(w->mapTo(bar, QPoint(0, 0)), w->size());
+      QVERIFY2(bar->rect().contains(in_bar), qPrintable(QStringLiteral("%1 outside the bar").arg(w->objectName())));
+    }
+    QVERIFY(frame().SearchTerm()->width() < 200);
+    QVERIFY(frame().SearchTerm()->width() >= 96);
+    // Wide again, the combos take their widths back.
+    frame().resize(1200, 700);
+    QTRY_COMPARE(frame().SearchTerm()->width(), 200);
+    QCOMPARE(frame().SearchKind()->width(), 100);
+  }
+
+  void variantChoice_fromTheViewMenuByKeys_andATooltipNamesBothReadings() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    start();
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    QVERIFY(text().contains(QStringLiteral("不[垢>穢]不淨")));
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    QVERIFY(show);
+    const int at = text().indexOf(QStringLiteral("[垢>穢]"));
+    const VariantRecord* v = show->VariantAt(at + 1);
+    QVERIFY(v);
+    QCOMPARE(v->start, at);
+    QCOMPARE(v->end, at + 5);
+    QCOMPARE(FShow::VariantToolTip(*v), QStringLiteral("底本用字：垢（底本）\n修訂用字：穢（校本）"));
+    // 視圖(&V), 異文顯示(&Y), then the choice by its mnemonic, as typed.
+    auto choose = [&](Qt::Key choice) {
+      key(Qt::Key_V, Qt::AltModifier);
+      QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+      key(Qt::Key_Y);
+      QTRY_VERIFY(QApplication::activePopupWidget() &&
+                  QApplication::activePopupWidget()->objectName() == QStringLiteral("variant_menu"));
+      key(choice);
+      QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    };
+    choose(Qt::Key_O);
+    QCOMPARE(frame().Display().variant_choice(), VariantChoice::kBaseOnly);
+    QVERIFY(text().contains(QStringLiteral("不垢不淨")));
+    QVERIFY(show->VariantAt(text().indexOf(QStringLiteral("垢不淨"))));
+    choose(Qt::Key_R);
+    QVERIFY(text().contains(QStringLiteral("不穢不淨")));
+    QVERIFY(frame().Display().variant_action(VariantChoice::kRevisedOnly)->isChecked());
+    // The choice holds for the next part shown.
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageDown);
+    QVERIFY(text().contains(QStringLiteral("不穢不淨")));
+    choose(Qt::Key_B);
+    QVERIFY(text().contains(QStringLiteral("不[垢>穢]不淨")));
+  }
+
+  void zoom_byKeysAndCtrlWheel_scalesThePaneButNotTheCopy() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    start();
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    auto size_at = [&](int at) {
+      QTextCursor c(show->document());
+      c.setPosition(at + 1);
+      return c.charFormat().fontPointSize();
+    };
+    const int at = text().indexOf(QStringLiteral("夫宗極"));
+    QVERIFY(at > 0);
+    const double normal = size_at(at);
+    QVERIFY(normal > 0);
+    auto copied_rtf = [&] {
+      QTextCursor c(show->document());
+      c.setPosition(at);
+      c.setPosition(at + 3, QTextCursor::KeepAnchor);
+      return SelectionToRtf(c);
+    };
+    const std::string copy_before = copied_rtf();
+
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(frame().Zoom().percent(), 120);
+    QCOMPARE(size_at(at), normal * 1.2);
+    QCOMPARE(copied_rtf(), copy_before);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(frame().Zoom().percent(), 110);
+    key(Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(frame().Zoom().percent(), 100);
+    QCOMPARE(size_at(at), normal);
+
+    // Ctrl+wheel over the pane zooms instead of scrolling.
+    QWidget* viewport = show->viewport();
+    const QPoint inside = viewport->rect().center();
+    QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(frame().Zoom().percent(), 110);
+    for (int i = 0; i < 40; ++i) frame().Zoom().zoom_out();
+    QCOMPARE(frame().Zoom().percent(), kZoomMinimum);
+    // The text is the same at every size.
+    QVERIFY(text().contains(QStringLiteral("夫宗極絕於稱謂")));
+  }
+
+  void page_isTypesetWithoutMovingAPosition() {
+    std::string error;
+    QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
+    start();
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    QTextDocument& d = *show->document();
+    // The formatter's positions are the document's: the text is unchanged.
+    QCOMPARE(d.characterCount() - 1, static_cast<int>(text().size()));
+    const QTextBlock title = d.begin();
+    QCOMPARE(title.text(), QStringLiteral("般若波羅蜜多心經"));
+    // The paragraph after the title stands as its attribution would; the
+    // next one is a stanza.
+    const QTextBlock body = title.next().next();
+    QVERIFY(body.isValid());
+    for (const QTextBlock& b : {title, body}) {
+      QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+      QCOMPARE(b.blockFormat().lineHeight(), double(kLineHeightPercent));
+    }
+    // The title larger than it is written and than the body; wrapped body
+    // lines hang under the first.
+    const QTextCharFormat title_format = title.begin().fragment().charFormat();
+    const QTextCharFormat body_format = body.begin().fragment().charFormat();
+    QVERIFY(title_format.fontPointSize() > title_format.intProperty(kRtfHalfPointsProperty) / 2.0);
+    QVERIFY(title_format.fontPointSize() > body_format.fontPointSize());
+    QVERIFY(body.blockFormat().textIndent() < 0);
+    QCOMPARE(body.blockFormat().leftMargin(), -body.blockFormat().textIndent());
+    // The column is centred: wide margins in a wide pane, the minimum in a
+    // narrow one.
+    QCOMPARE(column_margin(1000, 20.0, 18), (1000 - kColumnCharacters * 20) / 2);
+    QCOMPARE(column_margin(500, 20.0, 18), 18);
+    QVERIFY(d.rootFrame()->frameFormat().leftMargin() >= 18);
+    QCOMPARE(d.rootFrame()->frameFormat().leftMargin(), d.rootFrame()->frameFormat().rightMargin());
+  }
+
   void barsAndWindowSwitching_areCommandsWithChecks() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", true);
     start();
@@ -277,8 +486,7 @@ class MainFrameTest : public QObject {
     QVERIFY(frame().Splitter()->sizes()[0] > 0);
     QCOMPARE(frame().Splitter()->sizes()[1], 0);
 
-    // The font commands wait for their dialog.
-    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(!enabled(id));
+    for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
   }
 
   void stepping_throughTheCorpusWithTheEnableRulesAtBothEnds() {
@@ -356,8 +564,19 @@ class MainFrameTest : public QObject {
     QCOMPARE(view.FirstVisibleLine(), 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
-    QCOMPARE(view.FirstVisibleLine(), view.LineFromChar(hits.hits[1].display_position));
-    QVERIFY(view.FirstVisibleLine() > 0);
+    // The hit sits about a third of the way down the pane, its context above
+    // it, unless the text ends first.
+    {
+      QTextCursor at(browser->document());
+      at.setPosition(hits.hits[1].display_position);
+      const int y = browser->cursorRect(at).top();
+      const int third = browser->viewport()->height() / 3;
+      const bool at_end = browser->verticalScrollBar()->value() == browser->verticalScrollBar()->maximum();
+      QVERIFY2(std::abs(y - third) <= browser->cursorRect(at).height() || (at_end && y >= third),
+               qPrintable(QStringLiteral("hit at %1, a third is %2").arg(y).arg(third)));
+      QVERIFY(view.FirstVisibleLine() > 0);
+      QVERIFY(view.FirstVisibleLine() < view.LineFromChar(hits.hits[1].display_position));
+    }
     QVERIFY(enabled(cmd::kPreviousHit));
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 2u);
@@ -409,11 +628,85 @@ class MainFrameTest : public QObject {
     start();
     QVERIFY(frame().CurrentCatalogue() != nullptr);
     QCOMPARE(frame().AuthorDirectory(), nullptr);
+    QVERIFY(problems_box()->text().contains(QStringLiteral("/data/VeltarAuthor.sdd\n文件不存在")));
     QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共6行"));
     QCOMPARE(text(), QStringLiteral("甲一"));
     frame().ListTab()->ActivatePage(1);
     frame().ListTab()->ActivatePage(0);
     QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共0行"));
+  }
+
+  // Each damaged or missing data file is named, with what is wrong, in a
+  // dialog that does not hold the window up, and in pane 0; what can be
+  // shown still is.
+  void startUp_damagedData_namesTheFileAndWhatIsWrong_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("catalogue_open");
+    // A catalogue that is no regular file is not found at all: start-up
+    // then says where it looked (startUp_withoutACatalogue).
+    QTest::newRow("catalogue version 10004") << "version Veltar.sdc" << "Veltar.sdc" << "版本 10004" << false;
+    QTest::newRow("catalogue cut short") << "cut Veltar.sdc" << "Veltar.sdc" << "文件已损坏" << false;
+    QTest::newRow("catalogue empty") << "empty Veltar.sdc" << "Veltar.sdc" << "文件为空" << false;
+    QTest::newRow("author catalogue cut short") << "cut VeltarAuthor.sdd" << "VeltarAuthor.sdd" << "文件已损坏" << true;
+    QTest::newRow("author catalogue missing") << "remove VeltarAuthor.sdd" << "VeltarAuthor.sdd" << "文件不存在"
+                                              << true;
+    QTest::newRow("word file missing") << "remove index/VeltarTitle.wdx" << "VeltarTitle.wdx" << "文件不存在" << true;
+    QTest::newRow("word file cut short") << "cut index/Veltar.wdx" << "Veltar.wdx" << "索引已损坏" << true;
+    QTest::newRow("posting file missing") << "remove index/VeltarAuthorAuthor.ndx" << "VeltarAuthorAuthor.ndx"
+                                          << "文件不存在" << true;
+    QTest::newRow("posting file is a FIFO") << "fifo index/Veltar.ndx" << "Veltar.ndx" << "不是普通文件" << true;
+  }
+
+  void startUp_damagedData_namesTheFileAndWhatIsWrong() {
+    QFETCH(QString, damage);
+    QFETCH(QString, file);
+    QFETCH(QString, what);
+    QFETCH(bool, catalogue_open);
+    const std::string data = folder_.path().toStdString() + "/data";
+    write_demo_data_with_indexes(data);
+    const QStringList words = damage.split(QLatin1Char(' '));
+    const std::string path = data + "/" + words[1].toStdString();
+    if (words[0] == QStringLiteral("cut")) {
+      std::vector<uint8_t> bytes = file_bytes(path);
+      bytes.resize(bytes.size() - 9);
+      write_file(path, bytes);
+    } else if (words[0] == QStringLiteral("version")) {
+      std::vector<uint8_t> bytes = file_bytes(path);
+      bytes[0] = 0x14;  // 10003 -> 10004
+      write_file(path, bytes);
+    } else if (words[0] == QStringLiteral("empty")) {
+      write_file(path, {});
+    } else {
+      fs::remove(path);
+      if (words[0] == QStringLiteral("fifo")) QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+      if (words[0] == QStringLiteral("folder")) fs::create_directory(path);
+    }
+    start();
+    QCOMPARE(frame().CurrentCatalogue() != nullptr, catalogue_open);
+    QMessageBox* box = problems_box();
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QVERIFY2(box->text().contains(QString::fromStdString(path) + QLatin1Char('\n') + what), qPrintable(box->text()));
+    QVERIFY2(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：") + file + QStringLiteral("：") + what),
+             qPrintable(frame().PaneText(0)));
+    if (catalogue_open) QVERIFY(text().contains(QStringLiteral("長阿含經序")));
+    // The window is not held up: keys still reach it, and the box closes with OK.
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(problems_box(), nullptr);
+    QVERIFY(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：")));
+  }
+
+  // A FIFO where the glyph font belongs is skipped at once, as a missing
+  // font is, rather than waited on.
+  void startUp_glyphFontIsAFifo_isSkipped() {
+    write_demo_data_with_indexes(folder_.path().toStdString() + "/data");
+    fs::create_directories(folder_.path().toStdString() + "/font");
+    QCOMPARE(::mkfifo((folder_.path().toStdString() + "/font/VTBZ.ttf").c_str(), 0600), 0);
+    start();
+    QCOMPARE(frame().GlyphFontId(), -1);
+    QVERIFY(text().contains(QStringLiteral("長阿含經序")));
   }
 
   void fonts_fromTheFontDatabaseAndTheStyleSet() {
@@ -474,6 +767,10 @@ class MainFrameTest : public QObject {
     QVERIFY(present.findChild<QPushButton*>(QStringLiteral("button1001")) != nullptr);
     QVERIFY(help_text().startsWith(QStringLiteral("Veltar續Veltar全文檢索系統使用說明")));
     QVERIFY(help_text().contains(QStringLiteral("1.1.2.08 版")));
+    const QString credits = present.findChild<QLabel*>(QStringLiteral("corpus_credits"))->text();
+    QVERIFY(credits.contains(QStringLiteral("chinese-poetry 2.0.1")) && credits.contains(QStringLiteral("MIT")));
+    CDlgHelp help(nullptr);
+    QCOMPARE(help.findChild<QPushButton*>(QStringLiteral("help_ok"))->text(), QStringLiteral("确定"));
   }
 };
 

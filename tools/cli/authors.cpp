@@ -22,7 +22,7 @@ int run_authors(const Arguments& args) {
   set_data_folder(folder);
   ensure_base_folder();  // as start-up does; without it the cache cannot be written
   DDir dir;
-  if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue);
+  if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue + ": " + dir.open_error());
   switch (dir.load_or_build()) {
     case AuthorTableOrigin::kLoadedFromCache:
     case AuthorTableOrigin::kBuiltAndCached:

@@ -24,5 +24,7 @@ int run_dump(const Arguments& args);
 int run_authors(const Arguments& args);
 int run_show(const Arguments& args);
 int run_search(const Arguments& args);
+int run_page(const Arguments& args);
+int run_reader_args(const Arguments& args);
 
 }  // namespace corvel::cli

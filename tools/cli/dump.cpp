@@ -37,7 +37,7 @@ json dump_line(const TLine& l) {
 int run_dump(const Arguments& args) {
   if (args.size() != 1) throw CommandError("usage: corvel-cli dump FILE");
   DDir dir;
-  if (!dir.open(args[0])) throw CommandError("cannot read catalogue " + args[0]);
+  if (!dir.open(args[0])) throw CommandError("cannot read catalogue " + args[0] + ": " + dir.open_error());
   json columns = json::array();
   for (const ColumnRecord& c : dir.columns()) columns.push_back(text(c.name));
   json parts = json::array();

@@ -19,9 +19,13 @@ constexpr Command kCommands[] = {
     {"show", "show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
      corvel::cli::run_show},
     {"search",
-     "search [--data DIR] [--kind full|title|author] [--count [--repeat N]] TERM    run a search, print its results "
-     "(or counts, and times) as JSON",
+     "search [--data DIR] [--kind full|title|author] [--count [--repeat N]] [--context N [--format json|csv]] TERM    "
+     "run a search, print its results (or counts, and times; with --context each hit in its context, or CSV rows)",
      corvel::cli::run_search},
+    {"page", "page --data DIR --line L --edition E    the scan file and page of a line in an edition",
+     corvel::cli::run_page},
+    {"reader-args", "reader-args --template T --file F --page P [--family pdf|djvu|caj|image]    a reader's arguments",
+     corvel::cli::run_reader_args},
 };
 
 void print_help() {

@@ -7,16 +7,27 @@
 // open between searches, every result entry walked), and adds the median
 // and fastest time in µs. Full-text and title searches run on
 // DIR/Veltar.sdc, the author search on the author catalogue beside it.
+//
+// --context N (full text only) adds each hit with up to N shown characters
+// either side, as the hits-in-context view lists them, and a reproduction
+// stamp; --format csv then writes one row per hit instead of JSON.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <set>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/search_timing.h"
 #include "corpus/catalogue_paths.h"
 #include "corpus/catalogue_search.h"
+#include "corpus/concordance.h"
+#include "corpus/data_folder.h"
 #include "corpus/dir_base.h"
+#include "corpus/reproduction_stamp.h"
+#include "corpus/result_export.h"
 #include "corpus/search_alphabet.h"
 #include "text/element.h"
 #include "text/utf16.h"
@@ -25,7 +36,27 @@ namespace corvel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] TERM";
+    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] "
+    "[--context N [--format json|csv]] TERM";
+// More context than a screen line holds serves nobody; the bound keeps a
+// mistyped number from asking for whole texts per hit.
+constexpr long kMaxContext = 200;
+
+long context_width(const std::string& value) {
+  size_t used = 0;
+  long n = -1;
+  try {
+    n = std::stol(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != value.size() || n < 0 || n > kMaxContext)
+    throw CommandError("--context needs a number of characters from 0 to " + std::to_string(kMaxContext) + ", not '" +
+                       value + "'");
+  return n;
+}
+
+void write_out(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 
 // A repeat count: digits only, 1 to a million.
 bool parse_repeat(const std::string& s, size_t& out) {
@@ -49,18 +80,30 @@ const char* status_text(IndexStatus s) {
 }  // namespace
 
 int run_search(const Arguments& args) {
-  std::string data, kind = "full", term;
+  std::string data, kind = "full", term, format;
+  long context = -1;
   bool have_term = false, count_only = false;
   size_t repeat = 0;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--count") {
+      note_option(seen, args[i]);
       count_only = true;
     } else if (args[i] == "--repeat" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       if (!parse_repeat(args[++i], repeat)) throw CommandError(kUsage);
     } else if (args[i] == "--data" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       data = args[++i];
     } else if (args[i] == "--kind" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
       kind = args[++i];
+    } else if (args[i] == "--context" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
+      context = context_width(args[++i]);
+    } else if (args[i] == "--format" && i + 1 < args.size()) {
+      note_option(seen, args[i]);
+      format = args[++i];
     } else if (!have_term) {
       term = args[i];
       have_term = true;
@@ -72,13 +115,17 @@ int run_search(const Arguments& args) {
   if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author") ||
       (repeat > 0 && !count_only))
     throw CommandError(kUsage);
+  if (!format.empty() && format != "json" && format != "csv") throw CommandError(kUsage);
+  if (!format.empty() && context < 0) throw CommandError("--format needs --context");
+  if (context >= 0 && kind != "full") throw CommandError("--context goes with a full-text search");
+  if (context >= 0 && count_only) throw CommandError("--context and --count do not go together");
 
   std::string catalogue_path = in_folder(data, "Veltar.sdc");
   if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
   DDir dir;
-  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
 
-  const std::u16string typed = from_utf8(term);
+  const std::u16string typed = term_from_argument("TERM", term);
   auto search = [&](CatalogueSearchResult& result) {
     const std::u16string normalised = normalise_query(typed);
     return kind == "full"    ? full_text_search(dir, normalised, result)
@@ -106,6 +153,22 @@ int run_search(const Arguments& args) {
       out["min_us"] = std::round(times.min_us * 10) / 10;
     }
     print(out);
+    return 0;
+  }
+
+  if (context >= 0) {
+    // The book texts are found through the data folder, as the window finds them.
+    set_data_folder(data);
+    ReproductionStamp stamp;
+    stamp.query = to_utf8(typed);
+    stamp.term = to_utf8(normalised);
+    stamp.kind = kind;
+    stamp.data = data_folder_stamp(dir);
+    Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(context));
+    const ResultSummary counts{result.lines.empty() ? 0 : result.text_count,
+                               result.lines.empty() ? 0 : result.hit_count};
+    write_out(format == "csv" ? concordance_csv(dir, concordance, stamp)
+                              : concordance_json(dir, concordance, stamp, counts));
     return 0;
   }
 

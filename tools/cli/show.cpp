@@ -4,9 +4,12 @@
 // the term normalised as the search bar does, its hits located and drawn.
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 #include <cstdio>
 #include <string>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/catalogue_paths.h"
@@ -93,23 +96,19 @@ int run_show(const Arguments& args) {
   std::u16string term;
   long line = -1;
   bool have_line = false;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     if (i + 1 >= args.size()) throw CommandError(usage);
     const std::string& flag = args[i];
     const std::string& value = args[++i];
+    if (flag == "--data" || flag == "--line" || flag == "--term" || flag == "--format") note_option(seen, flag);
     if (flag == "--data") {
       folder = value;
     } else if (flag == "--line") {
-      size_t used = 0;
-      try {
-        line = std::stol(value, &used);
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used != value.size() || line < 0) throw CommandError("--line needs a line index, not '" + value + "'");
+      line = parse_line_index(flag, value);
       have_line = true;
     } else if (flag == "--term") {
-      term = normalise_query(from_utf8(value));
+      term = normalise_query(term_from_argument(flag, value));
     } else if (flag == "--format") {
       format = value;
     } else {
@@ -123,7 +122,7 @@ int run_show(const Arguments& args) {
   const std::string catalogue_path = in_folder(folder, "Veltar.sdc");
   set_data_folder(folder);
   DDir catalogue;
-  if (!catalogue.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);
+  if (!catalogue.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + catalogue.open_error());
   if (line >= catalogue.line_count()) {
     throw CommandError("line " + std::to_string(line) + " is not in the catalogue (it has " +
                        std::to_string(catalogue.line_count()) + " lines)");

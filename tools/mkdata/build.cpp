@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Columns of the corpus catalogue.
-enum CorpusColumn { kCode = 0, kAuthor = 1, kBlock = 2, kTitle = 3, kNumber = 4, kPage = 5 };
+enum CorpusColumn { kCode = 0, kAuthor = 1, kBlock = 2, kTitle = 3, kNumber = 4, kPage = 5, kScan = 6 };
 
 std::u16string u16(const std::string& s) { return from_utf8(s); }
 
@@ -52,7 +52,8 @@ void write_store(const std::string& path, const std::vector<std::u16string>& tex
 
 class Assembler {
  public:
-  Assembler(const BuildOptions& options, Progress& progress) : options_(options), progress_(progress) {}
+  Assembler(const BuildOptions& options, Progress& progress, PrintedBooks* printed)
+      : options_(options), progress_(progress), printed_(printed) {}
   ~Assembler();
   Assembler(const Assembler&) = delete;
   Assembler& operator=(const Assembler&) = delete;
@@ -71,6 +72,8 @@ class Assembler {
     std::vector<std::u16string> stored, searchable;
     std::set<char32_t> supplementary;
     size_t variants = 0;
+    int pages = 0;                            // the last printed page
+    std::vector<PrintedLine> printed_lines;  // kept only for the scans
   };
   uint32_t plan_part(Part& p, uint32_t& next_line, uint32_t& next_text);
   void render_books();
@@ -80,11 +83,16 @@ class Assembler {
   void count_books(const Part& p);
   void write_catalogues_and_stores();
   void write_author_catalogue(const Corpus& corpus);
+  void write_scan_references();
   void start_font();
   void finish_font();
 
   const BuildOptions& options_;
   Progress& progress_;
+  PrintedBooks* printed_;
+  // Per book: its printed pages and, for the scans, its printed lines.
+  std::vector<int> book_pages_;
+  std::vector<std::vector<PrintedLine>> book_lines_;
   writers::CatalogueRecord cat_;
   // Per text number: the stored block (Veltar.sdt) and its searchable form,
   // the full-text index's source (VeltarTO.sdt).
@@ -189,7 +197,7 @@ uint32_t Assembler::add_line(BookWork& work, const CatLine& l, PageCursor& curso
   rec.name = l.title;
   rec.heading = l.heading;
   rec.book_index = int32_t(work.book_index);
-  rec.values.assign(6, {});
+  rec.values.assign(7, {});
   rec.values[kCode] = catalogue_code(number) + l.title;
   rec.values[kTitle] = l.title;
   rec.values[kNumber] = u16(std::to_string(number));
@@ -200,6 +208,14 @@ uint32_t Assembler::add_line(BookWork& work, const CatLine& l, PageCursor& curso
     rec.values[kAuthor] = l.text.author_field;
     rec.values[kBlock] = u16(std::to_string(blocks.size() + 1));
     rec.values[kPage] = m.first_line;
+    if (!m.printed.empty()) {
+      const int last_page = std::stoi(to_utf8(m.printed.back().id.substr(0, 4)));
+      work.pages = std::max(work.pages, last_page);
+    }
+    if (printed_) {
+      work.printed_lines.insert(work.printed_lines.end(), std::make_move_iterator(m.printed.begin()),
+                                std::make_move_iterator(m.printed.end()));
+    }
     rec.text_number = int32_t(work.first_text + work.stored.size());
     blocks.push_back(writers::BlockRecord{catalogue_code(number), m.text});
     work.text_of_line.back() = rec.text_number;
@@ -245,8 +261,12 @@ void Assembler::render_books() {
   for (std::thread& t : helpers) t.join();
   if (error) std::rethrow_exception(error);
 
+  book_pages_.assign(cat_.books.size(), 0);
+  book_lines_.assign(cat_.books.size(), {});
   for (BookWork& work : works_) {
     cat_.books[work.book_index].children = std::move(work.children);
+    book_pages_[work.book_index] = work.pages;
+    if (printed_) book_lines_[work.book_index] = std::move(work.printed_lines);
     for (writers::LineRecord& l : work.lines) cat_.lines.push_back(std::move(l));
     for (int32_t t : work.text_of_line) text_of_line_.push_back(t);
     collection_of_line_.insert(collection_of_line_.end(), work.text_of_line.size(), work.collection);
@@ -301,7 +321,7 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   writers::CatalogueRecord a;
   a.title = a.name = u"著者目錄";
   a.kind = 0;  // generic: no texts, the trailer lists every line record
-  a.years_mode = 1;
+  a.years_mode = 0;  // the simple order: every dynasty tag the builder writes is in it
   a.columns = {u"經名", u"著者", u"目錄行"};
   a.title_column = 0;
   a.author_column = 1;
@@ -344,6 +364,29 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   write_or_throw(writers::write_catalogue(options_.out + "/VeltarAuthor.sdd", a, &error), error);
   write_index(options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx",
               author_sources);
+}
+
+// Where each text is printed in the three editions, from its first line's
+// page; and the second edition's volume list that names their volumes.
+void Assembler::write_scan_references() {
+  const std::vector<EditionLayout> layouts = lay_out_editions(book_pages_);
+  for (writers::LineRecord& l : cat_.lines) {
+    const std::u16string& first = l.values[kPage];
+    if (l.text_number < 0 || first.size() < 4 || l.book_index < 0) continue;
+    l.values[kScan] = scan_reference(layouts, l.book_index, std::stoi(to_utf8(first.substr(0, 4))));
+  }
+  const std::string list = volume_list_text(layouts[1].volume_count);
+  std::string error;
+  write_or_throw(writers::write_file_atomically(options_.out + "/" + "BrindleVeltar目錄.txt",
+                                                writers::Bytes(list.begin(), list.end()), &error),
+                 error);
+  if (printed_) {
+    printed_->pages = book_pages_;
+    printed_->lines = std::move(book_lines_);
+    printed_->layouts = layouts;
+    printed_->names.clear();
+    for (const writers::BookRecord& b : cat_.books) printed_->names.push_back(b.name);
+  }
 }
 
 // The font step only needs the supplementary characters, known once the
@@ -430,13 +473,14 @@ BuildFigures Assembler::run(Corpus& corpus) {
   progress_.stage("books", books_total_);
   cat_.title = cat_.name = corpus.root.name;
   cat_.kind = 1;
-  cat_.years_mode = 1;
-  cat_.columns = {u"經號", u"著者", u"塊號", u"經名", u"序號", u"行號"};
+  cat_.years_mode = 0;  // as the author catalogue
+  cat_.columns = {u"經號", u"著者", u"塊號", u"經名", u"序號", u"行號", u"冊頁"};
   cat_.author_column = kAuthor;
   cat_.title_column = kTitle;
   // Showing part k of a book finds its line by number k + 1: the block number.
   cat_.number_column = kBlock;
   cat_.page_column = kPage;
+  cat_.scan_column = kScan;
   uint32_t line_count = 0, text_count = 0;
   plan_part(corpus.root, line_count, text_count);
   cat_.lines.reserve(line_count);
@@ -445,6 +489,7 @@ BuildFigures Assembler::run(Corpus& corpus) {
   stored_.reserve(text_count);
   searchable_.reserve(text_count);
   render_books();
+  write_scan_references();
   fig_.parts = cat_.parts.size();
   fig_.books = cat_.books.size();
   fig_.lines = cat_.lines.size();
@@ -492,8 +537,9 @@ BuildFigures Assembler::run(Corpus& corpus) {
 
 }  // namespace
 
-BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress) {
-  Assembler a(options, progress);
+BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress,
+                               PrintedBooks* printed) {
+  Assembler a(options, progress, printed);
   return a.run(corpus);
 }
 

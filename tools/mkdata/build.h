@@ -2,6 +2,8 @@
 // Turns the corpus model into a complete data folder.
 #include <string>
 
+#include "tools/mkdata/edition_layout.h"
+#include "tools/mkdata/markup.h"
 #include "tools/mkdata/model.h"
 #include "tools/mkdata/progress.h"
 
@@ -20,9 +22,20 @@ struct BuildFigures {
   size_t variants = 0;
 };
 
+// What the sample scans are printed from: every book's printed lines, its
+// page count and the editions' layout (the one the scan references use).
+struct PrintedBooks {
+  std::vector<std::u16string> names;
+  std::vector<int> pages;
+  std::vector<std::vector<PrintedLine>> lines;  // filled only when asked for
+  std::vector<EditionLayout> layouts;
+};
+
 // Throws WriteError (data_writer.h) when a file cannot be written and
 // std::runtime_error when the font step fails. The corpus is taken by value
 // so that each book's texts can be released once they are written.
-BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress);
+// With `printed`, the books' printed lines are kept there for the scans.
+BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress,
+                               PrintedBooks* printed = nullptr);
 
 }  // namespace corvel::mkdata

@@ -30,7 +30,7 @@ void write_index(const std::string& word_path, const std::string& posting_path, 
 }
 
 std::vector<AuthorPair> authors_of(const std::u16string& field) {
-  return parse_author_field(field, kDefaultAuthor, kMulYears);
+  return parse_author_field(field, kDefaultAuthor, kSimpleYears);
 }
 
 std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields) {
@@ -59,7 +59,7 @@ std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::
   }
   AuthorTable table;
   AuthorAliasMap aliases;
-  build_author_table(AuthorSource{lines, AuthorRules{0, kDefaultAuthor, kMulYears}}, table,
+  build_author_table(AuthorSource{lines, AuthorRules{0, kDefaultAuthor, kSimpleYears}}, table,
                      aliases);
   std::vector<writers::DynastyRecord> out;
   for (const DynastyEntry& d : table.dynasties) {

@@ -1,4 +1,4 @@
-// corvel-mkdata --source DIR --out DATA_DIR [--subset]
+// corvel-mkdata --source DIR --out DATA_DIR [--subset] [--scans SCANS_DIR]
 //
 // Builds a complete data folder from the chinese-poetry package unpacked in
 // DIR (scripts/fetch-corpus.sh prints it). The folder is built beside
@@ -8,6 +8,12 @@
 // The program finds its data as data/ beside its executable and the
 // supplementary glyph font as font/VTBZ.ttf beside it too, so the font goes
 // to DATA_DIR/../font/VTBZ.ttf (replaced only when this program wrote it).
+//
+// With --scans, sample scans of the printed editions go to SCANS_DIR (built
+// beside it and swapped in the same way) and the catalogue's edition
+// settings, DATA_DIR/base/Veltar.sds, name their folders.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +22,13 @@
 #include <string>
 #include <system_error>
 
+#include <QGuiApplication>
+#include <memory>
+
 #include "corpus/data_folder.h"
+#include "scans/edition_settings.h"
 #include "tools/mkdata/build.h"
+#include "tools/mkdata/scan_volumes.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/sources.h"
 #include "text/utf16.h"
@@ -49,10 +60,11 @@ std::string font_script_path() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: corvel-mkdata --source DIR --out DATA_DIR [--subset] [--quiet]\n"
+               "usage: corvel-mkdata --source DIR --out DATA_DIR [--subset] [--scans SCANS_DIR] [--quiet]\n"
                "  DIR       the unpacked chinese-poetry package (the folder holding dist/)\n"
                "  DATA_DIR  the data folder to write (Veltar.sdc and its files)\n"
-               "  --subset  a small but complete folder, for tests\n");
+               "  --subset  a small but complete folder, for tests\n"
+               "  --scans   also write sample scans of the printed editions to SCANS_DIR\n");
   return 2;
 }
 
@@ -91,8 +103,10 @@ bool replaceable(const fs::path& dir, std::string& why) {
   for (const auto& p : present) {
     if (p == kManifest || listed.count(p)) continue;
     // The program caches author tables in base/*.ide; a rebuilt catalogue is
-    // newer than any such cache, which the program would rebuild anyway.
-    if (p.rfind("base/", 0) == 0 && p.size() > 9 && p.compare(p.size() - 4, 4, ".ide") == 0 &&
+    // newer than any such cache, which the program would rebuild anyway. It
+    // also keeps its scanned-edition settings in base/*.sds.
+    if (p.rfind("base/", 0) == 0 && p.size() > 9 &&
+        (p.compare(p.size() - 4, 4, ".ide") == 0 || p.compare(p.size() - 4, 4, ".sds") == 0) &&
         p.find('/', 5) == std::string::npos)
       continue;
     why = "it holds " + p + ", which this program did not write";
@@ -104,7 +118,18 @@ bool replaceable(const fs::path& dir, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source, out;
+  // Qt's PDF writer emits its fonts in hash order, and Qt seeds its hashes at
+  // random when its libraries load, before main: the scans are painted by a
+  // fresh image of this program with a fixed seed, so that the volumes are
+  // byte-identical from run to run.
+  const char* seed = std::getenv("QT_HASH_SEED");
+  bool wants_scans = false;
+  for (int i = 1; i < argc; ++i) wants_scans = wants_scans || std::strcmp(argv[i], "--scans") == 0;
+  if (wants_scans && (!seed || std::strcmp(seed, "0") != 0)) {
+    setenv("QT_HASH_SEED", "0", 1);
+    execv("/proc/self/exe", argv);  // on failure, go on with a random order
+  }
+  std::string source, out, scans;
   bool subset = false, quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -121,11 +146,13 @@ int main(int argc, char** argv) {
     if (a == "--source" && i + 1 < argc) source = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--subset") subset = true;
+    else if (a == "--scans" && i + 1 < argc) scans = argv[++i];
     else if (a == "--quiet") quiet = true;
     else return usage();
   }
   if (source.empty() || out.empty()) return usage();
   while (out.size() > 1 && out.back() == '/') out.pop_back();
+  while (scans.size() > 1 && scans.back() == '/') scans.pop_back();
 
   const fs::path target = fs::absolute(out);
   const fs::path staging = target.string() + ".building";
@@ -147,6 +174,28 @@ int main(int argc, char** argv) {
                  (font_dir / kFont).c_str());
     return 1;
   }
+  const fs::path scans_target = scans.empty() ? fs::path() : fs::absolute(scans);
+  const fs::path scans_staging = scans_target.string() + ".building";
+  const fs::path scans_old = scans_target.string() + ".old";
+  if (!scans.empty()) {
+    for (const fs::path& side : {scans_target, scans_staging, scans_old}) {
+      if (!replaceable(side, why)) {
+        std::fprintf(stderr, "corvel-mkdata: will not overwrite %s: %s\n", side.c_str(), why.c_str());
+        return 1;
+      }
+    }
+    if (scans_target == target || scans_target == font_dir) {
+      std::fprintf(stderr, "corvel-mkdata: the scans need a folder of their own\n");
+      return 1;
+    }
+  }
+  // The pages are painted with Qt's fonts, which need an application object;
+  // no window is ever shown.
+  std::unique_ptr<QGuiApplication> painter_app;
+  if (!scans.empty()) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    painter_app = std::make_unique<QGuiApplication>(argc, argv);
+  }
   if (!fs::is_directory(fs::path(source) / "dist")) {
     std::fprintf(stderr, "corvel-mkdata: %s has no dist/ folder (run scripts/fetch-corpus.sh)\n", source.c_str());
     return 1;
@@ -166,6 +215,8 @@ int main(int argc, char** argv) {
       if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
     progress.finish(std::to_string(corpus.tang_collated) + " of " + std::to_string(corpus.tang_base) +
                     " Tang poems collated, " + std::to_string(corpus.tang_supplement) + " in the supplement, " +
+                    std::to_string(corpus.tang_restored) + " coded characters restored, " +
+                    std::to_string(corpus.tang_script_only) + " differences in script only, " +
                     std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the editions," + pairs);
 
     BuildOptions options;
@@ -173,7 +224,24 @@ int main(int argc, char** argv) {
     options.font_script = font_script_path();
     options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
                             "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
-    const BuildFigures fig = build_data_folder(std::move(corpus), options, progress);
+    PrintedBooks printed;
+    const BuildFigures fig = build_data_folder(std::move(corpus), options, progress, scans.empty() ? nullptr : &printed);
+    SampleScans scan_plan;
+    if (!scans.empty()) {
+      fs::remove_all(scans_staging);
+      fs::create_directories(scans_staging);
+      std::ofstream(scans_staging / kBuilding) << "";
+      scan_plan = plan_sample_scans(printed);
+      write_sample_scans(printed, scan_plan, scans_staging.string(), progress);
+      fs::remove(scans_staging / kBuilding);
+      std::ofstream m(scans_staging / kManifest);
+      for (const auto& p : files_under(scans_staging))
+        if (p != kManifest) m << p << "\n";
+      if (!m) throw WriteError("cannot write the manifest of the scans");
+      const corvel::EditionSettings settings = sample_edition_settings(printed, scan_plan, scans_target.string());
+      if (!corvel::write_edition_settings((staging / "base" / "Veltar.sds").string(), settings))
+        throw WriteError("cannot write " + (staging / "base" / "Veltar.sds").string());
+    }
 
     // The font leaves the folder for its place beside it: staged next to the
     // old one first, renamed over it once the data folder is in place.
@@ -206,6 +274,12 @@ int main(int argc, char** argv) {
       if (!m) throw WriteError("cannot write " + (font_dir / kManifest).string());
     }
     fs::rename(staged_font, font_dir / kFont);
+    if (!scans.empty()) {
+      fs::remove_all(scans_old);
+      if (fs::exists(scans_target)) fs::rename(scans_target, scans_old);
+      fs::rename(scans_staging, scans_target);
+      fs::remove_all(scans_old);
+    }
 
     if (!quiet)
       std::fprintf(stderr,
@@ -219,6 +293,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(staging, ec);
     fs::remove(target.parent_path() / "font" / (std::string(kFont) + ".part"), ec);
+    if (!scans.empty()) fs::remove_all(scans_staging, ec);
     return 1;
   }
   return 0;

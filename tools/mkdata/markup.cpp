@@ -50,6 +50,23 @@ std::vector<Token> tokens(const Paragraph& p, std::set<char32_t>& supplementary)
   return out;
 }
 
+// What a token prints: the character itself, a supplementary character
+// without its glyph span, a variant's base reading.
+std::u16string printed_text(const Token& t) {
+  if (t.size() < 2 || t[0] != kMarkerOpen) return t;
+  std::u16string inner = t.substr(2, t.size() - 4);
+  if (t[1] == u'X') inner = inner.substr(0, inner.find(u'>'));
+  std::u16string out;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if ((inner[i] == kMarkerOpen || inner[i] == kMarkerClose) && i + 1 < inner.size()) {
+      ++i;
+      continue;
+    }
+    out += inner[i];
+  }
+  return out;
+}
+
 class Writer {
  public:
   Writer(PageCursor& cursor, std::set<char32_t>& supplementary)
@@ -64,7 +81,11 @@ class Writer {
     do {
       out_ += marker();
       out_ += before;
-      for (int n = 0; n < kCharsPerLine && i < toks.size(); ++n) out_ += toks[i++];
+      printed_.push_back({last_id_, {}});
+      for (int n = 0; n < kCharsPerLine && i < toks.size(); ++n) {
+        printed_.back().text += printed_text(toks[i]);
+        out_ += toks[i++];
+      }
       out_ += after;
     } while (i < toks.size());
     out_ += tail;
@@ -82,19 +103,22 @@ class Writer {
   }
 
   std::u16string take() { return std::move(out_); }
+  std::vector<PrintedLine> take_printed() { return std::move(printed_); }
   const std::u16string& first() const { return first_; }
 
  private:
   std::u16string marker() {
     const std::u16string id = cursor_.line_id();
     if (first_.empty()) first_ = id;
+    last_id_ = id;
     cursor_.next_line();
     return open(u'L') + id + open(u'L');
   }
 
   PageCursor& cursor_;
   std::set<char32_t>& supplementary_;
-  std::u16string out_, first_;
+  std::u16string out_, first_, last_id_;
+  std::vector<PrintedLine> printed_;
 };
 
 }  // namespace
@@ -131,6 +155,7 @@ Markup render_text(const Text& t, PageCursor& cursor, std::set<char32_t>& supple
   Markup m;
   m.first_line = w.first();
   m.text = w.take();
+  m.printed = w.take_printed();
   return m;
 }
 

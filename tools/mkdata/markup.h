@@ -7,6 +7,7 @@
 // title, its attribution and each paragraph start on a new line and wrap.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tools/mkdata/model.h"
 
@@ -28,9 +29,17 @@ class PageCursor {
   int page_ = 1, reg_ = 0, line_ = 1;
 };
 
+// One printed line as a reader of the printed page sees it: its identifier
+// and its characters (the base reading of a variant, no notes or styles).
+struct PrintedLine {
+  std::u16string id;
+  std::u16string text;
+};
+
 struct Markup {
   std::u16string text;       // the block as stored
   std::u16string first_line; // the identifier of its first printed line
+  std::vector<PrintedLine> printed;
 };
 
 // Lays out one text from `cursor` on and returns its markup. Every character

@@ -73,6 +73,9 @@ struct Corpus {
   // Base-edition poems, how many found their counterpart, and the other
   // edition's poems left over for the supplement.
   size_t tang_base = 0, tang_collated = 0, tang_supplement = 0;
+  // Characters of the base edition restored from their ASCII codes, and
+  // differences in script only (no variant readings).
+  size_t tang_restored = 0, tang_script_only = 0;
 };
 
 }  // namespace corvel::mkdata

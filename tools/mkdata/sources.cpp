@@ -16,29 +16,60 @@ namespace corvel::mkdata {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::u16string chinese_number(int n) {
-  static const char16_t* digits = u"零一二三四五六七八九";
-  if (n <= 0) return u"零";
+namespace {
+
+// One group of four digits (1 to 9999). `leading`: the group opens the
+// number, so 10 to 19 are written 十…; after a higher group they are 一十….
+std::u16string chinese_group(int n, bool leading) {
+  static constexpr char16_t kDigits[] = u"零一二三四五六七八九";
   std::u16string out;
   const int thousands = n / 1000, hundreds = n / 100 % 10, tens = n / 10 % 10, ones = n % 10;
   bool zero_pending = false;
-  if (thousands) out += std::u16string{digits[thousands], u'千'};
+  if (thousands) out += std::u16string{kDigits[thousands], u'千'};
   if (hundreds) {
-    out += std::u16string{digits[hundreds], u'百'};
+    out += std::u16string{kDigits[hundreds], u'百'};
   } else if (thousands && (tens || ones)) {
     zero_pending = true;
   }
   if (tens) {
     if (zero_pending) out += u'零';
     zero_pending = false;
-    if (!(tens == 1 && n < 20)) out += digits[tens];
+    if (!(tens == 1 && n < 20 && leading)) out += kDigits[tens];
     out += u'十';
   } else if ((thousands || hundreds) && ones) {
     zero_pending = true;
   }
   if (ones) {
     if (zero_pending) out += u'零';
-    out += digits[ones];
+    out += kDigits[ones];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string chinese_number(int n) {
+  if (n <= 0) return u"零";
+  // Groups of four digits under 億 and 萬; a group below 1000 after a
+  // higher one is opened by 零 (一萬零五), an empty one is left out.
+  struct Unit {
+    int value;
+    char16_t name;
+  };
+  std::u16string out;
+  int rest = n;
+  bool zero_pending = false;
+  for (const Unit unit : {Unit{100000000, u'億'}, Unit{10000, u'萬'}, Unit{1, 0}}) {
+    const int group = rest / unit.value;
+    rest %= unit.value;
+    if (group == 0) {
+      if (!out.empty()) zero_pending = true;
+      continue;
+    }
+    if (!out.empty() && (zero_pending || group < 1000)) out += u'零';
+    zero_pending = false;
+    out += chinese_group(group, out.empty());
+    if (unit.name) out += unit.name;
   }
   return out;
 }
@@ -58,9 +89,61 @@ std::u16string clean_source_text(std::u16string s) {
   return s.substr(a, b - a);
 }
 
+std::u16string clean_note(std::u16string s) {
+  auto digit = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'\uFF10' && c <= u'\uFF19'); };
+  // The source's own number: "1.", "2、", "３．", "[4]", "5)".
+  size_t i = 0;
+  const bool bracketed = !s.empty() && (s[0] == u'[' || s[0] == u'［');
+  if (bracketed) ++i;
+  const size_t digits_from = i;
+  while (i < s.size() && digit(s[i])) ++i;
+  if (i > digits_from && i < s.size()) {
+    const char16_t after = s[i];
+    const bool closes = bracketed ? (after == u']' || after == u'］')
+                                  : (after == u'.' || after == u'．' || after == u'、' || after == u')' || after == u'）');
+    if (closes) {
+      ++i;
+      while (i < s.size() && (s[i] == u' ' || s[i] == u'\u3000')) ++i;
+      s.erase(0, i);
+    }
+  }
+  // "詞--解釋": the source's separator between the word and its gloss.
+  for (size_t at = s.find(u"--"); at != std::u16string::npos; at = s.find(u"--", at)) {
+    size_t end = at;
+    while (end < s.size() && s[end] == u'-') ++end;
+    s.replace(at, end - at, u"：");
+  }
+  // A note wholly in parentheses ("（見《摭言》）") reads without them.
+  if (s.size() > 2 && s.front() == u'（' && s.back() == u'）') {
+    int depth = 0;
+    bool closes_early = false;
+    for (size_t k = 0; k + 1 < s.size(); ++k) {
+      if (s[k] == u'（') ++depth;
+      if (s[k] == u'）' && --depth == 0) closes_early = true;
+    }
+    if (!closes_early && depth == 1) s = s.substr(1, s.size() - 2);
+  }
+  return s;
+}
+
 // "【唐】李白". A name field that holds several people ("道鏡　善導") gives
 // each their own tag; a trailing "撰" or a poem count ("六首") is no name.
-std::u16string attribution(const std::u16string& dynasty, const std::u16string& author) {
+// The catalogues file dynasties by the author table's simple order (周, 秦,
+// 漢 … 清), whose aliases fold 戰國 into 周 and 西漢 and 東漢 into 漢. The
+// few names the sources use that the table does not know are written as the
+// dynasty the table files them under, so that the author browser lists
+// every dynasty in historical order.
+std::u16string known_dynasty_tag(const std::u16string& dynasty) {
+  static const std::pair<std::u16string_view, std::u16string_view> kUnknownTags[] = {
+      {u"先秦", u"周"}, {u"兩漢", u"漢"}, {u"魏晉", u"晉"},
+      {u"南北朝", u"南朝"}, {u"荊南", u"十國"}, {u"後晋", u"後\u6649"}};
+  for (const auto& [from, to] : kUnknownTags)
+    if (dynasty == from) return std::u16string(to);
+  return dynasty;
+}
+
+std::u16string attribution(const std::u16string& source_dynasty, const std::u16string& author) {
+  const std::u16string dynasty = known_dynasty_tag(source_dynasty);
   std::u16string out;
   size_t i = 0;
   while (i < author.size()) {
@@ -122,6 +205,7 @@ class Loader {
   json current_;
   std::map<std::u16string, std::u16string> author_pairs_;
   size_t tang_base_ = 0, tang_collated_ = 0, tang_supplement_ = 0;
+  size_t tang_restored_ = 0, tang_script_only_ = 0;
   size_t files_done_ = 0;
 };
 
@@ -375,6 +459,8 @@ Part Loader::tang() {
   tang_base_ = base.size();
   tang_collated_ = size_t(std::count(c.base_matched.begin(), c.base_matched.end(), true));
   tang_supplement_ = size_t(std::count(c.other_used.begin(), c.other_used.end(), false));
+  tang_restored_ = c.restored_characters;
+  tang_script_only_ = c.script_only_differences;
 
 
   Part yd{u"御定全唐詩", {}, {}};
@@ -392,7 +478,7 @@ Part Loader::tang() {
     t.author_field = attribution(u"唐", base[i].author);
     t.biography = base_info[i].biography;
     t.paragraphs = std::move(c.base[i]);
-    for (const std::u16string& n : base_info[i].notes) t.notes.push_back({u"[注]", n});
+    for (const std::u16string& n : base_info[i].notes) t.notes.push_back({u"[注]", clean_note(n)});
     yd.books.back().lines.push_back(text_line(std::move(t)));
   }
   p.parts.push_back(std::move(yd));
@@ -412,7 +498,7 @@ Part Loader::tang() {
     std::vector<Paragraph> paras;
     for (const std::u16string& s : other[i].paragraphs) paras.push_back(Paragraph{s, {}});
     Text t = make_text(other[i].title, attribution(u"唐", other[i].author), std::move(paras));
-    for (const std::u16string& n : other_notes[i]) t.notes.push_back({u"[注]", n});
+    for (const std::u16string& n : other_notes[i]) t.notes.push_back({u"[注]", clean_note(n)});
     attach_bio(t, other[i].author, other_bios, given);
     supplement.books.back().lines.push_back(text_line(std::move(t)));
   }
@@ -472,7 +558,7 @@ Part Loader::song_ci() {
 std::vector<Note> numbered_notes(const std::vector<Paragraph>& notes) {
   std::vector<Note> out;
   for (size_t i = 0; i < notes.size(); ++i)
-    out.push_back(Note{u"[" + from_utf8(std::to_string(i + 1)) + u"]", notes[i].text});
+    out.push_back(Note{u"[" + from_utf8(std::to_string(i + 1)) + u"]", clean_note(notes[i].text)});
   return out;
 }
 
@@ -712,6 +798,8 @@ Corpus Loader::load() {
   c.tang_base = tang_base_;
   c.tang_collated = tang_collated_;
   c.tang_supplement = tang_supplement_;
+  c.tang_restored = tang_restored_;
+  c.tang_script_only = tang_script_only_;
   return c;
 }
 

@@ -29,8 +29,14 @@ Corpus load_corpus(const std::string& package, const SourceOptions& options,
 // Small helpers shared with the collation and the tests.
 std::u16string chinese_number(int n);          // 1 → 一, 21 → 二十一, 105 → 一百零五
 std::u16string clean_source_text(std::u16string s);  // markup and index delimiters made harmless
+// A note as a gloss: without the source's own number ("1.", "[2]"), with
+// "：" for its "--" between a word and its gloss, and without parentheses
+// that enclose the whole note.
+std::u16string clean_note(std::u16string s);
 // The author field of a text: "【dynasty】name" for each person named in
 // `names` (separated by spaces); "" when there is none.
+// A source's dynasty name as the author table's simple order knows it.
+std::u16string known_dynasty_tag(const std::u16string& dynasty);
 std::u16string attribution(const std::u16string& dynasty, const std::u16string& names);
 
 }  // namespace corvel::mkdata

@@ -4,6 +4,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "corpus/fold.h"
+
 namespace corvel::mkdata {
 namespace {
 
@@ -29,6 +31,52 @@ std::u16string to_u16(char32_t c) {
 
 bool is_ideograph(char32_t c) {
   return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || c >= 0x20000;
+}
+
+bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || (c >= U'0' && c <= U'9'); }
+
+// Two readings that fold to one character (葉 and 叶) are one reading in two
+// scripts, not a variant.
+bool same_reading(char32_t a, char32_t b) {
+  if (a == b) return true;
+  if (a > 0xFFFF || b > 0xFFFF) return false;
+  return fold_unit(static_cast<char16_t>(a)) == fold_unit(static_cast<char16_t>(b));
+}
+
+// The 御定 edition writes a character its own font lacked as a code of one
+// ASCII letter and, mostly, one more letter or digit ("泣淚滴煙rG。" where
+// the other edition has 𩅰). Walks the base paragraphs against the other
+// edition's text and puts the other's ideograph in each code's place. Only
+// when the whole poem then lines up character for character are the
+// paragraphs changed; otherwise they stay as they are and false is returned.
+bool restore_coded_characters(std::vector<Paragraph>& paragraphs, const std::u32string& other,
+                              size_t& restored) {
+  std::vector<std::u32string> repaired;
+  size_t k = 0, codes = 0;
+  for (const Paragraph& para : paragraphs) {
+    const std::u32string cps = code_points(para.text);
+    std::u32string out;
+    for (size_t i = 0; i < cps.size(); ++i, ++k) {
+      if (k >= other.size()) return false;
+      if (is_ascii_letter(cps[i]) && is_ideograph(other[k])) {
+        if (i + 1 < cps.size() && is_ascii_alnum(cps[i + 1])) ++i;
+        out.push_back(other[k]);
+        ++codes;
+      } else {
+        out.push_back(cps[i]);
+      }
+    }
+    repaired.push_back(std::move(out));
+  }
+  if (k != other.size() || codes == 0) return false;
+  for (size_t p = 0; p < paragraphs.size(); ++p) {
+    std::u16string text;
+    for (char32_t c : repaired[p]) text += to_u16(c);
+    paragraphs[p].text = std::move(text);
+  }
+  restored += codes;
+  return true;
 }
 
 // "題 一" → "題": the other edition numbers the parts of a poem after a space.
@@ -100,7 +148,9 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
   r.base.resize(base.size());
 
   std::unordered_map<Key, std::vector<size_t>, KeyHash> exact, parts;
+  std::unordered_map<std::u16string, std::vector<size_t>> by_title;
   for (size_t i = 0; i < other.size(); ++i) {
+    by_title[other[i].title].push_back(i);
     exact[{other[i].author, other[i].title}].push_back(i);
     if (other[i].title.find(u' ') != std::u16string::npos)
       parts[{other[i].author, base_title(other[i].title)}].push_back(i);
@@ -124,6 +174,17 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
         for (size_t i : it->second)
           if (!r.other_used[i]) pick.push_back(i);
     }
+    // An author named differently in the two editions with only this one
+    // title to pair by (李從善 and 韓王從善): the other edition's only poem of
+    // that title, if its text then lines up with this one.
+    bool by_title_only = false;
+    if (pick.empty()) {
+      if (auto it = by_title.find(p.title); it != by_title.end() && it->second.size() == 1 &&
+                                            !r.other_used[it->second.front()]) {
+        pick = {it->second.front()};
+        by_title_only = true;
+      }
+    }
     if (pick.empty()) continue;
 
     std::u32string other_text;
@@ -131,14 +192,24 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
       for (const std::u16string& s : other[i].paragraphs) other_text += code_points(s);
     std::u32string base_text;
     for (const std::u16string& s : p.paragraphs) base_text += code_points(s);
+    if (base_text.size() != other_text.size() &&
+        restore_coded_characters(out, other_text, r.restored_characters)) {
+      base_text.clear();
+      for (const Paragraph& para : out) base_text += code_points(para.text);
+    }
 
-    size_t diffs = 0;
+    if (by_title_only && base_text.size() != other_text.size()) continue;
+    size_t diffs = 0, script_only = 0;
     if (base_text.size() == other_text.size()) {
-      for (size_t i = 0; i < base_text.size(); ++i) diffs += base_text[i] != other_text[i];
+      for (size_t i = 0; i < base_text.size(); ++i) {
+        diffs += !same_reading(base_text[i], other_text[i]);
+        script_only += base_text[i] != other_text[i] && same_reading(base_text[i], other_text[i]);
+      }
       // More than a fifth differing: not the same poem after all.
       if (diffs * 5 > base_text.size()) continue;
     }
     r.base_matched[b] = true;
+    r.script_only_differences += script_only;
     for (size_t i : pick) r.other_used[i] = true;
     if (base_text.size() != other_text.size() || diffs == 0) continue;
 
@@ -151,7 +222,7 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
       for (char32_t c : cps) {
         const char32_t o = other_text[k++];
         const size_t width = c >= 0x10000 ? 2 : 1;
-        if (c != o && is_ideograph(c) && is_ideograph(o))
+        if (!same_reading(c, o) && is_ideograph(c) && is_ideograph(o))
           para.variants.push_back(Variant{unit, to_u16(c), to_u16(o)});
         unit += width;
       }

@@ -2,7 +2,8 @@
 // Collation of the two Tang editions. The 御定 edition is the base text; a
 // poem of the other edition that matches it by author and title (a poem split
 // into numbered parts there, "題 一", "題 二" …, matches as a whole) gives
-// variant readings wherever the two differ by single characters.
+// variant readings wherever the two differ by single characters that do not
+// fold to the same character.
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct CollationResult {
   // The author names found to denote one person (base name → other name),
   // where the two editions name them differently.
   std::map<std::u16string, std::u16string> author_pairs;
+  // Characters the base edition wrote as ASCII codes and took from the
+  // other edition, and differences between ideographs that fold to one
+  // character (one reading in two scripts), which give no variant.
+  size_t restored_characters = 0;
+  size_t script_only_differences = 0;
 };
 
 CollationResult collate_tang(const std::vector<EditionPoem>& base,

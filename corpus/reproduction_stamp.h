@@ -1,0 +1,36 @@
+#pragma once
+// What an exported search result records so that it can be run again and
+// give the same rows: the query as typed, the normalised term, the kind of
+// search, the folding table and the data folder it ran on.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvel {
+
+class DirBase;
+
+// The folding table in use, named by the FNV-1a hash of its entries: two
+// builds that fold alike name it alike.
+std::string fold_table_id();
+
+// The data folder a catalogue comes from, as "name, built date": the
+// catalogue's name and the modification time of its file (UTC, ISO 8601).
+// The date is "unknown" when the file cannot be examined.
+std::string data_folder_stamp(const DirBase& catalogue);
+// The build date alone (YYYY-MM-DD), or "" when unknown.
+std::string data_folder_date(const DirBase& catalogue);
+
+struct ReproductionStamp {
+  std::string query;  // UTF-8, as typed
+  std::string term;   // UTF-8, normalised as the search ran it
+  std::string kind;   // "full", "title" or "author"
+  std::string folding = fold_table_id();
+  std::string data;   // data_folder_stamp
+  // (name, value) in the order they are written.
+  std::vector<std::pair<std::string, std::string>> fields() const {
+    return {{"query", query}, {"term", term}, {"kind", kind}, {"folding", folding}, {"data", data}};
+  }
+};
+
+}  // namespace corvel

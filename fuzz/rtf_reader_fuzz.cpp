@@ -1,0 +1,15 @@
+// The reading pane's RTF reader on any bytes, and the metafile decoder on
+// the pictures it finds.
+#include "render/rtf_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const corvel::RtfReadResult result = corvel::ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (result.ok) {
+    (void)result.content.PlainText();
+    for (const corvel::RtfPicture& picture : result.content.pictures) {
+      if (!picture.metafile.empty()) (void)corvel::DecodeDibMetafile(picture.metafile);
+    }
+  }
+  (void)corvel::DecodeDibMetafile(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

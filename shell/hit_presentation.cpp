@@ -1,0 +1,62 @@
+#include "shell/hit_presentation.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+
+#include "shell/device_fonts.h"
+#include "text/markup_formatter.h"
+
+namespace corvel {
+namespace {
+
+// Gold behind the current hit, far from the red behind every other hit;
+// the hit keeps the formatter's current-hit text colour.
+const QColor kCurrentHitMark(0xff, 0xc4, 0x00);
+
+}  // namespace
+
+QString hit_status_text(const HitState& hits) {
+  if (!hits.active || hits.hits.empty() || hits.current >= hits.hits.size()) return {};
+  return QStringLiteral("第 %1 / %2 筆").arg(hits.current + 1).arg(hits.hits.size());
+}
+
+int mark_current_hit(QTextDocument& document, const HitState& hits) {
+  if (!hits.active || hits.current >= hits.hits.size()) return 0;
+  const int start = hits.hits[hits.current].display_position;
+  const int last = document.characterCount() - 1;
+  if (start < 0 || start >= last) return 0;
+  const QColor current = ColorFromRgb(formatter_colour::kCurrentHit);
+  // The formatter colours the hit's counting characters and skips what lies
+  // between brackets; the mark covers the run in the current-hit colour,
+  // bracketed text included, up to the hit's last coloured character.
+  int end = start, probe = start;
+  const int reach = std::min(last, start + 4 * static_cast<int>(std::max<size_t>(hits.term.size(), 1)) + 8);
+  QTextCursor c(&document);
+  int counted = 0;
+  while (probe < reach && counted < static_cast<int>(hits.term.size())) {
+    c.setPosition(probe + 1);
+    if (c.charFormat().foreground().color() == current) {
+      end = probe + 1;
+      ++counted;
+    }
+    ++probe;
+  }
+  if (end <= start) return 0;
+  c.setPosition(start);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  QTextCharFormat mark;
+  mark.setBackground(kCurrentHitMark);
+  mark.setFontUnderline(true);
+  mark.setUnderlineColor(current);
+  c.mergeCharFormat(mark);
+  return end - start;
+}
+
+int scroll_value_for_hit(double line_top, int viewport_height, int maximum) {
+  const double value = line_top - viewport_height / 3.0;
+  return std::clamp(static_cast<int>(std::lround(value)), 0, std::max(0, maximum));
+}
+
+}  // namespace corvel

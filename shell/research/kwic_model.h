@@ -1,0 +1,54 @@
+#pragma once
+// The hits-in-context grid's model: one row per hit of the last full-text
+// search, over a Concordance. A row's cells are made when the view asks for
+// them, so a search with 100,000 hits costs no more to show than one with 10.
+//
+// Ownership: the model owns its concordance; the catalogue and its lines
+// belong to the main frame and must outlive it (set_search(nullptr, ...)
+// before the catalogue goes).
+#include <QAbstractTableModel>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "corpus/concordance.h"
+#include "corpus/line_names.h"
+
+namespace corvel {
+
+class KwicModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column : int { kTitle = 0, kAuthor, kDynasty, kLine, kLeft, kMatch, kRight, kColumnCount };
+
+  explicit KwicModel(QObject* parent = nullptr);
+  ~KwicModel() override;
+
+  // The rows of a full-text search: its result lines and normalised term;
+  // no catalogue or no lines empties the model.
+  void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term);
+  // Reorders the rows; the view keeps its place at the top.
+  void sort_rows(ConcordanceOrder order);
+  ConcordanceOrder order() const { return concordance_ ? concordance_->order() : ConcordanceOrder::kTextOrder; }
+  Concordance* concordance() { return concordance_.get(); }
+  const DirBase* catalogue() const { return catalogue_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  struct Names {
+    QString title;
+    LineAttribution attribution;
+  };
+  const Names& names_of(const TLine* line) const;
+
+  const DirBase* catalogue_ = nullptr;
+  std::unique_ptr<Concordance> concordance_;
+  mutable std::unordered_map<const TLine*, Names> names_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,130 @@
+#include "shell/research/kwic_page.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "shell/research/kwic_model.h"
+#include "text/element.h"
+
+namespace corvel {
+namespace {
+
+// The left context gives way at its far end, so the characters next to the
+// hit always show; the other cells give way at their right end.
+class ContextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = index.column() == KwicModel::kLeft ? Qt::ElideLeft : Qt::ElideRight;
+  }
+};
+
+ConcordanceOrder order_of_index(int i) {
+  switch (i) {
+    case 1: return ConcordanceOrder::kLeftContext;
+    case 2: return ConcordanceOrder::kRightContext;
+    default: return ConcordanceOrder::kTextOrder;
+  }
+}
+
+int index_of_order(ConcordanceOrder order) {
+  switch (order) {
+    case ConcordanceOrder::kLeftContext: return 1;
+    case ConcordanceOrder::kRightContext: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+KwicPage::KwicPage(QWidget* parent) : QWidget(parent), model_(new KwicModel(this)) {
+  setObjectName(QStringLiteral("kwicPage"));
+  caption_ = new QLabel(this);
+  caption_->setObjectName(QStringLiteral("kwicCaption"));
+  order_ = new QComboBox(this);
+  order_->setObjectName(QStringLiteral("kwicOrder"));
+  order_->addItems({QStringLiteral("按文本順序"), QStringLiteral("按上文排序"), QStringLiteral("按下文排序")});
+  order_->setAccessibleName(QStringLiteral("排序"));
+  auto* label = new QLabel(QStringLiteral("排序(&O)："), this);
+  label->setBuddy(order_);
+
+  view_ = new QTableView(this);
+  view_->setObjectName(QStringLiteral("kwicView"));
+  view_->setModel(model_);
+  view_->setItemDelegate(new ContextDelegate(view_));
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setWordWrap(false);
+  view_->setShowGrid(false);
+  view_->setAlternatingRowColors(true);
+  // Fixed row heights and column widths: nothing is measured over all rows.
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  view_->horizontalHeader()->setStretchLastSection(true);
+  view_->horizontalHeader()->setSectionsClickable(true);
+  const int em = view_->fontMetrics().horizontalAdvance(QChar(0x4E00));
+  const int widths[KwicModel::kColumnCount] = {8 * em, 5 * em, 3 * em, 5 * em, 15 * em, 4 * em, 15 * em};
+  for (int c = 0; c < KwicModel::kColumnCount; ++c) view_->setColumnWidth(c, widths[c]);
+
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(4, 2, 4, 2);
+  top->addWidget(caption_, 1);
+  top->addWidget(label);
+  top->addWidget(order_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(top);
+  layout->addWidget(view_, 1);
+
+  connect(order_, &QComboBox::currentIndexChanged, this, [this](int i) { sort_rows(order_of_index(i)); });
+  // A header click sorts as a concordance does: the left context column by
+  // the left context, the right one by the right, any other by text order.
+  connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    sort_rows(section == KwicModel::kLeft    ? ConcordanceOrder::kLeftContext
+              : section == KwicModel::kRight ? ConcordanceOrder::kRightContext
+                                             : ConcordanceOrder::kTextOrder);
+  });
+  connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) { activate_row(index.row()); });
+  connect(view_, &QTableView::activated, this, [this](const QModelIndex& index) { activate_row(index.row()); });
+}
+
+KwicPage::~KwicPage() = default;
+
+void KwicPage::set_caption(const QString& text) { caption_->setText(text); }
+
+void KwicPage::sort_rows(ConcordanceOrder order) {
+  // Reading every text of a common character takes a moment.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  model_->sort_rows(order);
+  QApplication::restoreOverrideCursor();
+  order_->setCurrentIndex(index_of_order(model_->order()));
+  view_->scrollToTop();
+}
+
+void KwicPage::apply_font(const QFont& font) {
+  view_->setFont(font);
+  view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+}
+
+void KwicPage::activate_row(int row) {
+  Concordance* concordance = model_->concordance();
+  if (!concordance || row < 0) return;
+  const TLine* line = concordance->line_of_row(static_cast<size_t>(row));
+  if (!line) return;
+  emit HitActivated(line->index(), concordance->hit_of_row(static_cast<size_t>(row)));
+}
+
+}  // namespace corvel

@@ -1,0 +1,45 @@
+#pragma once
+// The hits-in-context page of the list bar: the sort choice over the grid
+// of hits. A click (or Enter) on a row asks for that hit to be opened.
+#include <QWidget>
+
+#include "corpus/concordance.h"
+
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace corvel {
+
+class KwicModel;
+
+class KwicPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit KwicPage(QWidget* parent = nullptr);
+  ~KwicPage() override;
+
+  KwicModel& model() { return *model_; }
+  QTableView* view() const { return view_; }
+  QComboBox* order_box() const { return order_; }
+  // The page's caption line, e.g. "全文檢索 明月：5330筆".
+  void set_caption(const QString& text);
+  void sort_rows(ConcordanceOrder order);
+  // Applies the catalogue font to the grid.
+  void apply_font(const QFont& font);
+
+ signals:
+  // The row's line and the hit's index among its text's hits.
+  void HitActivated(int line, unsigned hit);
+
+ private:
+  void activate_row(int row);
+
+  KwicModel* model_;
+  QTableView* view_;
+  QComboBox* order_;
+  QLabel* caption_;
+};
+
+}  // namespace corvel

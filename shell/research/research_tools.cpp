@@ -1,0 +1,320 @@
+#include "shell/research/research_tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTreeWidget>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "corpus/citation.h"
+#include "corpus/dir_base.h"
+#include "corpus/reproduction_stamp.h"
+#include "corpus/result_export.h"
+#include "render/fshow.h"
+#include "shell/browse/browse_panels.h"
+#include "shell/fshow_pane.h"
+#include "text/file_bytes.h"
+#include "text/utf16.h"
+#include "shell/cool_bar.h"
+#include "shell/grid/grid_rows.h"
+#include "shell/main_frame.h"
+#include "shell/research/kwic_model.h"
+#include "shell/research/kwic_page.h"
+#include "shell/reading_view.h"
+#include "text/element.h"
+
+namespace corvel {
+namespace {
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// How long a step's note stays in the status bar.
+constexpr int kNoteMilliseconds = 4000;
+
+}  // namespace
+
+ResearchTools::ResearchTools(CMainFrame& frame) : QObject(&frame), frame_(frame), stepper_(frame.Navigation()) {
+  kwic_ = new KwicPage;
+  kwic_index_ = frame_.ListTab()->AddPage(kwic_, QStringLiteral("檢索上下文"));
+  connect(kwic_, &KwicPage::HitActivated, this, &ResearchTools::open_hit);
+  // The find bar sits above the reading pane in the text view.
+  if (auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget())) {
+    QWidget* view = pane->parentWidget();
+    find_bar_ = new FindBar(pane, view);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(view ? view->layout() : nullptr)) layout->insertWidget(0, find_bar_);
+    // The pop-up menu gains "複製並引用" after the pane's own entries.
+    pane->viewport()->installEventFilter(this);
+  }
+  places_ = new PlacesController(frame_);
+}
+
+ResearchTools::~ResearchTools() = default;
+
+QAction* ResearchTools::add_action(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
+                                   void (ResearchTools::*slot)()) {
+  auto* action = new QAction(text, &frame_);
+  action->setObjectName(name);
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, slot);
+  frame_.addAction(action);
+  menu->addAction(action);
+  return action;
+}
+
+void ResearchTools::add_menus() {
+  QMenuBar* bar = frame_.menuBar();
+  QMenu* menu = new QMenu(QStringLiteral("研讀(&R)"), bar);
+  menu->setObjectName(QStringLiteral("researchMenu"));
+  add_action(menu, QStringLiteral("showKwic"), QStringLiteral("檢索上下文(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
+             &ResearchTools::show_kwic_page);
+  add_action(menu, QStringLiteral("findInPage"), QStringLiteral("在本篇中查找(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F),
+             &ResearchTools::open_find_bar);
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("back"), QStringLiteral("後退(&B)"), QKeySequence(Qt::ALT | Qt::Key_Left),
+             &ResearchTools::back);
+  add_action(menu, QStringLiteral("forward"), QStringLiteral("前進(&G)"), QKeySequence(Qt::ALT | Qt::Key_Right),
+             &ResearchTools::forward);
+  add_action(menu, QStringLiteral("addBookmark"), QStringLiteral("加書籤(&M)..."), QKeySequence(Qt::CTRL | Qt::Key_D),
+             &ResearchTools::add_bookmark);
+  add_action(menu, QStringLiteral("showBookmarks"), QStringLiteral("書籤表(&L)"), QKeySequence(Qt::CTRL | Qt::Key_B),
+             &ResearchTools::show_bookmarks);
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("copyWithCitation"), QStringLiteral("複製並引用(&C)"),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &ResearchTools::copy_with_citation);
+  add_action(menu, QStringLiteral("exportResults"), QStringLiteral("導出檢索結果(&E)..."), QKeySequence(),
+             &ResearchTools::export_results);
+  add_action(menu, QStringLiteral("exportKwic"), QStringLiteral("導出檢索上下文(&X)..."), QKeySequence(),
+             &ResearchTools::export_kwic);
+  // Back and forward are greyed while there is nowhere to go; shortcuts
+  // stay live, as they do nothing then.
+  connect(menu, &QMenu::aboutToShow, this, [this] {
+    action(QStringLiteral("back"))->setEnabled(places_->can_back());
+    action(QStringLiteral("forward"))->setEnabled(places_->can_forward());
+  });
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    action(QStringLiteral("back"))->setEnabled(true);
+    action(QStringLiteral("forward"))->setEnabled(true);
+  });
+  // F3 and F4 keep their own accelerators; the menu shows them.
+  menu->addSeparator();
+  for (int id : {cmd::kNextHit, cmd::kPreviousHit}) {
+    QAction* command = frame_.Action(id);
+    QAction* entry = menu->addAction(id == cmd::kNextHit ? QStringLiteral("下一筆(&N)\tF3") : QStringLiteral("上一筆(&P)\tF4"));
+    entry->setObjectName(QStringLiteral("menu%1").arg(id));
+    connect(entry, &QAction::triggered, command, &QAction::trigger);
+    connect(menu, &QMenu::aboutToShow, entry, [entry, command] { entry->setEnabled(command->isEnabled()); });
+  }
+  const QList<QAction*> tops = bar->actions();
+  bar->insertMenu(tops.isEmpty() ? nullptr : tops.back(), menu);
+
+  // Printing goes into the file menu, before "退出".
+  if (!tops.isEmpty() && tops.front()->menu()) {
+    QMenu* file = tops.front()->menu();
+    QAction* exit = file->actions().isEmpty() ? nullptr : file->actions().front();
+    QMenu scratch;
+    QAction* print = add_action(&scratch, QStringLiteral("printPart"), QStringLiteral("打印(&P)..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_P), &ResearchTools::print_part);
+    QAction* pdf = add_action(&scratch, QStringLiteral("exportPdf"), QStringLiteral("導出 PDF(&D)..."),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &ResearchTools::export_pdf);
+    file->insertAction(exit, print);
+    file->insertAction(exit, pdf);
+    file->insertSeparator(exit);
+  }
+}
+
+QAction* ResearchTools::action(const QString& name) const { return frame_.findChild<QAction*>(name); }
+
+void ResearchTools::results_shown() {
+  BrowsePanels& browse = frame_.Browse();
+  const bool full_text = browse.result_grid()->kind() == kFullTextResults;
+  const std::vector<TLine*>& lines = browse.search().hit_lines();
+  stepper_.set_results(full_text ? &lines : nullptr);
+  if (full_text) typed_term_ = frame_.SearchTerm()->currentText();
+  if (full_text) {
+    kwic_->model().set_search(frame_.CurrentCatalogue(), lines, frame_.Navigation().hits().term);
+    kwic_->set_caption(qs(browse.search().status_text()));
+  } else {
+    kwic_->model().set_search(nullptr, {}, {});
+    kwic_->set_caption(QStringLiteral("檢索上下文只列全文檢索的結果"));
+  }
+  kwic_->order_box()->setCurrentIndex(0);
+  // The grid reads in the catalogue font, as the result grid beside it.
+  kwic_->apply_font(browse.result_grid()->font());
+}
+
+void ResearchTools::show_kwic_page() {
+  frame_.ListBar()->show();
+  frame_.ListTab()->ActivatePage(kwic_index_);
+  kwic_->view()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ResearchTools::show_bookmarks() {
+  frame_.CatalogueBar()->show();
+  frame_.CatalogueTab()->ActivatePage(frame_.CatalogueTab()->indexOf(places_->page()));
+  places_->page()->list()->setFocus(Qt::ShortcutFocusReason);
+}
+
+QString ResearchTools::selection_with_citation() const {
+  auto* pane = qobject_cast<FShow*>(frame_.ReadingControl().widget());
+  DirBase* catalogue = frame_.CurrentCatalogue();
+  if (!pane || !catalogue || !pane->textCursor().hasSelection()) return {};
+  const TLine* line = catalogue->line(frame_.Navigation().target_line());
+  if (!line) return {};
+  const QTextCursor cursor = pane->textCursor();
+  CitationSource source;
+  auto u16 = [](const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+  };
+  source.first_line = u16(places_->line_label_at(cursor.selectionStart()));
+  source.last_line = u16(places_->line_label_at(std::max(cursor.selectionStart(), cursor.selectionEnd() - 1)));
+  source.data_name = catalogue->name();
+  source.data_date = from_utf8(data_folder_date(*catalogue));
+  return pane->SelectedPlainText() + QStringLiteral("\n") + qs(citation(*catalogue, *line, source));
+}
+
+void ResearchTools::copy_with_citation() {
+  const QString text = selection_with_citation();
+  if (text.isEmpty()) {
+    note(QStringLiteral("先選定要引用的文字"));
+    return;
+  }
+  QGuiApplication::clipboard()->setText(text);
+  note(QStringLiteral("已複製並附引用"));
+}
+
+bool ResearchTools::write_export(const QString& caption, bool kwic) {
+  DirBase* catalogue = frame_.CurrentCatalogue();
+  BrowsePanels& browse = frame_.Browse();
+  const std::vector<TLine*>& lines = browse.search().hit_lines();
+  if (!catalogue || lines.empty() || browse.result_grid()->kind() != kFullTextResults) {
+    note(QStringLiteral("沒有可導出的全文檢索結果"));
+    return false;
+  }
+  QString chosen;
+  const QString path = QFileDialog::getSaveFileName(&frame_, caption, QString(),
+                                                    QStringLiteral("CSV (*.csv);;JSON (*.json)"), &chosen);
+  if (path.isEmpty()) return false;
+  const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ||
+                    (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && chosen.startsWith(QStringLiteral("JSON")));
+  ReproductionStamp stamp;
+  stamp.query = typed_term_.toStdString();
+  stamp.term = to_utf8(frame_.Navigation().hits().term);
+  stamp.kind = "full";
+  stamp.data = data_folder_stamp(*catalogue);
+  const ResultSummary counts{browse.search().text_count(), browse.search().hit_count()};
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string text;
+  if (kwic) {
+    // Every hit in the order the page shows them.
+    Concordance* shown = kwic_->model().concordance();
+    Concordance own(*catalogue, lines, frame_.Navigation().hits().term);
+    Concordance& rows = shown ? *shown : own;
+    text = json ? concordance_json(*catalogue, rows, stamp, counts) : concordance_csv(*catalogue, rows, stamp);
+  } else {
+    text = json ? result_list_json(*catalogue, lines, stamp, counts) : result_list_csv(*catalogue, lines, stamp);
+  }
+  const bool written = write_file_atomically(
+      path.toStdString(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  QApplication::restoreOverrideCursor();
+  if (!written) {
+    QMessageBox::warning(&frame_, caption, QStringLiteral("文件寫不進：%1").arg(path));
+    return false;
+  }
+  note(QStringLiteral("已導出：%1").arg(path));
+  return true;
+}
+
+void ResearchTools::export_results() { write_export(QStringLiteral("導出檢索結果"), false); }
+
+void ResearchTools::export_kwic() { write_export(QStringLiteral("導出檢索上下文"), true); }
+
+void ResearchTools::print_part() {
+  auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget());
+  if (!pane || pane->document()->isEmpty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, &frame_);
+  dialog.setWindowTitle(QStringLiteral("打印"));
+  if (pane->textCursor().hasSelection()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
+  if (dialog.exec() != QDialog::Accepted) return;
+  pane->print(&printer);
+}
+
+void ResearchTools::export_pdf() {
+  auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget());
+  if (!pane || pane->document()->isEmpty()) return;
+  const QString path =
+      QFileDialog::getSaveFileName(&frame_, QStringLiteral("導出 PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  // The pane's own fonts and colours: the document is printed as laid out
+  // in its formats, not re-styled.
+  pane->document()->print(&printer);
+  note(QStringLiteral("已導出：%1").arg(path));
+}
+
+bool ResearchTools::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu) {
+    auto* pane = qobject_cast<FShow*>(frame_.ReadingControl().widget());
+    if (pane && watched == pane->viewport()) {
+      QMenu* menu = pane->CreatePopupMenu();
+      if (menu) {
+        menu->addSeparator();
+        QAction* cite = menu->addAction(QStringLiteral("複製並引用"));
+        cite->setObjectName(QStringLiteral("popupCopyWithCitation"));
+        connect(cite, &QAction::triggered, this, &ResearchTools::copy_with_citation);
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        delete menu;
+      }
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ResearchTools::open_find_bar() {
+  if (find_bar_) find_bar_->open();
+}
+
+void ResearchTools::open_hit(int line, unsigned hit) {
+  NavigationModel& navigation = frame_.Navigation();
+  frame_.SelectLine(NavigationModel::kFromFullTextResults, 0, line);
+  if (hit > 0) navigation.go_to_hit(hit);
+  // A later click on this text's row in the result grid opens it again
+  // only when it is not already the grid's current row.
+  frame_.Browse().result_grid()->set_current_row_line(line);
+  frame_.UpdateCommandUI();
+}
+
+void ResearchTools::note(const QString& text) { frame_.statusBar()->showMessage(text, kNoteMilliseconds); }
+
+void ResearchTools::after_step(ResultStepper::Move move) {
+  if (move == ResultStepper::Move::kNextText || move == ResultStepper::Move::kPreviousText) {
+    const int at = stepper_.position();
+    const QString where = QStringLiteral("（第 %1 / %2 篇）").arg(at + 1).arg(stepper_.result_count());
+    note((move == ResultStepper::Move::kNextText ? QStringLiteral("已轉到下一篇") : QStringLiteral("已轉到上一篇")) +
+         where);
+    if (at >= 0) frame_.Browse().result_grid()->set_current_row_line(frame_.Navigation().target_line());
+  }
+  frame_.UpdateCommandUI();
+}
+
+void ResearchTools::next_hit() { after_step(stepper_.next()); }
+
+void ResearchTools::previous_hit() { after_step(stepper_.previous()); }
+
+}  // namespace corvel

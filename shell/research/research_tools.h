@@ -1,0 +1,88 @@
+#pragma once
+// The research tools of the main frame, wired beside its specified commands:
+// the hits-in-context page of the list bar, F3 and F4 across the texts of a
+// full-text result, and the menu that reaches them. The frame forwards a
+// few of its own events here; everything else lives in the plain classes
+// (Concordance, ResultStepper) and in the tools' own widgets.
+//
+// Ownership: created by the main frame after its panes, and deleted with
+// it; the widgets it adds to the frame's bars belong to those bars.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "shell/research/find_bar.h"
+#include "shell/research/kwic_page.h"
+#include "shell/research/places_controller.h"
+#include "shell/research/result_stepper.h"
+
+class QAction;
+class QMenu;
+
+namespace corvel {
+
+class CMainFrame;
+class KwicPage;
+
+class ResearchTools : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ResearchTools(CMainFrame& frame);
+  ~ResearchTools() override;
+
+  // Adds the tools' pop-up ("研讀(&R)") before the help menu.
+  void add_menus();
+  // A search has shown its results: the hits in context and the stepping
+  // take the full-text result, or forget the last one for another kind.
+  void results_shown();
+
+  // The frame is about to show a part (history).
+  void before_render() { places_->before_render(); }
+
+  // F3 and F4 (commands 41020 and 41021).
+  bool can_next_hit() const { return stepper_.can_next(); }
+  bool can_previous_hit() const { return stepper_.can_previous(); }
+  void next_hit();
+  void previous_hit();
+
+  KwicPage* kwic_page() const { return kwic_; }
+  FindBar* find_bar() const { return find_bar_; }
+  PlacesController& places() { return *places_; }
+  // The selection on screen followed by its citation, as Ctrl+Shift+C puts
+  // it on the clipboard; "" without a selection.
+  QString selection_with_citation() const;
+  int kwic_page_index() const { return kwic_index_; }
+  QAction* action(const QString& name) const;
+  ResultStepper& stepper() { return stepper_; }
+
+ private:
+  void show_kwic_page();
+  void open_find_bar();
+  void back() { places_->back(); }
+  void forward() { places_->forward(); }
+  void add_bookmark() { places_->add_bookmark(); }
+  void show_bookmarks();
+  void copy_with_citation();
+  void export_results();
+  void export_kwic();
+  void print_part();
+  void export_pdf();
+  bool write_export(const QString& caption, bool kwic);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void open_hit(int line, unsigned hit);
+  void note(const QString& text);
+  void after_step(ResultStepper::Move move);
+  QAction* add_action(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
+                      void (ResearchTools::*slot)());
+
+  CMainFrame& frame_;
+  ResultStepper stepper_;
+  QPointer<KwicPage> kwic_;
+  QPointer<FindBar> find_bar_;
+  PlacesController* places_ = nullptr;  // a child of the frame
+  QString typed_term_;  // the term of the last full-text result, as typed
+  int kwic_index_ = -1;
+};
+
+}  // namespace corvel

@@ -1,0 +1,190 @@
+#include "shell/scans/scanned_editions.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <span>
+
+#include "corpus/catalogue_paths.h"
+#include "corpus/dir_base.h"
+#include "scans/reader_command.h"
+#include "scans/reader_detect.h"
+#include "shell/scans/dlg_folders.h"
+#include "shell/scans/dlg_setup.h"
+#include "shell/scans/file_view.h"
+#include "shell/scans/folder_settings_model.h"
+#include "shell/scans/reader_setup_model.h"
+#include "text/element.h"
+#include "text/file_bytes.h"
+#include "text/utf16.h"
+
+namespace corvel {
+namespace {
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool start_detached(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
+
+// The corpus line a line stands for: itself, or for a line of the author
+// directory the corpus line its column 2 names; -1 when it names none.
+int corpus_line_of(const TLine* line, const DDir& corpus, const DDir* author_directory) {
+  if (!line) return -1;
+  if (corpus.line(line->index()) == line) return line->index();
+  if (author_directory && author_directory->line(line->index()) == line) {
+    const std::u16string named = author_directory->column_value(line->index(), 2);
+    long long n = 0;
+    if (named.empty()) return -1;
+    for (char16_t c : named) {
+      if (c < u'0' || c > u'9') return -1;
+      n = n * 10 + (c - u'0');
+      if (n > corpus.line_count()) return -1;
+    }
+    return corpus.line(static_cast<int>(n)) ? static_cast<int>(n) : -1;
+  }
+  return -1;
+}
+
+// The note in the status bar when a text has no scan page to open (a
+// missing volume, a text not printed in that edition): the mapping itself
+// stays silent, as it shows no message box.
+const QString kNoScanPageNote = QStringLiteral("掃描本中沒有這篇經文的頁面");
+
+}  // namespace
+
+ScannedEditions::ScannedEditions(ScannedEditionsHost& host, CFileView* pane)
+    : host_(host), pane_(pane), start_reader_(start_detached) {}
+
+ScannedEditions::~ScannedEditions() = default;
+
+// The same as detect_defaults, in two steps: asked here, the desktop's
+// answer comes from corvel_scans_desktop, which static linking needs named
+// by this library (it sits after corvel_scans on the link line).
+void ScannedEditions::detect_readers() { apply_detected_readers(readers_, query_default_readers()); }
+
+void ScannedEditions::open_catalogue(DDir* corpus, const std::string& data_folder) {
+  editions_.reset();
+  if (!corpus) {
+    host_.editions_changed();
+    return;
+  }
+  editions_ = std::make_unique<CatalogueEditions>(*corpus);
+  report_walk(editions_->open_settings());
+  editions_->read_volume_list(volume_list_file(data_folder));
+  host_.editions_changed();
+}
+
+void ScannedEditions::close_catalogue() {
+  if (editions_) editions_->close();
+}
+
+std::vector<std::pair<int, QString>> ScannedEditions::menu_entries() const {
+  std::vector<std::pair<int, QString>> entries;
+  if (!editions_) return entries;
+  for (const EditionMenuEntry& e : editions_->menu_entries()) entries.emplace_back(e.command, qs(e.caption));
+  return entries;
+}
+
+void ScannedEditions::report_walk(const WalkOutcome& outcome) {
+  if (!outcome.ok) host_.show_message(qs(outcome.message));
+}
+
+void ScannedEditions::open_lookup(const PageLookup& lookup) {
+  if (!lookup.ok) {
+    if (!lookup.message.empty()) {
+      host_.show_message(qs(lookup.message));
+    } else {
+      host_.show_status_note(kNoScanPageNote);
+    }
+    return;
+  }
+  open_page(lookup.file, lookup.page);
+}
+
+void ScannedEditions::open_edition(int edition, const TLine* line, const DDir* author_directory) {
+  if (!editions_ || !line) return;
+  const int corpus_line = corpus_line_of(line, editions_->catalogue(), author_directory);
+  if (corpus_line < 0) return;
+  open_lookup(editions_->edition_page(corpus_line, edition));
+}
+
+void ScannedEditions::open_volume(const TLine* line, int volume, const DDir* author_directory) {
+  if (!editions_ || !line || volume < 0) return;
+  DDir& corpus = editions_->catalogue();
+  // The title-author grid lists the author directory's lines; they open as
+  // the corpus lines they stand for.
+  const int corpus_line = corpus_line_of(line, corpus, author_directory);
+  if (corpus_line < 0) return;
+  if (volume == 0) {
+    open_lookup(editions_->book_page(kLineKind, corpus_line));
+    return;
+  }
+  const TBook* book = enclosing_book(corpus.line(corpus_line));
+  if (!book || volume >= book->entry_count()) return;
+  const std::u16string relative = book->entry_path(volume);
+  const std::string file =
+      corpus.keep_settings() ? native_path(relative) : join_path(to_utf8(corpus.collection_folder()), relative);
+  std::string page = "1";
+  const std::string extension = file_extension(file);
+  if (extension == "pdf" || extension == "djvu" || extension == "caj") {
+    const long long first = static_cast<long long>(book->entry(volume).page_offset) + 1;
+    if (first > 1) page = std::to_string(first);
+  }
+  open_page(file, page);
+}
+
+OpenPagePlan::Action ScannedEditions::open_page(const std::string& file, const std::string& page) {
+  OpenPagePlan plan = plan_open_page(readers_, file, page);
+  switch (plan.action) {
+    case OpenPagePlan::Action::kNothing: break;
+    case OpenPagePlan::Action::kEmbedded:
+      // Without a pane (a frame that has none) nothing is opened.
+      if (!pane_) return OpenPagePlan::Action::kNothing;
+      host_.show_reader_pane();
+      pane_->OpenFile(from_utf8(plan.file), from_utf8(plan.page));
+      pane_->Canvas()->setFocus(Qt::OtherFocusReason);
+      break;
+    case OpenPagePlan::Action::kStartReader: {
+      QStringList arguments;
+      for (const std::string& a : plan.arguments) arguments << from_utf8(a);
+      // A reader that does not start (none configured, a path that is gone)
+      // leaves the screen as it is.
+      start_reader_(from_utf8(plan.program), arguments);
+      break;
+    }
+    case OpenPagePlan::Action::kProfile: {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      const bool written = write_file_atomically(
+          plan.profile_path,
+          std::span(reinterpret_cast<const uint8_t*>(plan.profile_bytes.data()), plan.profile_bytes.size()));
+      QApplication::restoreOverrideCursor();
+      if (written) start_reader_(from_utf8(plan.program), {});
+      break;
+    }
+  }
+  return plan.action;
+}
+
+void ScannedEditions::edit_readers() {
+  ReaderSetupModel model(readers_);
+  CDlgSetup dialog(model, host_.dialog_parent());
+  if (dialog.exec() == QDialog::Accepted) readers_ = model.config();
+}
+
+void ScannedEditions::edit_folders() {
+  if (!editions_) return;
+  editions_->ensure_default_editions();
+  FolderSettingsModel model(editions_->editions());
+  CDlgFolders dialog(model, host_.dialog_parent());
+  if (dialog.exec() != QDialog::Accepted) return;
+  model.apply_to(editions_->editions());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const WalkOutcome outcome = editions_->walk_folders();
+  QApplication::restoreOverrideCursor();
+  report_walk(outcome);
+  host_.editions_changed();
+}
+
+}  // namespace corvel

@@ -1,0 +1,109 @@
+#pragma once
+// The scanned editions as the window uses them: the corpus catalogue's
+// editions (read at open, written at close), the reader configuration, the
+// two settings dialogs (43001 readers, 43002 edition folders), and opening a
+// page, from a tree item, a grid row or a grid's volume list, in the
+// embedded pane or in an outside reader.
+//
+// A reader is started detached with its program and an argument list, never
+// through a shell; the starter can be replaced (tests record what would be
+// started instead of starting it).
+//
+// Ownership: the main frame owns this object, the catalogues and the pane;
+// the catalogue given to open_catalogue must outlive this object or the
+// next open_catalogue.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scans/catalogue_editions.h"
+#include "scans/open_page.h"
+#include "scans/reader_config.h"
+
+class QWidget;
+
+namespace corvel {
+
+class CFileView;
+class DDir;
+class TLine;
+
+// What the editions ask of the main frame.
+class ScannedEditionsHost {
+ public:
+  // A one-button message box.
+  virtual void show_message(const QString& text) = 0;
+  // A short note in the status bar, for a page that cannot be opened
+  // without a message box of its own.
+  virtual void show_status_note(const QString& text) = 0;
+  // The embedded pane has a page to show: make it visible.
+  virtual void show_reader_pane() = 0;
+  // The editions or their folders changed: the tree and the grids take the
+  // new editions menu, the tree its captions.
+  virtual void editions_changed() = 0;
+  // The parent of the dialogs.
+  virtual QWidget* dialog_parent() = 0;
+
+ protected:
+  ~ScannedEditionsHost() = default;
+};
+
+// Starts program with arguments, detached; false when it could not start.
+using ReaderStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+class ScannedEditions {
+ public:
+  ScannedEditions(ScannedEditionsHost& host, CFileView* pane);
+  ~ScannedEditions();
+
+  ReaderConfig& reader_config() { return readers_; }
+  const ReaderConfig& reader_config() const { return readers_; }
+  // The desktop's readers for each family (at the main window's creation,
+  // after the settings are read).
+  void detect_readers();
+  void set_reader_starter(ReaderStarter starter) { start_reader_ = std::move(starter); }
+
+  // The corpus catalogue opened: its edition settings are read and its
+  // folders walked (a folder that cannot be entered is reported), then the
+  // second edition's volume list is read from data_folder.
+  void open_catalogue(DDir* corpus, const std::string& data_folder);
+  // Writes the editions back (shutdown).
+  void close_catalogue();
+  CatalogueEditions* editions() const { return editions_.get(); }
+
+  // The entries of the editions menu: command 45011 + edition and caption.
+  std::vector<std::pair<int, QString>> menu_entries() const;
+
+  // Edition command on a line of the corpus catalogue or of the author
+  // directory (mapped to its corpus line through column 2).
+  void open_edition(int edition, const TLine* line, const DDir* author_directory);
+  // A volume picked in a grid's volume list: 0 by the collection mapping,
+  // otherwise entry `volume` of the line's book (a line of the author
+  // directory is mapped as for the editions).
+  void open_volume(const TLine* line, int volume, const DDir* author_directory);
+  // open_page: in the embedded pane, or the reader of the file's family.
+  // Returns what was done.
+  OpenPagePlan::Action open_page(const std::string& file, const std::string& page);
+
+  // Command 43001: the reader settings dialog on a copy; OK copies it back.
+  void edit_readers();
+  // Command 43002: the edition folder dialog; OK stores the folders,
+  // missing flags and start pages and walks the folders again.
+  void edit_folders();
+
+ private:
+  void open_lookup(const PageLookup& lookup);
+  void report_walk(const WalkOutcome& outcome);
+
+  ScannedEditionsHost& host_;
+  CFileView* pane_;
+  ReaderConfig readers_;
+  std::unique_ptr<CatalogueEditions> editions_;
+  ReaderStarter start_reader_;
+};
+
+}  // namespace corvel

@@ -1,0 +1,187 @@
+// The main frame's side of the settings file: what it reads into the frame
+// while the frame is created and what it collects from the frame when it
+// closes. The file's form is settings_archive.h's.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <cstdio>
+#include <filesystem>
+
+#include "corpus/data_folder.h"
+#include "shell/cool_bar.h"
+#include "shell/fshow_pane.h"
+#include "shell/main_frame.h"
+#include "shell/reading_fonts.h"
+#include "shell/settings/installed_fonts.h"
+#include "shell/settings/settings_archive.h"
+#include "shell/settings/settings_location.h"
+#include "shell/settings/window_state_check.h"
+#include "text/file_bytes.h"
+
+namespace corvel {
+namespace {
+
+// The settings are named after the executable; the folder given stands for
+// the executable's (the tests give one of their own).
+std::string settings_path_for(const QString& executable_folder) {
+  std::string name = executable_path();
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name.empty()) name = "corvel";
+  return choose_settings_path(executable_folder.toStdString() + "/" + name);
+}
+
+// A rectangle the window can take: not empty, and on a screen that is
+// still there (a file saved on a monitor since unplugged would otherwise
+// open the window out of sight).
+std::optional<QRect> usable_rectangle(const WindowRectangle& r) {
+  const int64_t width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
+  if (width < 100 || height < 100 || width > kMaximumBarExtent * 4 || height > kMaximumBarExtent * 4) return std::nullopt;
+  const QRect rect(r.left, r.top, static_cast<int>(width), static_cast<int>(height));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry().intersects(rect)) return rect;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void CMainFrame::LoadSettings() {
+  if (settings_path_.empty()) settings_path_ = settings_path_for(settings_folder_);
+  SettingsRecords records = CaptureSettings();  // the defaults, for what the file does not hold
+  // The frame's own placement is no default: a file without a rectangle
+  // leaves the window where start-up puts it.
+  records.window_rectangle.reset();
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(settings_path_, bytes, kMaxSettingsFileBytes)) {
+    // A missing file is no error; a file too large to be one is damaged.
+    std::error_code ec;
+    if (std::filesystem::exists(settings_path_, ec)) {
+      statusBar()->showMessage(QStringLiteral("設置文件%1無法讀取，全部設置用默認值").arg(QString::fromStdString(settings_path_)),
+                               15000);
+    }
+    return;
+  }
+  SettingsReadResult result = read_settings(bytes, records);
+  layout_refused_ = false;
+  ApplySettings(records, result.last_record);
+  if (layout_refused_) {
+    result.complete = false;
+    if (result.problem.empty()) result.problem = "record 4 (docking layout) is no layout the window can take; the bars keep theirs";
+  }
+  if (!result.complete) {
+    std::fprintf(stderr, "corvel: settings file %s: %s\n", settings_path_.c_str(), result.problem.c_str());
+    statusBar()->showMessage(
+        QStringLiteral("設置文件%1有損壞：第%2項起有設置恢復為默認值，下次退出時重寫")
+            .arg(QString::fromStdString(settings_path_))
+            .arg(layout_refused_ ? 4 : std::min(result.last_record + 1, kSettingsRecordCount)),
+        15000);
+  }
+}
+
+void CMainFrame::ApplySettings(const SettingsRecords& r, int last_record_read) {
+  // Bars: their sizes first, as restoring the layout asks them for it.
+  if (last_record_read >= 3) {
+    catalogue_bar_->SetSizes(r.catalogue_bar);
+    list_bar_->SetSizes(r.list_bar);
+    restored_bar_sizes_ = std::array<BarSizes, 2>{r.catalogue_bar, r.list_bar};
+  }
+  // The placement before the layout, so that the layout is fitted into the
+  // window it was saved with.
+  zoomed_ = r.maximised != 0 ? 1 : 0;
+  if (r.window_rectangle) {
+    if (const std::optional<QRect> rect = usable_rectangle(*r.window_rectangle)) {
+      setGeometry(*rect);
+      placement_restored_ = true;
+    }
+  }
+  // A layout that does not check out is refused whole, and the bars stay
+  // docked as created: the window's own reader would trust it blindly.
+  if (last_record_read >= 4 && !r.docking_layout.empty()) {
+    if (is_window_state_well_formed(r.docking_layout)) {
+      restoreState(QByteArray(reinterpret_cast<const char*>(r.docking_layout.data()),
+                              static_cast<qsizetype>(r.docking_layout.size())));
+    } else {
+      layout_refused_ = true;
+    }
+  }
+
+  // Fonts: a face that is no longer installed falls back to the default
+  // face among the installed ones.
+  ReadingFonts& reading = reading_fonts();
+  TFontAndColor* fonts[] = {&catalogue_font_, &reading.title, &reading.body, &reading.note};
+  const FontSetting* settings[] = {&r.catalogue_font, &r.title_font, &r.body_font, &r.note_font};
+  for (int i = 0; i < 4; ++i) {
+    if (last_record_read < 8 + i) break;
+    assign_font_setting(*fonts[i], *settings[i]);
+    if (!is_face_installed(fonts[i]->face)) {
+      if (const std::optional<TFaceChoice> fallback = installed_default_face(font_window_)) {
+        fonts[i]->face = fallback->face;
+        fonts[i]->charset = fallback->charset;
+      }
+    }
+  }
+  if (last_record_read >= 12) ReaderConfiguration() = r.reader;
+  text_view_->Pane().formatter().settings.notes_open_by_default = r.note_default;
+  reserved_options_[0] = r.reserved_option_one;
+  reserved_options_[1] = r.reserved_option_two;
+
+  // The widths: the grids take them when they are filled.
+  ColumnWidthLists& widths = browse_->widths();
+  for (size_t kind = 0; kind < 3; ++kind) widths.results[kind] = r.result_widths[kind];
+  widths.title_author = r.title_author_widths;
+}
+
+void CMainFrame::ApplyRestoredBarSizes() {
+  if (!restored_bar_sizes_) return;
+  CCoolBar* bars[] = {catalogue_bar_, list_bar_};
+  for (int i = 0; i < 2; ++i) {
+    CCoolBar* bar = bars[i];
+    const BarSizes& s = (*restored_bar_sizes_)[static_cast<size_t>(i)];
+    bar->SetSizes(s);
+    if (bar->isHidden()) continue;
+    switch (bar->State()) {
+      case CCoolBar::DockState::kVertical: resizeDocks({bar}, {s.vertical_width}, Qt::Horizontal); break;
+      case CCoolBar::DockState::kHorizontal: resizeDocks({bar}, {s.horizontal_height}, Qt::Vertical); break;
+      case CCoolBar::DockState::kFloating: bar->resize(s.floating_width, s.floating_height); break;
+    }
+  }
+  restored_bar_sizes_.reset();
+}
+
+SettingsRecords CMainFrame::CaptureSettings() {
+  SettingsRecords r;
+  r.catalogue_bar = catalogue_bar_->Sizes();
+  r.list_bar = list_bar_->Sizes();
+  const QByteArray state = saveState();
+  r.docking_layout.assign(state.begin(), state.end());
+  r.minimised = isMinimized() ? 1 : 0;
+  r.maximised = isMaximized() ? 1 : 0;
+  if (r.minimised == 0 && r.maximised == 0) {
+    const QRect g = geometry();
+    r.window_rectangle = WindowRectangle{g.y() + g.height(), g.y(), g.x(), g.x() + g.width()};
+  }
+  const ReadingFonts& reading = reading_fonts();
+  r.catalogue_font = font_setting_of(catalogue_font_);
+  r.title_font = font_setting_of(reading.title);
+  r.body_font = font_setting_of(reading.body);
+  r.note_font = font_setting_of(reading.note);
+  r.reader = ReaderConfiguration();
+  r.note_default = text_view_->Pane().formatter().settings.notes_open_by_default;
+  r.reserved_option_one = reserved_options_[0];
+  r.reserved_option_two = reserved_options_[1];
+  browse_->store_column_widths();
+  const ColumnWidthLists& widths = browse_->widths();
+  for (size_t kind = 0; kind < 3; ++kind) r.result_widths[kind] = widths.results[kind];
+  r.title_author_widths = widths.title_author;
+  return r;
+}
+
+bool CMainFrame::SaveSettings() {
+  if (settings_path_.empty()) settings_path_ = settings_path_for(settings_folder_);
+  const SettingsRecords records = CaptureSettings();
+  zoomed_ = records.maximised;
+  return save_settings_file(settings_path_, records);
+}
+
+}  // namespace corvel

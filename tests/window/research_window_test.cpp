@@ -1,0 +1,452 @@
+// The research tools in the real main window, driven with keys and clicks:
+// the hits-in-context page, F3 and F4 across the texts of a result. Runs on
+// the sample subset when it is built, otherwise on the browsing tests'
+// written corpus; the expected figures come from the core.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "../browse/browse_fixture.h"
+#include "../browse/type_term.h"
+#include "corpus/catalogue_search.h"
+#include "corpus/concordance.h"
+#include "corpus/fold.h"
+#include "corpus/page_find.h"
+#include "corpus/search_alphabet.h"
+#include "shell/cool_bar.h"
+#include "shell/corvel_app.h"
+#include "shell/main_frame.h"
+#include "shell/reading_view.h"
+#include "shell/fshow_pane.h"
+#include "shell/research/kwic_model.h"
+#include "shell/research/research_tools.h"
+#include "text/decimal.h"
+
+using namespace corvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSample = CORVEL_SAMPLE_DATA;
+
+bool link_sample(const fs::path& app) {
+  std::error_code ec;
+  fs::create_directories(app / "data", ec);
+  for (auto it = fs::recursive_directory_iterator(kSample, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = app / "data" / fs::relative(it->path(), kSample);
+    if (it->is_directory()) {
+      fs::create_directories(to, ec);
+    } else {
+      fs::create_symlink(it->path(), to, ec);
+    }
+    if (ec) return false;
+  }
+  if (fs::exists(kSample.parent_path() / "font")) fs::create_directory_symlink(kSample.parent_path() / "font", app / "font", ec);
+  return !ec;
+}
+
+}  // namespace
+
+class ResearchWindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir folder_;
+  std::unique_ptr<CCorvelApp> app_;
+
+  CMainFrame& frame() { return *app_->frame(); }
+  ResearchTools& research() { return frame().Research(); }
+  QTableView* kwic() { return research().kwic_page()->view(); }
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : static_cast<QWidget*>(&frame()), static_cast<Qt::Key>(key), modifiers);
+  }
+  void search(const QString& term) {
+    browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, 0);
+  }
+  const std::vector<TLine*>& results() { return frame().Browse().search().hit_lines(); }
+  uint32_t hits_of(const TLine* line) {
+    return static_cast<uint32_t>(decimal_int(line->value_or_empty(frame().CurrentCatalogue()->column_count())));
+  }
+  void click_row(QTableView* view, int row) {
+    view->scrollTo(view->model()->index(row, KwicModel::kMatch));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(row, KwicModel::kMatch)).center());
+  }
+
+  // Starts the program as a reader does; with restart, the one running is
+  // closed first (writing its places file).
+  void start_app() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+    app_ = std::make_unique<CCorvelApp>(folder_.path());
+    QVERIFY(app_->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
+    QApplication::processEvents();
+  }
+  std::string places_file() { return folder_.path().toStdString() + "/xdg/corvel/reading.json"; }
+  // Runs `answer` on the next modal dialog once it is up (polling, as a
+  // dialog takes a moment to appear); gives up after a few seconds.
+  static void when_modal(std::function<bool(QWidget*)> answer, int tries = 250) {
+    QTimer::singleShot(20, [answer, tries] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if ((modal && answer(modal)) || tries <= 0) return;
+      when_modal(answer, tries - 1);
+    });
+  }
+  // Answers the next modal dialog: an input dialog with `text`, a message
+  // box with OK (its text kept in *seen).
+  void answer_next_dialog(const QString& text, QString* seen = nullptr) {
+    when_modal([text, seen](QWidget* modal) {
+      if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+        input->setTextValue(text);
+        input->accept();
+        return true;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (seen) *seen = box->text();
+        box->accept();
+        return true;
+      }
+      return false;
+    });
+  }
+  // Answers the next file dialog with `path`.
+  void answer_file_dialog(const QString& path) {
+    when_modal([path](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return false;
+      // Typed into the name field, as a reader does: selectFile() alone is
+      // lost while the dialog is still listing its folder.
+      dialog->setDirectory(QFileInfo(path).absolutePath());
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(QFileInfo(path).fileName());
+      } else {
+        dialog->selectFile(path);
+      }
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, reached through the public base
+      // While its folder is still being listed the dialog may not take the
+      // name yet; then it is tried again.
+      return !dialog->isVisible();
+    });
+  }
+  QString read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  void open_result(int row) {
+    TViewGridList* grid = frame().Browse().result_grid();
+    frame().ListTab()->ActivatePage(1);
+    grid->set_current_row_line(-1);
+    grid->scrollTo(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    // The places file of these tests lives in the scratch folder.
+    qputenv("XDG_DATA_HOME", (folder_.path() + QStringLiteral("/xdg")).toUtf8());
+    const fs::path app = folder_.path().toStdString();
+    if (fs::exists(kSample / "Veltar.sdc")) {
+      QVERIFY(link_sample(app));
+    } else {
+      fs::create_directories(app / "data");
+      QVERIFY(browse_test::write_corpus(app / "data"));
+    }
+    start_app();
+  }
+
+  void cleanupTestCase() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+  }
+
+  void kwic_oneRowPerHitAndAClickOpensThatHit() {
+    search(QStringLiteral("明月"));
+    QVERIFY(!results().empty());
+    press(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(frame().ListTab()->ActiveIndex(), research().kwic_page_index());
+    QCOMPARE(kwic()->model()->rowCount(), frame().Browse().search().hit_count());
+    // The match column shows the term in every row on screen.
+    const QString match = kwic()->model()->index(0, KwicModel::kMatch).data().toString();
+    QVERIFY(match.startsWith(QChar(u'明')) && match.endsWith(QChar(u'月')));
+
+    // The first row that is a text's second hit opens that text at that hit.
+    int row = -1, line = -1;
+    for (size_t r = 0, first = 0; r < results().size(); first += hits_of(results()[r]), ++r) {
+      if (hits_of(results()[r]) > 1) {
+        row = static_cast<int>(first + 1);
+        line = results()[r]->index();
+        break;
+      }
+    }
+    QVERIFY2(row >= 0, "some text holds the term twice");
+    click_row(kwic(), row);
+    QCOMPARE(frame().Navigation().target_line(), line);
+    QVERIFY(frame().Navigation().hits().active);
+    QCOMPARE(frame().Navigation().hits().current, 1u);
+  }
+
+  void kwic_headerClickSortsByLeftContext() {
+    research().kwic_page()->sort_rows(ConcordanceOrder::kTextOrder);
+    QHeaderView* header = kwic()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(KwicModel::kLeft) + 5, header->height() / 2));
+    QCOMPARE(research().kwic_page()->model().order(), ConcordanceOrder::kLeftContext);
+    QCOMPARE(research().kwic_page()->order_box()->currentIndex(), 1);
+    // Rows follow the left context read from the hit outwards, folded.
+    auto key = [&](int r) {
+      const QString left = kwic()->model()->index(r, KwicModel::kLeft).data().toString();
+      std::u16string k(reinterpret_cast<const char16_t*>(left.utf16()), static_cast<size_t>(left.size()));
+      std::reverse(k.begin(), k.end());
+      return fold(k);
+    };
+    const int rows = std::min(kwic()->model()->rowCount(), 60);
+    QVERIFY(rows > 1);
+    for (int r = 1; r < rows; ++r) QVERIFY2(key(r - 1) <= key(r), qPrintable(QString::number(r)));
+    // The sort box brings text order back.
+    QWidget* box = research().kwic_page()->order_box();
+    box->setFocus();
+    QCOMPARE(QApplication::focusWidget(), box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(research().kwic_page()->model().order(), ConcordanceOrder::kTextOrder);
+  }
+
+  void findInPage_highlightsEveryMatchAndSteps() {
+    search(QStringLiteral("明月"));
+    frame().ListTab()->ActivatePage(1);
+    TViewGridList* grid = frame().Browse().result_grid();
+    grid->set_current_row_line(-1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    QVERIFY(pane);
+    pane->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    FindBar* bar = research().find_bar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), bar->field());
+    // Every character that folds with the typed one is found, whichever
+    // of its forms the text shows.
+    const QString text = pane->document()->toPlainText();
+    const QString first = text.left(1);
+    int count = 0;
+    for (QChar c : text) count += page_fold(c.unicode()) == page_fold(first.at(0).unicode());
+    QInputMethodEvent typing;
+    typing.setCommitString(first);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &typing);
+    QVERIFY(count >= 1);
+    QCOMPARE(static_cast<int>(bar->find().matches().size()), count);
+    QCOMPARE(pane->extraSelections().size(), count);
+    QCOMPARE(bar->position_text(), QStringLiteral("1 / %1").arg(count));
+    QCOMPARE(page_fold(pane->textCursor().selectedText().at(0).unicode()), page_fold(first.at(0).unicode()));
+    if (count > 1) {
+      press(Qt::Key_Return);
+      QCOMPARE(bar->position_text(), QStringLiteral("2 / %1").arg(count));
+      press(Qt::Key_Return, Qt::ShiftModifier);
+      QCOMPARE(bar->position_text(), QStringLiteral("1 / %1").arg(count));
+    }
+    press(Qt::Key_Return, Qt::ShiftModifier);  // wraps to the last
+    QCOMPARE(bar->position_text(), QStringLiteral("%1 / %1").arg(count));
+    press(Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(pane->extraSelections().isEmpty());
+  }
+
+  void f3AndF4_goOnAcrossTexts() {
+    search(QStringLiteral("明月"));
+    QVERIFY(results().size() >= 2);
+    const TLine* first = results()[0];
+    const TLine* second = results()[1];
+    TViewGridList* grid = frame().Browse().result_grid();
+    frame().ListTab()->ActivatePage(1);
+    grid->set_current_row_line(-1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QCOMPARE(frame().Navigation().target_line(), first->index());
+    const uint32_t hits = static_cast<uint32_t>(frame().Navigation().hits().hits.size());
+    QCOMPARE(hits, hits_of(first));
+    for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F3);
+    QCOMPARE(frame().Navigation().hits().current, hits - 1);
+    QVERIFY(frame().Action(cmd::kNextHit)->isEnabled());
+    press(Qt::Key_F3);  // on the last hit: the next text of the list
+    QCOMPARE(frame().Navigation().target_line(), second->index());
+    QCOMPARE(frame().Navigation().hits().current, 0u);
+    QVERIFY(frame().statusBar()->currentMessage().startsWith(QStringLiteral("已轉到下一篇")));
+    QVERIFY(frame().statusBar()->currentMessage().contains(QStringLiteral("第 2 / ")));
+    press(Qt::Key_F4);  // on the first hit: the previous text, at its last hit
+    QCOMPARE(frame().Navigation().target_line(), first->index());
+    QCOMPARE(frame().Navigation().hits().current, hits - 1);
+    QVERIFY(frame().statusBar()->currentMessage().startsWith(QStringLiteral("已轉到上一篇")));
+    // Back at the first hit of the first text F4 has nowhere to go.
+    for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F4);
+    QVERIFY(!frame().Action(cmd::kPreviousHit)->isEnabled());
+  }
+
+  void backAndForward_withAltArrowsAndTheSideButtons() {
+    search(QStringLiteral("明月"));
+    QVERIFY(results().size() >= 2);
+    open_result(0);
+    const int first = frame().Navigation().target_line();
+    open_result(1);
+    const int second = frame().Navigation().target_line();
+    QVERIFY(first != second);
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    pane->setFocus();
+    press(Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(frame().Navigation().target_line(), first);
+    press(Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(frame().Navigation().target_line(), second);
+    QTest::mouseClick(pane->viewport(), Qt::BackButton, {}, QPoint(20, 20));
+    QCOMPARE(frame().Navigation().target_line(), first);
+    QTest::mouseClick(pane->viewport(), Qt::ForwardButton, {}, QPoint(20, 20));
+    QCOMPARE(frame().Navigation().target_line(), second);
+  }
+
+  void copyWithCitation_namesTheLinesTheSelectionSpans() {
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    CFShowPane* reading = research().places().pane();
+    QVERIFY(pane && reading);
+    const std::vector<LineRecord>& lines = reading->Lines();
+    QVERIFY2(lines.size() >= 3, "a text with three line markers");
+    // From the start of the second line into the third, dragged with the
+    // mouse as a reader selects in the pane.
+    auto point_of = [&](int position) {
+      QTextCursor c(pane->document());
+      c.setPosition(position);
+      return pane->cursorRect(c).center();
+    };
+    const QPoint from = point_of(lines[1].position) - QPoint(2, 0), to = point_of(lines[2].position + 1);
+    QTest::mousePress(pane->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(pane->viewport(), (from + to) / 2);
+    QTest::mouseMove(pane->viewport(), to);
+    QTest::mouseRelease(pane->viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(pane->textCursor().hasSelection());
+    pane->setFocus();
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString selected = pane->textCursor().selection().toPlainText();
+    QVERIFY2(copied.startsWith(selected.left(3)), qPrintable(copied));
+    const QString citation = copied.section(QLatin1Char('\n'), -1);
+    const QString first_id = QString::fromStdU16String(lines[1].id), last_id = QString::fromStdU16String(lines[2].id);
+    QVERIFY2(citation.startsWith(QStringLiteral("《")), qPrintable(citation));
+    QVERIFY2(citation.contains(first_id + QStringLiteral("—") + last_id), qPrintable(citation));
+    QVERIFY2(citation.contains(QString::fromStdU16String(frame().CurrentCatalogue()->name())), qPrintable(citation));
+    QVERIFY2(citation.endsWith(QStringLiteral("）。")), qPrintable(citation));
+    QVERIFY(!citation.contains(QLatin1Char('\n')));
+
+    // The pop-up menu over the selection offers the same, after the pane's
+    // own "複製" and "全文檢索".
+    QGuiApplication::clipboard()->clear();
+    QStringList entries;
+    QTimer::singleShot(100, [&entries] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* a : menu->actions())
+          if (!a->isSeparator()) entries << a->text();
+        for (QAction* a : menu->actions())
+          if (a->objectName() == QStringLiteral("popupCopyWithCitation")) a->trigger();
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, to, pane->viewport()->mapToGlobal(to));
+    QCoreApplication::sendEvent(pane->viewport(), &event);
+    QCOMPARE(entries, (QStringList{QStringLiteral("複製"), QStringLiteral("全文檢索"), QStringLiteral("複製並引用")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+  }
+
+  void bookmarks_surviveARestartAndTheLastPlaceReopens() {
+    search(QStringLiteral("明月"));
+    open_result(1);
+    const int marked = frame().Navigation().target_line();
+    QVERIFY(marked >= 0);
+    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    pane->setFocus();
+    answer_next_dialog(QStringLiteral("月下 待查"));
+    press(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(research().places().places().bookmarks().size(), size_t{1});
+    QVERIFY(std::filesystem::exists(places_file()));
+    open_result(0);
+    const int last = frame().Navigation().target_line();
+
+    start_app();  // a restart
+    QCOMPARE(frame().Navigation().target_line(), last);
+    QTreeWidget* list = research().places().page()->list();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("月下 待查"));
+    press(Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QCOMPARE(frame().Navigation().target_line(), marked);
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setFocus();
+    press(Qt::Key_Delete);
+    QCOMPARE(list->topLevelItemCount(), 0);
+  }
+
+  void export_resultsAndContextsWithTheStamp_andThePartAsPdf() {
+    search(QStringLiteral("明月"));
+    const QString csv = folder_.path() + QStringLiteral("/results.csv");
+    const QString json = folder_.path() + QStringLiteral("/contexts.json");
+    const QString pdf = folder_.path() + QStringLiteral("/part.pdf");
+    answer_file_dialog(csv);
+    research().action(QStringLiteral("exportResults"))->trigger();
+    const QStringList lines = read_all(csv).split(QStringLiteral("\r\n"));
+    QVERIFY(lines.value(0).startsWith(QStringLiteral("# query: 明月")));
+    QCOMPARE(lines.value(5), QStringLiteral("line,title,author,dynasty,hits"));
+    QCOMPARE(lines.size() - 7, static_cast<int>(results().size()));  // stamp, header, rows, the final break
+
+    answer_file_dialog(json);
+    research().action(QStringLiteral("exportKwic"))->trigger();
+    const QJsonDocument doc = QJsonDocument::fromJson(read_all(json).toUtf8());
+    QVERIFY(doc.isObject());
+    QCOMPARE(doc[QStringLiteral("stamp")][QStringLiteral("term")].toString(), QStringLiteral("明月"));
+    int contexts = 0;
+    for (const QJsonValue& r : doc[QStringLiteral("results")].toArray()) contexts += r[QStringLiteral("contexts")].toArray().size();
+    QCOMPARE(contexts, frame().Browse().search().hit_count());
+
+    open_result(0);
+    answer_file_dialog(pdf);
+    research().action(QStringLiteral("exportPdf"))->trigger();
+    QVERIFY(read_all(pdf).startsWith(QStringLiteral("%PDF")));
+  }
+
+  void damagedPlacesFile_isSetAsideWithAMessage() {
+    if (app_ && app_->frame()) app_->frame()->close();
+    app_.reset();
+    std::filesystem::create_directories(std::filesystem::path(places_file()).parent_path());
+    { std::ofstream(places_file()) << "{\"version\": 1, \"bookmarks\": ["; }
+    QString seen;
+    answer_next_dialog(QString(), &seen);
+    start_app();
+    QTRY_VERIFY(!seen.isEmpty());
+    QVERIFY2(seen.contains(QStringLiteral(".damaged")), qPrintable(seen));
+    QVERIFY(std::filesystem::exists(places_file() + ".damaged"));
+    QVERIFY(!frame().ReadingControl().PlainText().isEmpty());
+  }
+};
+
+QTEST_MAIN(ResearchWindowTest)
+#include "research_window_test.moc"
