@@ -88,7 +88,7 @@ void DirBase::break_child_cycles() {
   };
   for (auto& p : parts_) walk_from(p.get());
   for (auto& b : books_) walk_from(b.get());
-  for (auto& l : lines_) walk_from(l.get());
+  for (TLine* l : lines_) walk_from(l);
 }
 
 }  // namespace corvel

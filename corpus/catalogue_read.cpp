@@ -3,6 +3,7 @@
 // Every count is checked against the bytes left in the file before anything
 // is made for it, with the smallest size one record of that sort can have;
 // a file that ends early fails the whole read.
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -215,15 +216,31 @@ class CatalogueFileReader {
     if (d_.kind_ == kTextChapter) min += kUnit;
     uint32_t n = 0;
     if (!read_count(min, n)) return false;
+    // n is bounded by the bytes left, so the block is too.
+    d_.line_block_ = std::make_unique<TLine[]>(n);
     d_.lines_.reserve(n);
+    // The mapping is used only for the very file read (its size checked) on a
+    // machine that stores UTF-16 as the file does.
+    const bool mapped = std::endian::native == std::endian::little && d_.mapped_file_.data() != nullptr &&
+                        d_.mapped_file_.size() == r_.file_size();
     for (uint32_t i = 0; i < n; ++i) {
-      d_.lines_.push_back(std::make_unique<TLine>());
+      d_.lines_.push_back(&d_.line_block_[i]);
       TLine& l = *d_.lines_.back();
       uint32_t values = 0;
       if (!read_element(l) || !read_count(kUnit, values)) return false;
+      const uint64_t values_begin = r_.position();
       for (uint32_t k = 0; k < values; ++k) {
         if (!r_.read_string(value_)) return false;
-        l.append_value(value_);
+        if (!mapped) l.append_value(value_);
+      }
+      if (mapped) {
+        // The values stand in the file as the line keeps them (each ended by
+        // a 0 unit): the line reads them there, and only the pages of the
+        // lines shown are ever read in.
+        const uint64_t values_end = r_.position();
+        l.set_stored_values(std::u16string_view(reinterpret_cast<const char16_t*>(d_.mapped_file_.data() + values_begin),
+                                                size_t((values_end - values_begin) / 2)),
+                            int(values));
       }
       bool heading = false;
       if (!r_.read_bool(heading)) return false;

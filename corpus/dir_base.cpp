@@ -25,6 +25,8 @@ void DirBase::clear() {
   lines_.clear();
   lines_linked_ = false;
   pending_hit_counts().clear();
+  line_block_.reset();
+  mapped_file_.close();
   path_.clear();
   open_error_.clear();
   name_.clear();
@@ -46,6 +48,8 @@ bool DirBase::open(const std::string& path) {
   clear();
   path_ = path;
   BufferedFileReader reader;
+  // Without a mapping the lines copy their values as they are read.
+  if (!mapped_file_.open(path)) mapped_file_.close();
   if (!reader.open_binary(path)) {
     clear();
     open_error_ = reader.open_failure_text();
@@ -72,7 +76,7 @@ TBook* DirBase::book(int i) const {
 }
 
 TLine* DirBase::line(int i) const {
-  return i >= 0 && i < line_count() ? lines_[static_cast<size_t>(i)].get() : nullptr;
+  return i >= 0 && i < line_count() ? lines_[static_cast<size_t>(i)] : nullptr;
 }
 
 TElement* DirBase::element(int kind, int index) const {
@@ -106,7 +110,7 @@ TLine* DirBase::find_line_by_number(int b, int n) const {
   if (decimal_value(first->value_or_empty(number_column_)) == n) return line(first->index());
   for (int i = first->index() + 1; i < line_count(); ++i) {
     long long m = decimal_value(lines_[static_cast<size_t>(i)]->value_or_empty(number_column_));
-    if (m == n) return lines_[static_cast<size_t>(i)].get();
+    if (m == n) return lines_[static_cast<size_t>(i)];
     if (m > n) return nullptr;
   }
   return nullptr;

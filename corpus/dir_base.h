@@ -23,6 +23,7 @@
 #include "corpus/author_cache.h"
 #include "corpus/author_modes.h"
 #include "corpus/author_table.h"
+#include "corpus/mapped_file.h"
 #include "corpus/text_store.h"
 #include "text/element.h"
 
@@ -204,7 +205,12 @@ class DirBase : public CatalogueColumns {
   int body_column_ = -1;
   std::vector<std::unique_ptr<TPart>> parts_;
   std::vector<std::unique_ptr<TBook>> books_;
-  std::vector<std::unique_ptr<TLine>> lines_;
+  // The catalogue file, mapped: the lines read their column values in it
+  // (declared before lines_, so it outlives them).
+  MappedFile mapped_file_;
+  // The lines, allocated in one block (a corpus has hundreds of thousands).
+  std::unique_ptr<TLine[]> line_block_;
+  std::vector<TLine*> lines_;
   bool lines_linked_ = false;
   std::u16string collection_folder_;
   bool found_ = false;

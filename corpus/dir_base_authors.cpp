@@ -8,7 +8,7 @@ namespace corvel {
 AuthorSource DirBase::author_source(std::vector<TLine*>& lines) const {
   lines.clear();
   lines.reserve(lines_.size());
-  for (const auto& line : lines_) lines.push_back(line.get());
+  for (TLine* line : lines_) lines.push_back(line);
   return AuthorSource{lines, AuthorRules{author_column_, static_cast<AuthorMode>(author_mode_),
                                          static_cast<YearsMode>(years_mode_)}};
 }

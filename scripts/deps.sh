@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
-  openssl fonts-hanazono python3-fontforge time
+  openssl fonts-hanazono python3-fontforge python3-fonttools time
   clang libfuzzer-14-dev
   desktop-file-utils appstream dpkg-dev file
   # the scanned editions: file associations (GIO), the sample DjVu volumes,

@@ -66,16 +66,35 @@ void TElement::drop_links() {
 // ---------------------------------------------------------------- TLine
 
 size_t TLine::value_start(int i) const {
+  const std::u16string_view values = values_text();
   size_t at = 0;
-  for (int k = 0; k < i; ++k) at = values_.find(u'\0', at) + 1;
+  for (int k = 0; k < i; ++k) at = values.find(u'\0', at) + 1;
   return at;
 }
 
 std::u16string_view TLine::value(int i) const {
   settle();
+  const std::u16string_view values = values_text();
   size_t begin = value_start(i);
-  size_t end = values_.find(u'\0', begin);
-  return std::u16string_view(values_).substr(begin, end - begin);
+  size_t end = values.find(u'\0', begin);
+  return values.substr(begin, end - begin);
+}
+
+void TLine::set_stored_values(std::u16string_view stored, int count) {
+  if (extras_) std::u16string().swap(extras_->values);
+  stored_values_ = stored.data();
+  stored_units_ = static_cast<uint32_t>(stored.size());
+  value_count_ = count;
+}
+
+std::u16string& TLine::own_values() {
+  std::u16string& values = extras().values;
+  if (stored_values_) {
+    values.assign(stored_values_, stored_units_);
+    stored_values_ = nullptr;
+    stored_units_ = 0;
+  }
+  return values;
 }
 
 std::u16string_view TLine::value_or_empty(int i) const {
@@ -96,9 +115,10 @@ void TLine::set_value(int i, std::u16string_view text) {
 
 void TLine::set_value_now(int i, std::u16string_view text) {
   text = up_to_zero(text);
+  std::u16string& values = own_values();
   size_t begin = value_start(i);
-  size_t end = values_.find(u'\0', begin);
-  values_.replace(begin, end - begin, text);
+  size_t end = values.find(u'\0', begin);
+  values.replace(begin, end - begin, text);
 }
 
 void TLine::append_value(std::u16string_view text) {
@@ -107,8 +127,9 @@ void TLine::append_value(std::u16string_view text) {
 }
 
 void TLine::append_value_now(std::u16string_view text) {
-  values_.append(up_to_zero(text));
-  values_ += u'\0';
+  std::u16string& values = own_values();
+  values.append(up_to_zero(text));
+  values += u'\0';
   ++value_count_;
 }
 

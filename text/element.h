@@ -144,12 +144,14 @@ class TElement {
   ~TElement();
 
  private:
+  // Ordered to leave as little padding as the fields allow (TLine's first
+  // field fills the end).
   int kind_;
   int index_ = -1;
   TElement* parent_ = nullptr;
-  bool active_ = true;
   std::u16string name_;
   std::vector<ChildRef> children_;
+  bool active_ = true;
   bool detaching_ = false;
   bool mark_ = false;
 };
@@ -178,6 +180,10 @@ class TLine final : public TElement {
   // it when the line has more values than that, otherwise after padding
   // the values with empty strings up to it.
   void store_hit_count(int column, uint32_t hits);
+  // The line's values as stored by the catalogue file: `count` values, each
+  // followed by a 0 unit, in `stored`, which the catalogue keeps mapped for
+  // as long as the line lives. Read in place until a value is changed.
+  void set_stored_values(std::u16string_view stored, int count);
   // Further texts shown by the grid before the column values.
   std::vector<ColumnValue>& extra_values();
 
@@ -200,11 +206,13 @@ class TLine final : public TElement {
  private:
   // What few lines need: kept out of the line until first used.
   struct Extras {
+    // The values once one has changed, or for a line not read from a file.
+    std::u16string values;
     std::vector<ColumnValue> extra_values;
     ColumnValue page_text;
   };
   Extras& extras();
-  // Start of value i in values_.
+  // Start of value i in values_text().
   size_t value_start(int i) const;
   // Stores a hit count the catalogue holds for the line, before its values
   // are read or changed.
@@ -217,14 +225,24 @@ class TLine final : public TElement {
   void set_value_now(int i, std::u16string_view text);
   void append_value_now(std::u16string_view text);
   void store_hit_count_now(int column, uint32_t hits);
+  // The values, from the catalogue's mapping or the line's own.
+  std::u16string_view values_text() const {
+    if (stored_values_) return std::u16string_view(stored_values_, stored_units_);
+    return extras_ ? std::u16string_view(extras_->values) : std::u16string_view();
+  }
+  // The values the line owns (stored values copied in first), to change.
+  std::u16string& own_values();
 
-  std::u16string values_;
-  int value_count_ = 0;
+  // A corpus catalogue holds hundreds of thousands of lines: the fields are
+  // ordered to leave no padding.
+  bool heading_ = false;
+  const char16_t* stored_values_ = nullptr;
   CatalogueColumns* catalogue_ = nullptr;
+  std::unique_ptr<Extras> extras_;
+  uint32_t stored_units_ = 0;
+  int value_count_ = 0;
   int text_number_ = -1;
   int book_index_ = -1;
-  bool heading_ = false;
-  std::unique_ptr<Extras> extras_;
 };
 
 class TBook final : public TElement {

@@ -27,4 +27,26 @@ bool write_file_atomically(const std::string& path, std::span<const uint8_t> byt
 // The removal above on its own; returns how many files went.
 int remove_stale_temporaries(const std::string& path);
 
+// The same for a file too large to assemble in memory first: written piece
+// by piece into the temporary, published by commit(). Until commit()
+// succeeds `path` keeps its old content; a writer destroyed before then
+// removes its temporary. A failed write is kept and makes commit() fail.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void write(std::span<const uint8_t> bytes);
+  // Flushes the file to disk and renames it over `path`; false, leaving
+  // `path` untouched, when any step (or an earlier write) failed.
+  bool commit();
+
+ private:
+  std::string path_, temporary_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
 }  // namespace corvel

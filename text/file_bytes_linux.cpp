@@ -123,6 +123,37 @@ bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, uint64_
   return true;
 }
 
+AtomicFileWriter::AtomicFileWriter(std::string path)
+    : path_(std::move(path)), temporary_(path_ + "." + std::to_string(::getpid()) + ".tmp") {
+  remove_stale_temporaries(path_);
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ok_ = fd_ >= 0;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+void AtomicFileWriter::write(std::span<const uint8_t> bytes) {
+  if (ok_) ok_ = write_all(fd_, bytes.data(), bytes.size());
+}
+
+bool AtomicFileWriter::commit() {
+  if (fd_ < 0) return false;
+  bool ok = ok_ && ::fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (ok && ::rename(temporary_.c_str(), path_.c_str()) == 0) {
+    sync_folder(folder_part(path_));
+    return true;
+  }
+  ::unlink(temporary_.c_str());
+  return false;
+}
+
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
   // Named after the process so two running copies never share a temporary.
   remove_stale_temporaries(path);

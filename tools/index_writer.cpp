@@ -114,6 +114,27 @@ bool IndexWriter::add_text(uint32_t text_id, std::u16string_view source) {
   return true;
 }
 
+void IndexWriter::count_text(std::u16string_view source) {
+  const std::u16string folded = fold(source);
+  ++counted_texts_;
+  for (const UnitSpan& s : cut_units(folded)) {
+    Postings& list = postings_of(std::u16string_view(folded).substr(s.begin, s.length));
+    if (list.last_counted != counted_texts_) {
+      list.last_counted = counted_texts_;
+      ++list.expected_texts;
+    }
+    ++list.expected_positions;
+  }
+}
+
+void IndexWriter::reserve_counted() {
+  for (const auto& list : units_) {
+    list->ids.reserve(list->expected_texts);
+    list->counts.reserve(list->expected_texts);
+    list->positions.reserve(list->expected_positions);
+  }
+}
+
 bool IndexWriter::write(const std::string& word_file, const std::string& posting_file) const {
   std::vector<const Postings*> order;
   order.reserve(units_.size());

@@ -27,6 +27,12 @@ class IndexWriter {
   // False, adding nothing, when the id does not ascend past the last one or
   // the text holds more units than a position can count.
   bool add_text(uint32_t text_id, std::u16string_view source);
+  // Optional, before any add_text: counts what adding `source` as a text of
+  // its own will add; reserve_counted() then sizes every list exactly, so the
+  // lists hold what the posting file will and none of the spare room a
+  // growing list keeps (a third of the writer's memory on a large corpus).
+  void count_text(std::u16string_view source);
+  void reserve_counted();
   // False when a file cannot be written or the posting file would outgrow
   // the u32 offsets of the word file.
   bool write(const std::string& word_file, const std::string& posting_file) const;
@@ -39,12 +45,16 @@ class IndexWriter {
     std::vector<uint32_t> ids;
     std::vector<uint32_t> counts;
     std::vector<uint32_t> positions;  // grouped by text, in id order
+    // Filled by count_text: texts and positions to come, and the last text
+    // counted (counted_texts_ numbers them from 1).
+    size_t expected_texts = 0, expected_positions = 0, last_counted = 0;
   };
   Postings& postings_of(std::u16string_view unit);
 
   std::vector<std::unique_ptr<Postings>> units_;
   std::vector<int32_t> single_;  // units_ index of each one-code-unit unit, -1 none
   std::unordered_map<std::u16string, size_t> longer_;
+  size_t counted_texts_ = 0;
   bool any_text_ = false;
   uint32_t last_id_ = 0;
 };

@@ -331,6 +331,37 @@ TEST_P(WrittenCatalogue, ReadsBackWhatWasWritten) {
   EXPECT_EQ(d.author_table().dynasties[0].authors[0].lines[0], d.line(1));
 }
 
+// The lines read their values in the mapped file: a value changed is the
+// line's own from then on, the other values and lines read as before, and a
+// file published over the open one (as every writer publishes) does not
+// change what the open catalogue reads.
+TEST(OpenCatalogue, ValuesReadInTheFile_ChangesStayTheLines) {
+  TempDir dir;
+  const std::string path = dir.file("w.sdc");
+  ASSERT_TRUE(writers::write_catalogue(path, written(10003, 1)));
+  DDir d;
+  ASSERT_TRUE(d.open(path));
+  writers::CatalogueRecord other = written(10003, 1);
+  other.lines[0].values = {u"9", u"九"};
+  other.lines[1].values = {u"8", u"八"};
+  ASSERT_TRUE(writers::write_catalogue(path, other));
+  EXPECT_EQ(d.line(0)->value(1), u"一");
+  EXPECT_EQ(d.line(1)->value(0), u"2");
+
+  TLine& line = *d.line(0);
+  line.set_value(0, line.value(1));  // a view into the file, copied in
+  EXPECT_EQ(line.value(0), u"一");
+  EXPECT_EQ(line.value(1), u"一");
+  line.append_value(u"三");
+  ASSERT_EQ(line.value_count(), 3);
+  EXPECT_EQ(line.value(2), u"三");
+  EXPECT_EQ(d.line(1)->value(1), u"二");
+
+  ASSERT_TRUE(d.open(path));  // reopened: the new file, the old line gone
+  EXPECT_EQ(d.line(0)->value(1), u"九");
+  EXPECT_EQ(d.line(0)->value_count(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(VersionsAndKinds, WrittenCatalogue,
                          ::testing::Values(VersionKind{10001, 0}, VersionKind{10001, 1}, VersionKind{10001, 2},
                                            VersionKind{10002, 0}, VersionKind{10002, 1}, VersionKind{10002, 2},

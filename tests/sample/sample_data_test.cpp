@@ -289,11 +289,13 @@ std::map<std::string, std::string> read_folder(const fs::path& dir) {
   return out;
 }
 
-// Runs the builder; its stderr goes to *messages when given.
+// Runs the builder (on `threads` threads, 0 for as many as it may use); its
+// stderr goes to *messages when given.
 int run_builder(const std::string& source, const fs::path& out, std::string* messages = nullptr,
-                const fs::path& scans = {}) {
+                const fs::path& scans = {}, int threads = 0) {
   const fs::path log = fs::temp_directory_path() / ("corvel-mkdata-log-" + std::to_string(::getpid()));
-  const std::string cmd = std::string("'") + CORVEL_MKDATA_EXE + "' --quiet --subset --source '" + source +
+  const std::string cmd = (threads > 0 ? "CORVEL_MKDATA_THREADS=" + std::to_string(threads) + " " : std::string()) +
+                          std::string("'") + CORVEL_MKDATA_EXE + "' --quiet --subset --source '" + source +
                           "' --out '" + out.string() + "'" + (scans.empty() ? "" : " --scans '" + scans.string() + "'") +
                           " >/dev/null 2>'" + log.string() + "'";
   const int status = std::system(cmd.c_str());
@@ -310,25 +312,30 @@ int run_builder(const std::string& source, const fs::path& out, std::string* mes
 TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
   const char* source = std::getenv("CORVEL_CORPUS");
   if (!source) GTEST_SKIP() << "CORVEL_CORPUS names the unpacked corpus (./test.sh sets it)";
-  const fs::path tmp = fs::temp_directory_path() / ("corvel-sample-" + std::to_string(::getpid()));
-  fs::remove_all(tmp);
-  ASSERT_EQ(run_builder(source, tmp / "data", nullptr, tmp / "scans"), 0);
-  auto again = read_folder(tmp / "data");
   auto first = read_folder(kData);
-  again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
   first["font"] = read_folder(kData + "/../font")["VTBZ.ttf"];
   // The edition settings name the scans folder by its absolute path; the
   // scans themselves must be the same.
-  again.erase("base/Veltar.sds");
   first.erase("base/Veltar.sds");
-  for (auto& [name, bytes] : read_folder(tmp / "scans")) again["scans/" + name] = bytes;
   for (auto& [name, bytes] : read_folder(kData + "/../scans")) first["scans/" + name] = bytes;
-  fs::remove_all(tmp);
-  ASSERT_EQ(again.size(), first.size());
-  for (const auto& [name, bytes] : first) {
-    auto it = again.find(name);
-    ASSERT_NE(it, again.end()) << name;
-    EXPECT_TRUE(it->second == bytes) << name << " differs between two builds";
+  // The books are rendered on many threads and gathered in catalogue order:
+  // a build on one thread gives the same bytes as one on all.
+  for (int threads : {0, 1}) {
+    SCOPED_TRACE(threads ? "one thread" : "every usable CPU");
+    const fs::path tmp = fs::temp_directory_path() / ("corvel-sample-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    ASSERT_EQ(run_builder(source, tmp / "data", nullptr, tmp / "scans", threads), 0);
+    auto again = read_folder(tmp / "data");
+    again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
+    again.erase("base/Veltar.sds");
+    for (auto& [name, bytes] : read_folder(tmp / "scans")) again["scans/" + name] = bytes;
+    fs::remove_all(tmp);
+    ASSERT_EQ(again.size(), first.size());
+    for (const auto& [name, bytes] : first) {
+      auto it = again.find(name);
+      ASSERT_NE(it, again.end()) << name;
+      EXPECT_TRUE(it->second == bytes) << name << " differs between two builds";
+    }
   }
 }
 

@@ -1,17 +1,28 @@
 #include "tools/mkdata/build.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
+#include "tools/mkdata/worker_count.h"
 #include "index_writer.h"
 
 namespace corvel::mkdata {
@@ -43,18 +54,38 @@ class Assembler {
  public:
   Assembler(const BuildOptions& options, Progress& progress, PrintedBooks* printed)
       : options_(options), progress_(progress), printed_(printed) {}
+  ~Assembler();
+  Assembler(const Assembler&) = delete;
+  Assembler& operator=(const Assembler&) = delete;
 
-  BuildFigures run(const Corpus& corpus);
+  BuildFigures run(Corpus& corpus);
 
  private:
-  uint32_t add_part(const Part& p);
-  uint32_t add_book(const Book& b);
-  uint32_t add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
-                    std::vector<writers::BlockRecord>& blocks);
+  // One book's share of the rendering, made apart from the others and
+  // gathered in catalogue order.
+  struct BookWork {
+    Book* book = nullptr;
+    uint32_t book_index = 0, first_line = 0, first_text = 0, collection = 0;
+    std::vector<writers::Child> children;
+    std::vector<writers::LineRecord> lines;
+    std::vector<int32_t> text_of_line;  // global text numbers
+    std::vector<std::u16string> stored, searchable;
+    std::set<char32_t> supplementary;
+    size_t variants = 0;
+    int pages = 0;                            // the last printed page
+    std::vector<PrintedLine> printed_lines;  // kept only for the scans
+  };
+  uint32_t plan_part(Part& p, uint32_t& next_line, uint32_t& next_text);
+  void render_books();
+  void render_book(BookWork& work) const;
+  uint32_t add_line(BookWork& work, const CatLine& l, PageCursor& cursor,
+                    std::vector<writers::BlockRecord>& blocks) const;
   void count_books(const Part& p);
+  void write_catalogues_and_stores();
   void write_author_catalogue(const Corpus& corpus);
   void write_scan_references();
-  void write_font();
+  void start_font();
+  void finish_font();
 
   const BuildOptions& options_;
   Progress& progress_;
@@ -66,13 +97,20 @@ class Assembler {
   // Per text number: the stored block (Veltar.sdt) and its searchable form,
   // the full-text index's source (VeltarTO.sdt).
   std::vector<std::u16string> stored_, searchable_;
-  std::vector<std::u16string> full_sources_;         // per line
+  // Per line: its text number, -1 for a line without a text. Line i is text
+  // i of the full-text index, whose source is the line's searchable form.
+  std::vector<int32_t> text_of_line_;
   std::set<char32_t> supplementary_;
-  size_t books_total_ = 0, books_done_ = 0;
+  size_t books_total_ = 0;
   BuildFigures fig_;
   // For the author catalogue: top-level collection of each corpus line.
   std::vector<uint32_t> collection_of_line_;
   uint32_t current_collection_ = 0;
+  std::vector<BookWork> works_;
+  // The font step's process while it runs, and the pipe it prints on.
+  std::string font_list_;
+  pid_t font_pid_ = -1;
+  int font_output_fd_ = -1;
 };
 
 void Assembler::count_books(const Part& p) {
@@ -80,97 +118,205 @@ void Assembler::count_books(const Part& p) {
   for (const Part& c : p.parts) count_books(c);
 }
 
-uint32_t Assembler::add_part(const Part& p) {
+namespace {
+
+// Lines and texts of a subtree of catalogue lines, counted the way the
+// rendering numbers them (a line, then its children).
+void count_lines(const std::vector<CatLine>& lines, uint32_t& line_count, uint32_t& text_count) {
+  for (const CatLine& l : lines) {
+    ++line_count;
+    if (l.has_text) ++text_count;
+    count_lines(l.children, line_count, text_count);
+  }
+}
+
+}  // namespace
+
+// The catalogue's parts and books in their final order, with the line and
+// text numbers each book starts at; the books' lines are rendered later, in
+// parallel, into the slots numbered here.
+uint32_t Assembler::plan_part(Part& p, uint32_t& next_line, uint32_t& next_text) {
   const uint32_t index = uint32_t(cat_.parts.size());
   cat_.parts.push_back(writers::PartRecord{{}, p.name});
-  for (const Part& c : p.parts) {
+  for (Part& c : p.parts) {
     if (index == 0) current_collection_ = uint32_t(&c - p.parts.data());
-    const uint32_t ci = add_part(c);
+    const uint32_t ci = plan_part(c, next_line, next_text);
     cat_.parts[index].children.push_back({2, ci});
   }
-  for (const Book& b : p.books) {
-    const uint32_t bi = add_book(b);
+  for (Book& b : p.books) {
+    const uint32_t bi = uint32_t(cat_.books.size());
+    writers::BookRecord rec;
+    rec.name = b.name;
+    rec.heading_count = b.leading_heading ? 1 : 0;
+    rec.book_number = int32_t(bi + 1);
+    rec.entries.clear();
+    for (const VolumeEntry& e : b.entries)
+      rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
+    if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
+    cat_.books.push_back(std::move(rec));
+    BookWork work;
+    work.book = &b;
+    work.book_index = bi;
+    work.first_line = next_line;
+    work.first_text = next_text;
+    work.collection = current_collection_;
+    count_lines(b.lines, next_line, next_text);
+    works_.push_back(std::move(work));
     cat_.parts[index].children.push_back({1, bi});
   }
   return index;
 }
 
-uint32_t Assembler::add_book(const Book& b) {
-  const uint32_t index = uint32_t(cat_.books.size());
-  writers::BookRecord rec;
-  rec.name = b.name;
-  rec.heading_count = b.leading_heading ? 1 : 0;
-  rec.book_number = int32_t(index + 1);
-  rec.entries.clear();
-  for (const VolumeEntry& e : b.entries) rec.entries.push_back(writers::EntryRecord{e.name, e.note, false, false, 0, {}});
-  if (rec.entries.empty()) rec.entries.push_back(writers::EntryRecord{});
-  cat_.books.push_back(std::move(rec));
-
-  book_pages_.push_back(0);
-  book_lines_.emplace_back();
+// Renders one book: its catalogue lines, stored and searchable texts, and
+// its book text file. Touches nothing shared but its own BookWork, so the
+// books run on several threads at once.
+void Assembler::render_book(BookWork& work) const {
+  Book& b = *work.book;
   PageCursor cursor;
   writers::BookTextRecord text;
   text.file_name = b.name;
-  std::vector<writers::BlockRecord>& blocks = text.blocks;
   for (const CatLine& l : b.lines) {
-    const uint32_t li = add_line(l, index, cursor, blocks);
-    cat_.books[index].children.push_back({0, li});
+    const uint32_t li = add_line(work, l, cursor, text.blocks);
+    work.children.push_back({0, li});
   }
   if (cursor.page() > 9999) throw WriteError("book " + to_utf8(b.name) + " runs past page 9999");
   if (b.name.empty() || b.name.find_first_of(u"/\\") != std::u16string::npos)
     throw WriteError("book name \"" + to_utf8(b.name) + "\" cannot name a file");
   std::string error;
   write_or_throw(writers::write_book_text(options_.out + "/" + to_utf8(b.name) + ".sdt", text, &error), error);
-  progress_.tick(++books_done_);
-  return index;
+  // Its texts now live in the records above: the model's copy goes, so the
+  // corpus is held once rather than twice while the rest is written.
+  std::vector<CatLine>().swap(b.lines);
 }
 
-uint32_t Assembler::add_line(const CatLine& l, uint32_t book, PageCursor& cursor,
-                             std::vector<writers::BlockRecord>& blocks) {
-  const uint32_t index = uint32_t(cat_.lines.size());
+uint32_t Assembler::add_line(BookWork& work, const CatLine& l, PageCursor& cursor,
+                             std::vector<writers::BlockRecord>& blocks) const {
+  const uint32_t index = work.first_line + uint32_t(work.lines.size());
   const size_t number = index + 1;
   writers::LineRecord rec;
   rec.name = l.title;
   rec.heading = l.heading;
-  rec.book_index = int32_t(book);
+  rec.book_index = int32_t(work.book_index);
   rec.values.assign(7, {});
   rec.values[kCode] = catalogue_code(number) + l.title;
   rec.values[kTitle] = l.title;
   rec.values[kNumber] = u16(std::to_string(number));
-  full_sources_.emplace_back();
-  collection_of_line_.push_back(current_collection_);
+  work.text_of_line.push_back(-1);
   if (l.has_text) {
-    Markup m = render_text(l.text, cursor, supplementary_);
-    for (const Paragraph& p : l.text.paragraphs) fig_.variants += p.variants.size();
+    Markup m = render_text(l.text, cursor, work.supplementary);
+    for (const Paragraph& p : l.text.paragraphs) work.variants += p.variants.size();
     rec.values[kAuthor] = l.text.author_field;
     rec.values[kBlock] = u16(std::to_string(blocks.size() + 1));
     rec.values[kPage] = m.first_line;
     if (!m.printed.empty()) {
       const int last_page = std::stoi(to_utf8(m.printed.back().id.substr(0, 4)));
-      book_pages_[book] = std::max(book_pages_[book], last_page);
+      work.pages = std::max(work.pages, last_page);
     }
     if (printed_) {
-      auto& lines = book_lines_[book];
-      lines.insert(lines.end(), std::make_move_iterator(m.printed.begin()), std::make_move_iterator(m.printed.end()));
+      work.printed_lines.insert(work.printed_lines.end(), std::make_move_iterator(m.printed.begin()),
+                                std::make_move_iterator(m.printed.end()));
     }
-    rec.text_number = int32_t(stored_.size());
+    rec.text_number = int32_t(work.first_text + work.stored.size());
     blocks.push_back(writers::BlockRecord{catalogue_code(number), m.text});
-    std::u16string source = full_text_source(m.text);
-    full_sources_.back() = source;
-    searchable_.push_back(std::move(source));
-    stored_.push_back(std::move(m.text));
+    work.text_of_line.back() = rec.text_number;
+    work.searchable.push_back(full_text_source(m.text));
+    work.stored.push_back(std::move(m.text));
   }
-  cat_.lines.push_back(std::move(rec));
+  const size_t local = work.lines.size();
+  work.lines.push_back(std::move(rec));
   for (const CatLine& c : l.children) {
-    const uint32_t ci = add_line(c, book, cursor, blocks);
-    cat_.lines[index].children.push_back({0, ci});
+    const uint32_t ci = add_line(work, c, cursor, blocks);
+    work.lines[local].children.push_back({0, ci});
   }
   // A heading without a text of its own shows its first child's page.
   if (!l.has_text && !l.children.empty())
-    cat_.lines[index].values[kPage] = cat_.lines[cat_.lines[index].children[0].index].values[kPage];
+    work.lines[local].values[kPage] = work.lines[work.lines[local].children[0].index - work.first_line].values[kPage];
   return index;
 }
 
+// Every book rendered on the usable CPUs, then gathered in catalogue order,
+// so the output is the same whatever the number of threads.
+void Assembler::render_books() {
+  std::atomic<size_t> next{0}, done{0};
+  std::exception_ptr error;
+  std::mutex error_lock;
+  std::atomic<bool> failed{false};
+  auto work_loop = [&](bool report) {
+    for (size_t k; !failed && (k = next.fetch_add(1)) < works_.size();) {
+      try {
+        render_book(works_[k]);
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(error_lock);
+        if (!error) error = std::current_exception();
+        failed = true;
+      }
+      const size_t finished = done.fetch_add(1) + 1;
+      if (report) progress_.tick(finished);
+    }
+  };
+  const size_t threads = std::min(worker_count(), std::max<size_t>(works_.size(), 1));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work_loop, false);
+  work_loop(true);
+  for (std::thread& t : helpers) t.join();
+  if (error) std::rethrow_exception(error);
+
+  book_pages_.assign(cat_.books.size(), 0);
+  book_lines_.assign(cat_.books.size(), {});
+  for (BookWork& work : works_) {
+    cat_.books[work.book_index].children = std::move(work.children);
+    book_pages_[work.book_index] = work.pages;
+    if (printed_) book_lines_[work.book_index] = std::move(work.printed_lines);
+    for (writers::LineRecord& l : work.lines) cat_.lines.push_back(std::move(l));
+    for (int32_t t : work.text_of_line) text_of_line_.push_back(t);
+    collection_of_line_.insert(collection_of_line_.end(), work.text_of_line.size(), work.collection);
+    for (std::u16string& t : work.stored) stored_.push_back(std::move(t));
+    for (std::u16string& t : work.searchable) searchable_.push_back(std::move(t));
+    supplementary_.insert(work.supplementary.begin(), work.supplementary.end());
+    fig_.variants += work.variants;
+    work = BookWork{};
+  }
+  std::vector<BookWork>().swap(works_);
+  // The threads freed the model's texts into arenas of their own, which the
+  // writes that follow (on this thread and the index's) would not reuse.
+  malloc_trim(0);
+}
+
+void Assembler::write_catalogues_and_stores() {
+  // The stored texts first: they are then released while the full-text
+  // index, built beside this, is still growing.
+  write_store(options_.out + "/Veltar.sdt", stored_);
+  std::vector<std::u16string>().swap(stored_);
+  malloc_trim(0);
+  {
+    std::vector<std::u16string> fields;
+    for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
+    cat_.authors = author_table_records(fields);
+  }
+  std::string error;
+  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
+  {
+    std::vector<std::u16string> titles;
+    for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
+    write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
+  }
+  write_store(options_.out + "/VeltarTO.sdt", searchable_);
+  for (const std::u16string& s : searchable_) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == u'\\') {
+        const size_t e = s.find(u'\\', i + 1);
+        if (e == std::u16string::npos) break;
+        i = e;
+      } else if (!(s[i] >= 0xDC00 && s[i] < 0xE000)) {
+        ++fig_.characters;
+      }
+    }
+  }
+}
+
+// Last of the catalogue writes: it takes the titles and author fields out of
+// the corpus catalogue's records, which nothing needs any more, and frees
+// the rest of them before its own tables are built.
 void Assembler::write_author_catalogue(const Corpus& corpus) {
   writers::CatalogueRecord a;
   a.title = a.name = u"著者目錄";
@@ -183,7 +329,7 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   std::vector<int32_t> book_of_collection(corpus.root.parts.size(), -1);
   std::vector<std::u16string> fields, author_sources;
   for (size_t i = 0; i < cat_.lines.size(); ++i) {
-    const writers::LineRecord& l = cat_.lines[i];
+    writers::LineRecord& l = cat_.lines[i];
     if (l.values[kAuthor].empty()) continue;
     const uint32_t coll = collection_of_line_[i];
     if (book_of_collection[coll] < 0) {
@@ -195,17 +341,23 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);
-    writers::LineRecord r;
-    r.name = l.values[kTitle];
-    r.values = {l.values[kTitle], l.values[kAuthor], u16(std::to_string(i))};
-    r.book_index = int32_t(bi);
-    a.books[bi].children.push_back({0, uint32_t(a.lines.size())});
-    a.lines.push_back(std::move(r));
-    fields.push_back(l.values[kAuthor]);
     std::vector<std::u16string> names;
     for (AuthorPair& p : authors_of(l.values[kAuthor])) names.push_back(std::move(p.author));
     author_sources.push_back(author_source(names));
+    fields.push_back(l.values[kAuthor]);
+    writers::LineRecord r;
+    r.name = l.values[kTitle];
+    r.values.reserve(3);
+    r.values.push_back(std::move(l.values[kTitle]));
+    r.values.push_back(std::move(l.values[kAuthor]));
+    r.values.push_back(u16(std::to_string(i)));
+    r.book_index = int32_t(bi);
+    a.books[bi].children.push_back({0, uint32_t(a.lines.size())});
+    a.lines.push_back(std::move(r));
+    std::vector<std::u16string>().swap(l.values);
   }
+  std::vector<writers::LineRecord>().swap(cat_.lines);
+  malloc_trim(0);
   a.authors = author_table_records(fields);
   fig_.author_lines = a.lines.size();
   std::string error;
@@ -237,49 +389,82 @@ void Assembler::write_scan_references() {
   }
 }
 
-void Assembler::write_font() {
-  const std::string list = options_.out + "/font/.codepoints";
+// The font step only needs the supplementary characters, known once the
+// books are rendered, and is the longest single step (a Python process): it
+// runs beside the catalogue and index writes and is waited for at the end.
+void Assembler::start_font() {
+  font_list_ = options_.out + "/font/.codepoints";
   {
-    std::ofstream f(list);
+    std::ofstream f(font_list_);
     for (char32_t c : supplementary_) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "%X\n", unsigned(c));
       f << buf;
     }
-    if (!f) throw WriteError("cannot write " + list);
+    if (!f) throw WriteError("cannot write " + font_list_);
   }
   const std::string out = options_.out + "/font/VTBZ.ttf";
+  std::vector<std::string> args = {"/usr/bin/python3", options_.font_script, font_list_, out};
+  for (const auto& s : options_.font_sources) args.push_back(s);
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = {"SOURCE_DATE_EPOCH=1700000000"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) env_strings.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  // posix_spawn, not fork: the builder runs threads and holds a gigabyte by
+  // then, and a forked copy of it would briefly count that gigabyte again.
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     close(fds[0]);
     close(fds[1]);
-    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
-    std::vector<std::string> args = {"/usr/bin/python3", options_.font_script, list, out};
-    for (const auto& s : options_.font_sources) args.push_back(s);
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    throw std::runtime_error("the font step could not start: " + std::string(std::strerror(spawned)));
   }
   close(fds[1]);
+  font_pid_ = pid;
+  font_output_fd_ = fds[0];
+}
+
+void Assembler::finish_font() {
   std::string output;
   char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) output.append(buf, size_t(n));
-  close(fds[0]);
+  for (ssize_t n; (n = read(font_output_fd_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) output.append(buf, size_t(n));
+  close(font_output_fd_);
+  font_output_fd_ = -1;
   int status = 0;
-  waitpid(pid, &status, 0);
-  fs::remove(list);
+  while (waitpid(font_pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  font_pid_ = -1;
+  fs::remove(font_list_);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("the font step failed (" + options_.font_script + ")");
   fig_.glyphs_in_font = size_t(std::strtoul(output.c_str(), nullptr, 10));
 }
 
-BuildFigures Assembler::run(const Corpus& corpus) {
+Assembler::~Assembler() {
+  // A build cut short by an error does not leave the font step running.
+  if (font_pid_ > 0) {
+    kill(font_pid_, SIGTERM);
+    int status = 0;
+    while (waitpid(font_pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (font_output_fd_ >= 0) close(font_output_fd_);
+}
+
+BuildFigures Assembler::run(Corpus& corpus) {
   fs::create_directories(options_.out + "/index");
   fs::create_directories(options_.out + "/base");
   fs::create_directories(options_.out + "/font");
@@ -296,51 +481,56 @@ BuildFigures Assembler::run(const Corpus& corpus) {
   cat_.number_column = kBlock;
   cat_.page_column = kPage;
   cat_.scan_column = kScan;
-  add_part(corpus.root);
+  uint32_t line_count = 0, text_count = 0;
+  plan_part(corpus.root, line_count, text_count);
+  cat_.lines.reserve(line_count);
+  text_of_line_.reserve(line_count);
+  collection_of_line_.reserve(line_count);
+  stored_.reserve(text_count);
+  searchable_.reserve(text_count);
+  render_books();
   write_scan_references();
   fig_.parts = cat_.parts.size();
   fig_.books = cat_.books.size();
   fig_.lines = cat_.lines.size();
   fig_.texts = stored_.size();
   progress_.finish(std::to_string(fig_.books) + " book files, " + std::to_string(fig_.texts) + " texts");
+  fig_.supplementary = supplementary_.size();
+  start_font();
 
   progress_.stage("catalogue", 0);
-  {
-    std::vector<std::u16string> fields;
-    for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
-    cat_.authors = author_table_records(fields);
-  }
-  std::string error;
-  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
-  write_store(options_.out + "/Veltar.sdt", stored_);
-  write_store(options_.out + "/VeltarTO.sdt", searchable_);
-  write_author_catalogue(corpus);
-  progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) + " author lines");
-
-  progress_.stage("indexes", 0);
-  for (const std::u16string& s : full_sources_) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == u'\\') {
-        const size_t e = s.find(u'\\', i + 1);
-        if (e == std::u16string::npos) break;
-        i = e;
-      } else if (!(s[i] >= 0xDC00 && s[i] < 0xE000)) {
-        ++fig_.characters;
-      }
+  // The full-text index is the largest single write and reads only the
+  // searchable texts: it is built on a thread of its own while the
+  // catalogues, the stores and the two small indexes are written here.
+  std::exception_ptr index_error;
+  std::thread full_text_index([&] {
+    try {
+      write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", text_of_line_.size(),
+                  [&](size_t line) -> std::u16string_view {
+                    const int32_t text = text_of_line_[line];
+                    return text < 0 ? std::u16string_view() : std::u16string_view(searchable_[size_t(text)]);
+                  });
+      write_pair_file_or_throw(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx");
+    } catch (...) {
+      index_error = std::current_exception();
     }
+  });
+  try {
+    write_catalogues_and_stores();
+  } catch (...) {
+    full_text_index.join();
+    throw;
   }
-  write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", full_sources_);
-  write_pair_file_or_throw(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx");
-  {
-    std::vector<std::u16string> titles;
-    for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
-    write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
-  }
-  progress_.finish(std::to_string(fig_.characters) + " characters indexed");
+  full_text_index.join();
+  if (index_error) std::rethrow_exception(index_error);
+  // After the index, whose lists are then freed: the two are the largest
+  // tables the builder makes, and the peak stays lower when they do not meet.
+  write_author_catalogue(corpus);
+  progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) +
+                   " author lines, " + std::to_string(fig_.characters) + " characters indexed");
 
   progress_.stage("font", 0);
-  fig_.supplementary = supplementary_.size();
-  write_font();
+  finish_font();
   progress_.finish(std::to_string(fig_.glyphs_in_font) + " of " + std::to_string(fig_.supplementary) +
                    " supplementary characters");
   return fig_;
@@ -348,7 +538,7 @@ BuildFigures Assembler::run(const Corpus& corpus) {
 
 }  // namespace
 
-BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress,
+BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress,
                                PrintedBooks* printed) {
   Assembler a(options, progress, printed);
   return a.run(corpus);

@@ -32,9 +32,10 @@ struct PrintedBooks {
 };
 
 // Throws WriteError (data_writer.h) when a file cannot be written and
-// std::runtime_error when the font step fails.
+// std::runtime_error when the font step fails. The corpus is taken by value
+// so that each book's texts can be released once they are written.
 // With `printed`, the books' printed lines are kept there for the scans.
-BuildFigures build_data_folder(const Corpus& corpus, const BuildOptions& options, Progress& progress,
+BuildFigures build_data_folder(Corpus corpus, const BuildOptions& options, Progress& progress,
                                PrintedBooks* printed = nullptr);
 
 }  // namespace corvel::mkdata

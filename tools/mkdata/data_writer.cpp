@@ -14,10 +14,20 @@ void write_or_throw(bool ok, const std::string& error) {
 
 void write_index(const std::string& word_path, const std::string& posting_path,
                  const std::vector<std::u16string>& sources) {
+  write_index(word_path, posting_path, sources.size(), [&](size_t id) { return std::u16string_view(sources[id]); });
+}
+
+void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
+                 const std::function<std::u16string_view(size_t)>& source_of) {
   IndexWriter w;
-  for (size_t id = 0; id < sources.size(); ++id)
-    if (!sources[id].empty() && !w.add_text(static_cast<uint32_t>(id), sources[id]))
+  // A second pass over the sources costs less than the lists' spare room.
+  for (size_t id = 0; id < count; ++id) w.count_text(source_of(id));
+  w.reserve_counted();
+  for (size_t id = 0; id < count; ++id) {
+    const std::u16string_view source = source_of(id);
+    if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
       throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
+  }
   if (!w.write(word_path, posting_path)) throw WriteError("cannot write " + word_path);
 }
 
@@ -33,15 +43,26 @@ std::vector<AuthorPair> authors_of(const std::u16string& field) {
 std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields) {
   // The table builder works on catalogue lines: give it lines that carry
   // just the author field.
-  std::vector<std::unique_ptr<TLine>> owned;
+  // just the author field. The lines read their fields, each ended by a 0
+  // unit as a catalogue stores them, from one buffer, and live in one block:
+  // a corpus has hundreds of thousands.
+  std::u16string stored;
+  std::vector<size_t> starts;
+  starts.reserve(fields.size() + 1);
+  for (const std::u16string& f : fields) {
+    starts.push_back(stored.size());
+    stored.append(std::u16string_view(f).substr(0, f.find(u'\0')));
+    stored += u'\0';
+  }
+  starts.push_back(stored.size());
+  auto owned = std::make_unique<TLine[]>(fields.size());
   std::vector<TLine*> lines;
-  owned.reserve(fields.size());
+  lines.reserve(fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
-    auto l = std::make_unique<TLine>();
-    l->set_index(static_cast<int>(i));
-    l->append_value(fields[i]);
-    lines.push_back(l.get());
-    owned.push_back(std::move(l));
+    TLine& l = owned[i];
+    l.set_index(static_cast<int>(i));
+    l.set_stored_values(std::u16string_view(stored).substr(starts[i], starts[i + 1] - starts[i]), 1);
+    lines.push_back(&l);
   }
   AuthorTable table;
   AuthorAliasMap aliases;

@@ -2,7 +2,9 @@
 // The calls through which the builder writes its files: catalogues, book
 // text files and text stores through the writer library (writers/writers.h),
 // index pairs through the index writer (index_writer.h).
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ void write_index(const std::string& word_path, const std::string& posting_path,
 // The pair file beside the index (pair_index.h): phrases then read pair
 // lists instead of every unit's list.
 void write_pair_file_or_throw(const std::string& word_path, const std::string& posting_path);
+// The same, with the source of text id i given by source_of(i) for i below
+// count; the view need only live until the next call.
+void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
+                 const std::function<std::u16string_view(size_t)>& source_of);
 
 // The author table of a catalogue whose author field of line i is fields[i]
 // ("MUL_YEARS", default author mode), in its stored form.

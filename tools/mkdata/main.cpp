@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
                             "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
     PrintedBooks printed;
-    const BuildFigures fig = build_data_folder(corpus, options, progress, scans.empty() ? nullptr : &printed);
+    const BuildFigures fig = build_data_folder(std::move(corpus), options, progress, scans.empty() ? nullptr : &printed);
     SampleScans scan_plan;
     if (!scans.empty()) {
       fs::remove_all(scans_staging);

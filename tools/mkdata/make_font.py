@@ -9,11 +9,51 @@ is tried in turn for each character. Prints the number of glyphs kept and
 lists the characters no source font has on stderr (they are not fatal: the
 reading pane falls back to its other fonts). SOURCE_DATE_EPOCH keeps the
 font's timestamps fixed so the output is byte-identical from run to run.
+
+Opening a whole Hanazono font takes fontforge 2.6 GB and three seconds, so
+each source is first cut down (with fontTools, when it is installed) to the
+wanted characters; fontforge then copies from that small font, and the
+outlines, metrics and names it copies, hence the output's bytes, are the
+same as from the whole font.
 """
 import os
 import sys
+import tempfile
 
 import fontforge
+
+try:
+    import logging
+    from fontTools import subset as ft_subset
+    from fontTools.ttLib import TTFont
+except ImportError:  # the whole source font is opened instead
+    ft_subset = None
+else:
+    # It names every table it passes through unchanged (BASE, FFTM).
+    logging.getLogger("fontTools").setLevel(logging.ERROR)
+
+
+def cut_down(path, wanted, folder):
+    """A copy of the font at `path` holding only the characters of `wanted`
+    it has (with every table kept), or `path` itself without fontTools."""
+    if ft_subset is None:
+        return path
+    options = ft_subset.Options()
+    options.notdef_outline = True
+    options.glyph_names = True
+    options.hinting = True
+    options.layout_features = []
+    options.name_IDs = ["*"]
+    options.drop_tables = []
+    options.ignore_missing_unicodes = True
+    font = TTFont(path, lazy=True)
+    subsetter = ft_subset.Subsetter(options)
+    subsetter.populate(unicodes=wanted)
+    subsetter.subset(font)
+    out = os.path.join(folder, "%d.ttf" % len(os.listdir(folder)))
+    font.save(out)
+    font.close()
+    return out
 
 FAMILY = "Veltar補字"
 
@@ -33,10 +73,11 @@ def main():
 
     font = None
     remaining = set(wanted)
+    scratch = tempfile.TemporaryDirectory()
     for path in sources:
         if not remaining and font is not None:
             break
-        src = fontforge.open(path)
+        src = fontforge.open(cut_down(path, sorted(remaining), scratch.name))
         have = [cp for cp in sorted(remaining) if cp in src]
         if font is None:
             font = fontforge.font()
@@ -52,6 +93,7 @@ def main():
             font[cp].glyphname = "u%04X" % cp
         remaining -= set(have)
         src.close()
+    scratch.cleanup()
 
     font.fontname = "VeltarBuzi"
     font.familyname = FAMILY

@@ -1,3 +1,7 @@
+#include <cerrno>
+#include <cstring>
+
+#include "text/file_bytes.h"
 #include "writers/writers.h"
 
 namespace corvel::writers {
@@ -41,8 +45,40 @@ Bytes encode_text_store(const std::vector<std::u16string>& texts) {
   return w.take();
 }
 
+// Streamed in pieces rather than encoded whole: a corpus's store runs to a
+// hundred megabytes, and the encoded copy doubled the builder's memory for it.
 bool write_text_store(const std::string& path, const std::vector<std::u16string>& texts, std::string* error) {
-  return write_file_atomically(path, encode_text_store(texts), error);
+  AtomicFileWriter file(path);
+  std::vector<uint8_t> piece;
+  piece.reserve(1 << 20);
+  auto put_u32 = [&](uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) piece.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  auto flush = [&](size_t above) {
+    if (piece.size() <= above) return;
+    file.write(piece);
+    piece.clear();
+  };
+  put_u32(static_cast<uint32_t>(texts.size()));
+  uint64_t at = 4 + 4 * static_cast<uint64_t>(texts.size()) + 4;
+  for (const auto& t : texts) {
+    put_u32(static_cast<uint32_t>(at));
+    at += 2 * t.size();
+    flush(1 << 19);
+  }
+  put_u32(static_cast<uint32_t>(at));
+  for (const auto& t : texts) {
+    for (char16_t c : t) {
+      piece.push_back(static_cast<uint8_t>(c));
+      piece.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    flush(1 << 19);
+  }
+  flush(0);
+  errno = 0;
+  if (file.commit()) return true;
+  if (error) *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+  return false;
 }
 
 }  // namespace corvel::writers
