@@ -17,7 +17,10 @@
 #include "index_build.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
+#include "scans/catalogue_editions.h"
+#include "scans/edition_settings.h"
 #include "shell/settings/settings_archive.h"
+#include "text/archive.h"
 #include "text/markup_formatter.h"
 #include "text/utf16.h"
 
@@ -108,6 +111,52 @@ void add_catalogue(const std::string& path, Seeds& seeds) {
   }
 }
 
+// The scanned-edition settings as the program writes them: at close of the
+// demo catalogue (default editions), as the data-folder builder writes them
+// for its sample scans (folders, missing volumes, a collection folder with
+// its book list), and in each older version the reader accepts.
+void add_edition_settings(const fs::path& demo, Seeds& seeds) {
+  corvel::DDir catalogue;
+  if (catalogue.open((demo / "Veltar.sdc").string())) {
+    corvel::CatalogueEditions editions(catalogue);
+    editions.ensure_default_editions();
+    if (editions.save_settings()) seeds.add("edition_settings", read_all(demo / "base" / "Veltar.sds"));
+  }
+  corvel::EditionSettings sample;
+  sample.editions = corvel::default_editions();
+  sample.editions[0].folder = u"/home/reader/scans/中華";
+  sample.editions[0].missing[3] = true;
+  sample.editions[2].folder = u"/home/reader/scans/磧砂";
+  sample.editions[2].start_pages[1] = 17;
+  sample.collection_folder = sample.editions[2].folder;
+  sample.book_files = {u"", u"甲.pdf", u""};
+  sample.kept_values = {7, -1, 300};
+  seeds.add("edition_settings", corvel::encode_edition_settings(sample));
+  for (int32_t version : {10000, 10001, 10002}) {
+    corvel::ArchiveWriter w;
+    w.write_i32(version);
+    w.write_string(u"/scans");
+    if (version > 10001) {
+      w.write_i32(1);
+      w.write_string(u"甲.pdf");
+    }
+    w.write_i32(1);
+    w.write_i32(5);
+    if (version == 10000) w.write_string(u"old");
+    w.write_i32(1);
+    w.write_string(u"中華");
+    w.write_string(u"/scans");
+    w.write_i32(2);
+    w.write_i32(2);
+    w.write_bool(false);
+    w.write_bool(true);
+    w.write_i32(2);
+    w.write_i32(1);
+    w.write_i32(29);
+    seeds.add("edition_settings", w.bytes());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,10 +183,15 @@ int main(int argc, char** argv) {
     add_catalogue((demo / name).string(), seeds);
   }
   add_books_and_stores(demo, seeds, 100);
+  add_edition_settings(demo, seeds);
   for (const auto& entry : fs::directory_iterator(demo / "base")) {
     if (entry.path().extension() == ".ide") seeds.add("author_cache", read_all(entry.path()));
   }
-  if (argc > 2 && fs::is_directory(argv[2])) add_books_and_stores(argv[2], seeds, 40);
+  if (argc > 2 && fs::is_directory(argv[2])) {
+    add_books_and_stores(argv[2], seeds, 40);
+    const fs::path sample_settings = fs::path(argv[2]) / "base" / "Veltar.sds";
+    if (fs::is_regular_file(sample_settings)) seeds.add("edition_settings", read_all(sample_settings));
+  }
 
   // Text files in each encoding the text-mode reader knows, and one it refuses.
   const std::u16string lines = u"T01\t長阿含經\r\nT02\t中阿含經\n\rT03\t雜阿含\n";
