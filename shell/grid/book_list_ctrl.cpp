@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -143,13 +144,29 @@ void CBookListCtrl::on_clicked(const QModelIndex& index) {
   if (!index.isValid()) return;
   const std::pair<int, int> cell{index.row(), index.column()};
   if (cell == last_clicked_) open_volume_list(index);
-  const int n = line_of_serial(model_->cells(index.row()).value(0).toStdU16String()) + 1;
-  if (n != current_row_line_ + 1 && n > 0) {
-    current_row_line_ = n - 1;
-    emit rowActivated(model_->kind(), model_->directory(), n - 1);
-    setFocus(Qt::MouseFocusReason);
-  }
+  if (activate_row(index.row())) setFocus(Qt::MouseFocusReason);
   last_clicked_ = cell;
+}
+
+bool CBookListCtrl::activate_row(int row) {
+  const int n = line_of_serial(model_->cells(row).value(0).toStdU16String()) + 1;
+  if (n == current_row_line_ + 1 || n <= 0) return false;
+  current_row_line_ = n - 1;
+  emit rowActivated(model_->kind(), model_->directory(), n - 1);
+  return true;
+}
+
+void CBookListCtrl::keyPressEvent(QKeyEvent* event) {
+  // The arrow keys only move the current row, so that a long result list
+  // can be skimmed without opening every text on the way; Enter opens the
+  // row, as a click does.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+      currentIndex().isValid()) {
+    activate_row(currentIndex().row());
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void CBookListCtrl::open_volume_list(const QModelIndex& index) {
@@ -191,10 +208,18 @@ void CBookListCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CBookListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+  QPoint at = event->globalPos();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    // The Menu key names the current row, wherever the mouse pointer is;
+    // the menu opens over that row.
+    const QModelIndex current = currentIndex();
+    right_clicked_ = current.isValid() ? model_->line_at(current.row()) : nullptr;
+    if (current.isValid()) at = viewport()->mapToGlobal(visualRect(current).center());
+  }
   if (edition_entries_.empty()) return;
   QMenu menu(this);
   for (const auto& [command, caption] : edition_entries_) menu.addAction(caption)->setData(command);
-  QAction* chosen = menu.exec(event->globalPos());
+  QAction* chosen = menu.exec(at);
   if (chosen && right_clicked_) emit editionRequested(chosen->data().toInt() - 45011, right_clicked_);
 }
 

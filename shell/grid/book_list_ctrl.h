@@ -4,9 +4,10 @@
 // when drawn. TViewGridList is the grid the main frame places on each page
 // of the list bar.
 //
-// A row click asks for the line through rowActivated (once: clicking the
-// row that is already current does nothing); the window turns it into its
-// Select line. The grid never owns its lines.
+// A row click, or Enter on the current row, asks for the line through
+// rowActivated (once: the row that is already current does nothing); the
+// window turns it into its Select line. The Menu key opens the editions
+// menu for the current row, as a right click does for the clicked one. The grid never owns its lines.
 #include <QTableView>
 #include <string>
 #include <utility>
@@ -81,11 +82,14 @@ class CBookListCtrl : public QTableView {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void after_fill(const std::vector<int>& widths);
   void on_clicked(const QModelIndex& index);
+  // Asks for the line of `row` unless it is the current one; true when asked.
+  bool activate_row(int row);
   void open_volume_list(const QModelIndex& index);
   void scroll_to_current_line();
   int natural_width(int column) const;

@@ -214,14 +214,20 @@ void CSddTreeCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CSddTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
-  if (event->reason() != QContextMenuEvent::Mouse) right_clicked_ = currentIndex();
+  QPoint at = event->globalPos();
+  if (event->reason() != QContextMenuEvent::Mouse) {
+    // The Menu key: the current item, with the menu over it rather than
+    // wherever the mouse pointer is.
+    right_clicked_ = currentIndex();
+    if (right_clicked_.isValid()) at = viewport()->mapToGlobal(visualRect(right_clicked_).center());
+  }
   if (edition_entries_.empty()) return;
   QMenu menu(this);
   for (const auto& [command, caption] : edition_entries_) {
     QAction* a = menu.addAction(caption);
     a->setData(command);
   }
-  QAction* chosen = menu.exec(event->globalPos());
+  QAction* chosen = menu.exec(at);
   if (!chosen || !right_clicked_.isValid() || is_placeholder(right_clicked_)) return;
   const uint32_t data = item_data(right_clicked_);
   emit editionRequested(chosen->data().toInt() - 45011, tree_item_kind(data), tree_item_index(data));

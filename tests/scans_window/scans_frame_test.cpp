@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -83,6 +85,17 @@ void right_click(QWidget* widget, QPoint position) {
   QWindow* window = widget->window()->windowHandle();
   const QPoint at = widget->mapTo(widget->window(), position);
   QTest::mouseClick(window, Qt::RightButton, {}, at);
+}
+
+// The Menu key as the X11 platform delivers it: a key press to the focused
+// widget, then a keyboard context-menu event at the mouse pointer, wherever
+// that is.
+void menu_key() {
+  QWidget* focus = QApplication::focusWidget();
+  QVERIFY(focus);
+  QTest::keyClick(focus, Qt::Key_Menu);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, focus->mapFromGlobal(QCursor::pos()), QCursor::pos());
+  QApplication::sendEvent(focus, &event);
 }
 
 std::u16string u(const QString& s) { return s.toStdU16String(); }
@@ -298,6 +311,31 @@ class ScansFrameTest : public QObject {
     right_click(grid->viewport(), grid->visualRect(cell).center());
     QTRY_COMPARE(pane().FilePath(), scans("中華") + "/卷1.pdf");
     QCOMPARE(fixtures::read_page_mark(pane().PageImage()), 9 + 3 - 1);
+  }
+
+  void gridMenuKeyOpensTheCurrentRowsPage() {
+    write_settings(true);
+    start();
+    TViewGridList* grid = frame().Browse().title_author_grid();
+    frame().ListTab()->ActivatePage(0);
+    QTRY_VERIFY(grid->isVisible());
+    QCOMPARE(grid->row_count(), 2);
+    // A right click on row 0 first, then the keyboard moves to row 1
+    // (corpus line 4, page 9 of volume 1): the menu is for row 1.
+    pick_menu_entry(0);
+    right_click(grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center());
+    QTRY_VERIFY(!pane().FilePath().isEmpty());
+    QVERIFY(pane().FilePath() != scans("中華") + "/卷1.pdf" || fixtures::read_page_mark(pane().PageImage()) != 9 + 3 - 1);
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    pick_menu_entry(0);
+    menu_key();
+    QTRY_COMPARE(fixtures::read_page_mark(pane().PageImage()), 9 + 3 - 1);
+    QCOMPARE(pane().FilePath(), scans("中華") + "/卷1.pdf");
   }
 
   void missingVolumeOpensNothing() {

@@ -373,6 +373,25 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(qs(frame().Navigation().hits().term), qs(normalise_query(term.toStdU16String())));
   }
 
+  void gridKeyboard_arrowsMoveAndEnterOpensTheRowAsAClickDoes() {
+    frame().ListTab()->ActivatePage(0);
+    QTRY_VERIFY(title_author()->isVisible());
+    QVERIFY(title_author()->row_count() > 3);
+    click_row(title_author(), 2);
+    const int clicked = frame().Navigation().target_line();
+    click_row(title_author(), 0);
+    const int first = frame().Navigation().target_line();
+    QVERIFY(first != clicked);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(title_author()));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QCOMPARE(title_author()->currentIndex().row(), 2);
+    QCOMPARE(frame().Navigation().target_line(), first);  // moving opens nothing
+    key(Qt::Key_Return);
+    QCOMPARE(frame().Navigation().target_line(), clicked);
+    verify_tree_follows();
+  }
+
   void authorClick_filtersTheTitleAuthorGrid() {
     CDlgAuthorSel* browser = browse().author_browser();
     frame().CatalogueTab()->ActivatePage(1);
