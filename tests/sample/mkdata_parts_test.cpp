@@ -180,6 +180,15 @@ TEST(Attribution, TagsEveryPersonAndDropsWhatIsNoName) {
 
 TEST(CleanSourceText, DisarmsMarkupAndIndexDelimiters) {
   EXPECT_EQ(clean_source_text(u"  a¤b§c\\d\n "), u"a\uFFE4b\uFF06c\uFF3Cd");
+  // Brackets of the source are not compositions, even across a line break.
+  EXPECT_EQ(clean_source_text(u"Vary=[Accept-Encoding]"), u"Vary=\uFF3BAccept-Encoding\uFF3D");
+  Text t;
+  t.title = u"題";
+  t.paragraphs.push_back(Paragraph{clean_source_text(repeat(u'字', kCharsPerLine - 3) + u"[Accept-Encoding]"), {}});
+  PageCursor cursor;
+  std::set<char32_t> sup;
+  EXPECT_EQ(corvel::full_text_source(render_text(t, cursor, sup).text),
+            u"\\0001a01\\题\\0001a02\\" + repeat(u'字', kCharsPerLine - 3) + u"\\0001a03\\");
 }
 
 }  // namespace

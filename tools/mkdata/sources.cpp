@@ -76,10 +76,16 @@ std::u16string chinese_number(int n) {
 
 std::u16string clean_source_text(std::u16string s) {
   for (char16_t& c : s) {
-    // The stored markup and the index use these three as delimiters.
+    // The stored markup and the index use these as delimiters.
     if (c == kMarkerOpen) c = u'\uFFE4';
     else if (c == kMarkerClose) c = u'\uFF06';
     else if (c == u'\\') c = u'\uFF3C';
+    // A bracketed group is how the stored text writes a composed character;
+    // the source's own brackets (the corpus holds none that compose one)
+    // become full-width, so that no group, and no line break inside one,
+    // is read as a character.
+    else if (c == u'[') c = u'\uFF3B';
+    else if (c == u']') c = u'\uFF3D';
     else if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
   }
   // Leading and trailing blanks carry nothing in a printed line.
