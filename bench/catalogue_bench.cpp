@@ -113,9 +113,16 @@ long resident_kib() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "corvel-bench").string();
-  std::filesystem::create_directories(folder);
-  const std::string path = folder + "/Veltar.sdc";
+  // The synthetic catalogue goes into a folder of its own under the one
+  // given, so that a data folder given by mistake keeps its catalogue.
+  const std::string parent = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
+  std::filesystem::create_directories(parent);
+  std::string scratch = parent + "/corvel-catalogue-bench-XXXXXX";
+  if (!mkdtemp(scratch.data())) {
+    std::fprintf(stderr, "catalogue_bench: cannot make a scratch folder in %s\n", parent.c_str());
+    return 1;
+  }
+  const std::string path = scratch + "/Veltar.sdc";
 
   pid_t child = fork();
   if (child == 0) {
@@ -161,6 +168,6 @@ int main(int argc, char** argv) {
   // share one buffer), against the line's stored size.
   std::printf("per line: %.0f bytes on disk, %.0f bytes resident (TLine %zu)\n", file_mib * (1 << 20) / kLines,
               loaded_mib * (1 << 20) / kLines, sizeof(TLine));
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(scratch);
   return 0;
 }
