@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +54,32 @@ long resident_kib() {
   return value;
 }
 
+// Notes when the reading pane is first painted with a text in it: what the
+// reader sees, while start-up may still be reading the author catalogue.
+class FirstTextPaint : public QObject {
+ public:
+  FirstTextPaint(CCorvelApp& app, std::chrono::steady_clock::time_point start) : app_(app), start_(start) {}
+  double ms() const { return ms_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (ms_ < 0 && event->type() == QEvent::Paint && app_.frame()) {
+      QWidget* pane = app_.frame()->ReadingControl().widget();
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (pane && widget && (widget == pane || pane->isAncestorOf(widget)) &&
+          !app_.frame()->ReadingControl().PlainText().isEmpty()) {
+        ms_ = ms_since(start_);
+      }
+    }
+    return false;
+  }
+
+ private:
+  CCorvelApp& app_;
+  std::chrono::steady_clock::time_point start_;
+  double ms_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,12 +110,16 @@ int main(int argc, char** argv) {
   const double before_frame = ms_since(start);
 
   CCorvelApp app(folder);
+  FirstTextPaint first_paint(app, start);
+  qt.installEventFilter(&first_paint);
   app.InitInstance();
   QApplication::processEvents();
+  qt.removeEventFilter(&first_paint);
   CMainFrame& frame = *app.frame();
   const bool shown = !frame.ReadingControl().PlainText().isEmpty();
-  std::printf("start to first text: %.1f ms (of which %.1f ms before the frame)%s\n", ms_since(start), before_frame,
-              shown ? "" : "  [no text shown]");
+  std::printf("start to first text painted: %.1f ms (of which %.1f ms before the frame)%s\n", first_paint.ms(),
+              before_frame, shown ? "" : "  [no text shown]");
+  std::printf("start to the whole window (title-author grid, author tables): %.1f ms\n", ms_since(start));
   std::printf("resident after start-up: %.1f MiB\n", resident_kib() / 1024.0);
   const TViewGridList* authors = frame.Browse().title_author_grid();
   std::printf("title-author grid: %d rows, %d written\n", authors->row_count(), authors->list_model()->formatted_rows());

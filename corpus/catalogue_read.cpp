@@ -230,8 +230,12 @@ class CatalogueFileReader {
       if (!read_element(l) || !read_count(kUnit, values)) return false;
       const uint64_t values_begin = r_.position();
       for (uint32_t k = 0; k < values; ++k) {
+        if (mapped) {
+          if (!r_.skip_string()) return false;
+          continue;
+        }
         if (!r_.read_string(value_)) return false;
-        if (!mapped) l.append_value(value_);
+        l.append_value(value_);
       }
       if (mapped) {
         // The values stand in the file as the line keeps them (each ended by

@@ -394,6 +394,10 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   OpenFirstText();
   SetPane(1, qs(catalogue_pane_text(catalogue->line_count())));
   SetPane(0, IdleText());
+  // The first text is painted before the author catalogue is read (a
+  // third of the start-up on the whole corpus): the reader sees the page
+  // while the title-author grid fills. Input waits until the window is whole.
+  if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   // The author searches, the title-author grid and the author browser take
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);

@@ -151,6 +151,23 @@ bool BufferedFileReader::read_string(std::u16string& out) {
   }
 }
 
+bool BufferedFileReader::skip_string() {
+  for (;;) {
+    if (window_.empty()) return false;
+    const char16_t* begin = window_.data() + cursor_;
+    const char16_t* end = window_.data() + window_length_;
+    const char16_t* zero = std::find(begin, end, u'\0');
+    if (zero != end) {
+      cursor_ = static_cast<size_t>(zero - window_.data()) + 1;
+      return true;
+    }
+    if (!fill_window_at(window_start_ + window_length_)) {
+      release_window();
+      return false;
+    }
+  }
+}
+
 bool BufferedFileReader::seek(uint64_t byte_offset) {
   if (!file_ || !binary_) return false;
   uint64_t target = byte_offset / 2;

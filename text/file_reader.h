@@ -43,6 +43,8 @@ class BufferedFileReader {
   bool read_u64(uint64_t& out);
   bool read_bool(bool& out);
   bool read_string(std::u16string& out);
+  // Moves past a string as read_string reads it, keeping none of it.
+  bool skip_string();
   // False when the offset lies at or past the end of the file.
   bool seek(uint64_t byte_offset);
   // Reads straight from the file, bypassing the window. A range that runs
