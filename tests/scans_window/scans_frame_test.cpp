@@ -221,6 +221,9 @@ class ScansFrameTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
     app_->frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
+    // What start-up left to the event loop (the data problems box among
+    // it) runs before the first key, as it does for a user.
+    QCoreApplication::processEvents();
     frame().ReaderConfiguration().pdf_embedded = true;
     frame().ReaderConfiguration().djvu_embedded = true;
   }

@@ -171,6 +171,9 @@ class MainFrameTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
     app_->frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
+    // What start-up left to the event loop (the data problems box among
+    // it) runs before the first key, as it does for a user.
+    QCoreApplication::processEvents();
   }
   // A key as the keyboard sends it: to whatever holds the focus.
   // A closed message box can leave no window active; the user's click on
