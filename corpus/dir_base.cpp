@@ -48,9 +48,11 @@ bool DirBase::open(const std::string& path) {
   clear();
   path_ = path;
   BufferedFileReader reader;
-  // Without a mapping the lines copy their values as they are read.
+  // Without a mapping the lines copy their values as they are read, and
+  // the file is read through the reader's window.
   if (!mapped_file_.open(path)) mapped_file_.close();
-  if (!reader.open_binary(path)) {
+  const std::span<const uint8_t> mapping(mapped_file_.data(), mapped_file_.data() ? mapped_file_.size() : 0);
+  if (!reader.open_binary(path, mapping)) {
     clear();
     open_error_ = reader.open_failure_text();
     return false;
@@ -62,6 +64,8 @@ bool DirBase::open(const std::string& path) {
     return false;
   }
   reader.close();
+  // Read through once; the lines touch again only the values they show.
+  mapped_file_.release_pages();
   link();
   apply_saved_selection();
   return true;

@@ -22,6 +22,9 @@ class MappedFile {
   // mapped (an empty file maps as zero bytes and succeeds).
   bool open(const std::string& path);
   void close();
+  // Drops the pages read so far from the process (a file read through
+  // once need not stay resident); the bytes stay as they were.
+  void release_pages();
   const unsigned char* data() const { return data_; }
   size_t size() const { return size_; }
 

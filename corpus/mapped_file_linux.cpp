@@ -11,7 +11,9 @@ MappedFile::~MappedFile() { close(); }
 
 bool MappedFile::open(const std::string& path) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in the file's place is refused below
+  // rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -32,6 +34,11 @@ bool MappedFile::open(const std::string& path) {
   data_ = static_cast<const unsigned char*>(p);
   mapped_ = true;
   return true;
+}
+
+void MappedFile::release_pages() {
+  // The pages stay in the page cache; the next touch maps them again.
+  if (mapped_) madvise(const_cast<unsigned char*>(data_), size_, MADV_DONTNEED);
 }
 
 void MappedFile::close() {

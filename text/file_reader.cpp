@@ -20,6 +20,9 @@ void BufferedFileReader::close() {
   file_ = nullptr;
   file_size_ = 0;
   std::vector<char16_t>().swap(window_);
+  window_data_ = nullptr;
+  mapped_units_ = nullptr;
+  mapped_length_ = 0;
   std::vector<unsigned char>().swap(text_window_);
   window_capacity_ = window_length_ = cursor_ = 0;
   window_start_ = 0;
@@ -58,9 +61,21 @@ size_t BufferedFileReader::read_bytes_at(uint64_t byte_offset, void* dst, size_t
 
 // ---------------------------------------------------------------- binary
 
-bool BufferedFileReader::open_binary(const std::string& path) {
+bool BufferedFileReader::open_binary(const std::string& path, std::span<const uint8_t> mapped) {
   if (!open_file(path)) return false;
   binary_ = true;
+  // The file's own mapping, when the caller holds one of this very file:
+  // read in place, with nothing copied.
+  if (!mapped.empty() && mapped.size() == file_size_ &&
+      reinterpret_cast<uintptr_t>(mapped.data()) % alignof(char16_t) == 0) {
+    mapped_units_ = reinterpret_cast<const char16_t*>(mapped.data());
+    mapped_length_ = static_cast<size_t>(file_size_ / 2);
+    if (!fill_window_at(0)) {
+      close();
+      return false;
+    }
+    return true;
+  }
   // A small file gets a window of its own size: the 8 MiB are a ceiling.
   window_capacity_ = static_cast<size_t>(std::min(kWindowBytes, file_size_ + 1) / 2);
   if (window_capacity_ == 0) window_capacity_ = 1;
@@ -72,7 +87,17 @@ bool BufferedFileReader::open_binary(const std::string& path) {
 }
 
 bool BufferedFileReader::fill_window_at(uint64_t unit_position) {
+  if (mapped_units_) {
+    // One window over the whole file: only a released one comes back.
+    if (unit_position >= mapped_length_) return false;
+    window_data_ = mapped_units_;
+    window_start_ = 0;
+    window_length_ = mapped_length_;
+    cursor_ = static_cast<size_t>(unit_position);
+    return true;
+  }
   if (window_.empty()) window_.assign(window_capacity_ + 1, 0);
+  window_data_ = window_.data();
   size_t got = read_bytes_at(unit_position * 2, window_.data(), window_capacity_ * 2);
   window_start_ = unit_position;
   window_length_ = got / 2;
@@ -83,13 +108,14 @@ bool BufferedFileReader::fill_window_at(uint64_t unit_position) {
 
 void BufferedFileReader::release_window() {
   std::vector<char16_t>().swap(window_);
+  window_data_ = nullptr;
   window_length_ = cursor_ = 0;
 }
 
 uint64_t BufferedFileReader::position() const { return (window_start_ + cursor_) * 2; }
 
 uint64_t BufferedFileReader::bytes_remaining() const {
-  if (window_.empty()) return 0;
+  if (!window_data_) return 0;
   uint64_t pos = position();
   return pos < file_size_ ? file_size_ - pos : 0;
 }
@@ -97,9 +123,9 @@ uint64_t BufferedFileReader::bytes_remaining() const {
 bool BufferedFileReader::read_units(char16_t* destination, size_t n) {
   size_t done = 0;
   while (done < n) {
-    if (window_.empty()) return false;
+    if (!window_data_) return false;
     size_t take = std::min(window_length_ - cursor_, n - done);
-    std::memcpy(destination + done, window_.data() + cursor_, take * 2);
+    std::memcpy(destination + done, window_data_ + cursor_, take * 2);
     cursor_ += take;
     done += take;
     if (done < n && !fill_window_at(window_start_ + window_length_)) {
@@ -135,13 +161,13 @@ bool BufferedFileReader::read_bool(bool& out) {
 bool BufferedFileReader::read_string(std::u16string& out) {
   out.clear();
   for (;;) {
-    if (window_.empty()) return false;
-    const char16_t* begin = window_.data() + cursor_;
-    const char16_t* end = window_.data() + window_length_;
+    if (!window_data_) return false;
+    const char16_t* begin = window_data_ + cursor_;
+    const char16_t* end = window_data_ + window_length_;
     const char16_t* zero = std::find(begin, end, u'\0');
     out.append(begin, zero);
     if (zero != end) {
-      cursor_ = static_cast<size_t>(zero - window_.data()) + 1;
+      cursor_ = static_cast<size_t>(zero - window_data_) + 1;
       return true;
     }
     if (!fill_window_at(window_start_ + window_length_)) {
@@ -153,12 +179,12 @@ bool BufferedFileReader::read_string(std::u16string& out) {
 
 bool BufferedFileReader::skip_string() {
   for (;;) {
-    if (window_.empty()) return false;
-    const char16_t* begin = window_.data() + cursor_;
-    const char16_t* end = window_.data() + window_length_;
+    if (!window_data_) return false;
+    const char16_t* begin = window_data_ + cursor_;
+    const char16_t* end = window_data_ + window_length_;
     const char16_t* zero = std::find(begin, end, u'\0');
     if (zero != end) {
-      cursor_ = static_cast<size_t>(zero - window_.data()) + 1;
+      cursor_ = static_cast<size_t>(zero - window_data_) + 1;
       return true;
     }
     if (!fill_window_at(window_start_ + window_length_)) {
@@ -171,7 +197,7 @@ bool BufferedFileReader::skip_string() {
 bool BufferedFileReader::seek(uint64_t byte_offset) {
   if (!file_ || !binary_) return false;
   uint64_t target = byte_offset / 2;
-  if (!window_.empty() && target >= window_start_ && target < window_start_ + window_length_) {
+  if (!!window_data_ && target >= window_start_ && target < window_start_ + window_length_) {
     cursor_ = static_cast<size_t>(target - window_start_);
     return true;
   }

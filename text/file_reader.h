@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ class BufferedFileReader {
 
   // ---- binary mode ----
   // False (and closed) when the file cannot be opened or is empty.
-  bool open_binary(const std::string& path);
+  // With `mapped`, the caller's mapping of the same file (kept for as long
+  // as the reader reads), the file is read there instead of through the
+  // window; a mapping of another size is not used.
+  bool open_binary(const std::string& path, std::span<const uint8_t> mapped = {});
   bool read_units(char16_t* destination, size_t n);
   bool read_u32(uint32_t& out);
   bool read_u64(uint64_t& out);
@@ -65,7 +69,7 @@ class BufferedFileReader {
   uint64_t bytes_remaining() const;
   uint64_t file_size() const { return file_size_; }
   bool is_open() const { return file_ != nullptr; }
-  bool has_window() const { return !window_.empty(); }
+  bool has_window() const { return window_data_ != nullptr; }
 
   // ---- text mode ----
   // False when the file cannot be opened or is empty; also false, with
@@ -99,6 +103,9 @@ class BufferedFileReader {
 
   // binary mode: the window in 16-bit units
   std::vector<char16_t> window_;
+  const char16_t* window_data_ = nullptr;  // window_ or the mapping
+  const char16_t* mapped_units_ = nullptr;
+  size_t mapped_length_ = 0;  // units
   size_t window_capacity_ = 0;  // units
   size_t window_length_ = 0;
   size_t cursor_ = 0;
