@@ -1,5 +1,7 @@
 // Catalogue files laid out by hand, field by field, in each stored version
 // and kind; and the writer's files read back.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "corpus/dir_base.h"
@@ -227,6 +229,10 @@ TEST(OpenCatalogue, RefusedFiles_SayWhy) {
   EXPECT_FALSE(d.open(dir.file("empty.sdc")));
   EXPECT_EQ(d.open_error(), "文件为空");
   EXPECT_FALSE(d.open(dir.path()));
+  EXPECT_EQ(d.open_error(), "不是普通文件（文件夹、管道或设备）");
+  // A FIFO is refused at once, never waited on for a writer.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.sdc").c_str(), 0600), 0);
+  EXPECT_FALSE(d.open(dir.file("fifo.sdc")));
   EXPECT_EQ(d.open_error(), "不是普通文件（文件夹、管道或设备）");
   std::vector<uint8_t> cut = hand_laid(10003, 0);
   cut.resize(cut.size() - 40);
