@@ -24,6 +24,10 @@ size_t max_pieces() { return kPiecesPerThread * TaskPool::shared().width(); }
 // Long lists are read and walked in pieces of at least this many words
 // side by side.
 constexpr size_t kPieceWords = 16 * 1024;
+// Lists read together in fewer words than this are read on the calling
+// thread: waking the pool costs more than it saves below about half a
+// MiB (a 2-thread search of 200 KiB of lists took 20-40% longer than one).
+constexpr uint64_t kThreadsFromWords = 128 * 1024;
 // The candidates come from the first list and only shrink. A list more
 // than this many times longer than that is cheaper to search by id, a few
 // of its texts per candidate, than to give a bit table of all its ids.
@@ -176,11 +180,15 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
   };
   std::vector<std::pair<size_t, size_t>> pieces;  // (list, piece)
   std::vector<PostingColumns::Reader> readers;
+  uint64_t total_words = 0;
+  for (const Entry& e : entries) total_words += extent_bytes(e) / 4;
+  const size_t pieces_per_list = total_words < kThreadsFromWords ? 1 : piece_limit;
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint64_t word_count = extent_bytes(entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
     // The count was checked: only memory can fail here.
-    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, piece_limit, entries[i].offset, wants_table(i)))
+    if (!out[i].prepare(static_cast<size_t>(word_count), kPieceWords, pieces_per_list, entries[i].offset,
+                        wants_table(i)))
       throw std::bad_alloc();
     readers.push_back(reader(entries[i]));
     for (size_t c = 0; c < out[i].pieces(); ++c) pieces.emplace_back(i, c);
@@ -189,7 +197,11 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
     out[i].run_piece(c, readers[i]);
     if (i == 0 && first_piece_done) first_piece_done(out[0], c);
   };
-  pool.run(pieces.size(), [&](size_t p) { run_piece(pieces[p].first, pieces[p].second); });
+  if (total_words < kThreadsFromWords) {
+    for (const auto& [i, c] : pieces) run_piece(i, c);
+  } else {
+    pool.run(pieces.size(), [&](size_t p) { run_piece(pieces[p].first, pieces[p].second); });
+  }
   for (size_t i = 0; i < entries.size(); ++i)
     if (!out[i].finish()) return fail();
   return true;
