@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "corpus/data_folder.h"
 #include "shell/cool_bar.h"
@@ -397,7 +399,7 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // The first text is painted before the author catalogue is read (a
   // third of the start-up on the whole corpus): the reader sees the page
   // while the title-author grid fills. Input waits until the window is whole.
-  if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (isVisible()) PaintBeforeGoingOn();
   // The author searches, the title-author grid and the author browser take
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
@@ -405,6 +407,19 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   SetPane(0, IdleText());
   UpdateCommandUI();
   ReportDataProblems();
+}
+
+// Mapping a new window is a round trip to the display server: the page
+// reaches the screen only once the window is exposed, so that is waited
+// for (a quarter of a second at most), then what is queued is painted.
+void CMainFrame::PaintBeforeGoingOn() {
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;  // WaitForMoreEvents must end even if nothing comes
+  wake.start(20);
+  while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 250)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // A file that cannot be used is named at once, in a dialog that does not

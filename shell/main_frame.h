@@ -199,6 +199,9 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void OpenWebLink(int command);
   void ShowAbout();
   void OpenFirstText();
+  // Lets the window show what it has (the first text) before start-up
+  // goes on reading.
+  void PaintBeforeGoingOn();
   void ReportDataProblems();
   // The reading pane's "全文檢索": the selection becomes the search term of
   // a full-text search.
