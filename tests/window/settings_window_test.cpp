@@ -89,10 +89,15 @@ void replace_typed(QWidget* edit, const QString& text) {
 // sample data needs one.
 QString chinese_face(QFontDatabase::WritingSystem system) {
   const uint8_t charset = system == QFontDatabase::SimplifiedChinese ? kCharsetGb2312 : kCharsetBig5;
+  const uint8_t other = charset == kCharsetGb2312 ? kCharsetBig5 : kCharsetGb2312;
+  // A face of that script alone (a fallback face claims both, and then
+  // lists either first).
   for (const QString& f : QFontDatabase::families(system)) {
     if (QFontDatabase::families(QFontDatabase::Symbol).contains(f)) continue;
     const std::vector<uint8_t> charsets = charsets_of_face(f);
-    if (std::find(charsets.begin(), charsets.end(), charset) != charsets.end()) return f;
+    if (std::find(charsets.begin(), charsets.end(), charset) != charsets.end() &&
+        std::find(charsets.begin(), charsets.end(), other) == charsets.end())
+      return f;
   }
   return {};
 }
