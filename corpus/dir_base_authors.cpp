@@ -20,8 +20,12 @@ void DirBase::build_author_table() {
 
 AuthorTableOrigin DirBase::load_or_build() {
   std::vector<TLine*> lines;
-  return corvel::load_or_build(author_source(lines), path_, author_cache_file(path_), author_table_,
-                               author_aliases_);
+  const AuthorTableOrigin origin = corvel::load_or_build(author_source(lines), path_, author_cache_file(path_),
+                                                         author_table_, author_aliases_);
+  // Every line's author value was read (the cache's stamp hashes them):
+  // the pages need not stay with the process.
+  mapped_file_.release_pages();
+  return origin;
 }
 
 std::vector<TLine*> DirBase::lines_of_author(std::u16string_view name) const {

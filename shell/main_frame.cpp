@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -404,6 +406,9 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
   directories_.check_indexes();
+  // Reading the catalogues left freed blocks all over the heap (their
+  // read buffers, the author table's scratch): hand the free pages back.
+  malloc_trim(0);
   SetPane(0, IdleText());
   UpdateCommandUI();
   ReportDataProblems();
