@@ -22,8 +22,7 @@ void BookListModel::reset(int kind, DirBase* directory, std::vector<std::vector<
   header_ = std::move(header);
   columns_ = header_.empty() ? 0 : static_cast<int>(header_.back().size());
   rows_ = std::move(rows);
-  cells_.assign(rows_.size(), QStringList());
-  written_.assign(rows_.size(), false);
+  cells_.clear();
   formatted_ = 0;
   endResetModel();
 }
@@ -47,28 +46,23 @@ std::u16string BookListModel::header_text(int header_row, int column) const {
 }
 
 bool BookListModel::row_formatted(int row) const {
-  return row >= 0 && row < static_cast<int>(written_.size()) && written_[static_cast<size_t>(row)];
+  return row >= 0 && cells_.contains(static_cast<size_t>(row));
 }
 
 const QStringList& BookListModel::cells(int row) const {
   TLine* line = line_at(row);
   if (!line || !directory_) return kNoCells;
   const auto r = static_cast<size_t>(row);
-  if (!written_[r]) {
-    QStringList out;
-    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, columns_)) out << qt(cell);
-    cells_[r] = std::move(out);
-    written_[r] = true;
+  auto [at, added] = cells_.try_emplace(r);
+  if (added) {
+    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, columns_)) at->second << qt(cell);
     ++formatted_;
   }
-  return cells_[r];
+  return at->second;
 }
 
 void BookListModel::forget_cells() {
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    if (written_[i]) cells_[i] = QStringList();
-    written_[i] = false;
-  }
+  cells_.clear();
   formatted_ = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvel {
@@ -61,8 +62,10 @@ class BookListModel : public QAbstractTableModel {
   std::vector<std::vector<std::u16string>> header_;
   int columns_ = 0;
   std::vector<TLine*> rows_;
-  mutable std::vector<QStringList> cells_;
-  mutable std::vector<bool> written_;
+  // The rows written so far, by row: a grid shows a screenful of a few
+  // hundred thousand rows, and a node's place never moves, so the lists
+  // handed out stay valid as more rows are written.
+  mutable std::unordered_map<size_t, QStringList> cells_;
   mutable int formatted_ = 0;
 };
 
