@@ -12,6 +12,7 @@ void DirBase::link() {
   for (size_t i = 0; i < parts_.size(); ++i) parts_[i]->set_index(static_cast<int>(i));
 
   auto resolve = [this](TElement& owner) {
+    if (owner.child_count() == 0) return;
     for (ChildRef& ref : owner.children()) {
       ref.element = element(ref.kind, ref.index);
       if (ref.element) ref.element->set_parent(&owner);
@@ -66,13 +67,13 @@ void DirBase::break_child_cycles() {
     path.push_back({root, 0});
     while (!path.empty()) {
       Frame& f = path.back();
-      std::vector<ChildRef>& children = f.element->children();
-      if (f.next_child == children.size()) {
+      const size_t child_count = static_cast<size_t>(f.element->child_count());
+      if (f.next_child == child_count) {
         state[id_of(f.element)] = kDone;
         path.pop_back();
         continue;
       }
-      ChildRef& ref = children[f.next_child++];
+      ChildRef& ref = f.element->children()[f.next_child++];
       TElement* child = ref.element;
       if (!child) continue;
       uint8_t& s = state[id_of(child)];

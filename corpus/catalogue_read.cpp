@@ -149,13 +149,16 @@ class CatalogueFileReader {
   bool read_element(TElement& e) {
     uint32_t n = 0;
     if (!read_count(kChildPair, n)) return false;
-    std::vector<ChildRef>& children = e.children();
-    children.resize(n);
-    for (ChildRef& c : children) {
-      uint32_t kind = 0, index = 0;
-      if (!r_.read_u32(kind) || !r_.read_u32(index)) return false;
-      c.kind = static_cast<int32_t>(kind);
-      c.index = static_cast<int32_t>(index);
+    // A line has none: no list is made for it.
+    if (n > 0) {
+      std::vector<ChildRef>& children = e.children();
+      children.resize(n);
+      for (ChildRef& c : children) {
+        uint32_t kind = 0, index = 0;
+        if (!r_.read_u32(kind) || !r_.read_u32(index)) return false;
+        c.kind = static_cast<int32_t>(kind);
+        c.index = static_cast<int32_t>(index);
+      }
     }
     std::u16string name;
     if (!r_.read_string(name)) return false;

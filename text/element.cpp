@@ -14,21 +14,33 @@ TElement::~TElement() {
   if (!detaching_) detach();
 }
 
+const std::vector<ChildRef>& TElement::children() const {
+  static const std::vector<ChildRef> kNone;
+  return children_ ? *children_ : kNone;
+}
+
+std::vector<ChildRef>& TElement::children() {
+  if (!children_) children_ = std::make_unique<std::vector<ChildRef>>();
+  return *children_;
+}
+
 void TElement::append_child(TElement* e) {
-  children_.push_back(ChildRef{e, e->kind(), e->index()});
+  children().push_back(ChildRef{e, e->kind(), e->index()});
   e->set_parent(this);
 }
 
 bool TElement::remove_child(TElement* e) {
-  auto it = std::find_if(children_.begin(), children_.end(), [e](const ChildRef& r) { return r.element == e; });
-  if (it == children_.end()) return false;
-  children_.erase(it);
+  if (!children_) return false;
+  auto it = std::find_if(children_->begin(), children_->end(), [e](const ChildRef& r) { return r.element == e; });
+  if (it == children_->end()) return false;
+  children_->erase(it);
   return true;
 }
 
 int TElement::index_of_child(const TElement* e) const {
-  for (size_t i = 0; i < children_.size(); ++i) {
-    if (children_[i].element == e) return static_cast<int>(i);
+  const std::vector<ChildRef>& list = children();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].element == e) return static_cast<int>(i);
   }
   return -1;
 }
@@ -46,9 +58,9 @@ void TElement::detach() {
       e->parent_->remove_child(e);
       e->parent_ = nullptr;
     }
-    std::vector<ChildRef> children;
-    children.swap(e->children_);
-    for (const ChildRef& ref : children) {
+    const std::unique_ptr<std::vector<ChildRef>> children = std::move(e->children_);
+    if (!children) continue;
+    for (const ChildRef& ref : *children) {
       TElement* c = ref.element;
       if (!c || c->detaching_) continue;
       if (c->parent_ == e) c->parent_ = nullptr;
@@ -60,7 +72,7 @@ void TElement::detach() {
 void TElement::drop_links() {
   detaching_ = true;
   parent_ = nullptr;
-  std::vector<ChildRef>().swap(children_);
+  children_.reset();
 }
 
 // ---------------------------------------------------------------- TLine

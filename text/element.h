@@ -124,11 +124,12 @@ class TElement {
   void set_mark(bool m) { mark_ = m; }
   bool detaching() const { return detaching_; }
 
-  int child_count() const { return static_cast<int>(children_.size()); }
+  int child_count() const { return children_ ? static_cast<int>(children_->size()) : 0; }
   // i must be in 0..child_count()-1; null for an unresolved reference.
-  TElement* child(int i) const { return children_[static_cast<size_t>(i)].element; }
-  const std::vector<ChildRef>& children() const { return children_; }
-  std::vector<ChildRef>& children() { return children_; }
+  TElement* child(int i) const { return (*children_)[static_cast<size_t>(i)].element; }
+  const std::vector<ChildRef>& children() const;
+  // The list to change; made on first use (a line has none).
+  std::vector<ChildRef>& children();
   void append_child(TElement* e);
   bool remove_child(TElement* e);
   int index_of_child(const TElement* e) const;
@@ -140,20 +141,21 @@ class TElement {
   virtual bool IsMarked() const { return false; }
 
  protected:
-  explicit TElement(int kind) : kind_(kind) {}
+  explicit TElement(int kind) : kind_(static_cast<uint8_t>(kind)) {}
   ~TElement();
 
  private:
-  // Ordered to leave as little padding as the fields allow (TLine's first
-  // field fills the end).
-  int kind_;
-  int index_ = -1;
+  // A corpus has hundreds of thousands of lines, each an element: the
+  // child list is held only by elements that have children, and the small
+  // fields come last, packed, so that TLine's first field fills the end.
   TElement* parent_ = nullptr;
   std::u16string name_;
-  std::vector<ChildRef> children_;
-  bool active_ = true;
-  bool detaching_ = false;
-  bool mark_ = false;
+  std::unique_ptr<std::vector<ChildRef>> children_;
+  int index_ = -1;
+  uint8_t kind_;
+  bool active_ : 1 = true;
+  bool detaching_ : 1 = false;
+  bool mark_ : 1 = false;
 };
 
 // A catalogue line. A corpus catalogue holds hundreds of thousands of them,
@@ -234,15 +236,16 @@ class TLine final : public TElement {
   std::u16string& own_values();
 
   // A corpus catalogue holds hundreds of thousands of lines: the fields are
-  // ordered to leave no padding.
+  // ordered to leave no padding (the first one goes in TElement's last
+  // bytes).
   bool heading_ = false;
-  const char16_t* stored_values_ = nullptr;
-  CatalogueColumns* catalogue_ = nullptr;
-  std::unique_ptr<Extras> extras_;
   uint32_t stored_units_ = 0;
   int value_count_ = 0;
   int text_number_ = -1;
   int book_index_ = -1;
+  const char16_t* stored_values_ = nullptr;
+  CatalogueColumns* catalogue_ = nullptr;
+  std::unique_ptr<Extras> extras_;
 };
 
 class TBook final : public TElement {
