@@ -5,6 +5,7 @@
 #include "corpus/pair_index_build.h"
 #include "index_writer.h"
 #include "tools/mkdata/data_writer.h"
+#include "tools/mkdata/worker_count.h"
 
 namespace corvel::mkdata {
 
@@ -33,7 +34,10 @@ void write_index(const std::string& word_path, const std::string& posting_path, 
 
 void write_pair_file_or_throw(const std::string& word_path, const std::string& posting_path) {
   std::string error;
-  write_or_throw(write_pair_file(word_path, posting_path, pair_file_beside(posting_path), &error), error);
+  PairBuildLimits limits;
+  limits.threads = worker_count();
+  write_or_throw(write_pair_file(word_path, posting_path, pair_file_beside(posting_path), &error, nullptr, limits),
+                 error);
 }
 
 std::vector<AuthorPair> authors_of(const std::u16string& field) {
