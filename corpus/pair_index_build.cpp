@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
+#include <span>
 
 #include "pair_build_tasks.h"
 #include "pair_index.h"
@@ -87,10 +89,42 @@ void for_each_pair_in_rows(const std::vector<uint16_t>& code, const std::vector<
   }
 }
 
-bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuildFigures* figures,
+// Where the file's bytes go, in order: begin() once with the file's size,
+// then write() until they are all given. Nothing when there is no file.
+class PairSink {
+ public:
+  virtual ~PairSink() = default;
+  virtual void begin(uint64_t total) = 0;
+  virtual void write(const uint8_t* bytes, size_t count) = 0;
+};
+
+class BufferSink final : public PairSink {
+ public:
+  explicit BufferSink(std::vector<uint8_t>& out) : out_(out) {}
+  void begin(uint64_t total) override { out_.reserve(static_cast<size_t>(total)); }
+  void write(const uint8_t* bytes, size_t count) override { out_.insert(out_.end(), bytes, bytes + count); }
+
+ private:
+  std::vector<uint8_t>& out_;
+};
+
+// Straight to the file: the lists are never all in memory at once.
+class FileSink final : public PairSink {
+ public:
+  explicit FileSink(std::string path) : path_(std::move(path)) {}
+  void begin(uint64_t) override { file_.emplace(path_); }
+  void write(const uint8_t* bytes, size_t count) override { file_->write(std::span<const uint8_t>(bytes, count)); }
+  bool began() const { return file_.has_value(); }
+  bool commit() { return file_->commit(); }
+
+ private:
+  std::string path_;
+  std::optional<AtomicFileWriter> file_;
+};
+
+bool build_or_throw(const TextIndex& index, PairSink& sink, PairBuildFigures* figures,
                     const PairBuildLimits& limits) {
   using pair_build::run_tasks;
-  out.clear();
   if (figures) *figures = {};
   if (!index.is_open()) return false;
   const size_t threads = std::max<size_t>(1, limits.threads);
@@ -327,8 +361,10 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   const uint64_t bits_at = codes_at + coded * 8;
   const uint64_t filter_at = bits_at + bits_bytes;
   const uint64_t lists_at = filter_at + filter.size();
-  out.assign(static_cast<size_t>(total), 0);
-  uint8_t* o = out.data();
+  // Everything before the lists, laid out in memory; the lists follow it
+  // to the sink a few runs of pairs at a time.
+  std::vector<uint8_t> head(static_cast<size_t>(lists_at), 0);
+  uint8_t* o = head.data();
   std::memcpy(o, kPairFileMagic, 8);
   put32(o + 8, kPairFileVersion);
   put32(o + 12, kBlock);
@@ -356,9 +392,9 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
     }
     std::memcpy(o + bits_at, bits.data(), bits.size());
   }
-  // Per kept pair where its list's next word goes; `places` now names a
-  // cell's rank among the kept pairs, plus one.
-  std::vector<uint64_t> cursor(cells.size()), count_at(cells.size(), 0);
+  // Per kept pair where its list starts; `places` now names a cell's rank
+  // among the kept pairs, plus one.
+  std::vector<uint64_t> list_at(cells.size() + 1);
   std::fill(places.begin(), places.end(), 0);
   uint64_t at = lists_at;
   for (size_t r = 0; r < cells.size(); ++r) {
@@ -368,37 +404,79 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
     put32(e, unit_at(cell / side));
     put32(e + 4, unit_at(cell % side));
     put64(e + 8, at);
-    put32(o + at, texts_of[r]);
-    cursor[r] = at + 4;
+    list_at[r] = at;
     at += 4 * list_words[r];
     places[cell] = static_cast<uint32_t>(r + 1);
   }
+  list_at[cells.size()] = at;
   if (at != total) return false;
-  // Counted afresh per kept pair, in its list's words; each task writes
-  // the lists of its own rows' pairs.
+  sink.begin(total);
+  sink.write(head.data(), head.size());
+  std::vector<uint8_t>().swap(head);
+
+  // The kept pairs of one first unit are neighbours in the file (their
+  // keys share its half), so runs of whole rows taken in key order make
+  // runs of lists one after another: a task fills one run's lists in a
+  // buffer of its own, counted afresh per pair in its list's words, and
+  // the buffers go to the sink in order, a batch of runs at a time.
+  constexpr uint32_t kNoRun = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> run_of_row(side, kNoRun);
+  std::vector<size_t> run_first{0};  // the first rank of each run
   {
-    std::vector<uint64_t> weight(side, 0);
-    for (size_t r = 0; r < cells.size(); ++r) weight[cells[r] / side] += list_words[r];
-    rows = pair_build::weighted_runs(weight, row_tasks);
-  }
-  std::vector<uint32_t> last_text(cells.size(), std::numeric_limits<uint32_t>::max()), in_text(cells.size(), 0);
-  for_rows([&](uint32_t t, uint32_t p, size_t cell) {
-    if (places[cell] == 0) return;
-    const size_t r = places[cell] - 1;
-    if (count_at[r] == 0 || last_text[r] != t) {
-      if (count_at[r] != 0) put32(o + count_at[r], in_text[r]);
-      put32(o + cursor[r], t);
-      count_at[r] = cursor[r] + 4;
-      cursor[r] += 8;
-      in_text[r] = 0;
-      last_text[r] = t;
+    const size_t runs_wanted = threads == 1 ? 1 : threads * 4;
+    const uint64_t list_bytes = total - lists_at;
+    for (size_t r = 0; r < cells.size(); ++r) {
+      const size_t row = cells[r] / side;
+      if (r > 0 && row != cells[r - 1] / side && (list_at[r] - lists_at) * runs_wanted >= list_bytes * run_first.size())
+        run_first.push_back(r);
+      run_of_row[row] = static_cast<uint32_t>(run_first.size() - 1);
     }
-    put32(o + cursor[r], p);
-    cursor[r] += 4;
-    ++in_text[r];
-  });
-  for (size_t r = 0; r < cells.size(); ++r)
-    if (count_at[r] != 0) put32(o + count_at[r], in_text[r]);
+    run_first.push_back(cells.size());
+  }
+  const size_t runs = run_first.size() - 1;
+  std::vector<uint32_t> last_text(cells.size(), 0), in_text(cells.size(), 0);
+  std::vector<uint64_t> cursor(cells.size()), count_at(cells.size(), 0);
+  for (size_t batch = 0; batch < runs; batch += threads) {
+    const size_t batch_end = std::min(runs, batch + threads);
+    std::vector<std::vector<uint8_t>> filled(batch_end - batch);
+    run_tasks(filled.size(), threads, [&](size_t j) {
+      const size_t run = batch + j;
+      const uint64_t from = list_at[run_first[run]];
+      std::vector<uint8_t>& buffer = filled[j];
+      buffer.assign(static_cast<size_t>(list_at[run_first[run + 1]] - from), 0);
+      uint8_t* b = buffer.data() - from;  // addressed by file offset
+      for (size_t r = run_first[run]; r < run_first[run + 1]; ++r) {
+        put32(b + list_at[r], texts_of[r]);
+        cursor[r] = list_at[r] + 4;
+      }
+      for (size_t t = 0; t < reach.size(); ++t) {
+        const uint16_t* c = code.data() + base[t];
+        for (uint32_t p = 1; p < reach[t]; ++p) {
+          if (c[p] == 0 || run_of_row[c[p - 1]] != run) continue;
+          const uint32_t rank = places[size_t{c[p - 1]} * side + c[p]];
+          if (rank == 0) continue;
+          const size_t r = rank - 1;
+          if (count_at[r] == 0 || last_text[r] != t) {
+            if (count_at[r] != 0) put32(b + count_at[r], in_text[r]);
+            put32(b + cursor[r], static_cast<uint32_t>(t));
+            count_at[r] = cursor[r] + 4;
+            cursor[r] += 8;
+            in_text[r] = 0;
+            last_text[r] = static_cast<uint32_t>(t);
+          }
+          put32(b + cursor[r], p);
+          cursor[r] += 4;
+          ++in_text[r];
+        }
+      }
+      for (size_t r = run_first[run]; r < run_first[run + 1]; ++r)
+        if (count_at[r] != 0) put32(b + count_at[r], in_text[r]);
+    });
+    for (std::vector<uint8_t>& buffer : filled) {
+      sink.write(buffer.data(), buffer.size());
+      std::vector<uint8_t>().swap(buffer);
+    }
+  }
   if (figures) *figures = {k_units, count, total};
   return true;
 }
@@ -407,12 +485,14 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
 
 bool build_pair_file(const TextIndex& index, std::vector<uint8_t>& out, PairBuildFigures* figures,
                      const PairBuildLimits& limits) {
+  out.clear();
   try {
-    return build_or_throw(index, out, figures, limits);
+    BufferSink sink(out);
+    if (build_or_throw(index, sink, figures, limits)) return true;
   } catch (const std::bad_alloc&) {
-    out.clear();
-    return false;
   }
+  out.clear();
+  return false;
 }
 
 bool write_pair_file(const std::string& word_file, const std::string& posting_file, const std::string& out_path,
@@ -423,10 +503,15 @@ bool write_pair_file(const std::string& word_file, const std::string& posting_fi
   };
   TextIndex index;
   if (index.open(word_file, posting_file) != IndexStatus::Ok) return fail("cannot open the index " + posting_file);
-  std::vector<uint8_t> bytes;
-  if (!build_pair_file(index, bytes, figures, limits)) return fail("cannot build a pair file for " + posting_file);
-  if (bytes.empty()) return true;
-  if (!write_file_atomically(out_path, bytes)) return fail("cannot write " + out_path);
+  FileSink sink(out_path);
+  bool built = false;
+  try {
+    built = build_or_throw(index, sink, figures, limits);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!built) return fail("cannot build a pair file for " + posting_file);
+  if (!sink.began()) return true;
+  if (!sink.commit()) return fail("cannot write " + out_path);
   return true;
 }
 

@@ -510,6 +510,10 @@ BuildFigures Assembler::run(Corpus& corpus) {
                     const int32_t text = text_of_line_[line];
                     return text < 0 ? std::u16string_view() : std::u16string_view(searchable_[size_t(text)]);
                   });
+      // The index writer's lists are freed by now, but into this thread's
+      // arena, which keeps them: handed back, they make room for the pair
+      // file's tables instead of counting twice at the builder's peak.
+      malloc_trim(0);
       write_pair_file_or_throw(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx");
     } catch (...) {
       index_error = std::current_exception();
