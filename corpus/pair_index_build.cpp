@@ -223,14 +223,31 @@ bool build_or_throw(const TextIndex& index, PairSink& sink, PairBuildFigures* fi
     });
   };
 
-  // Each pair's places and texts, counted in text order.
+  // Each pair's places and texts, counted in text order. A cell met in
+  // the text being walked carries a mark in its count's top bit (no count
+  // comes near it: a text has fewer places than that), taken off again
+  // when the next text starts.
   std::vector<uint32_t> places(side * side, 0), texts(side * side, 0);
   {
-    std::vector<uint32_t> last_text(side * side, 0);
-    for_rows([&](uint32_t t, uint32_t, size_t cell) {
-      if (places[cell] == 0 || last_text[cell] != t) ++texts[cell];
-      last_text[cell] = t;
-      ++places[cell];
+    constexpr uint32_t kMet = uint32_t{1} << 31;
+    if (positions >= kMet) return false;
+    run_tasks(rows.size() - 1, threads, [&](size_t j) {
+      std::vector<size_t> met;
+      uint32_t text = 0;
+      for_each_pair_in_rows(code, base, reach, side, rows[j], rows[j + 1], [&](uint32_t t, uint32_t, size_t cell) {
+        if (t != text) {
+          for (size_t m : met) places[m] &= ~kMet;
+          met.clear();
+          text = t;
+        }
+        if (!(places[cell] & kMet)) {
+          places[cell] |= kMet;
+          met.push_back(cell);
+          ++texts[cell];
+        }
+        ++places[cell];
+      });
+      for (size_t m : met) places[m] &= ~kMet;
     });
   }
 
