@@ -35,8 +35,22 @@ class PublishedFile {
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
     bytes(b, 4);
   }
+  // A list's words are packed a chunk at a time: one fwrite per word was
+  // most of the time the posting file took to write.
   void u32s(const uint32_t* v, size_t n) {
-    for (size_t i = 0; i < n; ++i) u32(v[i]);
+    unsigned char chunk[4096];
+    while (n > 0) {
+      const size_t take = std::min(n, sizeof chunk / 4);
+      for (size_t i = 0; i < take; ++i) {
+        chunk[4 * i] = static_cast<unsigned char>(v[i]);
+        chunk[4 * i + 1] = static_cast<unsigned char>(v[i] >> 8);
+        chunk[4 * i + 2] = static_cast<unsigned char>(v[i] >> 16);
+        chunk[4 * i + 3] = static_cast<unsigned char>(v[i] >> 24);
+      }
+      bytes(chunk, 4 * take);
+      v += take;
+      n -= take;
+    }
   }
   void string(std::u16string_view s) {
     for (char16_t c : s) unit(c);
@@ -146,18 +160,21 @@ bool IndexWriter::write(const std::string& word_file, const std::string& posting
   words.u32(kIndexVersion);
   words.u32(static_cast<uint32_t>(order.size()));
   uint64_t offset = 0;
+  std::vector<uint32_t> list_words;  // one list as the posting file holds it
   for (const Postings* list : order) {
     if (offset > std::numeric_limits<uint32_t>::max()) return false;
     words.string(list->unit);
     words.u32(static_cast<uint32_t>(offset));
-    postings.u32(static_cast<uint32_t>(list->ids.size()));
+    list_words.clear();
+    list_words.push_back(static_cast<uint32_t>(list->ids.size()));
     size_t at = 0;
     for (size_t k = 0; k < list->ids.size(); ++k) {
-      postings.u32(list->ids[k]);
-      postings.u32(list->counts[k]);
-      postings.u32s(list->positions.data() + at, list->counts[k]);
+      list_words.push_back(list->ids[k]);
+      list_words.push_back(list->counts[k]);
+      list_words.insert(list_words.end(), list->positions.begin() + at, list->positions.begin() + at + list->counts[k]);
       at += list->counts[k];
     }
+    postings.u32s(list_words.data(), list_words.size());
     offset += 4 + 8 * uint64_t{list->ids.size()} + 4 * uint64_t{list->positions.size()};
   }
   if (!words.finish() || !postings.finish()) return false;
