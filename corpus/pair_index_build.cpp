@@ -217,16 +217,10 @@ bool build_or_throw(const TextIndex& index, PairSink& sink, PairBuildFigures* fi
     for (size_t c = 1; c <= k_units; ++c) weight[c] = extents[order[c - 1]].bytes;
     rows = pair_build::weighted_runs(weight, row_tasks);
   }
-  auto for_rows = [&](auto&& fn) {
-    run_tasks(rows.size() - 1, threads, [&](size_t j) {
-      for_each_pair_in_rows(code, base, reach, side, rows[j], rows[j + 1], fn);
-    });
-  };
-
   // Each pair's places and texts, counted in text order. A cell met in
-  // the text being walked carries a mark in its count's top bit (no count
-  // comes near it: a text has fewer places than that), taken off again
-  // when the next text starts.
+  // the text being walked carries a mark in its count's top bit, taken off
+  // again when the next text starts: no count comes near that bit, as the
+  // word file's u32 offsets keep a posting file under 2^30 positions.
   std::vector<uint32_t> places(side * side, 0), texts(side * side, 0);
   {
     constexpr uint32_t kMet = uint32_t{1} << 31;
