@@ -50,9 +50,9 @@ void run_tasks(size_t count, size_t threads, Task&& task) {
   if (error) std::rethrow_exception(error);
 }
 
-// Cuts 1 .. weight.size() - 1 into at most `parts` runs of about equal
+// Cuts 1 .. weight.size() - 1 into at most `wanted` runs of about equal
 // weight (weight[0] is not used); bounds[j] .. bounds[j + 1] is run j.
-inline std::vector<size_t> weighted_runs(const std::vector<uint64_t>& weight, size_t parts) {
+inline std::vector<size_t> weighted_runs(const std::vector<uint64_t>& weight, size_t wanted) {
   uint64_t total = 0;
   for (size_t i = 1; i < weight.size(); ++i) total += weight[i];
   std::vector<size_t> bounds{1};
@@ -60,7 +60,7 @@ inline std::vector<size_t> weighted_runs(const std::vector<uint64_t>& weight, si
   size_t run = 1;
   for (size_t i = 1; i < weight.size(); ++i) {
     sum += weight[i];
-    if (run < parts && i + 1 < weight.size() && sum * parts >= total * run) {
+    if (run < wanted && i + 1 < weight.size() && sum * wanted >= total * run) {
       bounds.push_back(i + 1);
       ++run;
     }

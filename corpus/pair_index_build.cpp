@@ -67,7 +67,7 @@ bool read_list(const TextIndex& index, const TextIndex::ListExtent& e, std::vect
 }
 
 // What one thread gathers while it walks lists for the texts' reach.
-struct ReachPart {
+struct ThreadReach {
   std::vector<uint32_t> reach;  // per text id: last position + 1
   uint64_t positions = 0;
   bool ok = true;
@@ -147,29 +147,29 @@ bool build_or_throw(const TextIndex& index, PairSink& sink, PairBuildFigures* fi
   std::vector<uint32_t> reach;
   uint64_t positions = 0;
   {
-    std::vector<ReachPart> parts(std::min(threads, k_units));
+    std::vector<ThreadReach> shares(std::min(threads, k_units));
     std::atomic<size_t> next_unit{0};
-    run_tasks(parts.size(), parts.size(), [&](size_t j) {
-      ReachPart& part = parts[j];
+    run_tasks(shares.size(), shares.size(), [&](size_t j) {
+      ThreadReach& mine = shares[j];
       std::vector<uint32_t> buffer;
-      for (size_t c; part.ok && (c = next_unit.fetch_add(1)) < k_units;) {
-        part.ok = read_list(index, extents[order[c]], buffer) && walk_list(buffer, [&](uint32_t id, uint32_t pos) {
-                    if (id >= part.reach.size()) {
+      for (size_t c; mine.ok && (c = next_unit.fetch_add(1)) < k_units;) {
+        mine.ok = read_list(index, extents[order[c]], buffer) && walk_list(buffer, [&](uint32_t id, uint32_t pos) {
+                    if (id >= mine.reach.size()) {
                       if (id > std::numeric_limits<uint32_t>::max() - 1) return false;
-                      part.reach.resize(size_t{id} + 1, 0);
+                      mine.reach.resize(size_t{id} + 1, 0);
                     }
                     if (pos == std::numeric_limits<uint32_t>::max()) return false;
-                    part.reach[id] = std::max(part.reach[id], pos + 1);
-                    ++part.positions;
+                    mine.reach[id] = std::max(mine.reach[id], pos + 1);
+                    ++mine.positions;
                     return true;
                   });
       }
     });
-    for (const ReachPart& part : parts) {
-      if (!part.ok) return false;
-      positions += part.positions;
-      if (part.reach.size() > reach.size()) reach.resize(part.reach.size(), 0);
-      for (size_t t = 0; t < part.reach.size(); ++t) reach[t] = std::max(reach[t], part.reach[t]);
+    for (const ThreadReach& mine : shares) {
+      if (!mine.ok) return false;
+      positions += mine.positions;
+      if (mine.reach.size() > reach.size()) reach.resize(mine.reach.size(), 0);
+      for (size_t t = 0; t < mine.reach.size(); ++t) reach[t] = std::max(reach[t], mine.reach[t]);
     }
   }
   std::vector<uint64_t> base(reach.size() + 1, 0);

@@ -150,22 +150,22 @@ void IndexWriter::reserve_counted() {
 }
 
 bool IndexWriter::write(const std::string& word_file, const std::string& posting_file) const {
-  return write_parts({this}, word_file, posting_file);
+  return write_runs({this}, word_file, posting_file);
 }
 
-bool IndexWriter::write_parts(const std::vector<const IndexWriter*>& parts, const std::string& word_file,
+bool IndexWriter::write_runs(const std::vector<const IndexWriter*>& runs, const std::string& word_file,
                               const std::string& posting_file) {
-  // Every part's list of each unit, by unit and then in the parts' order:
+  // Every run's list of each unit, by unit and then in the runs' order:
   // a unit's pieces are its list's texts in id order.
   struct Piece {
     const Postings* list;
-    size_t part;
+    size_t run;
   };
   std::vector<Piece> order;
-  for (size_t p = 0; p < parts.size(); ++p)
-    for (const auto& u : parts[p]->units_) order.push_back({u.get(), p});
+  for (size_t r = 0; r < runs.size(); ++r)
+    for (const auto& u : runs[r]->units_) order.push_back({u.get(), r});
   std::sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) {
-    return a.list->unit != b.list->unit ? a.list->unit < b.list->unit : a.part < b.part;
+    return a.list->unit != b.list->unit ? a.list->unit < b.list->unit : a.run < b.run;
   });
 
   PublishedFile words(word_file), postings(posting_file);

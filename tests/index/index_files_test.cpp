@@ -69,16 +69,16 @@ TEST_F(IndexFiles, Writer_RunsWrittenAsOne_SameBytesAsOneWriter) {
     bounds.insert(bounds.end(), cut.begin(), cut.end());
     bounds.push_back(texts.size());
     std::vector<IndexWriter> runs(bounds.size() - 1);
-    std::vector<const IndexWriter*> parts;
+    std::vector<const IndexWriter*> writers;
     for (size_t r = 0; r + 1 < bounds.size(); ++r) {
       for (size_t i = bounds[r]; i < bounds[r + 1]; ++i)
         ASSERT_TRUE(runs[r].add_text(static_cast<uint32_t>(i * 2), texts[i]));
-      parts.push_back(&runs[r]);
+      writers.push_back(&runs[r]);
     }
     const std::string w = dir.file("runs.wdx"), n = dir.file("runs.ndx");
-    ASSERT_TRUE(IndexWriter::write_parts(parts, w, n));
-    EXPECT_EQ(read_bytes(w), words) << parts.size() << " runs";
-    EXPECT_EQ(read_bytes(n), postings) << parts.size() << " runs";
+    ASSERT_TRUE(IndexWriter::write_runs(writers, w, n));
+    EXPECT_EQ(read_bytes(w), words) << writers.size() << " runs";
+    EXPECT_EQ(read_bytes(n), postings) << writers.size() << " runs";
   }
 }
 

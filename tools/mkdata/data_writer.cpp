@@ -50,9 +50,9 @@ void write_index(const std::string& word_path, const std::string& posting_path, 
   for (std::thread& t : helpers) t.join();
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
-  std::vector<const IndexWriter*> parts;
-  for (const IndexWriter& w : writers) parts.push_back(&w);
-  if (!IndexWriter::write_parts(parts, word_path, posting_path)) throw WriteError("cannot write " + word_path);
+  std::vector<const IndexWriter*> in_order;
+  for (const IndexWriter& w : writers) in_order.push_back(&w);
+  if (!IndexWriter::write_runs(in_order, word_path, posting_path)) throw WriteError("cannot write " + word_path);
 }
 
 void write_pair_file_or_throw(const std::string& word_path, const std::string& posting_path) {

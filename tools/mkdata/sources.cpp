@@ -209,8 +209,8 @@ class Loader {
   Corpus load();
 
  private:
-  // Safe to call from the parts' threads at once: each file parsed is the
-  // caller's own.
+  // Safe to call from the collections' threads at once: each file parsed
+  // is the caller's own.
   json read(const std::string& relative);
 
   // Text-building helpers.
@@ -843,13 +843,13 @@ Corpus Loader::load() {
   // The collections share nothing but the progress count: each is read on
   // a thread of its own and they are put together in their fixed order.
   // The Tang and Song poems are most of the time.
-  using PartOf = Part (Loader::*)();
-  const PartOf parts[] = {&Loader::shijing, &Loader::chuci,    &Loader::sishu,   &Loader::tang,
-                          &Loader::wudai,   &Loader::song_shi, &Loader::song_ci, &Loader::yuanqu,
-                          &Loader::mengxue, &Loader::bieji};
-  std::vector<std::future<Part>> read_parts;
-  for (PartOf part : parts) read_parts.push_back(std::async(std::launch::async, part, this));
-  for (std::future<Part>& part : read_parts) c.root.parts.push_back(part.get());
+  using CollectionReader = Part (Loader::*)();
+  const CollectionReader collections[] = {&Loader::shijing, &Loader::chuci,   &Loader::sishu,    &Loader::tang,
+                                          &Loader::wudai,   &Loader::song_shi, &Loader::song_ci, &Loader::yuanqu,
+                                          &Loader::mengxue, &Loader::bieji};
+  std::vector<std::future<Part>> being_read;
+  for (CollectionReader reader : collections) being_read.push_back(std::async(std::launch::async, reader, this));
+  for (std::future<Part>& collection : being_read) c.root.parts.push_back(collection.get());
   c.tang_author_pairs = author_pairs_;
   c.tang_base = tang_base_;
   c.tang_collated = tang_collated_;
