@@ -3,7 +3,9 @@
 # corpus, on two cores and on every CPU this process may use, and prints per
 # build the wall time, the builder's own peak memory (as /usr/bin/time counts
 # it) and the peak of the builder and its font step together (sampled every
-# 0.1 s), then the full folder's size and its numbers of texts and characters.
+# 0.1 s), then the full folder's size and its numbers of texts and characters,
+# and the pair file's build alone (pair_file_bench) on two cores and on every
+# CPU, with its size.
 #
 # usage: bench/mkdata_bench.sh [BUILD_DIR]   (default build/release, built with
 #        cmake -DCMAKE_BUILD_TYPE=Release; the folders go to BUILD_DIR/bench-data)
@@ -55,3 +57,11 @@ printf 'targets: full build under 15 s, peak under 1024 MB\n'
 printf 'usable CPUs:           %s\n' "$all_cpus"
 printf 'data folder:           %s MB, %s files\n' "$(du -sm "$out" | cut -f1)" "$(find "$out" -type f | wc -l)"
 printf 'characters:            %s\n' "$(awk '$1 == "characters" {print $2}' "$build/bench-data/full-all-cpus.counts")"
+pair_bench="$build/bench/pair_file_bench"
+if [ -x "$pair_bench" ]; then
+  for cpus in 0,1 "$all_cpus"; do
+    printf 'pair file on %-9s %s\n' "$cpus:" "$(taskset -c "$cpus" "$pair_bench" --data "$out" \
+      --out "$build/bench-data/pair-file.pdx" --check 0 | sed 's/.*"bytes": \([0-9]*\).*"threads": \([0-9]*\), "build_s": \([0-9.]*\).*/\3 s on \2 threads, \1 bytes/')"
+  done
+  rm -f "$build/bench-data/pair-file.pdx"
+fi

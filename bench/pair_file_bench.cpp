@@ -1,14 +1,16 @@
 // The pair file of a data folder's full-text index: how long it takes to
 // build, how large it is, and whether phrases answer as without it.
 //
-//   pair_file_bench --data DIR [--out PATH] [--check N]
+//   pair_file_bench --data DIR [--out PATH] [--check N] [--threads N]
 //
 // Builds the pair file (written to PATH, by default where the program looks
 // for it: beside the index when that folder can be written, else the cache
 // folder), prints its size beside the posting file's and the build time,
 // then draws N phrases (default 2000, lengths 2-14) from the stored texts and
 // compares every answer (texts, positions) with and without the pair file,
-// with the bytes each reads.
+// with the bytes each reads. The build runs on N threads (default: every
+// CPU this process may use, so `taskset` sets it).
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,15 +50,22 @@ bool same(const std::optional<PostingList>& a, const std::optional<PostingList>&
 int main(int argc, char** argv) {
   std::string data, out;
   size_t check = 2000;
+  size_t threads = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--data" && i + 1 < argc) data = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--check" && i + 1 < argc) check = std::stoul(argv[++i]);
+    else if (a == "--threads" && i + 1 < argc) threads = std::stoul(argv[++i]);
   }
   if (data.empty()) {
-    std::fprintf(stderr, "usage: pair_file_bench --data DIR [--out PATH] [--check N]\n");
+    std::fprintf(stderr, "usage: pair_file_bench --data DIR [--out PATH] [--check N] [--threads N]\n");
     return 2;
+  }
+  if (threads == 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    threads = sched_getaffinity(0, sizeof set, &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
   }
   const std::string cat = data + "/Veltar.sdc";
   const std::string wdx = index_word_file(cat, ""), ndx = index_posting_file(cat, "");
@@ -74,7 +83,9 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> bytes;
   PairBuildFigures fig;
   const auto t0 = Clock::now();
-  if (!build_pair_file(index, bytes, &fig)) {
+  PairBuildLimits limits;
+  limits.threads = threads;
+  if (!build_pair_file(index, bytes, &fig, limits)) {
     std::fprintf(stderr, "build failed\n");
     return 1;
   }
@@ -84,10 +95,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("{\"pair_file\": \"%s\", \"bytes\": %llu, \"posting_bytes\": %llu, \"ratio\": %.3f, \"units\": %llu, "
-              "\"pairs\": %llu, \"build_s\": %.2f}\n",
+              "\"pairs\": %llu, \"threads\": %zu, \"build_s\": %.2f}\n",
               out.c_str(), (unsigned long long)fig.bytes, (unsigned long long)index.posting_file_size(),
               double(fig.bytes) / double(index.posting_file_size()), (unsigned long long)fig.units,
-              (unsigned long long)fig.pairs, build_s);
+              (unsigned long long)fig.pairs, threads, build_s);
   if (check == 0) return 0;
 
   // Phrases from the stored texts.

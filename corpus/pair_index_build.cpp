@@ -1,11 +1,15 @@
 #include "pair_index_build.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
+#include <span>
 
+#include "pair_build_tasks.h"
 #include "pair_index.h"
 #include "text/file_bytes.h"
 #include "text_index.h"
@@ -53,11 +57,77 @@ bool walk_list(const std::vector<uint32_t>& w, At&& at) {
   return i == n;
 }
 
-bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuildFigures* figures,
+// The units' lists are read twice (for the texts' reach, then for the
+// places), a unit at a time into a buffer of the thread's own, rather than
+// held all at once: together they are most of the posting file.
+bool read_list(const TextIndex& index, const TextIndex::ListExtent& e, std::vector<uint32_t>& buffer) {
+  if (e.bytes == 0 || e.bytes % 4 != 0) return false;
+  buffer.resize(static_cast<size_t>(e.bytes / 4));
+  return index.postings().read(e.offset, buffer.size(), buffer.data());
+}
+
+// What one thread gathers while it walks lists for the texts' reach.
+struct ThreadReach {
+  std::vector<uint32_t> reach;  // per text id: last position + 1
+  uint64_t positions = 0;
+  bool ok = true;
+};
+
+// Calls fn(text, position, cell) for each place whose unit and the one
+// before it are both coded, the unit before coded in [lo, hi), in text
+// order: the cells of a run of rows are each met in the order a walk of
+// every row would meet them.
+template <typename Fn>
+void for_each_pair_in_rows(const std::vector<uint16_t>& code, const std::vector<uint64_t>& base,
+                           const std::vector<uint32_t>& reach, size_t side, size_t lo, size_t hi, Fn&& fn) {
+  const uint32_t first = static_cast<uint32_t>(lo), width = static_cast<uint32_t>(hi - lo);
+  for (size_t t = 0; t < reach.size(); ++t) {
+    const uint16_t* c = code.data() + base[t];
+    for (uint32_t p = 1; p < reach[t]; ++p)
+      if (uint32_t{c[p - 1]} - first < width && c[p] != 0)
+        fn(static_cast<uint32_t>(t), p, size_t{c[p - 1]} * side + c[p]);
+  }
+}
+
+// Where the file's bytes go, in order: begin() once with the file's size,
+// then write() until they are all given. Nothing when there is no file.
+class PairSink {
+ public:
+  virtual ~PairSink() = default;
+  virtual void begin(uint64_t total) = 0;
+  virtual void write(const uint8_t* bytes, size_t count) = 0;
+};
+
+class BufferSink final : public PairSink {
+ public:
+  explicit BufferSink(std::vector<uint8_t>& out) : out_(out) {}
+  void begin(uint64_t total) override { out_.reserve(static_cast<size_t>(total)); }
+  void write(const uint8_t* bytes, size_t count) override { out_.insert(out_.end(), bytes, bytes + count); }
+
+ private:
+  std::vector<uint8_t>& out_;
+};
+
+// Straight to the file: the lists are never all in memory at once.
+class FileSink final : public PairSink {
+ public:
+  explicit FileSink(std::string path) : path_(std::move(path)) {}
+  void begin(uint64_t) override { file_.emplace(path_); }
+  void write(const uint8_t* bytes, size_t count) override { file_->write(std::span<const uint8_t>(bytes, count)); }
+  bool began() const { return file_.has_value(); }
+  bool commit() { return file_->commit(); }
+
+ private:
+  std::string path_;
+  std::optional<AtomicFileWriter> file_;
+};
+
+bool build_or_throw(const TextIndex& index, PairSink& sink, PairBuildFigures* figures,
                     const PairBuildLimits& limits) {
-  out.clear();
+  using pair_build::run_tasks;
   if (figures) *figures = {};
   if (!index.is_open()) return false;
+  const size_t threads = std::max<size_t>(1, limits.threads);
   const uint64_t posting_size = index.posting_file_size();
   const uint64_t max_bytes = limits.max_bytes == 0 ? posting_size / 2 : limits.max_bytes;
 
@@ -72,26 +142,35 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   if (k_units < 1) return true;
   const size_t side = k_units + 1;
 
-  // Their lists, read and checked; how far each text reaches.
-  std::vector<std::vector<uint32_t>> lists(k_units);
-  std::vector<uint32_t> reach;  // per text id: last position + 1
+  // Their lists, read and checked; how far each text reaches, per thread
+  // and then the furthest of them.
+  std::vector<uint32_t> reach;
   uint64_t positions = 0;
-  for (size_t c = 0; c < k_units; ++c) {
-    const TextIndex::ListExtent& e = extents[order[c]];
-    if (e.bytes == 0 || e.bytes % 4 != 0) return false;
-    lists[c].resize(static_cast<size_t>(e.bytes / 4));
-    if (!index.postings().read(e.offset, lists[c].size(), lists[c].data())) return false;
-    const bool ok = walk_list(lists[c], [&](uint32_t id, uint32_t pos) {
-      if (id >= reach.size()) {
-        if (id > std::numeric_limits<uint32_t>::max() - 1) return false;
-        reach.resize(size_t{id} + 1, 0);
+  {
+    std::vector<ThreadReach> shares(std::min(threads, k_units));
+    std::atomic<size_t> next_unit{0};
+    run_tasks(shares.size(), shares.size(), [&](size_t j) {
+      ThreadReach& mine = shares[j];
+      std::vector<uint32_t> buffer;
+      for (size_t c; mine.ok && (c = next_unit.fetch_add(1)) < k_units;) {
+        mine.ok = read_list(index, extents[order[c]], buffer) && walk_list(buffer, [&](uint32_t id, uint32_t pos) {
+                    if (id >= mine.reach.size()) {
+                      if (id > std::numeric_limits<uint32_t>::max() - 1) return false;
+                      mine.reach.resize(size_t{id} + 1, 0);
+                    }
+                    if (pos == std::numeric_limits<uint32_t>::max()) return false;
+                    mine.reach[id] = std::max(mine.reach[id], pos + 1);
+                    ++mine.positions;
+                    return true;
+                  });
       }
-      if (pos == std::numeric_limits<uint32_t>::max()) return false;
-      reach[id] = std::max(reach[id], pos + 1);
-      ++positions;
-      return true;
     });
-    if (!ok) return false;
+    for (const ThreadReach& mine : shares) {
+      if (!mine.ok) return false;
+      positions += mine.positions;
+      if (mine.reach.size() > reach.size()) reach.resize(mine.reach.size(), 0);
+      for (size_t t = 0; t < mine.reach.size(); ++t) reach[t] = std::max(reach[t], mine.reach[t]);
+    }
   }
   std::vector<uint64_t> base(reach.size() + 1, 0);
   for (size_t t = 0; t < reach.size(); ++t) base[t + 1] = base[t] + reach[t];
@@ -99,37 +178,75 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   // would be a damaged one asking for memory it does not need.
   if (base.back() > 4 * positions + (uint64_t{1} << 20)) return false;
   std::vector<uint16_t> code(static_cast<size_t>(base.back()), 0);
-  for (size_t c = 0; c < k_units; ++c) {
-    const bool ok = walk_list(lists[c], [&](uint32_t id, uint32_t pos) {
-      uint16_t& slot = code[static_cast<size_t>(base[id] + pos)];
-      if (slot != 0) return false;  // two units in one place: not an index
-      slot = static_cast<uint16_t>(c + 1);
-      return true;
+  {
+    // Each unit writes its own places; two units in one place (not an
+    // index) show as fewer coded places than positions walked.
+    std::atomic<size_t> next_unit{0};
+    std::atomic<bool> ok{true};
+    run_tasks(threads, threads, [&](size_t) {
+      std::vector<uint32_t> buffer;
+      for (size_t c; ok.load(std::memory_order_relaxed) && (c = next_unit.fetch_add(1)) < k_units;) {
+        const uint16_t value = static_cast<uint16_t>(c + 1);
+        if (!read_list(index, extents[order[c]], buffer) || !walk_list(buffer, [&](uint32_t id, uint32_t pos) {
+              if (id >= reach.size() || pos >= reach[id]) return false;
+              std::atomic_ref<uint16_t>(code[static_cast<size_t>(base[id] + pos)])
+                  .store(value, std::memory_order_relaxed);
+              return true;
+            }))
+          ok = false;
+      }
     });
     if (!ok) return false;
-    std::vector<uint32_t>().swap(lists[c]);
+    const size_t chunks = threads * 4;
+    std::vector<uint64_t> coded_in(chunks, 0);
+    run_tasks(chunks, threads, [&](size_t j) {
+      const size_t from = code.size() * j / chunks, to = code.size() * (j + 1) / chunks;
+      coded_in[j] = static_cast<uint64_t>(std::count_if(code.begin() + from, code.begin() + to,
+                                                        [](uint16_t v) { return v != 0; }));
+    });
+    if (std::accumulate(coded_in.begin(), coded_in.end(), uint64_t{0}) != positions) return false;
   }
 
-  // Each pair's places and texts, counted in text order.
-  std::vector<uint32_t> places(side * side, 0), texts(side * side, 0), last_text(side * side, 0);
-  auto for_each_pair = [&](auto&& fn) {
-    for (size_t t = 0; t < reach.size(); ++t) {
-      const uint16_t* c = code.data() + base[t];
-      for (uint32_t p = 1; p < reach[t]; ++p)
-        if (c[p] != 0 && c[p - 1] != 0) fn(static_cast<uint32_t>(t), p, size_t{c[p - 1]} * side + c[p]);
-    }
-  };
-  for_each_pair([&](uint32_t t, uint32_t, size_t cell) {
-    if (places[cell] == 0 || last_text[cell] != t) ++texts[cell];
-    last_text[cell] = t;
-    ++places[cell];
-  });
+  // The rows (the code of a pair's first unit) cut into runs of about
+  // equal work, a task each: a task walks every text but keeps only the
+  // pairs of its own rows, whose cells no other task touches.
+  const size_t row_tasks = threads == 1 ? 1 : threads * 2;
+  std::vector<size_t> rows;
+  {
+    std::vector<uint64_t> weight(side, 0);
+    for (size_t c = 1; c <= k_units; ++c) weight[c] = extents[order[c - 1]].bytes;
+    rows = pair_build::weighted_runs(weight, row_tasks);
+  }
+  // Each pair's places and texts, counted in text order. A cell met in
+  // the text being walked carries a mark in its count's top bit, taken off
+  // again when the next text starts: no count comes near that bit, as the
+  // word file's u32 offsets keep a posting file under 2^30 positions.
+  std::vector<uint32_t> places(side * side, 0), texts(side * side, 0);
+  {
+    constexpr uint32_t kMet = uint32_t{1} << 31;
+    if (positions >= kMet) return false;
+    run_tasks(rows.size() - 1, threads, [&](size_t j) {
+      std::vector<size_t> met;
+      uint32_t text = 0;
+      for_each_pair_in_rows(code, base, reach, side, rows[j], rows[j + 1], [&](uint32_t t, uint32_t, size_t cell) {
+        if (t != text) {
+          for (size_t m : met) places[m] &= ~kMet;
+          met.clear();
+          text = t;
+        }
+        if (!(places[cell] & kMet)) {
+          places[cell] |= kMet;
+          met.push_back(cell);
+          ++texts[cell];
+        }
+        ++places[cell];
+      });
+      for (size_t m : met) places[m] &= ~kMet;
+    });
+  }
 
   // The pairs with the shortest lists first, while the file stays within
   // its budget.
-  std::vector<size_t> cells;
-  for (size_t cell = 0; cell < places.size(); ++cell)
-    if (places[cell] > 0) cells.push_back(cell);
   auto words_of = [&](size_t cell) { return 1 + 2 * uint64_t{texts[cell]} + places[cell]; };
   // What a pair saves where it is used: the shorter of its units' lists
   // read instead of its own. A pair whose list is nearly as long saves
@@ -139,11 +256,41 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   auto saving = [&](size_t cell) {
     return double(std::min(unit_words(cell / side), unit_words(cell % side))) / double(words_of(cell));
   };
-  std::erase_if(cells, [&](size_t cell) { return saving(cell) < kMinSaving; });
   auto saved_words = [&](size_t cell) {
     return std::min(unit_words(cell / side), unit_words(cell % side)) - words_of(cell);
   };
-  std::stable_sort(cells.begin(), cells.end(), [&](size_t a, size_t b) { return saved_words(a) > saved_words(b); });
+  // By words saved, most first, and among equals by cell: gathered and
+  // sorted a run of rows per task, then merged.
+  std::vector<std::pair<uint64_t, size_t>> ranked;  // (words saved, cell)
+  {
+    const size_t runs = rows.size() - 1;
+    std::vector<std::vector<std::pair<uint64_t, size_t>>> by_run(runs);
+    auto before = [](const std::pair<uint64_t, size_t>& a, const std::pair<uint64_t, size_t>& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    run_tasks(runs, threads, [&](size_t j) {
+      for (size_t cell = rows[j] * side; cell < rows[j + 1] * side; ++cell)
+        if (places[cell] > 0 && saving(cell) >= kMinSaving) by_run[j].emplace_back(saved_words(cell), cell);
+      std::sort(by_run[j].begin(), by_run[j].end(), before);
+    });
+    while (by_run.size() > 1) {
+      std::vector<std::vector<std::pair<uint64_t, size_t>>> merged((by_run.size() + 1) / 2);
+      run_tasks(merged.size(), threads, [&](size_t j) {
+        if (2 * j + 1 == by_run.size()) {
+          merged[j] = std::move(by_run[2 * j]);
+          return;
+        }
+        const auto& a = by_run[2 * j];
+        const auto& b = by_run[2 * j + 1];
+        merged[j].resize(a.size() + b.size());
+        std::merge(a.begin(), a.end(), b.begin(), b.end(), merged[j].begin(), before);
+        std::vector<std::pair<uint64_t, size_t>>().swap(by_run[2 * j]);
+        std::vector<std::pair<uint64_t, size_t>>().swap(by_run[2 * j + 1]);
+      });
+      by_run = std::move(merged);
+    }
+    if (!by_run.empty()) ranked = std::move(by_run[0]);
+  }
   // The codes and the pair bits of every coded pair that occurs.
   const uint64_t coded = k_units;
   const uint64_t bits_bytes = (coded * coded + 31) / 32 * 4;
@@ -155,36 +302,68 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
         bits[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(1u << (bit % 8));
       }
   // The triples of coded units in a row, in a filter of about four bits
-  // for each place that ends one.
+  // for each place that ends one. The texts are cut into runs a task each;
+  // the filter's bits are only ever set, so the order the tasks set them
+  // in leaves the same filter.
+  const size_t text_tasks = std::min(reach.size(), threads == 1 ? size_t{1} : threads * 4);
+  auto text_run = [&](size_t j) {
+    return std::pair<size_t, size_t>{reach.size() * j / text_tasks, reach.size() * (j + 1) / text_tasks};
+  };
   uint64_t triple_places = 0;
-  for (size_t t = 0; t < reach.size(); ++t) {
-    const uint16_t* c = code.data() + base[t];
-    for (uint32_t p = 2; p < reach[t]; ++p) triple_places += c[p] != 0 && c[p - 1] != 0 && c[p - 2] != 0;
+  {
+    std::vector<uint64_t> in_run(text_tasks, 0);
+    run_tasks(text_tasks, threads, [&](size_t j) {
+      const auto [from, to] = text_run(j);
+      uint64_t n = 0;
+      for (size_t t = from; t < to; ++t) {
+        const uint16_t* c = code.data() + base[t];
+        for (uint32_t p = 2; p < reach[t]; ++p) n += c[p] != 0 && c[p - 1] != 0 && c[p - 2] != 0;
+      }
+      in_run[j] = n;
+    });
+    triple_places = std::accumulate(in_run.begin(), in_run.end(), uint64_t{0});
   }
   const uint64_t filter_blocks = std::max<uint64_t>(1, triple_places * 4 / (kTripleBlockBytes * 8));
   std::vector<uint8_t> filter(static_cast<size_t>(filter_blocks * kTripleBlockBytes), 0);
-  for (size_t t = 0; t < reach.size(); ++t) {
-    const uint16_t* c = code.data() + base[t];
-    for (uint32_t p = 2; p < reach[t]; ++p) {
-      if (c[p] == 0 || c[p - 1] == 0 || c[p - 2] == 0) continue;
-      const TripleBits tb = triple_filter_bits(c[p - 2] - 1u, c[p - 1] - 1u, c[p] - 1u, filter_blocks);
-      uint8_t* block = filter.data() + tb.block * kTripleBlockBytes;
-      for (uint16_t bit : tb.bits) block[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+  run_tasks(text_tasks, threads, [&](size_t j) {
+    const auto [from, to] = text_run(j);
+    for (size_t t = from; t < to; ++t) {
+      const uint16_t* c = code.data() + base[t];
+      for (uint32_t p = 2; p < reach[t]; ++p) {
+        if (c[p] == 0 || c[p - 1] == 0 || c[p - 2] == 0) continue;
+        const TripleBits tb = triple_filter_bits(c[p - 2] - 1u, c[p - 1] - 1u, c[p] - 1u, filter_blocks);
+        uint8_t* block = filter.data() + tb.block * kTripleBlockBytes;
+        for (uint16_t bit : tb.bits)
+          std::atomic_ref<uint8_t>(block[bit / 8]).fetch_or(static_cast<uint8_t>(1u << (bit % 8)),
+                                                            std::memory_order_relaxed);
+      }
     }
-  }
+  });
   uint64_t total = kPairHeaderBytes + coded * 8 + bits_bytes + filter.size();
   size_t kept = 0;
-  for (; kept < cells.size(); ++kept) {
+  for (; kept < ranked.size(); ++kept) {
     // An entry, its list, and a block key per block's worth of entries.
-    const uint64_t more = kPairEntryBytes + 4 * words_of(cells[kept]) + (kept % kBlock == 0 ? 8 : 0);
+    const uint64_t more = kPairEntryBytes + 4 * words_of(ranked[kept].second) + (kept % kBlock == 0 ? 8 : 0);
     if (total + more > max_bytes) break;
     total += more;
   }
   if (kept == 0) return true;
-  cells.resize(kept);
+  std::vector<size_t> cells(kept);
+  for (size_t r = 0; r < kept; ++r) cells[r] = ranked[r].second;
+  std::vector<std::pair<uint64_t, size_t>>().swap(ranked);
   auto unit_at = [&](size_t code_value) { return extents[order[code_value - 1]].unit_at; };
   auto key_of = [&](size_t cell) { return pair_key(unit_at(cell / side), unit_at(cell % side)); };
   std::sort(cells.begin(), cells.end(), [&](size_t a, size_t b) { return key_of(a) < key_of(b); });
+
+  // What the lists' walk needs of the kept pairs, by rank; the counting
+  // tables go before the file is laid out.
+  std::vector<uint32_t> texts_of(cells.size());
+  std::vector<uint64_t> list_words(cells.size());
+  for (size_t r = 0; r < cells.size(); ++r) {
+    texts_of[r] = texts[cells[r]];
+    list_words[r] = words_of(cells[r]);
+  }
+  std::vector<uint32_t>().swap(texts);
 
   const uint64_t count = cells.size();
   const uint64_t blocks = (count + kBlock - 1) / kBlock;
@@ -193,8 +372,10 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   const uint64_t bits_at = codes_at + coded * 8;
   const uint64_t filter_at = bits_at + bits_bytes;
   const uint64_t lists_at = filter_at + filter.size();
-  out.assign(static_cast<size_t>(total), 0);
-  uint8_t* o = out.data();
+  // Everything before the lists, laid out in memory; the lists follow it
+  // to the sink a few runs of pairs at a time.
+  std::vector<uint8_t> head(static_cast<size_t>(lists_at), 0);
+  uint8_t* o = head.data();
   std::memcpy(o, kPairFileMagic, 8);
   put32(o + 8, kPairFileVersion);
   put32(o + 12, kBlock);
@@ -211,6 +392,7 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
   put64(o + 96, filter_blocks);
   put64(o + 104, filter_at);
   std::memcpy(o + filter_at, filter.data(), filter.size());
+  std::vector<uint8_t>().swap(filter);
   {
     std::vector<std::pair<uint32_t, uint32_t>> codes;
     for (size_t c = 1; c <= k_units; ++c) codes.emplace_back(unit_at(c), static_cast<uint32_t>(c - 1));
@@ -221,10 +403,9 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
     }
     std::memcpy(o + bits_at, bits.data(), bits.size());
   }
-  // Per kept pair where its list's next word goes; `places` now names a
-  // cell's rank among the kept pairs, plus one.
-  std::vector<uint64_t> cursor(cells.size()), count_at(cells.size(), 0), list_words(cells.size());
-  for (size_t r = 0; r < cells.size(); ++r) list_words[r] = words_of(cells[r]);
+  // Per kept pair where its list starts; `places` now names a cell's rank
+  // among the kept pairs, plus one.
+  std::vector<uint64_t> list_at(cells.size() + 1);
   std::fill(places.begin(), places.end(), 0);
   uint64_t at = lists_at;
   for (size_t r = 0; r < cells.size(); ++r) {
@@ -234,32 +415,79 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
     put32(e, unit_at(cell / side));
     put32(e + 4, unit_at(cell % side));
     put64(e + 8, at);
-    put32(o + at, texts[cell]);
-    cursor[r] = at + 4;
+    list_at[r] = at;
     at += 4 * list_words[r];
     places[cell] = static_cast<uint32_t>(r + 1);
   }
+  list_at[cells.size()] = at;
   if (at != total) return false;
-  std::fill(last_text.begin(), last_text.end(), std::numeric_limits<uint32_t>::max());
-  // Counted afresh per kept pair, in its list's words.
-  std::vector<uint32_t> in_text(cells.size(), 0);
-  for_each_pair([&](uint32_t t, uint32_t p, size_t cell) {
-    if (places[cell] == 0) return;
-    const size_t r = places[cell] - 1;
-    if (count_at[r] == 0 || last_text[cell] != t) {
-      if (count_at[r] != 0) put32(o + count_at[r], in_text[r]);
-      put32(o + cursor[r], t);
-      count_at[r] = cursor[r] + 4;
-      cursor[r] += 8;
-      in_text[r] = 0;
-      last_text[cell] = t;
+  sink.begin(total);
+  sink.write(head.data(), head.size());
+  std::vector<uint8_t>().swap(head);
+
+  // The kept pairs of one first unit are neighbours in the file (their
+  // keys share its half), so runs of whole rows taken in key order make
+  // runs of lists one after another: a task fills one run's lists in a
+  // buffer of its own, counted afresh per pair in its list's words, and
+  // the buffers go to the sink in order, a batch of runs at a time.
+  constexpr uint32_t kNoRun = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> run_of_row(side, kNoRun);
+  std::vector<size_t> run_first{0};  // the first rank of each run
+  {
+    const size_t runs_wanted = threads == 1 ? 1 : threads * 4;
+    const uint64_t list_bytes = total - lists_at;
+    for (size_t r = 0; r < cells.size(); ++r) {
+      const size_t row = cells[r] / side;
+      if (r > 0 && row != cells[r - 1] / side && (list_at[r] - lists_at) * runs_wanted >= list_bytes * run_first.size())
+        run_first.push_back(r);
+      run_of_row[row] = static_cast<uint32_t>(run_first.size() - 1);
     }
-    put32(o + cursor[r], p);
-    cursor[r] += 4;
-    ++in_text[r];
-  });
-  for (size_t r = 0; r < cells.size(); ++r)
-    if (count_at[r] != 0) put32(o + count_at[r], in_text[r]);
+    run_first.push_back(cells.size());
+  }
+  const size_t runs = run_first.size() - 1;
+  std::vector<uint32_t> last_text(cells.size(), 0), in_text(cells.size(), 0);
+  std::vector<uint64_t> cursor(cells.size()), count_at(cells.size(), 0);
+  for (size_t batch = 0; batch < runs; batch += threads) {
+    const size_t batch_end = std::min(runs, batch + threads);
+    std::vector<std::vector<uint8_t>> filled(batch_end - batch);
+    run_tasks(filled.size(), threads, [&](size_t j) {
+      const size_t run = batch + j;
+      const uint64_t from = list_at[run_first[run]];
+      std::vector<uint8_t>& buffer = filled[j];
+      buffer.assign(static_cast<size_t>(list_at[run_first[run + 1]] - from), 0);
+      uint8_t* b = buffer.data() - from;  // addressed by file offset
+      for (size_t r = run_first[run]; r < run_first[run + 1]; ++r) {
+        put32(b + list_at[r], texts_of[r]);
+        cursor[r] = list_at[r] + 4;
+      }
+      for (size_t t = 0; t < reach.size(); ++t) {
+        const uint16_t* c = code.data() + base[t];
+        for (uint32_t p = 1; p < reach[t]; ++p) {
+          if (c[p] == 0 || run_of_row[c[p - 1]] != run) continue;
+          const uint32_t rank = places[size_t{c[p - 1]} * side + c[p]];
+          if (rank == 0) continue;
+          const size_t r = rank - 1;
+          if (count_at[r] == 0 || last_text[r] != t) {
+            if (count_at[r] != 0) put32(b + count_at[r], in_text[r]);
+            put32(b + cursor[r], static_cast<uint32_t>(t));
+            count_at[r] = cursor[r] + 4;
+            cursor[r] += 8;
+            in_text[r] = 0;
+            last_text[r] = static_cast<uint32_t>(t);
+          }
+          put32(b + cursor[r], p);
+          cursor[r] += 4;
+          ++in_text[r];
+        }
+      }
+      for (size_t r = run_first[run]; r < run_first[run + 1]; ++r)
+        if (count_at[r] != 0) put32(b + count_at[r], in_text[r]);
+    });
+    for (std::vector<uint8_t>& buffer : filled) {
+      sink.write(buffer.data(), buffer.size());
+      std::vector<uint8_t>().swap(buffer);
+    }
+  }
   if (figures) *figures = {k_units, count, total};
   return true;
 }
@@ -268,26 +496,33 @@ bool build_or_throw(const TextIndex& index, std::vector<uint8_t>& out, PairBuild
 
 bool build_pair_file(const TextIndex& index, std::vector<uint8_t>& out, PairBuildFigures* figures,
                      const PairBuildLimits& limits) {
+  out.clear();
   try {
-    return build_or_throw(index, out, figures, limits);
+    BufferSink sink(out);
+    if (build_or_throw(index, sink, figures, limits)) return true;
   } catch (const std::bad_alloc&) {
-    out.clear();
-    return false;
   }
+  out.clear();
+  return false;
 }
 
 bool write_pair_file(const std::string& word_file, const std::string& posting_file, const std::string& out_path,
-                     std::string* error, PairBuildFigures* figures) {
+                     std::string* error, PairBuildFigures* figures, const PairBuildLimits& limits) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
   TextIndex index;
   if (index.open(word_file, posting_file) != IndexStatus::Ok) return fail("cannot open the index " + posting_file);
-  std::vector<uint8_t> bytes;
-  if (!build_pair_file(index, bytes, figures)) return fail("cannot build a pair file for " + posting_file);
-  if (bytes.empty()) return true;
-  if (!write_file_atomically(out_path, bytes)) return fail("cannot write " + out_path);
+  FileSink sink(out_path);
+  bool built = false;
+  try {
+    built = build_or_throw(index, sink, figures, limits);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!built) return fail("cannot build a pair file for " + posting_file);
+  if (!sink.began()) return true;
+  if (!sink.commit()) return fail("cannot write " + out_path);
   return true;
 }
 

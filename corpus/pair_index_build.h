@@ -5,6 +5,7 @@
 // out by place; each pair of them that stands side by side gets a list,
 // the pairs with the shortest lists first (they save the most), until the
 // file would pass its budget.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct PairBuildFigures {
 struct PairBuildLimits {
   uint64_t max_bytes = 0;             // the file at most; 0: half the posting file
   uint64_t min_list_bytes = 4 * 1024;  // a unit with a shorter list is read as it is
+  // Threads the build shares its walks across; the file's bytes are the
+  // same whatever their number. One by default: the program builds a
+  // missing file behind the reader's back and leaves the other CPUs alone.
+  size_t threads = 1;
 };
 
 // The pair file's bytes for the index; empty when no unit's list is long
@@ -34,6 +39,7 @@ bool build_pair_file(const TextIndex& index, std::vector<uint8_t>& out, PairBuil
 // atomically to out_path (nothing when the index is too small to be worth
 // one). False, with a message, when any step fails.
 bool write_pair_file(const std::string& word_file, const std::string& posting_file, const std::string& out_path,
-                     std::string* error = nullptr, PairBuildFigures* figures = nullptr);
+                     std::string* error = nullptr, PairBuildFigures* figures = nullptr,
+                     const PairBuildLimits& limits = {});
 
 }  // namespace corvel

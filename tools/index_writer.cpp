@@ -35,8 +35,22 @@ class PublishedFile {
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
     bytes(b, 4);
   }
+  // A list's words are packed a chunk at a time: one fwrite per word was
+  // most of the time the posting file took to write.
   void u32s(const uint32_t* v, size_t n) {
-    for (size_t i = 0; i < n; ++i) u32(v[i]);
+    unsigned char chunk[4096];
+    while (n > 0) {
+      const size_t take = std::min(n, sizeof chunk / 4);
+      for (size_t i = 0; i < take; ++i) {
+        chunk[4 * i] = static_cast<unsigned char>(v[i]);
+        chunk[4 * i + 1] = static_cast<unsigned char>(v[i] >> 8);
+        chunk[4 * i + 2] = static_cast<unsigned char>(v[i] >> 16);
+        chunk[4 * i + 3] = static_cast<unsigned char>(v[i] >> 24);
+      }
+      bytes(chunk, 4 * take);
+      v += take;
+      n -= take;
+    }
   }
   void string(std::u16string_view s) {
     for (char16_t c : s) unit(c);
@@ -136,29 +150,59 @@ void IndexWriter::reserve_counted() {
 }
 
 bool IndexWriter::write(const std::string& word_file, const std::string& posting_file) const {
-  std::vector<const Postings*> order;
-  order.reserve(units_.size());
-  for (const auto& u : units_) order.push_back(u.get());
-  std::sort(order.begin(), order.end(), [](const Postings* a, const Postings* b) { return a->unit < b->unit; });
+  return write_runs({this}, word_file, posting_file);
+}
+
+bool IndexWriter::write_runs(const std::vector<const IndexWriter*>& runs, const std::string& word_file,
+                              const std::string& posting_file) {
+  // Every run's list of each unit, by unit and then in the runs' order:
+  // a unit's pieces are its list's texts in id order.
+  struct Piece {
+    const Postings* list;
+    size_t run;
+  };
+  std::vector<Piece> order;
+  for (size_t r = 0; r < runs.size(); ++r)
+    for (const auto& u : runs[r]->units_) order.push_back({u.get(), r});
+  std::sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) {
+    return a.list->unit != b.list->unit ? a.list->unit < b.list->unit : a.run < b.run;
+  });
 
   PublishedFile words(word_file), postings(posting_file);
   if (!words.ok() || !postings.ok()) return false;
+  size_t unit_count = 0;
+  for (size_t i = 0; i < order.size(); ++i) unit_count += i == 0 || order[i].list->unit != order[i - 1].list->unit;
   words.u32(kIndexVersion);
-  words.u32(static_cast<uint32_t>(order.size()));
+  words.u32(static_cast<uint32_t>(unit_count));
   uint64_t offset = 0;
-  for (const Postings* list : order) {
+  std::vector<uint32_t> list_words;  // one list as the posting file holds it
+  for (size_t i = 0; i < order.size();) {
+    size_t end = i + 1;
+    while (end < order.size() && order[end].list->unit == order[i].list->unit) ++end;
     if (offset > std::numeric_limits<uint32_t>::max()) return false;
-    words.string(list->unit);
+    words.string(order[i].list->unit);
     words.u32(static_cast<uint32_t>(offset));
-    postings.u32(static_cast<uint32_t>(list->ids.size()));
-    size_t at = 0;
-    for (size_t k = 0; k < list->ids.size(); ++k) {
-      postings.u32(list->ids[k]);
-      postings.u32(list->counts[k]);
-      postings.u32s(list->positions.data() + at, list->counts[k]);
-      at += list->counts[k];
+    uint64_t texts = 0, positions = 0;
+    for (size_t k = i; k < end; ++k) {
+      texts += order[k].list->ids.size();
+      positions += order[k].list->positions.size();
     }
-    offset += 4 + 8 * uint64_t{list->ids.size()} + 4 * uint64_t{list->positions.size()};
+    list_words.clear();
+    list_words.push_back(static_cast<uint32_t>(texts));
+    for (size_t k = i; k < end; ++k) {
+      const Postings* list = order[k].list;
+      size_t at = 0;
+      for (size_t t = 0; t < list->ids.size(); ++t) {
+        list_words.push_back(list->ids[t]);
+        list_words.push_back(list->counts[t]);
+        list_words.insert(list_words.end(), list->positions.begin() + at,
+                          list->positions.begin() + at + list->counts[t]);
+        at += list->counts[t];
+      }
+    }
+    postings.u32s(list_words.data(), list_words.size());
+    offset += 4 + 8 * texts + 4 * positions;
+    i = end;
   }
   if (!words.finish() || !postings.finish()) return false;
   // The posting file goes first: a reader never meets a new word file with

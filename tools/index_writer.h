@@ -36,6 +36,12 @@ class IndexWriter {
   // False when a file cannot be written or the posting file would outgrow
   // the u32 offsets of the word file.
   bool write(const std::string& word_file, const std::string& posting_file) const;
+  // The same for writers that were given runs of texts one after another
+  // (every id given to runs[i] below every id given to runs[i + 1]), so
+  // the runs can be indexed side by side: the bytes one writer given all
+  // the texts in turn would write.
+  static bool write_runs(const std::vector<const IndexWriter*>& runs, const std::string& word_file,
+                          const std::string& posting_file);
 
   size_t unit_count() const { return units_.size(); }
 

@@ -46,6 +46,42 @@ TEST_F(IndexFiles, Writer_SmallIndex_MatchesTheFileLayoutByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(wdx + ".tmp"));
 }
 
+// Runs of texts indexed by writers of their own write the files one writer
+// given every text writes: units found in one run only, a run without
+// texts, empty texts and runs cut inside a unit's list.
+TEST_F(IndexFiles, Writer_RunsWrittenAsOne_SameBytesAsOneWriter) {
+  std::mt19937 rng(3);
+  std::vector<std::u16string> texts;
+  for (int t = 0; t < 300; ++t) {
+    std::u16string s;
+    const size_t len = rng() % 40;
+    // The later texts draw on units the earlier ones never use.
+    for (size_t i = 0; i < len; ++i) s += static_cast<char16_t>(u'一' + rng() % (20 + t / 3));
+    texts.push_back(s);
+  }
+  IndexWriter whole;
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(whole.add_text(static_cast<uint32_t>(i * 2), texts[i]));
+  ASSERT_TRUE(whole.write(wdx, ndx));
+  const std::string words = read_bytes(wdx), postings = read_bytes(ndx);
+  const std::vector<std::vector<size_t>> cuts = {{}, {1}, {150}, {0, 299}, {10, 10, 200}, {50, 100, 150, 250}};
+  for (const std::vector<size_t>& cut : cuts) {
+    std::vector<size_t> bounds{0};
+    bounds.insert(bounds.end(), cut.begin(), cut.end());
+    bounds.push_back(texts.size());
+    std::vector<IndexWriter> runs(bounds.size() - 1);
+    std::vector<const IndexWriter*> writers;
+    for (size_t r = 0; r + 1 < bounds.size(); ++r) {
+      for (size_t i = bounds[r]; i < bounds[r + 1]; ++i)
+        ASSERT_TRUE(runs[r].add_text(static_cast<uint32_t>(i * 2), texts[i]));
+      writers.push_back(&runs[r]);
+    }
+    const std::string w = dir.file("runs.wdx"), n = dir.file("runs.ndx");
+    ASSERT_TRUE(IndexWriter::write_runs(writers, w, n));
+    EXPECT_EQ(read_bytes(w), words) << writers.size() << " runs";
+    EXPECT_EQ(read_bytes(n), postings) << writers.size() << " runs";
+  }
+}
+
 TEST_F(IndexFiles, Writer_KeysInOrdinalOrderAndFoldedBeforeIndexing) {
   IndexWriter w;
   ASSERT_TRUE(w.add_text(0, u"乾[木*目]\\0001a01\\𠀀一"));

@@ -15,6 +15,7 @@
 #include <set>
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -502,7 +503,10 @@ BuildFigures Assembler::run(Corpus& corpus) {
   // The full-text index is the largest single write and reads only the
   // searchable texts: it is built on a thread of its own while the
   // catalogues, the stores and the two small indexes are written here.
-  std::exception_ptr index_error;
+  // Its pair file follows on that thread, beside the author catalogue.
+  std::promise<void> index_written;
+  std::future<void> index_written_here = index_written.get_future();
+  std::exception_ptr pair_file_error;
   std::thread full_text_index([&] {
     try {
       write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", text_of_line_.size(),
@@ -510,22 +514,40 @@ BuildFigures Assembler::run(Corpus& corpus) {
                     const int32_t text = text_of_line_[line];
                     return text < 0 ? std::u16string_view() : std::u16string_view(searchable_[size_t(text)]);
                   });
+    } catch (...) {
+      index_written.set_exception(std::current_exception());
+      return;
+    }
+    // The index writer's lists are freed by now, but into this thread's
+    // arena, which keeps them: handed back, they make room for the pair
+    // file's tables and the author catalogue's instead of counting twice
+    // at the builder's peak.
+    malloc_trim(0);
+    index_written.set_value();
+    try {
       write_pair_file_or_throw(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx");
     } catch (...) {
-      index_error = std::current_exception();
+      pair_file_error = std::current_exception();
     }
   });
   try {
     write_catalogues_and_stores();
+    // After the index, whose lists are then freed: the two are the largest
+    // tables the builder makes, and the peak stays lower when they do not
+    // meet. The pair file's tables are smaller, and meet the author
+    // catalogue's.
+    index_written_here.get();
+    // Nothing reads the searchable texts any more: the index has its lists
+    // and VeltarTO.sdt is written.
+    std::vector<std::u16string>().swap(searchable_);
+    malloc_trim(0);
+    write_author_catalogue(corpus);
   } catch (...) {
     full_text_index.join();
     throw;
   }
   full_text_index.join();
-  if (index_error) std::rethrow_exception(index_error);
-  // After the index, whose lists are then freed: the two are the largest
-  // tables the builder makes, and the peak stays lower when they do not meet.
-  write_author_catalogue(corpus);
+  if (pair_file_error) std::rethrow_exception(pair_file_error);
   progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) +
                    " author lines, " + std::to_string(fig_.characters) + " characters indexed");
 

@@ -12,6 +12,7 @@
 // With --scans, sample scans of the printed editions go to SCANS_DIR (built
 // beside it and swapped in the same way) and the catalogue's edition
 // settings, DATA_DIR/base/Veltar.sds, name their folders.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,6 +119,13 @@ bool replaceable(const fs::path& dir, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The builder makes and frees tables of tens and hundreds of megabytes on
+  // several threads. By default glibc raises its mapping threshold each time
+  // such a table is freed, so later ones come from the threads' arenas,
+  // which keep what is freed: at the peak, tables long gone still counted
+  // (0.2 GB of the full build's 1 GB). A fixed threshold maps every block
+  // from a megabyte up on its own and hands it back when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Qt's PDF writer emits its fonts in hash order, and Qt seeds its hashes at
   // random when its libraries load, before main: the scans are painted by a
   // fresh image of this program with a fixed seed, so that the volumes are

@@ -85,11 +85,16 @@ def main():
             font.em = src.em
             font.ascent = src.ascent
             font.descent = src.descent
-        for cp in have:
-            src.selection.select(cp)
+        # One copy and one paste for all of them: each paste walks every
+        # slot of the target's encoding (all of Unicode), so a paste per
+        # character took seconds. The glyphs land in the same slots, in the
+        # same order, as they would one at a time.
+        if have:
+            src.selection.select(*have)
             src.copy()
-            font.selection.select(cp)
+            font.selection.select(*have)
             font.paste()
+        for cp in have:
             font[cp].glyphname = "u%04X" % cp
         remaining -= set(have)
         src.close()

@@ -1,16 +1,23 @@
 #include "tools/mkdata/sources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "text/markup_vocabulary.h"
 #include "text/utf16.h"
 #include "tools/mkdata/tang_collation.h"
+#include "tools/mkdata/worker_count.h"
 
 namespace corvel::mkdata {
 namespace fs = std::filesystem;
@@ -168,6 +175,32 @@ std::u16string attribution(const std::u16string& source_dynasty, const std::u16s
 
 namespace {
 
+// Runs make(i) for every i below count on the builder's threads, a file
+// each, and gives the results in order; the first failure by index is the
+// one thrown, so the message is the same however the threads ran.
+template <typename T, typename Make>
+std::vector<T> made_in_order(size_t count, Make&& make) {
+  std::vector<T> out(count);
+  std::vector<std::exception_ptr> errors(count);
+  std::atomic<size_t> next{0};
+  auto loop = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      try {
+        out[i] = make(i);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min(worker_count(), count); ++t) helpers.emplace_back(loop);
+  loop();
+  for (std::thread& t : helpers) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+  return out;
+}
+
 class Loader {
  public:
   Loader(std::string package, SourceOptions options, SourceProgress progress)
@@ -176,7 +209,9 @@ class Loader {
   Corpus load();
 
  private:
-  const json& read(const std::string& relative);
+  // Safe to call from the collections' threads at once: each file parsed
+  // is the caller's own.
+  json read(const std::string& relative);
 
   // Text-building helpers.
   static std::u16string str(const json& j, const char* key);
@@ -208,27 +243,29 @@ class Loader {
   std::string dist_;
   SourceOptions options_;
   SourceProgress progress_;
-  json current_;
   std::map<std::u16string, std::u16string> author_pairs_;
   size_t tang_base_ = 0, tang_collated_ = 0, tang_supplement_ = 0;
   size_t tang_restored_ = 0, tang_script_only_ = 0;
+  std::mutex progress_lock_;
   size_t files_done_ = 0;
 };
 
-const json& Loader::read(const std::string& relative) {
+json Loader::read(const std::string& relative) {
   const std::string path = dist_ + "/" + relative;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SourceError("cannot open " + path);
   std::stringstream buf;
   buf << in.rdbuf();
+  json parsed;
   try {
-    current_ = json::parse(buf.str());
+    parsed = json::parse(buf.str());
   } catch (const json::exception& e) {
     throw SourceError(path + ": " + e.what());
   }
+  std::lock_guard<std::mutex> hold(progress_lock_);
   ++files_done_;
   if (progress_) progress_(files_done_, 0);
-  return current_;
+  return parsed;
 }
 
 std::u16string Loader::str(const json& j, const char* key) {
@@ -517,20 +554,33 @@ Part Loader::song_shi() {
   std::vector<std::string> files = shard_files("quantangshi", "poet.song.");
   if (options_.subset) files.resize(std::min<size_t>(files.size(), 4));
   const auto bios = author_bios("quantangshi/authors.song.json", "name", "desc");
-  std::set<std::u16string> given;
-  for (size_t s = 0; s < files.size(); ++s) {
-    const json& j = read(files[s]);
+  // The shards are read side by side; each author's biography then goes
+  // to their first poem in shard order, as a reading one by one gives it.
+  struct Shard {
+    Book book;
+    std::vector<std::u16string> authors;  // per line
+  };
+  std::vector<Shard> shards = made_in_order<Shard>(files.size(), [&](size_t s) {
+    const json j = read(files[s]);
     if (!j.is_array()) throw SourceError(files[s] + ": not a list");
-    Book b;
+    Shard shard;
+    Book& b = shard.book;
     b.name = u"全宋詩第" + from_utf8(std::to_string(s + 1)) + u"冊";
     b.entries.push_back({b.name, {}});
     for (const json& poem : j) {
-      const std::u16string author = str(poem, "author");
+      std::u16string author = str(poem, "author");
       Text t = make_text(str(poem, "title"), attribution(u"宋", author), paragraphs(poem, "paragraphs"));
-      attach_bio(t, author, bios, given);
       b.lines.push_back(text_line(std::move(t)));
+      shard.authors.push_back(std::move(author));
     }
-    p.books.push_back(std::move(b));
+    return shard;
+  });
+  std::set<std::u16string> given;
+  for (Shard& shard : shards) {
+    for (size_t k = 0; k < shard.book.lines.size(); ++k)
+      attach_bio(shard.book.lines[k].text, shard.authors[k], bios, given);
+    p.books.push_back(std::move(shard.book));
+    shard = Shard{};
   }
   return p;
 }
@@ -790,16 +840,16 @@ Part Loader::bieji() {
 Corpus Loader::load() {
   Corpus c;
   c.root.name = u"古典詩文";
-  c.root.parts.push_back(shijing());
-  c.root.parts.push_back(chuci());
-  c.root.parts.push_back(sishu());
-  c.root.parts.push_back(tang());
-  c.root.parts.push_back(wudai());
-  c.root.parts.push_back(song_shi());
-  c.root.parts.push_back(song_ci());
-  c.root.parts.push_back(yuanqu());
-  c.root.parts.push_back(mengxue());
-  c.root.parts.push_back(bieji());
+  // The collections share nothing but the progress count: each is read on
+  // a thread of its own and they are put together in their fixed order.
+  // The Tang and Song poems are most of the time.
+  using CollectionReader = Part (Loader::*)();
+  const CollectionReader collections[] = {&Loader::shijing, &Loader::chuci,   &Loader::sishu,    &Loader::tang,
+                                          &Loader::wudai,   &Loader::song_shi, &Loader::song_ci, &Loader::yuanqu,
+                                          &Loader::mengxue, &Loader::bieji};
+  std::vector<std::future<Part>> being_read;
+  for (CollectionReader reader : collections) being_read.push_back(std::async(std::launch::async, reader, this));
+  for (std::future<Part>& collection : being_read) c.root.parts.push_back(collection.get());
   c.tang_author_pairs = author_pairs_;
   c.tang_base = tang_base_;
   c.tang_collated = tang_collated_;
