@@ -34,6 +34,7 @@ import argparse
 import json
 import math
 import os
+import shutil
 import re
 import sqlite3
 import statistics
@@ -98,11 +99,21 @@ def read_store(path):
 
 
 def prepare_data(data, folder):
-    """corpus.txt and meta.json for a data folder (once)."""
+    """corpus.txt and meta.json for a data folder (once for each build of it)."""
     meta = os.path.join(folder, "meta.json")
+    st = os.stat(os.path.join(data, "VeltarTO.sdt"))
+    source = [st.st_size, st.st_mtime_ns]
     if os.path.exists(meta) and os.path.exists(os.path.join(folder, "corpus.txt")):
         with open(meta) as f:
-            return json.loads(f.read())
+            kept = json.loads(f.read())
+        if kept.get("source") == source:
+            return kept
+    # The data folder was built again: what was made from the old export
+    # (the peers' tables among it) would answer for other texts.
+    for name in ("corpus.txt", "fts.db", "xapian.done"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    shutil.rmtree(os.path.join(folder, "xapian"), ignore_errors=True)
     print("writing the searchable texts of", data, "as one line per text", flush=True)
     from collections import Counter
     texts = [units_text(t) for t in read_store(os.path.join(data, "VeltarTO.sdt"))]
@@ -120,7 +131,7 @@ def prepare_data(data, folder):
     never4 = next(x + never2 + y for x in top for y in top if x + never2 + y not in whole)
     ten = next(t[:10] for t in texts[1000:] if len(t) >= 10 and PLACEHOLDER not in t[:10])
     out = {"texts": len(texts), "chars": sum(freq.values()), "units": len(freq), "rare": rare,
-           "ten": ten, "never2": never2, "never4": never4}
+           "ten": ten, "never2": never2, "never4": never4, "source": source}
     with open(meta, "w") as f:
         f.write(json.dumps(out, ensure_ascii=False))
     return out
