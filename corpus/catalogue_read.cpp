@@ -222,10 +222,10 @@ class CatalogueFileReader {
     // n is bounded by the bytes left, so the block is too.
     d_.line_block_ = std::make_unique<TLine[]>(n);
     d_.lines_.reserve(n);
-    // The mapping is used only for the very file read (its size checked) on a
-    // machine that stores UTF-16 as the file does.
-    const bool mapped = std::endian::native == std::endian::little && d_.mapped_file_.data() != nullptr &&
-                        d_.mapped_file_.size() == r_.file_size();
+    // The lines keep their values in the mapping when the reader reads the
+    // file there (it took the mapping as this very file's), on a machine
+    // that stores UTF-16 as the file does.
+    const bool mapped = std::endian::native == std::endian::little && r_.reads_in_place();
     for (uint32_t i = 0; i < n; ++i) {
       d_.lines_.push_back(&d_.line_block_[i]);
       TLine& l = *d_.lines_.back();

@@ -70,15 +70,11 @@ bool BufferedFileReader::open_binary(const std::string& path, std::span<const ui
       reinterpret_cast<uintptr_t>(mapped.data()) % alignof(char16_t) == 0) {
     mapped_units_ = reinterpret_cast<const char16_t*>(mapped.data());
     mapped_length_ = static_cast<size_t>(file_size_ / 2);
-    if (!fill_window_at(0)) {
-      close();
-      return false;
-    }
-    return true;
+  } else {
+    // A small file gets a window of its own size: the 8 MiB are a ceiling.
+    window_capacity_ = static_cast<size_t>(std::min(kWindowBytes, file_size_ + 1) / 2);
+    if (window_capacity_ == 0) window_capacity_ = 1;
   }
-  // A small file gets a window of its own size: the 8 MiB are a ceiling.
-  window_capacity_ = static_cast<size_t>(std::min(kWindowBytes, file_size_ + 1) / 2);
-  if (window_capacity_ == 0) window_capacity_ = 1;
   if (!fill_window_at(0)) {
     close();
     return false;
@@ -158,14 +154,16 @@ bool BufferedFileReader::read_bool(bool& out) {
   return true;
 }
 
-bool BufferedFileReader::read_string(std::u16string& out) {
-  out.clear();
+// A string runs to its 0 unit, perhaps across windows: piece(begin, end)
+// is called for each stretch of it, the 0 not included.
+template <typename Piece>
+bool BufferedFileReader::walk_string(Piece&& piece) {
   for (;;) {
     if (!window_data_) return false;
     const char16_t* begin = window_data_ + cursor_;
     const char16_t* end = window_data_ + window_length_;
     const char16_t* zero = std::find(begin, end, u'\0');
-    out.append(begin, zero);
+    piece(begin, zero);
     if (zero != end) {
       cursor_ = static_cast<size_t>(zero - window_data_) + 1;
       return true;
@@ -177,27 +175,19 @@ bool BufferedFileReader::read_string(std::u16string& out) {
   }
 }
 
+bool BufferedFileReader::read_string(std::u16string& out) {
+  out.clear();
+  return walk_string([&out](const char16_t* begin, const char16_t* end) { out.append(begin, end); });
+}
+
 bool BufferedFileReader::skip_string() {
-  for (;;) {
-    if (!window_data_) return false;
-    const char16_t* begin = window_data_ + cursor_;
-    const char16_t* end = window_data_ + window_length_;
-    const char16_t* zero = std::find(begin, end, u'\0');
-    if (zero != end) {
-      cursor_ = static_cast<size_t>(zero - window_data_) + 1;
-      return true;
-    }
-    if (!fill_window_at(window_start_ + window_length_)) {
-      release_window();
-      return false;
-    }
-  }
+  return walk_string([](const char16_t*, const char16_t*) {});
 }
 
 bool BufferedFileReader::seek(uint64_t byte_offset) {
   if (!file_ || !binary_) return false;
   uint64_t target = byte_offset / 2;
-  if (!!window_data_ && target >= window_start_ && target < window_start_ + window_length_) {
+  if (window_data_ && target >= window_start_ && target < window_start_ + window_length_) {
     cursor_ = static_cast<size_t>(target - window_start_);
     return true;
   }

@@ -70,6 +70,8 @@ class BufferedFileReader {
   uint64_t file_size() const { return file_size_; }
   bool is_open() const { return file_ != nullptr; }
   bool has_window() const { return window_data_ != nullptr; }
+  // Whether the file is read in the caller's mapping (open_binary).
+  bool reads_in_place() const { return mapped_units_ != nullptr; }
 
   // ---- text mode ----
   // False when the file cannot be opened or is empty; also false, with
@@ -91,6 +93,8 @@ class BufferedFileReader {
  private:
   bool open_file(const std::string& path);
   bool fill_window_at(uint64_t unit_position);
+  template <typename Piece>
+  bool walk_string(Piece&& piece);
   size_t read_bytes_at(uint64_t byte_offset, void* dst, size_t n);
   // text mode
   size_t refill_text(size_t keep_from);
