@@ -182,7 +182,8 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
   std::vector<PostingColumns::Reader> readers;
   uint64_t total_words = 0;
   for (const Entry& e : entries) total_words += extent_bytes(e) / 4;
-  const size_t pieces_per_list = total_words < kThreadsFromWords ? 1 : piece_limit;
+  const bool on_this_thread = total_words < kThreadsFromWords;
+  const size_t pieces_per_list = on_this_thread ? 1 : piece_limit;
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint64_t word_count = extent_bytes(entries[i]) / 4;
     if (word_count == 0 || word_count > std::numeric_limits<uint32_t>::max()) return fail();
@@ -197,7 +198,7 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
     out[i].run_piece(c, readers[i]);
     if (i == 0 && first_piece_done) first_piece_done(out[0], c);
   };
-  if (total_words < kThreadsFromWords) {
+  if (on_this_thread) {
     for (const auto& [i, c] : pieces) run_piece(i, c);
   } else {
     pool.run(pieces.size(), [&](size_t p) { run_piece(pieces[p].first, pieces[p].second); });
