@@ -33,6 +33,7 @@
 #include "shell/scans/dlg_folders.h"
 #include "shell/scans/dlg_setup.h"
 #include "writers/writers.h"
+#include "../window/start_window.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -217,13 +218,7 @@ class ScansFrameTest : public QObject {
   }
   void start() {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
-    QVERIFY(app_->InitInstance());
-    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
-    app_->frame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
-    // What start-up left to the event loop (the data problems box among
-    // it) runs before the first key, as it does for a user.
-    QCoreApplication::processEvents();
+    QVERIFY(start_window(*app_));
     frame().ReaderConfiguration().pdf_embedded = true;
     frame().ReaderConfiguration().djvu_embedded = true;
   }

@@ -38,6 +38,7 @@
 #include "shell/tree/tree_item_data.h"
 #include "text/decimal.h"
 #include "text/markup_formatter.h"
+#include "start_window.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -153,10 +154,7 @@ class BrowseWindowTest : public QObject {
       QVERIFY(browse_test::write_corpus(app / "data"));
     }
     app_ = std::make_unique<CCorvelApp>(folder_.path());
-    QVERIFY(app_->InitInstance());
-    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
-    app_->frame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
+    QVERIFY(start_window(*app_));
     qInfo("data: %s", sample_ ? "sample subset" : "written fixture");
   }
 

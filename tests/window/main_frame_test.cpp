@@ -47,6 +47,7 @@
 #include "shell/reading_view.h"
 #include "text/markup_formatter.h"
 #include "writers/writers.h"
+#include "start_window.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -167,13 +168,7 @@ class MainFrameTest : public QObject {
   bool enabled(int id) { return frame().Action(id)->isEnabled(); }
   void start() {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
-    QVERIFY(app_->InitInstance());
-    QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
-    app_->frame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app_->frame()));
-    // What start-up left to the event loop (the data problems box among
-    // it) runs before the first key, as it does for a user.
-    QCoreApplication::processEvents();
+    QVERIFY(start_window(*app_));
   }
   // A key as the keyboard sends it: to whatever holds the focus.
   // A closed message box can leave no window active; the user's click on
