@@ -124,7 +124,6 @@ class FileSink final : public PairSink {
 
 bool build_or_throw(const TextIndex& index, PairSink& sink, PairBuildFigures* figures,
                     const PairBuildLimits& limits) {
-  using pair_build::run_tasks;
   if (figures) *figures = {};
   if (!index.is_open()) return false;
   const size_t threads = std::max<size_t>(1, limits.threads);

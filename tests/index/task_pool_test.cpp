@@ -1,14 +1,18 @@
 // The pool that long lists are read and matched on: every piece runs once,
-// and a second caller while a job runs does its pieces itself.
+// and a second caller while a job runs does its pieces itself. And the
+// threads the builder starts for a step (run_tasks).
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <atomic>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "corpus/run_tasks.h"
 #include "corpus/task_pool.h"
 #include "corpus/usable_cpus.h"
 
@@ -59,6 +63,29 @@ TEST(TaskPool, APieceThatRunsOutOfMemory_IsCaughtAndThrownOnTheCaller) {
     std::atomic<size_t> after{0};
     EXPECT_NO_THROW(pool.run(count, [&](size_t) { after.fetch_add(1); }));
     EXPECT_EQ(after.load(), count);
+  }
+}
+
+TEST(RunTasks, EveryTaskRunsOnce_AndTheLowestFailureIsThrown) {
+  for (size_t threads : {1u, 2u, 8u}) {
+    std::vector<std::atomic<int>> ran(100);
+    run_tasks(ran.size(), threads, [&](size_t i) { ran[i].fetch_add(1); });
+    for (size_t i = 0; i < ran.size(); ++i) ASSERT_EQ(ran[i].load(), 1) << threads << " threads, task " << i;
+    // Tasks 10 and 20 fail, 20 perhaps first in time: 10 is the one thrown
+    // however the threads ran, and every task below it ran.
+    for (int round = 0; round < 50; ++round) {
+      std::vector<std::atomic<int>> below(10);
+      try {
+        run_tasks(100, threads, [&](size_t i) {
+          if (i < 10) below[i].fetch_add(1);
+          if (i == 10 || i == 20) throw std::runtime_error(std::to_string(i));
+        });
+        FAIL() << "no failure thrown";
+      } catch (const std::runtime_error& e) {
+        ASSERT_STREQ(e.what(), "10") << threads << " threads";
+      }
+      for (size_t i = 0; i < below.size(); ++i) ASSERT_EQ(below[i].load(), 1) << threads << " threads, task " << i;
+    }
   }
 }
 

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "corpus/run_tasks.h"
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
@@ -238,29 +238,14 @@ uint32_t Assembler::add_line(BookWork& work, const CatLine& l, PageCursor& curso
 // Every book rendered on the usable CPUs, then gathered in catalogue order,
 // so the output is the same whatever the number of threads.
 void Assembler::render_books() {
-  std::atomic<size_t> next{0}, done{0};
-  std::exception_ptr error;
-  std::mutex error_lock;
-  std::atomic<bool> failed{false};
-  auto work_loop = [&](bool report) {
-    for (size_t k; !failed && (k = next.fetch_add(1)) < works_.size();) {
-      try {
-        render_book(works_[k]);
-      } catch (...) {
-        std::lock_guard<std::mutex> hold(error_lock);
-        if (!error) error = std::current_exception();
-        failed = true;
-      }
-      const size_t finished = done.fetch_add(1) + 1;
-      if (report) progress_.tick(finished);
-    }
-  };
-  const size_t threads = std::min(worker_count(), std::max<size_t>(works_.size(), 1));
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work_loop, false);
-  work_loop(true);
-  for (std::thread& t : helpers) t.join();
-  if (error) std::rethrow_exception(error);
+  // The progress line is written by this thread alone.
+  const std::thread::id reporter = std::this_thread::get_id();
+  std::atomic<size_t> done{0};
+  run_tasks(works_.size(), worker_count(), [&](size_t k) {
+    render_book(works_[k]);
+    const size_t finished = done.fetch_add(1) + 1;
+    if (std::this_thread::get_id() == reporter) progress_.tick(finished);
+  });
 
   book_pages_.assign(cat_.books.size(), 0);
   book_lines_.assign(cat_.books.size(), {});

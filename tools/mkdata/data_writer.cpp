@@ -1,11 +1,10 @@
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <thread>
 
 #include "corpus/author_build.h"
 #include "corpus/pair_file_paths.h"
 #include "corpus/pair_index_build.h"
+#include "corpus/run_tasks.h"
 #include "index_writer.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/worker_count.h"
@@ -27,29 +26,18 @@ void write_index(const std::string& word_path, const std::string& posting_path, 
   // one: the same files as one writer given every text in turn.
   const size_t runs = std::max<size_t>(1, std::min(worker_count(), count / 4096));
   std::vector<IndexWriter> writers(runs);
-  std::vector<std::exception_ptr> errors(runs);
-  auto index_run = [&](size_t r) {
-    try {
-      const size_t from = count * r / runs, to = count * (r + 1) / runs;
-      IndexWriter& w = writers[r];
-      // A second pass over the sources costs less than the lists' spare room.
-      for (size_t id = from; id < to; ++id) w.count_text(source_of(id));
-      w.reserve_counted();
-      for (size_t id = from; id < to; ++id) {
-        const std::u16string_view source = source_of(id);
-        if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
-          throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
-      }
-    } catch (...) {
-      errors[r] = std::current_exception();
+  run_tasks(runs, runs, [&](size_t r) {
+    const size_t from = count * r / runs, to = count * (r + 1) / runs;
+    IndexWriter& w = writers[r];
+    // A second pass over the sources costs less than the lists' spare room.
+    for (size_t id = from; id < to; ++id) w.count_text(source_of(id));
+    w.reserve_counted();
+    for (size_t id = from; id < to; ++id) {
+      const std::u16string_view source = source_of(id);
+      if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
+        throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
     }
-  };
-  std::vector<std::thread> helpers;
-  for (size_t r = 1; r < runs; ++r) helpers.emplace_back(index_run, r);
-  index_run(0);
-  for (std::thread& t : helpers) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  });
   std::vector<const IndexWriter*> in_order;
   for (const IndexWriter& w : writers) in_order.push_back(&w);
   if (!IndexWriter::write_runs(in_order, word_path, posting_path)) throw WriteError("cannot write " + word_path);

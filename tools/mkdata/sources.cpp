@@ -1,7 +1,6 @@
 #include "tools/mkdata/sources.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <vector>
 
+#include "corpus/run_tasks.h"
 #include "text/markup_vocabulary.h"
 #include "text/utf16.h"
 #include "tools/mkdata/tang_collation.h"
@@ -181,23 +180,7 @@ namespace {
 template <typename T, typename Make>
 std::vector<T> made_in_order(size_t count, Make&& make) {
   std::vector<T> out(count);
-  std::vector<std::exception_ptr> errors(count);
-  std::atomic<size_t> next{0};
-  auto loop = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) {
-      try {
-        out[i] = make(i);
-      } catch (...) {
-        errors[i] = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < std::min(worker_count(), count); ++t) helpers.emplace_back(loop);
-  loop();
-  for (std::thread& t : helpers) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
+  run_tasks(count, worker_count(), [&](size_t i) { out[i] = make(i); });
   return out;
 }
 
