@@ -10,30 +10,53 @@
 namespace corvel {
 namespace {
 
-struct VariantEntry {
-  VariantChoice choice;
+// One entry of a choice submenu: the choice, its caption and status tip.
+template <typename Choice>
+struct ChoiceEntry {
+  Choice choice;
   const char16_t* text;
   const char16_t* tip;
 };
 
 // The character choices of the display settings, in their order there.
-constexpr VariantEntry kVariantEntries[] = {
+constexpr ChoiceEntry<VariantChoice> kVariantEntries[] = {
     {VariantChoice::kBoth, u"[底本用字>修訂用字](&B)", u"異文並列：底本用字與修訂用字"},
     {VariantChoice::kBaseOnly, u"底本用字(&O)", u"只顯示底本用字"},
     {VariantChoice::kRevisedOnly, u"修訂用字(&R)", u"只顯示修訂用字"},
 };
 
-struct ScriptEntry {
-  ScriptChoice choice;
-  const char16_t* text;
-  const char16_t* tip;
-};
-
-constexpr ScriptEntry kScriptEntries[] = {
+constexpr ChoiceEntry<ScriptChoice> kScriptEntries[] = {
     {ScriptChoice::kStored, u"原字(&S)", u"按存儲的字形顯示"},
     {ScriptChoice::kTraditional, u"繁體(&T)", u"以繁體字顯示正文、列表和目錄"},
     {ScriptChoice::kSimplified, u"簡體(&J)", u"以簡體字顯示正文、列表和目錄"},
 };
+
+// Fills `menu` with the entries as exclusive, checkable actions named
+// `name` + their place, `current` checked; choosing one calls choose.
+template <typename Choice, size_t N, typename Choose>
+void add_choices(QMenu& menu, QObject& owner, const QString& name, const ChoiceEntry<Choice> (&entries)[N],
+                 Choice current, QAction* (&actions)[N], Choose choose) {
+  auto* group = new QActionGroup(&owner);
+  group->setExclusive(true);
+  for (size_t i = 0; i < N; ++i) {
+    const ChoiceEntry<Choice>& e = entries[i];
+    QAction* action = menu.addAction(QString::fromUtf16(e.text));
+    action->setObjectName(name + QString::number(i));
+    action->setCheckable(true);
+    action->setChecked(e.choice == current);
+    action->setStatusTip(QString::fromUtf16(e.tip));
+    group->addAction(action);
+    actions[i] = action;
+    QObject::connect(action, &QAction::triggered, &owner, [choose, choice = e.choice] { choose(choice); });
+  }
+}
+
+template <typename Choice, size_t N>
+QAction* action_of(const ChoiceEntry<Choice> (&entries)[N], QAction* const (&actions)[N], Choice choice) {
+  for (size_t i = 0; i < N; ++i)
+    if (entries[i].choice == choice) return actions[i];
+  return nullptr;
+}
 
 }  // namespace
 
@@ -42,40 +65,16 @@ DisplayMenu::DisplayMenu(QMenu& view_menu, CFShowPane& pane, QObject* parent)
   view_menu.addSeparator();
   QMenu* variants = view_menu.addMenu(QStringLiteral("異文顯示(&Y)"));
   variants->setObjectName(QStringLiteral("variant_menu"));
-  variant_group_ = new QActionGroup(this);
-  variant_group_->setExclusive(true);
-  for (size_t i = 0; i < std::size(kVariantEntries); ++i) {
-    const VariantEntry& e = kVariantEntries[i];
-    QAction* action = variants->addAction(QString::fromUtf16(e.text));
-    action->setObjectName(QStringLiteral("variant_choice%1").arg(i));
-    action->setCheckable(true);
-    action->setChecked(e.choice == variant_choice_);
-    action->setStatusTip(QString::fromUtf16(e.tip));
-    variant_group_->addAction(action);
-    variant_actions_[i] = action;
-    connect(action, &QAction::triggered, this, [this, choice = e.choice] { set_variant_choice(choice); });
-  }
+  add_choices(*variants, *this, QStringLiteral("variant_choice"), kVariantEntries, variant_choice_, variant_actions_,
+              [this](VariantChoice choice) { set_variant_choice(choice); });
   QMenu* scripts = view_menu.addMenu(QStringLiteral("顯示簡體(&J)"));
   scripts->setObjectName(QStringLiteral("script_menu"));
-  auto* script_group = new QActionGroup(this);
-  script_group->setExclusive(true);
-  for (size_t i = 0; i < std::size(kScriptEntries); ++i) {
-    const ScriptEntry& e = kScriptEntries[i];
-    QAction* action = scripts->addAction(QString::fromUtf16(e.text));
-    action->setObjectName(QStringLiteral("script_choice%1").arg(i));
-    action->setCheckable(true);
-    action->setChecked(e.choice == display_script());
-    action->setStatusTip(QString::fromUtf16(e.tip));
-    script_group->addAction(action);
-    script_actions_[i] = action;
-    connect(action, &QAction::triggered, this, [this, choice = e.choice] { set_script_choice(choice); });
-  }
+  add_choices(*scripts, *this, QStringLiteral("script_choice"), kScriptEntries, display_script(), script_actions_,
+              [this](ScriptChoice choice) { set_script_choice(choice); });
 }
 
 QAction* DisplayMenu::script_action(ScriptChoice choice) const {
-  for (size_t i = 0; i < std::size(kScriptEntries); ++i)
-    if (kScriptEntries[i].choice == choice) return script_actions_[i];
-  return nullptr;
+  return action_of(kScriptEntries, script_actions_, choice);
 }
 
 void DisplayMenu::set_script_choice(ScriptChoice choice) {
@@ -92,9 +91,7 @@ void DisplayMenu::AddZoomActions(ReadingZoom& zoom) {
 }
 
 QAction* DisplayMenu::variant_action(VariantChoice choice) const {
-  for (size_t i = 0; i < std::size(kVariantEntries); ++i)
-    if (kVariantEntries[i].choice == choice) return variant_actions_[i];
-  return nullptr;
+  return action_of(kVariantEntries, variant_actions_, choice);
 }
 
 void DisplayMenu::set_variant_choice(VariantChoice choice) {

@@ -12,7 +12,6 @@
 #include "text/markup_formatter.h"
 
 class QAction;
-class QActionGroup;
 class QMenu;
 
 namespace corvel {
@@ -46,7 +45,6 @@ class DisplayMenu : public QObject {
   QMenu& view_menu_;
   CFShowPane& pane_;
   VariantChoice variant_choice_ = VariantChoice::kBoth;
-  QActionGroup* variant_group_ = nullptr;
   QAction* variant_actions_[3] = {nullptr, nullptr, nullptr};
   QAction* script_actions_[3] = {nullptr, nullptr, nullptr};
   std::function<void()> refresh_browsing_;
