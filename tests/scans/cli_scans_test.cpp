@@ -52,6 +52,22 @@ TEST(CliPage, FailedMappingsExitTwoWithAReason) {
   }
 }
 
+TEST(CliPage, BadWordsAreRefusedAsTheOtherCommandsRefuseThem) {
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--line ' 5' --edition 0", "--line needs a line index (digits only), not ' 5'"},
+      {"--line 5 --edition +1", "--edition needs an edition number (digits only), not '+1'"},
+      {"--line 5 --line 6 --edition 0", "--line given more than once"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = run_cli(std::string("page --data ") + kData + " " + c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << " said: " << r.err;
+  }
+}
+
 TEST(CliReaderArgs, ParametersAndArguments) {
   const struct {
     const char* args;

@@ -38,7 +38,7 @@ size_t first_invalid_utf8(const std::string& s) {
 
 }  // namespace
 
-int parse_line_index(const std::string& option, const std::string& word) {
+int parse_decimal(const std::string& option, const std::string& word, const std::string& what) {
   long long value = 0;
   bool ok = !word.empty() && word.size() <= 10;
   for (char ch : word) {
@@ -48,8 +48,12 @@ int parse_line_index(const std::string& option, const std::string& word) {
     }
     value = value * 10 + (ch - '0');
   }
-  if (!ok || value > INT_MAX) throw CommandError(option + " needs a line index (digits only), not '" + word + "'");
+  if (!ok || value > INT_MAX) throw CommandError(option + " needs " + what + " (digits only), not '" + word + "'");
   return static_cast<int>(value);
+}
+
+int parse_line_index(const std::string& option, const std::string& word) {
+  return parse_decimal(option, word, "a line index");
 }
 
 std::u16string term_from_argument(const std::string& option, const std::string& word) {

@@ -6,8 +6,11 @@
 
 namespace corvel::cli {
 
-// A line index written as plain decimal digits only: no sign, no blanks,
-// no leading "+", at most INT_MAX.
+// A number written as plain decimal digits only: no sign, no blanks, no
+// leading "+", at most INT_MAX. Refused as "OPTION needs WHAT (digits
+// only), not 'WORD'".
+int parse_decimal(const std::string& option, const std::string& word, const std::string& what);
+// A line index so written.
 int parse_line_index(const std::string& option, const std::string& word);
 
 // A search term as UTF-16, refusing a word that is not valid UTF-8 (which

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/catalogue_paths.h"
@@ -20,18 +22,6 @@
 
 namespace corvel::cli {
 namespace {
-
-long parse_index(const std::string& flag, const std::string& value) {
-  size_t used = 0;
-  long n = -1;
-  try {
-    n = std::stol(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != value.size() || n < 0) throw CommandError(flag + " needs a number, not '" + value + "'");
-  return n;
-}
 
 // A mapping that fails: the system's message when it has one, else the reason.
 int mapping_failed(const std::u16string& message, const std::string& reason) {
@@ -45,14 +35,16 @@ int run_page(const Arguments& args) {
   const char* usage = "usage: corvel-cli page --data DIR --line L --edition E";
   std::string folder;
   long line = -1, edition = -1;
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) throw CommandError(usage);
     const std::string& flag = args[i];
     const std::string& value = args[i + 1];
     if (flag == "--data") folder = value;
-    else if (flag == "--line") line = parse_index(flag, value);
-    else if (flag == "--edition") edition = parse_index(flag, value);
+    else if (flag == "--line") line = parse_line_index(flag, value);
+    else if (flag == "--edition") edition = parse_decimal(flag, value, "an edition number");
     else throw CommandError(usage);
+    note_option(seen, flag);
   }
   if (folder.empty() || line < 0 || edition < 0) throw CommandError(usage);
   if (edition >= kEditionCount) throw CommandError("--edition is 0, 1 or 2");

@@ -47,16 +47,9 @@ constexpr const char* kUsage =
 constexpr long kMaxContext = 200;
 
 long context_width(const std::string& value) {
-  size_t used = 0;
-  long n = -1;
-  try {
-    n = std::stol(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != value.size() || n < 0 || n > kMaxContext)
-    throw CommandError("--context needs a number of characters from 0 to " + std::to_string(kMaxContext) + ", not '" +
-                       value + "'");
+  const std::string what = "a number of characters from 0 to " + std::to_string(kMaxContext);
+  const int n = parse_decimal("--context", value, what);
+  if (n > kMaxContext) throw CommandError("--context needs " + what + ", not '" + value + "'");
   return n;
 }
 
