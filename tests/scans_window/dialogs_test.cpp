@@ -25,48 +25,14 @@
 #include "shell/scans/dlg_start_page.h"
 #include "shell/scans/folder_settings_model.h"
 #include "shell/scans/reader_setup_model.h"
+#include "popups.h"
 
 using namespace corvel;
 
 namespace {
 
-// Runs `act` on the next pop-up menu or modal dialog once it is up; closes
-// it afterwards when a failed check left it open.
-void when_shown(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer(qApp);
-  poll->setInterval(10);
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, act, waited] {
-    QWidget* w = QApplication::activePopupWidget();
-    if (!w) w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) {
-      // Nothing came up: the check that expected it fails on its own, and
-      // this wait must not catch a later test's dialog.
-      if (++*waited > 300) {
-        poll->stop();
-        poll->deleteLater();
-      }
-      return;
-    }
-    poll->stop();
-    poll->deleteLater();
-    QPointer<QWidget> shown(w);
-    if (!qobject_cast<QMenu*>(w)) {
-      w->activateWindow();
-      if (!QTest::qWaitForWindowActive(w, 1000)) QApplication::setActiveWindow(w);
-    }
-    act(w);
-    if (shown && shown->isVisible()) {
-      if (auto* dialog = qobject_cast<QDialog*>(shown.data())) dialog->reject();
-      else shown->close();
-    }
-  });
-  poll->start();
-}
-
-void right_click(QWidget* widget, QPoint position) {
-  QTest::mouseClick(widget->window()->windowHandle(), Qt::RightButton, {}, widget->mapTo(widget->window(), position));
-}
+using popups::right_click;
+using popups::when_shown;
 
 void pick(QWidget* w, int entry) {
   auto* menu = qobject_cast<QMenu*>(w);

@@ -34,41 +34,17 @@
 #include "shell/scans/dlg_setup.h"
 #include "writers/writers.h"
 #include "../window/start_window.h"
+#include "popups.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPages = 12;
+using popups::right_click;
+using popups::when_shown;
 
-// Runs `act` on the next modal dialog or pop-up menu once it is up (the
-// caller then opens it). `act` closes it; when a failed check returned
-// early, it is closed here so that the test goes on.
-void when_shown(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer(qApp);
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-    QWidget* w = QApplication::activePopupWidget();
-    if (!w) w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    QPointer<QWidget> shown(w);
-    // Keys go to the focused widget of the active window.
-    if (!qobject_cast<QMenu*>(w)) {
-      QTest::qWaitForWindowExposed(w);
-      w->activateWindow();
-      if (!QTest::qWaitForWindowActive(w, 1000)) QApplication::setActiveWindow(w);
-    }
-    act(w);
-    if (shown && shown->isVisible()) {
-      if (auto* dialog = qobject_cast<QDialog*>(shown.data())) dialog->reject();
-      else shown->close();
-    }
-  });
-  poll->start();
-}
+constexpr int kPages = 12;
 
 // Picks entry `index` of the menu that pops up.
 void pick_menu_entry(int index) {
@@ -78,14 +54,6 @@ void pick_menu_entry(int index) {
     for (int i = 0; i <= index; ++i) QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
   });
-}
-
-// A right click as the mouse gives it: through the window, so that the
-// widget gets its context-menu event too.
-void right_click(QWidget* widget, QPoint position) {
-  QWindow* window = widget->window()->windowHandle();
-  const QPoint at = widget->mapTo(widget->window(), position);
-  QTest::mouseClick(window, Qt::RightButton, {}, at);
 }
 
 // The Menu key as the X11 platform delivers it: a key press to the focused
