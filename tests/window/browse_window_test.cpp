@@ -38,6 +38,7 @@
 #include "shell/tree/tree_item_data.h"
 #include "text/decimal.h"
 #include "text/markup_formatter.h"
+#include "sample_app.h"
 #include "start_window.h"
 
 using namespace corvel;
@@ -48,27 +49,6 @@ namespace {
 const fs::path kSample = CORVEL_SAMPLE_DATA;
 
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-
-// The application folder over the sample subset: data/ mirrors the
-// subset's folders and links each of its files, so that what the program
-// writes there (the author cache in base/) stays in the scratch folder and
-// the shared subset is only read.
-bool link_sample(const fs::path& app) {
-  std::error_code ec;
-  fs::create_directories(app / "data", ec);
-  for (auto it = fs::recursive_directory_iterator(kSample, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path to = app / "data" / fs::relative(it->path(), kSample);
-    if (it->is_directory()) {
-      fs::create_directories(to, ec);
-    } else {
-      fs::create_symlink(it->path(), to, ec);
-    }
-    if (ec) return false;
-  }
-  if (fs::exists(kSample.parent_path() / "font")) fs::create_directory_symlink(kSample.parent_path() / "font", app / "font", ec);
-  return !ec;
-}
 
 // Answers the next message box with OK, keeping its text.
 void answer_message_box(QString* text) {
@@ -148,7 +128,7 @@ class BrowseWindowTest : public QObject {
     const fs::path app = folder_.path().toStdString();
     sample_ = fs::exists(kSample / "Veltar.sdc");
     if (sample_) {
-      QVERIFY(link_sample(app));
+      QVERIFY(link_sample(kSample, app));
     } else {
       fs::create_directories(app / "data");
       QVERIFY(browse_test::write_corpus(app / "data"));

@@ -45,6 +45,7 @@
 #include "shell/research/kwic_model.h"
 #include "shell/research/research_tools.h"
 #include "text/decimal.h"
+#include "sample_app.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;
@@ -52,23 +53,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kSample = CORVEL_SAMPLE_DATA;
-
-bool link_sample(const fs::path& app) {
-  std::error_code ec;
-  fs::create_directories(app / "data", ec);
-  for (auto it = fs::recursive_directory_iterator(kSample, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path to = app / "data" / fs::relative(it->path(), kSample);
-    if (it->is_directory()) {
-      fs::create_directories(to, ec);
-    } else {
-      fs::create_symlink(it->path(), to, ec);
-    }
-    if (ec) return false;
-  }
-  if (fs::exists(kSample.parent_path() / "font")) fs::create_directory_symlink(kSample.parent_path() / "font", app / "font", ec);
-  return !ec;
-}
 
 }  // namespace
 
@@ -173,7 +157,7 @@ class ResearchWindowTest : public QObject {
     qputenv("XDG_DATA_HOME", (folder_.path() + QStringLiteral("/xdg")).toUtf8());
     const fs::path app = folder_.path().toStdString();
     if (fs::exists(kSample / "Veltar.sdc")) {
-      QVERIFY(link_sample(app));
+      QVERIFY(link_sample(kSample, app));
     } else {
       fs::create_directories(app / "data");
       QVERIFY(browse_test::write_corpus(app / "data"));
