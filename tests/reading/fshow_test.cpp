@@ -25,6 +25,7 @@
 #include "render/rtf_run_sink.h"
 #include "render/rtf_text_document.h"
 #include "text/markup_formatter.h"
+#include "qt_environment.h"
 
 namespace corvel {
 namespace {
@@ -62,21 +63,6 @@ class CountingFormatter final : public TReadingFormatter {
  private:
   TMarkupReadingFormatter inner_;
 };
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "reading_pane_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QString q(const std::u16string& s) { return QString::fromStdU16String(s); }
 

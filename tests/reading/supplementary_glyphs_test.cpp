@@ -29,6 +29,7 @@
 #include "render/rtf_reader.h"
 #include "render/style_set.h"
 #include "text/markup_formatter.h"
+#include "qt_environment.h"
 
 namespace corvel {
 namespace {
@@ -67,21 +68,6 @@ std::u16string utf16(char32_t c) {
   c -= 0x10000;
   return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
 }
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "supplementary_glyph_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 TEST(SupplementaryGlyphs, EveryStoredCharacterIsDrawnFromTheGlyphFontAndCopiesAsItself) {
   const fs::path data = data_folder();
