@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "corpus/dir_base.h"
 #include "writers/writers.h"
 
@@ -97,19 +98,6 @@ writers::CatalogueRecord corpus_like() {
   return c;
 }
 
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      status >> kib;
-      return kib;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,11 +135,11 @@ int main(int argc, char** argv) {
     auto* dir = new DDir;
     // Memory is measured on the first run only: later runs reuse the heap
     // the first one freed.
-    if (run == 0) rss_before = resident_kib();
+    if (run == 0) rss_before = bench::resident_kib();
     auto t0 = std::chrono::steady_clock::now();
     bool ok = dir->open(path);
     auto t1 = std::chrono::steady_clock::now();
-    if (run == 0) rss_after = resident_kib();
+    if (run == 0) rss_after = bench::resident_kib();
     if (!ok || dir->line_count() != kLines) {
       std::fprintf(stderr, "catalogue_bench: open failed\n");
       return 1;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "corpus/fold.h"
 #include "corpus/index_search.h"
 #include "corpus/search_alphabet.h"
@@ -124,15 +125,6 @@ double time_us(int repeat, F&& f) {
   return median(t);
 }
 
-std::string json_escape(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    if (c == '"' || c == '\\') o += '\\';
-    o += c;
-  }
-  return o;
-}
-
 int search(const std::string& prefix, int repeat, const std::vector<std::string>& queries) {
   const std::string wdx = prefix + ".wdx", ndx = prefix + ".ndx";
   TextIndex open_index;
@@ -163,7 +155,7 @@ int search(const std::string& prefix, int repeat, const std::vector<std::string>
     std::printf(
         "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"posting_bytes\":%llu,"
         "\"search_us\":%.2f,\"open_index_search_us\":%.2f,\"memcpy_us\":%.3f,\"threads\":%zu}\n",
-        json_escape(q).c_str(), json_escape(to_utf8(term)).c_str(), static_cast<int>(hits.status),
+        bench::json_escape(q).c_str(), bench::json_escape(to_utf8(term)).c_str(), static_cast<int>(hits.status),
         static_cast<long long>(hits.text_count), static_cast<long long>(hits.hit_count),
         static_cast<unsigned long long>(bytes), whole, alone, floor, TaskPool::shared().width());
     std::fflush(stdout);

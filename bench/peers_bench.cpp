@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "corpus/catalogue_paths.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/data_folder.h"
@@ -39,15 +40,6 @@ using namespace corvel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string json_escape(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    if (c == '"' || c == '\\') o += '\\';
-    o += c;
-  }
-  return o;
-}
 
 // Bytes per second of memcpy over a buffer larger than the caches, with
 // `threads` threads each copying its own slice at once.
@@ -147,7 +139,7 @@ int main(int argc, char** argv) {
         "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"median_us\":%.2f,"
         "\"min_us\":%.2f,\"index_median_us\":%.2f,\"index_min_us\":%.2f,\"index_texts\":%lld,\"posting_bytes\":%llu,\"threads\":%zu,\"floor_one_us\":%.3f,\"floor_threads_us\":%.3f,"
         "\"walked\":%lld}\n",
-        json_escape(query).c_str(), json_escape(to_utf8(term)).c_str(), static_cast<int>(status),
+        bench::json_escape(query).c_str(), bench::json_escape(to_utf8(term)).c_str(), static_cast<int>(status),
         static_cast<long long>(result.text_count), static_cast<long long>(result.hit_count), times[times.size() / 2],
         times.front(), index_times[index_times.size() / 2], index_times.front(),
         static_cast<long long>(hits.text_count), static_cast<unsigned long long>(bytes), threads, bytes / bandwidth_one * 1e6,

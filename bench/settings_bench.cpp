@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "corpus/book_text.h"
 #include "corpus/dir_base.h"
 #include "fixture/demo_data.h"
@@ -157,21 +158,10 @@ int main(int argc, char** argv) {
               save.worst());
 
   // The largest stored part of the corpus, each book file read once.
-  DirBase* catalogue = frame.CurrentCatalogue();
-  size_t largest = 0;
-  int largest_text = -1, largest_part = -1;
-  if (catalogue) {
-    std::set<std::u16string> seen;
-    for (int t = 0; t < catalogue->book_count(); ++t) {
-      const std::u16string& name = catalogue->book(t)->name();
-      if (!seen.insert(name).second) continue;
-      BookText book;
-      if (!book.open_book(name)) continue;
-      for (int k = 0; k < book.block_count(); ++k) {
-        if (book.block(k).size() > largest) largest = book.block(k).size(), largest_text = t, largest_part = k;
-      }
-    }
-  }
+  bench::LargestPart found;
+  if (DirBase* catalogue = frame.CurrentCatalogue()) found = bench::largest_part(*catalogue);
+  const size_t largest = found.characters;
+  const int largest_text = found.text, largest_part = found.part;
   if (largest_text >= 0) {
     frame.ShowPart(largest_text, largest_part);
     QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "bench_support.h"
 #include "corpus/book_text.h"
 #include "corpus/dir_base.h"
 #include "fixture/demo_data.h"
@@ -38,20 +39,6 @@ namespace {
 
 double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = -1;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      break;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return value;
 }
 
 // Notes when the reading pane is first painted with a text in it: what the
@@ -120,7 +107,7 @@ int main(int argc, char** argv) {
   std::printf("start to first text painted: %.1f ms (of which %.1f ms before the frame)%s\n", first_paint.ms(),
               before_frame, shown ? "" : "  [no text shown]");
   std::printf("start to the whole window (title-author grid, author tables): %.1f ms\n", ms_since(start));
-  std::printf("resident after start-up: %.1f MiB\n", resident_kib() / 1024.0);
+  std::printf("resident after start-up: %.1f MiB\n", bench::resident_kib() / 1024.0);
   const TViewGridList* authors = frame.Browse().title_author_grid();
   std::printf("title-author grid: %d rows, %d written\n", authors->row_count(), authors->list_model()->formatted_rows());
 
@@ -175,19 +162,9 @@ int main(int argc, char** argv) {
   // The largest stored part of the corpus, wherever it is: each book file
   // is read once (every text naming it shares it).
   if (DirBase* catalogue = frame.CurrentCatalogue()) {
-    std::set<std::u16string> seen;
-    size_t largest = 0;
-    int largest_text = -1, largest_part = -1;
-    for (int t = 0; t < catalogue->book_count(); ++t) {
-      const std::u16string& name = catalogue->book(t)->name();
-      if (!seen.insert(name).second) continue;
-      BookText book;
-      if (!book.open_book(name)) continue;
-      for (int k = 0; k < book.block_count(); ++k) {
-        const size_t n = book.block(k).size();
-        if (n > largest) largest = n, largest_text = t, largest_part = k;
-      }
-    }
+    const bench::LargestPart found = bench::largest_part(*catalogue);
+    const size_t largest = found.characters;
+    const int largest_text = found.text, largest_part = found.part;
     if (largest_text >= 0) {
       frame.ShowPart(0, 0);  // another file, so the largest part's file is opened too
       const auto t = std::chrono::steady_clock::now();

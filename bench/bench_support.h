@@ -1,0 +1,62 @@
+#pragma once
+// What several benchmarks measure alike: the process's resident memory, a
+// string made safe for the JSON lines they print, and the largest stored
+// part of a corpus (what the reading figures are taken on).
+#include <cstddef>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "corpus/book_text.h"
+#include "corpus/dir_base.h"
+
+namespace corvel::bench {
+
+// VmRSS of this process in KiB; -1 when /proc does not say.
+inline long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+inline std::string json_escape(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    if (c == '"' || c == '\\') o += '\\';
+    o += c;
+  }
+  return o;
+}
+
+struct LargestPart {
+  size_t characters = 0;
+  int text = -1, part = -1;  // -1: the catalogue has no part
+};
+
+// The largest stored part of the catalogue's texts, each book file read
+// once (every text naming a file shares it).
+inline LargestPart largest_part(const DirBase& catalogue) {
+  LargestPart largest;
+  std::set<std::u16string> seen;
+  for (int t = 0; t < catalogue.book_count(); ++t) {
+    const std::u16string& name = catalogue.book(t)->name();
+    if (!seen.insert(name).second) continue;
+    BookText book;
+    if (!book.open_book(name)) continue;
+    for (int k = 0; k < book.block_count(); ++k) {
+      const size_t n = book.block(k).size();
+      if (n > largest.characters) largest = {n, t, k};
+    }
+  }
+  return largest;
+}
+
+}  // namespace corvel::bench
