@@ -28,7 +28,9 @@ std::u16string collection_of(const TLine& line) {
 }
 
 std::u16string citation(const DirBase& catalogue, const TLine& line, const CitationSource& source) {
-  std::u16string out = u"《" + plain_text_title(catalogue, line) + u"》";
+  std::u16string out = u"《";
+  out += plain_text_title(catalogue, line);
+  out += u"》";
   const LineAttribution who = line_attribution(catalogue, line);
   if (!who.author.empty()) {
     out += u"，";

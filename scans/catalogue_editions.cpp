@@ -61,6 +61,18 @@ size_t code_point_units(std::u16string_view text, size_t at) {
   return 1;
 }
 
+// The printed page a line names: its own, else (for a heading line) that of
+// the first line under it, through at most `steps` headings; "1" when none
+// names one.
+std::u16string printed_page_of(const TLine* line, int steps) {
+  for (const TElement* e = line; e && e->kind() == kLineKind; e = e->child(0)) {
+    const TLine* l = static_cast<const TLine*>(e);
+    if (!l->page_text().empty()) return l->page_text();
+    if (!l->heading() || e->child_count() == 0 || steps-- <= 0) break;
+  }
+  return u"1";
+}
+
 }  // namespace
 
 std::u16string edition_reference(const DirBase& catalogue, int line_index, int edition) {
@@ -266,14 +278,7 @@ PageLookup CatalogueEditions::book_page(int kind, int index) const {
   r.ok = true;
   if (kind == kBookKind) return r;
 
-  std::u16string page = line->page_text();
-  int steps = catalogue_.line_count();
-  for (const TElement* e = line; page.empty() && e && e->kind() == kLineKind &&
-                                 static_cast<const TLine*>(e)->heading() && e->child_count() > 0 && steps-- > 0;) {
-    e = e->child(0);
-    if (e && e->kind() == kLineKind) page = static_cast<const TLine*>(e)->page_text();
-  }
-  if (page.empty()) page = u"1";
+  std::u16string page = printed_page_of(line, catalogue_.line_count());
   r.printed_page = to_utf8(page);
   if (is_image_book(r.file)) {
     r.page = to_utf8(front_matter_of(line) + page);

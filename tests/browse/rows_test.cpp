@@ -84,7 +84,7 @@ class RowsTest : public QObject {
     const int n = 20000;
     for (int i = 0; i < n; ++i) {
       book.children.push_back({0, static_cast<uint32_t>(i)});
-      c.lines.push_back(browse_test::line(u"經" + serial_number(i), u"著者", u"1"));
+      c.lines.push_back(browse_test::line(std::u16string(u"經").append(serial_number(i)), u"著者", u"1"));
     }
     c.books = {book};
     c.parts = {{{{1, 0}}, u"大"}};

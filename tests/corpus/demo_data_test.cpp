@@ -34,7 +34,9 @@ TEST(DemoData, CorpusAuthorCatalogueAndTextsAgree) {
     TBook* book = enclosing_book(&line);
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(line.book_index(), book->index());
-    int block = std::stoi("0" + std::string(line.value(2).begin(), line.value(2).end()));
+    std::string digits = "0";  // an empty block column reads as 0
+    digits.append(line.value(2).begin(), line.value(2).end());
+    int block = std::stoi(digits);
     if (block <= 0) {
       EXPECT_EQ(line.text_number(), -1);
       continue;

@@ -509,7 +509,9 @@ TEST_F(IndexFiles, RunningOutOfMemory_IsAStatusNotAnException) {
         EXPECT_TRUE(r.text_ids().empty());
         ++failed;
       }
-      if (!list) EXPECT_NE(index.status(), IndexStatus::Corrupt);
+      if (!list) {
+        EXPECT_NE(index.status(), IndexStatus::Corrupt);
+      }
     }
   EXPECT_GT(failed, 0);
 }

@@ -71,7 +71,7 @@ TEST(PairFileThreads, SameBytesOnAnyNumberOfThreads) {
   const std::vector<uint8_t> one = built(index, {0, 4 * 1024, 1});
   ASSERT_FALSE(one.empty());
   for (const size_t threads : {1, 4}) {
-    const std::string pdx = dir.file("x" + std::to_string(threads) + ".pdx");
+    const std::string pdx = dir.file(std::string("x").append(std::to_string(threads)).append(".pdx"));
     std::string error;
     ASSERT_TRUE(write_pair_file(wdx, ndx, pdx, &error, nullptr, {0, 4 * 1024, threads})) << error;
     const std::string file = read_bytes(pdx);

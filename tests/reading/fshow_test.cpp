@@ -393,7 +393,11 @@ TEST_F(Pane, Copy_PutsPlainTextHtmlAndRtfThatReadsBack) {
 
 TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
   std::u16string text;
-  for (int i = 0; i < 1000; ++i) text += u"第" + QString::number(i).toStdU16String() + u"行經文經文經文經文¤^";
+  for (int i = 0; i < 1000; ++i) {
+    text += u"第";
+    text += QString::number(i).toStdU16String();
+    text += u"行經文經文經文經文¤^";
+  }
   show(text);
   pane.show();
   EXPECT_EQ(pane.LineCount(), 1001);

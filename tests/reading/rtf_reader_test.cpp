@@ -99,7 +99,8 @@ std::string png_file(const TempFolder& folder, int w, int h) {
   Rgba image{w, h, {}};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      image.pixels.insert(image.pixels.end(), {static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 200, 255});
+      for (const uint8_t channel : {static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), uint8_t{200}, uint8_t{255}})
+        image.pixels.push_back(channel);
     }
   }
   return folder.Write("glyph.png", testing_pictures::EncodePng(image)).string();

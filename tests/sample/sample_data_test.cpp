@@ -110,7 +110,9 @@ TEST_F(SampleData, CatalogueColumnsServeTitlesNumbersAndBlocks) {
   for (int i = 0; i < corpus_->line_count(); ++i) {
     const TLine* l = corpus_->line(i);
     const int n = std::atoi(to_utf8(DirBase::column_value(*l, number)).c_str());
-    if (n > 0) ASSERT_EQ(corpus_->find_line_by_number(l->book_index(), n), l) << i;
+    if (n > 0) {
+      ASSERT_EQ(corpus_->find_line_by_number(l->book_index(), n), l) << i;
+    }
   }
 }
 

@@ -38,7 +38,7 @@ inline void when_shown(std::function<void(QWidget*)> act) {
     QPointer<QWidget> shown(w);
     // Keys go to the focused widget of the active window.
     if (!qobject_cast<QMenu*>(w)) {
-      QTest::qWaitForWindowExposed(w);
+      if (!QTest::qWaitForWindowExposed(w)) qWarning("the pop-up was not exposed in time");
       w->activateWindow();
       if (!QTest::qWaitForWindowActive(w, 1000)) QApplication::setActiveWindow(w);
     }

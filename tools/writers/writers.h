@@ -41,7 +41,7 @@ struct BookRecord {
   int32_t heading_count = 0;  // > 0: the first child is a heading line
   int32_t book_number = -1;
   std::vector<EntryRecord> entries{EntryRecord{}};
-  std::u16string first_extra_text, second_extra_text;  // written only by kind 2
+  std::u16string first_extra_text{}, second_extra_text{};  // written only by kind 2
 };
 
 struct LineRecord {
@@ -51,7 +51,7 @@ struct LineRecord {
   bool heading = false;      // the line is its book's heading line
   int32_t book_index = -1;   // written from version 10002
   int32_t text_number = -1;  // written only by kind 1
-  std::u16string page_text;  // written only by kind 2
+  std::u16string page_text{};  // written only by kind 2
 };
 
 struct AuthorRecord {
