@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 build=build/test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 scripts/sample-data.sh "$build" --subset
 export CORVEL_CORPUS="$(scripts/fetch-corpus.sh)"
