@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corpus/book_text.h"
+#include "corpus/catalogue_paths.h"
 #include "corpus/dir_base.h"
 
 namespace corvel::bench {
@@ -50,7 +51,7 @@ inline LargestPart largest_part(const DirBase& catalogue) {
     const std::u16string& name = catalogue.book(t)->name();
     if (!seen.insert(name).second) continue;
     BookText book;
-    if (!book.open_book(name)) continue;
+    if (!book.open_book(folder_of(catalogue.path()), name)) continue;
     for (int k = 0; k < book.block_count(); ++k) {
       const size_t n = book.block(k).size();
       if (n > largest.characters) largest = {n, t, k};

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <string>
 
+#include "corpus/catalogue_paths.h"
 #include "corpus/catalogue_search.h"
 #include "corpus/concordance.h"
 #include "corpus/data_folder.h"
@@ -90,7 +91,7 @@ std::u16string largest_part(DDir& catalogue, std::string& name) {
   std::u16string best;
   BookText book;
   for (int b = 0; b < catalogue.book_count(); ++b) {
-    if (!book.open_book(catalogue.book(b)->name())) continue;
+    if (!book.open_book(folder_of(catalogue.path()), catalogue.book(b)->name())) continue;
     for (int k = 0; k < book.block_count(); ++k) {
       std::u16string text = book.block(k);
       if (text.size() > best.size()) {

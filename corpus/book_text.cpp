@@ -1,7 +1,6 @@
 #include "book_text.h"
 
 #include "corpus/catalogue_paths.h"
-#include "corpus/data_folder.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -14,12 +13,12 @@ constexpr uint64_t kMinEntryBytes = 2 + 4;
 constexpr uint64_t kBlocksStart = 4 + 8;
 }  // namespace
 
-std::string book_text_address(const std::u16string& book_name) {
-  return join_path(data_folder(), book_name + u".sdo");
+std::string book_text_address(const std::string& data_folder, const std::u16string& book_name) {
+  return join_path(data_folder, book_name + u".sdo");
 }
 
-std::string book_text_file(const std::u16string& book_name) {
-  return without_extension(book_text_address(book_name)) + ".sdt";
+std::string book_text_file(const std::string& data_folder, const std::u16string& book_name) {
+  return without_extension(book_text_address(data_folder, book_name)) + ".sdt";
 }
 
 void BookText::close() {
@@ -31,8 +30,8 @@ void BookText::close() {
   end_ = 0;
 }
 
-bool BookText::open_book(const std::u16string& book_name) {
-  if (!open_file(book_text_file(book_name))) return false;
+bool BookText::open_book(const std::string& data_folder, const std::u16string& book_name) {
+  if (!open_file(book_text_file(data_folder, book_name))) return false;
   book_name_ = book_name;
   return true;
 }

@@ -5,7 +5,8 @@
 //   table: u32 count | count x (string name, u32 offset) | string file name | u32 end
 //
 // A book is addressed as data folder + "/" + book name + ".sdo"; the file on
-// disk carries ".sdt" instead. Only the block table is resident: each block
+// disk carries ".sdt" instead. The data folder is the catalogue's own folder,
+// passed in by the caller. Only the block table is resident: each block
 // costs one read from the open file.
 #include <cstdint>
 #include <string>
@@ -21,10 +22,10 @@ class BookText {
   BookText(const BookText&) = delete;
   BookText& operator=(const BookText&) = delete;
 
-  // Closes the previous book, then opens the book of that name in the data
-  // folder (data_folder.h). False, with no book open, when the file is
-  // missing, has a version at or below 10002, or its table is cut short.
-  bool open_book(const std::u16string& book_name);
+  // Closes the previous book, then opens the book of that name in
+  // data_folder. False, with no book open, when the file is missing, has a
+  // version at or below 10002, or its table is cut short.
+  bool open_book(const std::string& data_folder, const std::u16string& book_name);
   // As open_book, for a file named directly (the ".sdt" file itself).
   bool open_file(const std::string& path);
   void close();
@@ -59,8 +60,8 @@ class BookText {
 };
 
 // data folder + "/" + book name + ".sdo", as the catalogue names a book's text.
-std::string book_text_address(const std::u16string& book_name);
+std::string book_text_address(const std::string& data_folder, const std::u16string& book_name);
 // The address with its extension replaced by ".sdt": the file that is read.
-std::string book_text_file(const std::u16string& book_name);
+std::string book_text_file(const std::string& data_folder, const std::u16string& book_name);
 
 }  // namespace corvel

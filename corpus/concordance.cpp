@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "corpus/catalogue_paths.h"
 #include "corpus/dir_base.h"
 #include "corpus/fold.h"
 #include "corpus/task_pool.h"
@@ -43,7 +44,7 @@ std::u16string LineTextReader::text(int line) {
   if (!book) return {};
   if (!book_.is_open() || book_.book_name() != book->name()) {
     book_.close();
-    if (!book_.open_book(book->name())) return {};
+    if (!book_.open_book(folder_of(catalogue_.path()), book->name())) return {};
   }
   return book_.block(where.part);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "corpus/catalogue_paths.h"
 #include "corpus/dir_base.h"
 #include "corpus/fold.h"
 #include "corpus/search_alphabet.h"
@@ -74,7 +75,7 @@ bool NavigationModel::open_text(int t) {
   const std::u16string& name = catalogue_->book(t)->name();
   if (!book_.is_open() || book_.book_name() != name) {
     book_.close();
-    book_.open_book(name);
+    book_.open_book(folder_of(catalogue_->path()), name);
     picture_folder_ = name + u"pic";
   }
   return true;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "corpus/book_text.h"
-#include "corpus/data_folder.h"
 #include "corpus/dir_base.h"
 #include "corpus/text_store.h"
 #include "test_files.h"
@@ -27,10 +26,9 @@ std::vector<uint8_t> hand_laid_book(uint32_t version) {
 
 TEST(BookText, ReadsBlocksOfAHandLaidFile) {
   TempDir dir;
-  set_data_folder(dir.path());
   testing::write_bytes(dir.file("T0001.sdt"), hand_laid_book(10003));
   BookText b;
-  ASSERT_TRUE(b.open_book(u"T0001"));
+  ASSERT_TRUE(b.open_book(dir.path(), u"T0001"));
   EXPECT_EQ(b.path(), dir.file("T0001.sdt"));
   EXPECT_EQ(b.book_name(), u"T0001");
   EXPECT_EQ(b.stored_name(), u"T0001");
@@ -43,21 +41,19 @@ TEST(BookText, ReadsBlocksOfAHandLaidFile) {
 }
 
 TEST(BookText, AddressedAsSdoReadFromSdt) {
-  set_data_folder("/d");
-  EXPECT_EQ(book_text_address(u"T0001"), "/d/T0001.sdo");
-  EXPECT_EQ(book_text_file(u"T0001"), "/d/T0001.sdt");
-  EXPECT_EQ(book_text_file(u"T01\\T0001.v2"), "/d/T01/T0001.v2.sdt");
+  EXPECT_EQ(book_text_address("/d", u"T0001"), "/d/T0001.sdo");
+  EXPECT_EQ(book_text_file("/d", u"T0001"), "/d/T0001.sdt");
+  EXPECT_EQ(book_text_file("/d", u"T01\\T0001.v2"), "/d/T01/T0001.v2.sdt");
 }
 
 TEST(BookText, RefusesOldVersionsAndMissingFiles) {
   TempDir dir;
-  set_data_folder(dir.path());
   BookText b;
-  EXPECT_FALSE(b.open_book(u"missing"));
+  EXPECT_FALSE(b.open_book(dir.path(), u"missing"));
   testing::write_bytes(dir.file("old.sdt"), hand_laid_book(10002));
   testing::write_bytes(dir.file("new.sdt"), hand_laid_book(10003));
-  ASSERT_TRUE(b.open_book(u"new"));
-  EXPECT_FALSE(b.open_book(u"old"));  // the previous book is closed all the same
+  ASSERT_TRUE(b.open_book(dir.path(), u"new"));
+  EXPECT_FALSE(b.open_book(dir.path(), u"old"));  // the previous book is closed all the same
   EXPECT_FALSE(b.is_open());
   EXPECT_EQ(b.block_count(), 0);
   EXPECT_EQ(b.block(0), u"");
@@ -66,13 +62,12 @@ TEST(BookText, RefusesOldVersionsAndMissingFiles) {
 
 TEST(BookText, EmptyTableAndBadOffsets) {
   TempDir dir;
-  set_data_folder(dir.path());
   {
     writers::BookTextRecord r;
     ASSERT_TRUE(writers::write_book_text(dir.file("empty.sdt"), r));
   }
   BookText b;
-  ASSERT_TRUE(b.open_book(u"empty"));
+  ASSERT_TRUE(b.open_book(dir.path(), u"empty"));
   EXPECT_EQ(b.block_count(), 0);
   EXPECT_EQ(b.block(0), u"");
 
@@ -91,7 +86,7 @@ TEST(BookText, EmptyTableAndBadOffsets) {
     f.u32(10003).u64_placeholder(table).units(u"甲乙丙");
     f.set_here(table).u32(3).str(u"a").u32(c.first).str(u"b").u32(c.second).str(u"c").u32(c.third).str(u"").u32(18);
     testing::write_bytes(dir.file("offsets.sdt"), f.bytes());
-    EXPECT_EQ(b.open_book(u"offsets"), c.opens) << c.what;
+    EXPECT_EQ(b.open_book(dir.path(), u"offsets"), c.opens) << c.what;
   }
 
   // The end must be where the table starts, and the table must end the
@@ -114,18 +109,18 @@ TEST(BookText, EmptyTableAndBadOffsets) {
   testing::write_bytes(dir.file("far_end.sdt"), far_end);
   testing::write_bytes(dir.file("padded.sdt"), padded);
   for (const char16_t* name : {u"far_end", u"padded", u"catalogue"}) {
-    EXPECT_FALSE(b.open_book(name)) << to_utf8(name);
+    EXPECT_FALSE(b.open_book(dir.path(), name)) << to_utf8(name);
   }
 
   // A table offset past the end, and a count the file cannot hold.
   Layout g;
   g.u32(10003).u64(1 << 20).u32(0);
   testing::write_bytes(dir.file("far.sdt"), g.bytes());
-  EXPECT_FALSE(b.open_book(u"far"));
+  EXPECT_FALSE(b.open_book(dir.path(), u"far"));
   Layout h;
   h.u32(10003).u64(12).u32(0x7FFFFFFF).str(u"a").u32(0);
   testing::write_bytes(dir.file("count.sdt"), h.bytes());
-  EXPECT_FALSE(b.open_book(u"count"));
+  EXPECT_FALSE(b.open_book(dir.path(), u"count"));
 }
 
 TEST(BookText, WriterRoundTrip) {

@@ -43,7 +43,7 @@ TEST(DemoData, CorpusAuthorCatalogueAndTextsAgree) {
     }
     ++texts;
     if (text.book_name() != book->name()) {
-      ASSERT_TRUE(text.open_book(book->name()));
+      ASSERT_TRUE(text.open_book(folder_of(corpus.path()), book->name()));
     }
     std::u16string body = text.block(block - 1);
     EXPECT_FALSE(body.empty());
