@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "corpus/author_build.h"
-#include "corpus/author_cache.h"
-#include "corpus/dynasty_tables.h"
+#include "corpus/authors/author_build.h"
+#include "corpus/authors/author_cache.h"
+#include "corpus/authors/dynasty_tables.h"
 
 using namespace corvel;
 

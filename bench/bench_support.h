@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "corpus/book_text.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
 
 namespace corvel::bench {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/navigation_model.h"

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "writers/writers.h"
 
 namespace {

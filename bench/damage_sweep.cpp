@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "corpus/book_text.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/catalogue_search.h"
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
-#include "corpus/search_alphabet.h"
-#include "corpus/text_store.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/index/catalogue_search.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/index/search_alphabet.h"
+#include "corpus/texts/text_store.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"
 

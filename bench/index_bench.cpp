@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "corpus/fold.h"
-#include "corpus/index_search.h"
-#include "corpus/search_alphabet.h"
-#include "corpus/task_pool.h"
-#include "corpus/text_index.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/index_search.h"
+#include "corpus/index/search_alphabet.h"
+#include "corpus/base/task_pool.h"
+#include "corpus/index/text_index.h"
 #include "text/utf16.h"
 #include "tools/index_writer.h"
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "corpus/catalogue_paths.h"
-#include "corpus/index_unit.h"
-#include "corpus/pair_file_paths.h"
-#include "corpus/pair_index_build.h"
-#include "corpus/text_index.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/index/index_unit.h"
+#include "corpus/index/pair_file_paths.h"
+#include "corpus/index/pair_index_build.h"
+#include "corpus/index/text_index.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"
 

@@ -25,15 +25,15 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/catalogue_search.h"
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
-#include "corpus/index_search.h"
-#include "corpus/open_indexes.h"
-#include "corpus/search_alphabet.h"
-#include "corpus/task_pool.h"
-#include "corpus/text_index.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/index/catalogue_search.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/index/index_search.h"
+#include "corpus/index/open_indexes.h"
+#include "corpus/index/search_alphabet.h"
+#include "corpus/base/task_pool.h"
+#include "corpus/index/text_index.h"
 #include "text/utf16.h"
 
 using namespace corvel;

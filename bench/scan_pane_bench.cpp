@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "scans/catalogue_editions.h"
 #include "shell/corvel_app.h"
 #include "shell/main_frame.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "corpus/book_text.h"
-#include "corpus/dir_base.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/catalogue/dir_base.h"
 #include "fixture/demo_data.h"
 #include "render/fshow.h"
 #include "shell/corvel_app.h"

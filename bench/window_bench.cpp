@@ -21,8 +21,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "corpus/book_text.h"
-#include "corpus/dir_base.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/catalogue/dir_base.h"
 #include "fixture/demo_data.h"
 #include "shell/command_table.h"
 #include "shell/display_menu.h"

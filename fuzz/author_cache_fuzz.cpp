@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "corpus/author_cache.h"
+#include "corpus/authors/author_cache.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // The author parser on any author field, in every mode.
-#include "corpus/author_parse.h"
+#include "corpus/authors/author_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string field(size / 2, u'\0');

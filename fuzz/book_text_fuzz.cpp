@@ -1,5 +1,5 @@
 // Book text files (.sdt): the block table and every block.
-#include "corpus/book_text.h"
+#include "corpus/texts/book_text.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // Catalogue files (.sdc, .sdd): read, linked, author table built from the lines.
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 // search runs for units found in the word file itself and for fixed terms.
 #include <cstring>
 
-#include "corpus/index_search.h"
-#include "corpus/text_index.h"
+#include "corpus/index/index_search.h"
+#include "corpus/index/text_index.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

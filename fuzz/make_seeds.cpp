@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "corpus/book_text.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
-#include "corpus/text_store.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/texts/text_store.h"
 #include "fixture/demo_data.h"
 #include "index_build.h"
 #include "render/rtf_document.h"

@@ -1,5 +1,5 @@
 // Catalogue text stores (.sdt with an offset table): every text.
-#include "corpus/text_store.h"
+#include "corpus/texts/text_store.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

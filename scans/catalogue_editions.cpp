@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "corpus/catalogue_paths.h"
+#include "corpus/base/catalogue_paths.h"
 #include "scans/edition_settings.h"
 #include "scans/folder_walk.h"
 #include "scans/reader_command.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "scans/edition_info.h"
 #include "scans/page_lookup.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "corpus/catalogue_paths.h"
+#include "corpus/base/catalogue_paths.h"
 #include "scans/reader_command.h"
 #include "text/codepage.h"
 #include "text/file_bytes.h"

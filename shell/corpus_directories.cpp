@@ -1,7 +1,7 @@
 #include "shell/corpus_directories.h"
 
-#include "corpus/catalogue_paths.h"
-#include "corpus/data_folder.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/data_folder/data_folder.h"
 
 namespace corvel {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus/data_problems.h"
-#include "corpus/dir_base.h"
+#include "corpus/data_folder/data_problems.h"
+#include "corpus/catalogue/dir_base.h"
 
 namespace corvel {
 

@@ -5,8 +5,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "corpus/data_folder.h"
-#include "corpus/data_location.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/data_folder/data_location.h"
 #include "shell/main_frame.h"
 
 namespace corvel {

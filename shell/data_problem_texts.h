@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/data_problems.h"
+#include "corpus/data_folder/data_problems.h"
 
 namespace corvel {
 

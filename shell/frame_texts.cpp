@@ -1,6 +1,6 @@
 #include "shell/frame_texts.h"
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 
 namespace corvel {
 namespace {

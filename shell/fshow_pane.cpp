@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "corpus/data_folder.h"
+#include "corpus/data_folder/data_folder.h"
 #include "shell/hit_presentation.h"
 #include "shell/page_typesetting.h"
 #include "shell/script_choice.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "corpus/pair_file_builds.h"
+#include "corpus/index/pair_file_builds.h"
 #include "shell/corvel_app.h"
 
 int main(int argc, char** argv) {

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "corpus/data_folder.h"
+#include "corpus/data_folder/data_folder.h"
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
 #include "shell/display_menu.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
-#include "corpus/fold.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/search_alphabet.h"
 #include "text/decimal.h"
 #include "text/search_transforms.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/book_text.h"
+#include "corpus/texts/book_text.h"
 #include "text/hit_state.h"
 
 namespace corvel {

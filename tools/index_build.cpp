@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "corpus/author_parse.h"
-#include "corpus/book_text.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
+#include "corpus/authors/author_parse.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
 #include "index_writer.h"
 #include "text/utf16.h"
 

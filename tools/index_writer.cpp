@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "corpus/fold.h"
-#include "corpus/index_unit.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/index_unit.h"
+#include "corpus/index/search_alphabet.h"
 #include "text/element.h"
 #include "text/search_transforms.h"
 

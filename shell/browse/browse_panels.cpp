@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QLineEdit>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/navigation_model.h"

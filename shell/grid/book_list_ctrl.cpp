@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/grid/sized_text_delegate.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "corpus/dir_base.h"  // complete types for the signals
+#include "corpus/catalogue/dir_base.h"  // complete types for the signals
 #include "shell/grid/book_list_model.h"
 
 namespace corvel {

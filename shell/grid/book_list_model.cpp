@@ -1,6 +1,6 @@
 #include "shell/grid/book_list_model.h"
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/script_choice.h"
 #include "text/markup_vocabulary.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "text/element.h"
 #include "text/markup_vocabulary.h"
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "corpus/page_find.h"
+#include "corpus/catalogue/page_find.h"
 
 class QLabel;
 class QLineEdit;

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "corpus/concordance.h"
-#include "corpus/line_names.h"
+#include "corpus/results/concordance.h"
+#include "corpus/catalogue/line_names.h"
 
 namespace corvel {
 

@@ -3,7 +3,7 @@
 // of hits. A click (or Enter) on a row asks for that hit to be opened.
 #include <QWidget>
 
-#include "corpus/concordance.h"
+#include "corpus/results/concordance.h"
 
 class QComboBox;
 class QLabel;

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "corpus/dir_base.h"
-#include "corpus/line_names.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/catalogue/line_names.h"
 #include "shell/cool_bar.h"
 #include "shell/fshow_pane.h"
 #include "shell/main_frame.h"

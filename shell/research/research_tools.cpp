@@ -18,10 +18,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "corpus/citation.h"
-#include "corpus/dir_base.h"
-#include "corpus/reproduction_stamp.h"
-#include "corpus/result_export.h"
+#include "corpus/results/citation.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/results/reproduction_stamp.h"
+#include "corpus/results/result_export.h"
 #include "render/fshow.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/fshow_pane.h"

@@ -5,8 +5,8 @@
 #include <QProcess>
 #include <span>
 
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
 #include "scans/reader_command.h"
 #include "scans/reader_detect.h"
 #include "shell/scans/dlg_folders.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "corpus/author_table.h"
-#include "corpus/dynasty_tables.h"
+#include "corpus/authors/author_table.h"
+#include "corpus/authors/dynasty_tables.h"
 
 namespace corvel {
 namespace {

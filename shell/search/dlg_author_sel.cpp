@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "corpus/author_table.h"
+#include "corpus/authors/author_table.h"
 #include "shell/search/author_browser_model.h"
 
 namespace corvel {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "corpus/catalogue_search.h"
-#include "corpus/dir_base.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/index/catalogue_search.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/index/search_alphabet.h"
 #include "text/hit_state.h"
 
 namespace corvel {

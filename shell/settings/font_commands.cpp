@@ -2,7 +2,7 @@
 // 43008 and 43009 the body, title and note fonts of the reading pane.
 #include <QPoint>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "render/fshow.h"
 #include "shell/command_table.h"
 #include "shell/fshow_pane.h"

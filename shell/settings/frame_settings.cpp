@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "corpus/data_folder.h"
+#include "corpus/data_folder/data_folder.h"
 #include "shell/cool_bar.h"
 #include "shell/fshow_pane.h"
 #include "shell/main_frame.h"

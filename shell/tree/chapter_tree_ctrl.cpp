@@ -2,7 +2,7 @@
 
 #include <QStandardItemModel>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "shell/script_choice.h"
 #include "shell/tree/tree_caption.h"
 #include "shell/tree/tree_item_data.h"

@@ -1,9 +1,9 @@
-#include "corpus/author_build.h"
+#include "corpus/authors/author_build.h"
 
 #include <gtest/gtest.h>
 
 #include "author_fixture.h"
-#include "corpus/dynasty_tables.h"
+#include "corpus/authors/dynasty_tables.h"
 #include "text/utf16.h"
 
 namespace corvel {

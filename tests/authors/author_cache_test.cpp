@@ -1,4 +1,4 @@
-#include "corpus/author_cache.h"
+#include "corpus/authors/author_cache.h"
 
 #include <gtest/gtest.h>
 

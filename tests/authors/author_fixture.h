@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus/author_build.h"
-#include "corpus/author_table.h"
+#include "corpus/authors/author_build.h"
+#include "corpus/authors/author_table.h"
 #include "text/element.h"
 #include "text/utf16.h"
 

@@ -1,4 +1,4 @@
-#include "corpus/author_parse.h"
+#include "corpus/authors/author_parse.h"
 
 #include <gtest/gtest.h>
 

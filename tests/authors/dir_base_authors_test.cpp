@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "author_fixture.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
 #include "text/utf16.h"
 #include "writers/writers.h"
 

@@ -1,4 +1,4 @@
-#include "corpus/dynasty_tables.h"
+#include "corpus/authors/dynasty_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
 #include "tools/index_build.h"
 #include "writers/writers.h"
 

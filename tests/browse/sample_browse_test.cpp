@@ -7,9 +7,9 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "corpus/catalogue_search.h"
-#include "corpus/data_folder.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/index/catalogue_search.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/index/search_alphabet.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/navigation_model.h"

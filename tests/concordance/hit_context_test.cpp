@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/hit_context.h"
+#include "corpus/results/hit_context.h"
 #include "shell/navigation_model.h"
 #include "text/utf16.h"
 

@@ -1,5 +1,5 @@
 // Find in page: folded matching and stepping, without a window.
-#include "corpus/page_find.h"
+#include "corpus/catalogue/page_find.h"
 
 #include <gtest/gtest.h>
 

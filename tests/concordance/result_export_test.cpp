@@ -1,8 +1,8 @@
 // The quoting of exported fields: what a CSV or JSON reader must get back.
 #include <gtest/gtest.h>
 
-#include "corpus/reproduction_stamp.h"
-#include "corpus/result_export.h"
+#include "corpus/results/reproduction_stamp.h"
+#include "corpus/results/result_export.h"
 
 namespace corvel {
 namespace {

@@ -11,12 +11,12 @@
 #include <map>
 #include <set>
 
-#include "corpus/catalogue_search.h"
-#include "corpus/concordance.h"
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
-#include "corpus/fold.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/index/catalogue_search.h"
+#include "corpus/results/concordance.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/search_alphabet.h"
 #include "shell/navigation_model.h"
 #include "text/hit_paint.h"
 #include "text/search_text_map.h"

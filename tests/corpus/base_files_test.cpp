@@ -1,9 +1,9 @@
 // Book text files and catalogue text stores.
 #include <gtest/gtest.h>
 
-#include "corpus/book_text.h"
-#include "corpus/dir_base.h"
-#include "corpus/text_store.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/texts/text_store.h"
 #include "test_files.h"
 #include "text/utf16.h"
 #include "writers/writers.h"

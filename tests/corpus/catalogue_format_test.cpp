@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "test_files.h"
 #include "writers/writers.h"
 

@@ -1,7 +1,7 @@
 // Linking, lookups and the per-text selection, on catalogues from the writer.
 #include <gtest/gtest.h>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "test_files.h"
 #include "writers/writers.h"
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "corpus/catalogue_paths.h"
-#include "corpus/data_folder.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/data_folder/data_folder.h"
 #include "test_files.h"
 
 namespace corvel {

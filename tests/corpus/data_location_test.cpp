@@ -1,6 +1,6 @@
 // Where the program looks for its corpus: beside the executable, then the
 // desktop's user and system data folders, first match wins.
-#include "corpus/data_location.h"
+#include "corpus/data_folder/data_location.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // author catalogue points at the corpus lines.
 #include <gtest/gtest.h>
 
-#include "corpus/book_text.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
 #include "fixture/demo_data.h"
 #include "test_files.h"
 

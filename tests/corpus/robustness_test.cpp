@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "corpus/book_text.h"
-#include "corpus/dir_base.h"
-#include "corpus/text_store.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/texts/text_store.h"
 #include "test_files.h"
 #include "writers/writers.h"
 

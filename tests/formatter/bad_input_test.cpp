@@ -11,7 +11,7 @@
 #include "render/rtf_run_sink.h"
 #include "text/markup_formatter.h"
 #include "text/search_text_map.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/index/search_alphabet.h"
 #include "shell/navigation_model.h"
 #include "text/utf16.h"
 

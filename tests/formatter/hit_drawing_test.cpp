@@ -8,7 +8,7 @@
 #include <random>
 
 #include "recording_sink.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/index/search_alphabet.h"
 #include "shell/navigation_model.h"
 #include "text/markup_formatter.h"
 #include "text/search_text_map.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "reference_transforms.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/index/search_alphabet.h"
 #include "text/search_transforms.h"
 #include "text/utf16.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "corpus/catalogue_paths.h"
-#include "corpus/catalogue_search.h"
-#include "corpus/dir_base.h"
-#include "corpus/open_indexes.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/index/catalogue_search.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/index/open_indexes.h"
+#include "corpus/index/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_build.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "corpus/fold.h"
-#include "corpus/index_search.h"
-#include "corpus/scratch_memory.h"
-#include "corpus/text_index.h"
-#include "corpus/word_file_walk.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/index_search.h"
+#include "corpus/base/scratch_memory.h"
+#include "corpus/index/text_index.h"
+#include "corpus/index/word_file_walk.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_writer.h"

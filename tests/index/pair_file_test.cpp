@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "corpus/fold.h"
-#include "corpus/index_unit.h"
-#include "corpus/open_indexes.h"
-#include "corpus/pair_file_builds.h"
-#include "corpus/pair_file_paths.h"
-#include "corpus/pair_index_build.h"
-#include "corpus/search_alphabet.h"
-#include "corpus/text_index.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/index_unit.h"
+#include "corpus/index/open_indexes.h"
+#include "corpus/index/pair_file_builds.h"
+#include "corpus/index/pair_file_paths.h"
+#include "corpus/index/pair_index_build.h"
+#include "corpus/index/search_alphabet.h"
+#include "corpus/index/text_index.h"
 #include "index_test_support.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus/pair_index_build.h"
-#include "corpus/text_index.h"
+#include "corpus/index/pair_index_build.h"
+#include "corpus/index/text_index.h"
 #include "index_test_support.h"
 #include "tools/index_writer.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "corpus/fold.h"
-#include "corpus/index_search.h"
-#include "corpus/index_unit.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/index_search.h"
+#include "corpus/index/index_unit.h"
+#include "corpus/index/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_writer.h"

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "corpus/phrase_match.h"
-#include "corpus/posting_columns.h"
+#include "corpus/index/phrase_match.h"
+#include "corpus/index/posting_columns.h"
 
 namespace corvel {
 namespace {

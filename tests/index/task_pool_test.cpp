@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "corpus/run_tasks.h"
-#include "corpus/task_pool.h"
-#include "corpus/usable_cpus.h"
+#include "corpus/base/run_tasks.h"
+#include "corpus/base/task_pool.h"
+#include "corpus/base/usable_cpus.h"
 
 namespace corvel {
 namespace {

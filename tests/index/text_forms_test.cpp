@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "corpus/fold.h"
-#include "corpus/index_unit.h"
-#include "corpus/search_alphabet.h"
+#include "corpus/base/fold.h"
+#include "corpus/index/index_unit.h"
+#include "corpus/index/search_alphabet.h"
 #include "text/search_transforms.h"
 #include "text/utf16.h"
 

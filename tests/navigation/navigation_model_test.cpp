@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
 #include "writers/writers.h"
 
 namespace corvel {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
 #include "shell/navigation_model.h"
 #include "writers/writers.h"
 

@@ -11,10 +11,10 @@
 #include <map>
 #include <sstream>
 
-#include "corpus/author_build.h"
-#include "corpus/book_text.h"
-#include "corpus/dir_base.h"
-#include "corpus/dynasty_tables.h"
+#include "corpus/authors/author_build.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/authors/dynasty_tables.h"
 #include "text/utf16.h"
 
 namespace corvel {

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "corpus/catalogue_head.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/dir_base.h"
-#include "corpus/search_alphabet.h"
-#include "corpus/text_index.h"
+#include "corpus/catalogue/catalogue_head.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/index/search_alphabet.h"
+#include "corpus/index/text_index.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "corpus/book_text.h"
-#include "corpus/dir_base.h"
-#include "corpus/index_search.h"
+#include "corpus/texts/book_text.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/index/index_search.h"
 #include "text/utf16.h"
 
 namespace corvel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 #include "writers/writers.h"
 
 namespace corvel::scan_test {

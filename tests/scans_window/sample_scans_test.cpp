@@ -19,7 +19,7 @@
 #include <map>
 #include <tuple>
 
-#include "corpus/catalogue_paths.h"
+#include "corpus/base/catalogue_paths.h"
 #include "scans/edition_settings.h"
 #include "shell/cool_bar.h"
 #include "shell/corvel_app.h"

@@ -23,7 +23,7 @@
 #include <fstream>
 #include <functional>
 
-#include "corpus/catalogue_paths.h"
+#include "corpus/base/catalogue_paths.h"
 #include "scan_fixtures.h"
 #include "scans/edition_settings.h"
 #include "scans/reader_command.h"

@@ -32,7 +32,7 @@
 #include "shell/reading_zoom.h"
 #include "shell/display_menu.h"
 #include "render/fshow.h"
-#include "corpus/data_folder.h"
+#include "corpus/data_folder/data_folder.h"
 #include "index_build.h"
 #include "fixture/demo_data.h"
 #include "render/style_set.h"

@@ -8,9 +8,9 @@
 
 #include "cli/commands.h"
 #include "cli/json_out.h"
-#include "corpus/catalogue_paths.h"
-#include "corpus/data_folder.h"
-#include "corpus/dir_base.h"
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/catalogue/dir_base.h"
 
 namespace corvel::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
-#include "corpus/data_folder.h"
-#include "corpus/data_location.h"
+#include "corpus/data_folder/data_folder.h"
+#include "corpus/data_folder/data_location.h"
 
 namespace corvel::cli {
 

@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_out.h"
-#include "corpus/dir_base.h"
+#include "corpus/catalogue/dir_base.h"
 
 namespace corvel::cli {
 namespace {

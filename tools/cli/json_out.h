@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "corpus/author_table.h"
+#include "corpus/authors/author_table.h"
 #include "text/element.h"
 
 namespace corvel::cli {

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "corpus/run_tasks.h"
+#include "corpus/base/run_tasks.h"
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"

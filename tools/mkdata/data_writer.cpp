@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "corpus/author_build.h"
-#include "corpus/pair_file_paths.h"
-#include "corpus/pair_index_build.h"
-#include "corpus/run_tasks.h"
+#include "corpus/authors/author_build.h"
+#include "corpus/index/pair_file_paths.h"
+#include "corpus/index/pair_index_build.h"
+#include "corpus/base/run_tasks.h"
 #include "index_writer.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/worker_count.h"

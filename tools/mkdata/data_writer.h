@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus/author_parse.h"
+#include "corpus/authors/author_parse.h"
 #include "writers/writers.h"
 
 namespace corvel::mkdata {

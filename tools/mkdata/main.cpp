@@ -26,7 +26,7 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "corpus/data_folder.h"
+#include "corpus/data_folder/data_folder.h"
 #include "scans/edition_settings.h"
 #include "tools/mkdata/build.h"
 #include "tools/mkdata/scan_volumes.h"

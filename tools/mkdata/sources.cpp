@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "corpus/run_tasks.h"
+#include "corpus/base/run_tasks.h"
 #include "text/markup_vocabulary.h"
 #include "text/utf16.h"
 #include "tools/mkdata/tang_collation.h"

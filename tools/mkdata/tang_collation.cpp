@@ -4,7 +4,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "corpus/fold.h"
+#include "corpus/base/fold.h"
 
 namespace corvel::mkdata {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "corpus/usable_cpus.h"
+#include "corpus/base/usable_cpus.h"
 
 namespace corvel::mkdata {
 

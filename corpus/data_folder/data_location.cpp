@@ -1,0 +1,88 @@
+#include "corpus/data_folder/data_location.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "corpus/base/catalogue_paths.h"
+
+namespace corvel {
+namespace {
+
+bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::string env_or_empty(EnvLookup get_env, const char* name) {
+  const char* value = get_env ? get_env(name) : nullptr;
+  return value ? std::string(value) : std::string();
+}
+
+void add_unique(std::vector<std::string>& roots, std::string root) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  for (const std::string& known : roots)
+    if (known == root) return;
+  roots.push_back(std::move(root));
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string DataLocation::data_folder() const { return in_folder(root, "data"); }
+std::string DataLocation::catalogue_path() const { return in_folder(data_folder(), "Veltar.sdc"); }
+std::string DataLocation::glyph_font_path() const { return in_folder(in_folder(root, "font"), "VTBZ.ttf"); }
+
+std::vector<std::string> data_root_candidates(const std::string& first_root, EnvLookup get_env) {
+  std::vector<std::string> roots;
+  if (!first_root.empty()) add_unique(roots, first_root);
+
+  std::string data_home = env_or_empty(get_env, "XDG_DATA_HOME");
+  if (!is_absolute(data_home)) {
+    const std::string home = env_or_empty(get_env, "HOME");
+    data_home = is_absolute(home) ? in_folder(in_folder(home, ".local"), "share") : std::string();
+  }
+  if (!data_home.empty()) add_unique(roots, in_folder(data_home, "corvel"));
+
+  std::string data_dirs = env_or_empty(get_env, "XDG_DATA_DIRS");
+  if (data_dirs.empty()) data_dirs = "/usr/local/share/:/usr/share/";
+  std::string_view rest = data_dirs;
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string_view entry = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (is_absolute(entry)) add_unique(roots, in_folder(std::string(entry), "corvel"));
+  }
+  return roots;
+}
+
+DataLocation find_data_location(const std::string& first_root, EnvLookup get_env) {
+  DataLocation location;
+  for (const std::string& root : data_root_candidates(first_root, get_env)) {
+    const std::string data = in_folder(root, "data");
+    location.looked_in.push_back(data);
+    if (is_regular_file(in_folder(data, "Veltar.sdc"))) {
+      location.root = root;
+      break;
+    }
+  }
+  return location;
+}
+
+DataLocation find_data_location(const std::string& first_root) {
+  return find_data_location(first_root, [](const char* name) -> const char* { return std::getenv(name); });
+}
+
+std::string data_not_found_message(const DataLocation& location) {
+  std::string message = "No corpus data folder (data/Veltar.sdc) was found. Looked in:\n";
+  for (const std::string& folder : location.looked_in) message += "  " + folder + "\n";
+  message +=
+      "To make one: from the source tree, scripts/install-sample-data.sh builds the sample data folder "
+      "into ~/.local/share/corvel (or, as root, /usr/share/corvel for every account); "
+      "or run corvel-cli with --data DIR.";
+  return message;
+}
+
+}  // namespace corvel

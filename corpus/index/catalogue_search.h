@@ -1,0 +1,44 @@
+#pragma once
+// The three searches of a catalogue: full text and title on the corpus
+// catalogue, author on the author catalogue. Each answers from the index pair
+// beside the catalogue (folder/index/stem + "", "Title" or "Author").
+//
+// The term must already be normalised (normalise_query): that is the search
+// bar's job, and the indexes hold normalised text.
+//
+// The index is kept open between searches (open_indexes.h) and opened
+// again when its files change.
+//
+// On success every matching line, in catalogue order, gets its number of
+// hits stored as the column value one past the catalogue's last column (the
+// grid's last column) and is appended to the result; text and hit counts are
+// set only when something was found. When the index cannot be opened or is
+// corrupt, the result is left exactly as it was and the status tells why
+// (index_status_message gives what the shell shows, if anything).
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "corpus/index/index_status.h"
+
+namespace corvel {
+
+class DirBase;
+class TLine;
+
+struct CatalogueSearchResult {
+  std::vector<TLine*> lines;  // ascending line index
+  int64_t text_count = 0;     // 篇
+  int64_t hit_count = 0;      // 筆
+};
+
+IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result);
+IndexStatus title_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result);
+IndexStatus author_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result);
+
+// The hit column: value `column_count` of the line becomes the decimal hit
+// count, overwriting it when the line has more values than that, otherwise
+// after padding the values with empty strings up to it.
+void store_hit_column(TLine& line, int column_count, uint32_t hits);
+
+}  // namespace corvel

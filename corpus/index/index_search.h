@@ -1,0 +1,25 @@
+#pragma once
+// One search against a pair of index files: what the catalogue's full-text,
+// title and author searches hand back to the shell.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corpus/index/text_index.h"
+
+namespace corvel {
+
+// Opens the index, runs the phrase search for an already normalised term and
+// closes the index again (nothing is kept). An empty result
+// with status Ok means the phrase does not occur (or the term has no units);
+// any other status means the search could not run or met a corrupt file, and
+// the result is empty too.
+SearchHits search_index_files(const std::string& word_file, const std::string& posting_file,
+                              std::u16string_view normalised_term);
+
+// The same search on an index that is open already (see open_indexes.h);
+// the index stays open.
+SearchHits search_open_index(TextIndex& index, std::u16string_view normalised_term);
+
+}  // namespace corvel

@@ -1,0 +1,76 @@
+#include "corpus/index/open_indexes.h"
+
+#include <sys/stat.h>
+
+#include "corpus/index/index_search.h"
+#include "corpus/index/pair_file_builds.h"
+#include "corpus/index/text_index.h"
+
+namespace corvel {
+namespace {
+
+// The full-text, title and author indexes of the corpus catalogue and the
+// author catalogue's.
+constexpr size_t kKeepAtMost = 4;
+
+}  // namespace
+
+OpenIndexes& OpenIndexes::shared() {
+  // Never destroyed: a search may run while statics are torn down.
+  static OpenIndexes* instance = new OpenIndexes;
+  return *instance;
+}
+
+OpenIndexes::OpenIndexes() = default;
+OpenIndexes::~OpenIndexes() = default;
+
+bool OpenIndexes::stamp_of(const std::string& path, FileStamp& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.modified_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  out.changed_ns = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
+void OpenIndexes::clear() {
+  std::lock_guard lock(m_);
+  kept_.clear();
+}
+
+SearchHits OpenIndexes::search(const std::string& word_file, const std::string& posting_file,
+                               std::u16string_view normalised_term) {
+  std::lock_guard lock(m_);
+  FileStamp word_stamp, posting_stamp;
+  const bool stamped = stamp_of(word_file, word_stamp) && stamp_of(posting_file, posting_stamp);
+  auto it = kept_.begin();
+  while (it != kept_.end() && (it->word_file != word_file || it->posting_file != posting_file)) ++it;
+  if (it != kept_.end() && (!stamped || !(it->word_stamp == word_stamp) || !(it->posting_stamp == posting_stamp))) {
+    kept_.erase(it);
+    it = kept_.end();
+  }
+  SearchHits out;
+  if (it == kept_.end()) {
+    auto index = std::make_unique<TextIndex>();
+    ++opens_;
+    out.status = index->open(word_file, posting_file);
+    if (out.status != IndexStatus::Ok) return out;
+    build_pair_file_in_background_if_missing(*index, word_file, posting_file);
+    // Stamped before the open: a file changed while it was read is seen as
+    // changed at the next search.
+    if (!stamped) return search_open_index(*index, normalised_term);
+    kept_.push_front({word_file, posting_file, word_stamp, posting_stamp, std::move(index)});
+    if (kept_.size() > kKeepAtMost) kept_.pop_back();
+  } else if (it != kept_.begin()) {
+    kept_.splice(kept_.begin(), kept_, it);
+  }
+  if (const std::string built = take_built_pair_file(posting_file); !built.empty())
+    kept_.front().index->attach_pair_file(built);
+  out = search_open_index(*kept_.front().index, normalised_term);
+  if (out.status != IndexStatus::Ok) kept_.pop_front();
+  return out;
+}
+
+}  // namespace corvel

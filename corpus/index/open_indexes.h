@@ -1,0 +1,62 @@
+#pragma once
+// The index pairs a process searches, kept open between its searches: the
+// word file is read and walked once, not once per search, and the posting
+// file stays open. Each search first compares both files with what was
+// opened (device, inode, size, modification and change times): a file
+// replaced or rewritten is opened afresh, a file gone gives the status an
+// unopened index would. An index whose search met damage or ran out of
+// memory is dropped, so the next search opens it again.
+//
+// A few pairs at most (the full-text, title and author indexes of the two
+// catalogues), the least recently searched dropped first. Thread-safe:
+// searches on one process's shared instance take turns.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "corpus/index/search_hits.h"
+
+namespace corvel {
+
+class TextIndex;
+
+class OpenIndexes {
+ public:
+  // The process's instance, used by the catalogue searches.
+  static OpenIndexes& shared();
+
+  OpenIndexes();
+  ~OpenIndexes();
+  OpenIndexes(const OpenIndexes&) = delete;
+  OpenIndexes& operator=(const OpenIndexes&) = delete;
+
+  // What search_index_files gives for the pair and the term.
+  SearchHits search(const std::string& word_file, const std::string& posting_file,
+                    std::u16string_view normalised_term);
+  // Closes every kept index.
+  void clear();
+  // How many times a word file was read (for tests and benchmarks).
+  uint64_t opens() const { return opens_; }
+
+ private:
+  struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  struct Kept {
+    std::string word_file, posting_file;
+    FileStamp word_stamp, posting_stamp;
+    std::unique_ptr<TextIndex> index;
+  };
+  static bool stamp_of(const std::string& path, FileStamp& out);
+
+  std::mutex m_;
+  std::list<Kept> kept_;  // most recently searched first
+  uint64_t opens_ = 0;
+};
+
+}  // namespace corvel

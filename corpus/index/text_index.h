@@ -1,0 +1,168 @@
+#pragma once
+// An opened index: the word file (.wdx) read whole, in one read, into an
+// ordered table from unit to posting offset, and the posting file (.ndx)
+// kept open for reads at those offsets. The catalogue searches keep it
+// open between searches (open_indexes.h); search_index_files opens it for
+// one search.
+//
+// Word file: u32 version (10000; below is treated as no index), u32 count,
+// count x (UTF-16LE unit with a 0 terminator, u32 byte offset of its posting
+// list). Posting file: the lists one after another in word-file order, the
+// first at byte 0; each is u32 text count T, then T x (u32 text id, u32
+// position count P, P x u32 position), ids and positions ascending.
+//
+// Errors are statuses, never messages: the caller (the shell) decides what
+// to show. Lists lie back to back, so each must end exactly where the next
+// one in the file begins (the last at the file's end), and the word file's
+// entries must end at its last byte: a file whose counts or offsets run
+// past its end, or that does not end where it must, is Corrupt, and the
+// search then yields nothing. Nothing is allocated beyond what the files
+// hold; memory that runs out is the status OutOfMemory.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corpus/index/index_status.h"
+#include "corpus/index/pair_index.h"
+#include "corpus/index/phrase_match.h"
+#include "corpus/index/posting_columns.h"
+#include "corpus/index/posting_file.h"
+#include "corpus/index/posting_list.h"
+#include "corpus/index/search_hits.h"
+#include "corpus/base/scratch_memory.h"
+
+namespace corvel {
+
+inline constexpr uint32_t kIndexVersion = 10000;
+
+class TextIndex {
+ public:
+  enum class Lookup { InvalidKey = -1, NotIndexed = 0, Found = 1, Corrupt = 2 };
+
+  // Reads the word file, then opens the posting file. Anything but Ok
+  // leaves the index closed.
+  IndexStatus open(const std::string& word_file, const std::string& posting_file);
+  bool is_open() const { return postings_.is_open(); }
+  void close();
+  // Ok until a read met a corrupt posting list (Corrupt) or a search ran
+  // out of memory (OutOfMemory).
+  IndexStatus status() const { return status_; }
+
+  // The posting list of one unit. InvalidKey for an empty key or a key of two
+  // or more units; NotIndexed (list empty) when the unit is not in the word
+  // file; Corrupt (list empty, status() Corrupt or OutOfMemory) when its
+  // list cannot be read.
+  Lookup lookup(std::u16string_view unit, PostingList& out);
+
+  // The phrase search over a normalised query: for each text holding the
+  // units of the query one after another, the positions of the phrase's last
+  // unit, one per occurrence (overlapping occurrences each count). None when
+  // the query has no units, a list is corrupt or memory ran out (status()
+  // tells); an empty list when the phrase does not occur.
+  std::optional<PostingList> search(std::u16string_view query);
+  // The same search, answering only per matching text its id and its number
+  // of occurrences (what a catalogue search stores): out's runs, storage and
+  // counts. False when search() would give none.
+  bool search_counts(std::u16string_view query, SearchHits& out);
+
+  size_t unit_count() const { return sorted_.empty() ? keys_.size() : sorted_.size(); }
+  // The bytes a search for the query reads from the posting file: the lists
+  // of its distinct units (0 when one of them is not indexed).
+  uint64_t posting_bytes(std::u16string_view query) const;
+
+  // The pair file that speeds up phrases (pair_index.h), opened beside the
+  // posting file or in the cache folder by open() (text_index_pairs.cpp);
+  // attach_pair_file opens one from elsewhere. A search uses it only while
+  // it is open and undamaged.
+  PairIndex::OpenResult attach_pair_file(const std::string& path);
+  void detach_pair_file() { pairs_.close(); }
+  bool has_pair_file() const { return pairs_.is_open() && !pairs_.damaged(); }
+  // What ties a pair file to this index.
+  uint64_t word_file_size() const { return uint64_t{word_units_} * 2; }
+  uint64_t posting_file_size() const { return postings_.file_size(); }
+  uint64_t word_hash() const { return word_units_hash(word_text_, word_units_); }
+  // Every unit's list, in the word file's key order: where its key starts
+  // (in units), where its list lies, its bytes (0 when it cannot end where
+  // it must). For building a pair file.
+  struct ListExtent {
+    uint32_t unit_at;
+    uint64_t offset;
+    uint64_t bytes;
+  };
+  std::vector<ListExtent> list_extents() const;
+  const PostingFile& postings() const { return postings_; }
+
+ private:
+  // A unit is a run of the word file's own text: no string per entry.
+  // Left uninitialised when made: the word file's walk writes every field.
+  // Lists lie back to back: each ends where the next one in the posting
+  // file begins (the next greater offset), the last at the file's end.
+  struct Entry {
+    uint32_t unit_at;  // in code units from the start of the word file
+    uint32_t unit_length;
+    uint32_t offset;
+    uint32_t extent_end;    // where the next list begins, unless ends_at_file_end
+    bool ends_at_file_end;
+    bool in_pair_file = false;  // a pair's list, read from the pair file
+  };
+  // One list a phrase is matched on (a unit's, or a pair's), with the
+  // distance from each of its places in the query to the phrase's last
+  // unit: a phrase ending at e has it at e - shift.
+  struct Term {
+    Entry entry;
+    std::vector<uint32_t> shifts;  // ascending
+  };
+  // The terms that read fewer bytes than the units' own lists, when pair
+  // lists cover some of the units for less; `units` are the query's units'
+  // entries in query order. None when the pair file has nothing better;
+  // no terms when two of the units never stand side by side (no phrase).
+  std::optional<std::vector<Term>> pair_terms(const std::vector<Entry>& units) const;
+  // Opens the pair file of the posting file, beside it or in the cache
+  // folder, when there is one that belongs to this index.
+  void open_pair_file_for(const std::string& posting_file);
+  // The bytes of the query's terms when it is planned on pair lists.
+  std::optional<uint64_t> pair_plan_bytes(std::u16string_view query) const;
+  // The word file read whole and walked (open's first half); on failure it
+  // may leave a part read, which open then closes.
+  IndexStatus read_word_file(const std::string& word_file);
+  std::u16string_view unit_of(const Entry& e) const { return {word_text_ + e.unit_at, e.unit_length}; }
+  // The key that starts at a unit of the word file, and the entry it heads.
+  std::u16string_view key_at(uint32_t unit_at) const;
+  Entry entry_at(size_t k) const;
+  std::optional<Entry> find(std::u16string_view unit) const;
+  // The bytes of the entry's list; 0 when it cannot end where it must.
+  uint64_t extent_bytes(const Entry& e) const;
+  // Reads and checks the lists of the entries, all in one go on the task
+  // pool; false (status Corrupt) when one does not end exactly where the
+  // next list begins. Throws std::bad_alloc when memory runs out.
+  // The first list gives candidates and gets no bit table; each of its
+  // pieces is handed to first_piece_done once read and walked, on the
+  // thread that did so.
+  using PieceDone = std::function<void(const PostingColumns& list, size_t piece)>;
+  bool fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out,
+             const PieceDone& first_piece_done = nullptr);
+  std::optional<PostingList> search_or_throw(std::u16string_view query);
+  // The phrase search; false for none. Throws std::bad_alloc when memory
+  // runs out.
+  bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
+
+  std::shared_ptr<char16_t[]> word_storage_;
+  char16_t* word_text_ = nullptr;                    // the word file, in native order
+  // Where each key starts, in file order, when the keys ascend (as in every
+  // index this program's data comes with): an entry is then read from the
+  // word file when a search asks for it.
+  std::vector<uint32_t, ScratchAllocator<uint32_t>> keys_;
+  // Otherwise the entries sorted by unit, each with its list's end taken
+  // from file order.
+  std::vector<Entry> sorted_;
+  PostingFile postings_;
+  size_t word_units_ = 0;
+  PairIndex pairs_;
+  IndexStatus status_ = IndexStatus::NoWordFile;
+};
+
+}  // namespace corvel

@@ -1,0 +1,139 @@
+#include "corpus/results/concordance.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/base/fold.h"
+#include "corpus/base/task_pool.h"
+#include "text/decimal.h"
+#include "text/element.h"
+
+namespace corvel {
+namespace {
+
+// Texts whose contexts stay in memory for the rows on screen; a screen shows
+// a few dozen rows, and scrolling back should not read them again.
+constexpr size_t kCachedTexts = 512;
+
+}  // namespace
+
+LineText text_of_line(const DirBase& catalogue, int index) {
+  LineText where;
+  const TLine* line = catalogue.line(index);
+  // Each step goes one level down, so no more steps than lines are needed;
+  // that also bounds a corrupt, circular catalogue.
+  for (int steps = 0; line && steps <= catalogue.line_count(); ++steps) {
+    if (decimal_int(DirBase::column_value(*line, 2)) - 1 >= 0) break;
+    const TElement* first = line->child_count() > 0 ? line->child(0) : nullptr;
+    line = first && first->kind() == kLineKind ? static_cast<const TLine*>(first) : nullptr;
+  }
+  if (!line) return where;
+  const TBook* book = enclosing_book(line);
+  if (!book) return where;
+  where.book = book->index();
+  where.part = decimal_int(DirBase::column_value(*line, 2)) - 1;
+  where.line = line->index();
+  return where;
+}
+
+std::u16string LineTextReader::text(int line) {
+  const LineText where = text_of_line(catalogue_, line);
+  const TBook* book = catalogue_.book(where.book);
+  if (!book) return {};
+  if (!book_.is_open() || book_.book_name() != book->name()) {
+    book_.close();
+    if (!book_.open_book(folder_of(catalogue_.path()), book->name())) return {};
+  }
+  return book_.block(where.part);
+}
+
+Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width)
+    : catalogue_(catalogue), lines_(std::move(lines)), term_(std::move(term)), width_(width), reader_(catalogue) {
+  counts_.reserve(lines_.size());
+  starts_.reserve(lines_.size() + 1);
+  starts_.push_back(0);
+  const int hit_column = catalogue.column_count();
+  for (TLine* line : lines_) {
+    const long long n = decimal_value(line->value_or_empty(hit_column));
+    // Row numbers are 32-bit; no corpus comes near that many hits.
+    const uint32_t count = static_cast<uint32_t>(std::clamp<long long>(n, 0, 1 << 30));
+    counts_.push_back(count);
+    starts_.push_back(starts_.back() + count);
+  }
+}
+
+size_t Concordance::result_of(size_t text_row) const {
+  return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), text_row) - starts_.begin()) - 1;
+}
+
+const TLine* Concordance::line_of_row(size_t r) const {
+  if (r >= row_count()) return nullptr;
+  return lines_[result_of(text_row(r))];
+}
+
+uint32_t Concordance::hit_of_row(size_t r) const {
+  if (r >= row_count()) return 0;
+  const size_t t = text_row(r);
+  return static_cast<uint32_t>(t - starts_[result_of(t)]);
+}
+
+const std::vector<HitContext>& Concordance::contexts_of(size_t result) {
+  auto it = cache_.find(result);
+  if (it != cache_.end()) return it->second;
+  if (cache_.size() >= kCachedTexts) cache_.clear();
+  return cache_[result] = hit_contexts(reader_.text(lines_[result]->index()), term_, width_);
+}
+
+Concordance::Row Concordance::row(size_t r) {
+  Row row;
+  if (r >= row_count()) return row;
+  const size_t t = text_row(r);
+  const size_t result = result_of(t);
+  row.line = lines_[result];
+  row.hit = static_cast<uint32_t>(t - starts_[result]);
+  const std::vector<HitContext>& found = contexts_of(result);
+  if (row.hit < found.size()) row.context = &found[row.hit];
+  return row;
+}
+
+std::vector<std::u16string> Concordance::sort_keys(ConcordanceOrder order) {
+  std::vector<std::u16string> keys(row_count());
+  // Neighbouring results mostly share a book file, so each piece takes a run
+  // of them and keeps its own reader.
+  TaskPool& pool = TaskPool::shared();
+  const size_t pieces = std::min(lines_.size(), pool.width() * 8);
+  if (pieces == 0) return keys;
+  pool.run(pieces, [&](size_t piece) {
+    LineTextReader reader(catalogue_);
+    const size_t from = lines_.size() * piece / pieces, to = lines_.size() * (piece + 1) / pieces;
+    for (size_t r = from; r < to; ++r) {
+      const std::vector<HitContext> found = hit_contexts(reader.text(lines_[r]->index()), term_, width_);
+      const size_t n = std::min<size_t>(found.size(), counts_[r]);
+      for (size_t k = 0; k < n; ++k) {
+        std::u16string key = order == ConcordanceOrder::kLeftContext ? found[k].left : found[k].right;
+        if (order == ConcordanceOrder::kLeftContext) std::reverse(key.begin(), key.end());
+        // Traditional and simplified forms sort together, as they are found together.
+        fold_in_place(key);
+        keys[starts_[r] + k] = std::move(key);
+      }
+    }
+  });
+  return keys;
+}
+
+void Concordance::sort(ConcordanceOrder order) {
+  order_ = order;
+  if (order == ConcordanceOrder::kTextOrder) {
+    permutation_.clear();
+    return;
+  }
+  const std::vector<std::u16string> keys = sort_keys(order);
+  std::vector<uint32_t> rows(row_count());
+  std::iota(rows.begin(), rows.end(), 0u);
+  std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  permutation_ = std::move(rows);
+}
+
+}  // namespace corvel
