@@ -129,8 +129,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   // Separators between the bars and the text wide enough to find.
   setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   CreateBars();
-  research_ = new ResearchTools(*this);
-  research_->add_menus();
+  research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
+  research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   SetUpFonts();
   LoadSettings();
   RegisterGlyphFont();
@@ -542,6 +542,28 @@ void CMainFrame::editions_changed() {
   browse_->tree()->RefreshCaptions();
   browse_->tree()->viewport()->update();
 }
+
+// ---- the research tools' host ----
+
+CFShowPane& CMainFrame::reading_pane() { return text_view_->Pane(); }
+
+int CMainFrame::add_list_page(QWidget* page, const QString& caption) { return list_tab_->AddPage(page, caption); }
+
+int CMainFrame::add_catalogue_page(QWidget* page, const QString& caption) {
+  return catalogue_tab_->AddPage(page, caption);
+}
+
+void CMainFrame::show_page(QWidget* page) {
+  for (auto [bar, tab] : {std::pair<CCoolBar*, CCoolTabCtrl*>{catalogue_bar_, catalogue_tab_}, {list_bar_, list_tab_}}) {
+    const int index = tab->indexOf(page);
+    if (index < 0) continue;
+    bar->show();
+    tab->ActivatePage(index);
+    return;
+  }
+}
+
+void CMainFrame::show_note(const QString& text, int milliseconds) { statusBar()->showMessage(text, milliseconds); }
 
 // ---- commands ----
 

@@ -21,6 +21,7 @@
 #include "shell/corpus_directories.h"
 #include "shell/device_fonts.h"
 #include "shell/navigation_model.h"
+#include "shell/research/research_host.h"
 #include "shell/scans/file_view.h"
 #include "shell/scans/scanned_editions.h"
 #include "shell/settings/settings_records.h"
@@ -63,7 +64,11 @@ class CCorvelView : public QWidget {
   std::unique_ptr<CFShowPane> reading_;
 };
 
-class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost, private ScannedEditionsHost {
+class CMainFrame : public QMainWindow,
+                   public NavigationView,
+                   private BrowseHost,
+                   private ScannedEditionsHost,
+                   private ResearchHost {
   Q_OBJECT
 
  public:
@@ -178,6 +183,22 @@ class CMainFrame : public QMainWindow, public NavigationView, private BrowseHost
   void show_reader_pane() override;
   void editions_changed() override;
   QWidget* dialog_parent() override { return this; }
+
+  // ResearchHost
+  QMainWindow& window() override { return *this; }
+  NavigationModel& navigation() override { return navigation_; }
+  DirBase* current_catalogue() override { return directories_.current(); }
+  CFShowPane& reading_pane() override;
+  BrowsePanels& browse() override { return *browse_; }
+  int add_list_page(QWidget* page, const QString& caption) override;
+  int add_catalogue_page(QWidget* page, const QString& caption) override;
+  void show_page(QWidget* page) override;
+  void show_part(int text, int part) override { ShowPart(text, part); }
+  void select_line(NavigationModel::ListKind kind, int directory, int line) override {
+    SelectLine(kind, directory, line);
+  }
+  void update_command_ui() override { UpdateCommandUI(); }
+  void show_note(const QString& text, int milliseconds) override;
 
  private:
   void CreateActions();

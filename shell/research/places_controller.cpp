@@ -4,16 +4,14 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QStatusBar>
+#include <QMainWindow>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/catalogue/line_names.h"
-#include "shell/cool_bar.h"
 #include "shell/fshow_pane.h"
-#include "shell/main_frame.h"
+#include "shell/research/research_host.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -23,34 +21,35 @@ QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_c
 
 }  // namespace
 
-PlacesController::PlacesController(CMainFrame& frame) : QObject(&frame), frame_(frame), path_(reading_places_path()) {
+PlacesController::PlacesController(ResearchHost& host)
+    : QObject(&host.window()), host_(host), path_(reading_places_path()) {
   page_ = new BookmarksPage;
-  frame_.CatalogueTab()->AddPage(page_, QStringLiteral("書籤"));
+  host_.add_catalogue_page(page_, QStringLiteral("書籤"));
   connect(page_, &BookmarksPage::OpenRequested, this, &PlacesController::open_bookmark);
   connect(page_, &BookmarksPage::RemoveRequested, this, &PlacesController::remove_bookmark);
   connect(page_, &BookmarksPage::EditNoteRequested, this, &PlacesController::edit_note);
-  frame_.installEventFilter(this);
+  host_.window().installEventFilter(this);
   qApp->installEventFilter(this);
   // The corpus opens after the frame is made; the last place is restored
   // once it has, when the event loop first runs.
   QTimer::singleShot(0, this, &PlacesController::start);
 }
 
-CFShowPane* PlacesController::pane() const { return dynamic_cast<CFShowPane*>(&frame_.ReadingControl()); }
+CFShowPane& PlacesController::pane() const { return host_.reading_pane(); }
 
-QTextEdit* PlacesController::text_edit() const { return qobject_cast<QTextEdit*>(frame_.ReadingControl().widget()); }
+QTextEdit* PlacesController::text_edit() const { return qobject_cast<QTextEdit*>(host_.reading_pane().widget()); }
 
 void PlacesController::start() {
   if (started_) return;
   started_ = true;
-  DirBase* catalogue = frame_.CurrentCatalogue();
+  DirBase* catalogue = host_.current_catalogue();
   places_.set_catalogue(catalogue ? to_utf8(catalogue->name()) : std::string(),
                         catalogue ? catalogue->line_count() : -1);
   const std::string problem = places_.load(path_);
   refresh_page();
   if (!problem.empty()) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("書籤"), QString::fromStdString(problem), QMessageBox::Ok,
-                    &frame_);
+                    &host_.window());
     box.setObjectName(QStringLiteral("message"));
     box.exec();
   }
@@ -64,17 +63,15 @@ void PlacesController::start() {
 }
 
 ReadingPlace PlacesController::current_place() const {
-  const NavigationModel& navigation = frame_.Navigation();
+  const NavigationModel& navigation = host_.navigation();
   ReadingPlace place{navigation.current_text(), navigation.current_part(), navigation.target_line(), 0};
   if (QTextEdit* edit = text_edit()) place.position = edit->cursorForPosition(QPoint(0, 0)).position();
   return place;
 }
 
 QString PlacesController::line_label_at(int position) const {
-  CFShowPane* p = pane();
-  if (!p) return {};
   const LineRecord* found = nullptr;
-  for (const LineRecord& line : p->Lines()) {
+  for (const LineRecord& line : pane().Lines()) {
     if (line.position > position) break;
     found = &line;
   }
@@ -82,7 +79,7 @@ QString PlacesController::line_label_at(int position) const {
 }
 
 void PlacesController::before_render() {
-  const NavigationModel& navigation = frame_.Navigation();
+  const NavigationModel& navigation = host_.navigation();
   const ReadingPlace next{navigation.current_text(), navigation.current_part(), navigation.target_line(), 0};
   if (shown_.same_part(next)) return;
   if (!navigating_ && shown_.text >= 0) {
@@ -94,14 +91,14 @@ void PlacesController::before_render() {
 }
 
 void PlacesController::go_to(const ReadingPlace& place) {
-  DirBase* catalogue = frame_.CurrentCatalogue();
+  DirBase* catalogue = host_.current_catalogue();
   if (!catalogue || place.text < 0 || place.text >= catalogue->book_count() || place.part < 0) return;
   // A place is not a hit: it opens as the tree opens a text.
-  frame_.Navigation().hits().active = false;
-  frame_.ShowPart(place.text, place.part);
-  TReadingView& view = frame_.ReadingControl();
+  host_.navigation().hits().active = false;
+  host_.show_part(place.text, place.part);
+  CFShowPane& view = pane();
   if (place.position > 0) view.LineScroll(view.LineFromChar(place.position) - view.FirstVisibleLine());
-  frame_.UpdateCommandUI();
+  host_.update_command_ui();
 }
 
 void PlacesController::back() {
@@ -121,20 +118,20 @@ void PlacesController::forward() {
 }
 
 void PlacesController::add_bookmark() {
-  DirBase* catalogue = frame_.CurrentCatalogue();
+  DirBase* catalogue = host_.current_catalogue();
   const ReadingPlace here = current_place();
   if (!catalogue || here.text < 0) return;
   const TLine* line = catalogue->line(here.line);
   const QString title = line ? qs(plain_text_title(*catalogue, *line)) : QString();
   bool ok = false;
-  const QString note = QInputDialog::getText(&frame_, QStringLiteral("加書籤"),
+  const QString note = QInputDialog::getText(&host_.window(), QStringLiteral("加書籤"),
                                              QStringLiteral("《%1》\n附註（可不填）：").arg(title), QLineEdit::Normal,
                                              QString(), &ok);
   if (!ok) return;
   places_.add_bookmark({here, title.toStdString(), line_label_at(here.position).toStdString(), note.toStdString(), utc_now()});
   save();
   refresh_page();
-  frame_.statusBar()->showMessage(QStringLiteral("已加書籤：《%1》").arg(title), 4000);
+  host_.show_note(QStringLiteral("已加書籤：《%1》").arg(title), 4000);
 }
 
 void PlacesController::open_bookmark(int index) {
@@ -152,7 +149,7 @@ void PlacesController::edit_note(int index) {
   if (index < 0 || static_cast<size_t>(index) >= places_.bookmarks().size()) return;
   const Bookmark& b = places_.bookmarks()[static_cast<size_t>(index)];
   bool ok = false;
-  const QString note = QInputDialog::getText(&frame_, QStringLiteral("書籤附註"), QString::fromStdString(b.title),
+  const QString note = QInputDialog::getText(&host_.window(), QStringLiteral("書籤附註"), QString::fromStdString(b.title),
                                              QLineEdit::Normal, QString::fromStdString(b.note), &ok);
   if (!ok) return;
   places_.set_note(static_cast<size_t>(index), note.toStdString());
@@ -162,7 +159,7 @@ void PlacesController::edit_note(int index) {
 
 void PlacesController::save() {
   if (!places_.save(path_))
-    frame_.statusBar()->showMessage(QStringLiteral("書籤文件寫不進 %1").arg(QString::fromStdString(path_)), 6000);
+    host_.show_note(QStringLiteral("書籤文件寫不進 %1").arg(QString::fromStdString(path_)), 6000);
 }
 
 void PlacesController::refresh_page() {
@@ -170,7 +167,7 @@ void PlacesController::refresh_page() {
 }
 
 bool PlacesController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &frame_ && event->type() == QEvent::Close && started_) {
+  if (watched == &host_.window() && event->type() == QEvent::Close && started_) {
     const ReadingPlace here = current_place();
     if (here.text >= 0) places_.set_last_place(here);
     save();
@@ -179,7 +176,7 @@ bool PlacesController::eventFilter(QObject* watched, QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool side = mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton;
-    if (side && widget && widget->window() == &frame_) {
+    if (side && widget && widget->window() == &host_.window()) {
       if (mouse->button() == Qt::BackButton) {
         back();
       } else {

@@ -6,8 +6,8 @@
 // bookmark changes and when the window closes. The places themselves are
 // ReadingPlaces'.
 //
-// Ownership: a child of the main frame; the bookmarks page belongs to the
-// catalogue bar once added.
+// Ownership: a child of the host's window; the bookmarks page belongs to
+// the host's catalogue bar once added.
 #include <QObject>
 #include <QPointer>
 #include <string>
@@ -19,14 +19,14 @@ class QTextEdit;
 
 namespace corvel {
 
-class CMainFrame;
 class CFShowPane;
+class ResearchHost;
 
 class PlacesController : public QObject {
   Q_OBJECT
 
  public:
-  explicit PlacesController(CMainFrame& frame);
+  explicit PlacesController(ResearchHost& host);
 
   // The frame is about to show a part: when it is another part than the
   // one on screen, the one on screen goes into the history.
@@ -48,7 +48,7 @@ class PlacesController : public QObject {
   BookmarksPage* page() const { return page_; }
   // The line identifier shown at a position of the pane, "" when none.
   QString line_label_at(int position) const;
-  CFShowPane* pane() const;
+  CFShowPane& pane() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,7 +60,7 @@ class PlacesController : public QObject {
   void refresh_page();
   QTextEdit* text_edit() const;
 
-  CMainFrame& frame_;
+  ResearchHost& host_;
   ReadingPlaces places_;
   std::string path_;
   ReadingPlace shown_;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QTreeWidget>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -14,8 +13,9 @@
 #include <QTextDocument>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QMainWindow>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "corpus/results/citation.h"
@@ -27,12 +27,10 @@
 #include "shell/fshow_pane.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"
-#include "shell/cool_bar.h"
 #include "shell/grid/grid_rows.h"
-#include "shell/main_frame.h"
 #include "shell/research/kwic_model.h"
 #include "shell/research/kwic_page.h"
-#include "shell/reading_view.h"
+#include "shell/research/research_host.h"
 #include "text/element.h"
 
 namespace corvel {
@@ -45,37 +43,38 @@ constexpr int kNoteMilliseconds = 4000;
 
 }  // namespace
 
-ResearchTools::ResearchTools(CMainFrame& frame) : QObject(&frame), frame_(frame), stepper_(frame.Navigation()) {
+ResearchTools::ResearchTools(ResearchHost& host)
+    : QObject(&host.window()), host_(host), stepper_(host.navigation()) {
   kwic_ = new KwicPage;
-  kwic_index_ = frame_.ListTab()->AddPage(kwic_, QStringLiteral("檢索上下文"));
+  kwic_index_ = host_.add_list_page(kwic_, QStringLiteral("檢索上下文"));
   connect(kwic_, &KwicPage::HitActivated, this, &ResearchTools::open_hit);
   // The find bar sits above the reading pane in the text view.
-  if (auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget())) {
+  if (auto* pane = qobject_cast<QTextEdit*>(host_.reading_pane().widget())) {
     QWidget* view = pane->parentWidget();
     find_bar_ = new FindBar(pane, view);
     if (auto* layout = qobject_cast<QVBoxLayout*>(view ? view->layout() : nullptr)) layout->insertWidget(0, find_bar_);
     // The pop-up menu gains "複製並引用" after the pane's own entries.
     pane->viewport()->installEventFilter(this);
   }
-  places_ = new PlacesController(frame_);
+  places_ = new PlacesController(host_);
 }
 
 ResearchTools::~ResearchTools() = default;
 
 QAction* ResearchTools::add_action(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
                                    void (ResearchTools::*slot)()) {
-  auto* action = new QAction(text, &frame_);
+  auto* action = new QAction(text, &host_.window());
   action->setObjectName(name);
   action->setShortcut(key);
   action->setShortcutContext(Qt::WindowShortcut);
   connect(action, &QAction::triggered, this, slot);
-  frame_.addAction(action);
+  host_.window().addAction(action);
   menu->addAction(action);
   return action;
 }
 
-void ResearchTools::add_menus() {
-  QMenuBar* bar = frame_.menuBar();
+void ResearchTools::add_menus(QAction* next_hit, QAction* previous_hit) {
+  QMenuBar* bar = host_.window().menuBar();
   QMenu* menu = new QMenu(QStringLiteral("研讀(&R)"), bar);
   menu->setObjectName(QStringLiteral("researchMenu"));
   add_action(menu, QStringLiteral("showKwic"), QStringLiteral("檢索上下文(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
@@ -110,10 +109,10 @@ void ResearchTools::add_menus() {
   });
   // F3 and F4 keep their own accelerators; the menu shows them.
   menu->addSeparator();
-  for (int id : {cmd::kNextHit, cmd::kPreviousHit}) {
-    QAction* command = frame_.Action(id);
-    QAction* entry = menu->addAction(id == cmd::kNextHit ? QStringLiteral("下一筆(&N)\tF3") : QStringLiteral("上一筆(&P)\tF4"));
-    entry->setObjectName(QStringLiteral("menu%1").arg(id));
+  for (QAction* command : {next_hit, previous_hit}) {
+    QAction* entry =
+        menu->addAction(command == next_hit ? QStringLiteral("下一筆(&N)\tF3") : QStringLiteral("上一筆(&P)\tF4"));
+    entry->setObjectName(QStringLiteral("menu%1").arg(command->data().toInt()));
     connect(entry, &QAction::triggered, command, &QAction::trigger);
     connect(menu, &QMenu::aboutToShow, entry, [entry, command] { entry->setEnabled(command->isEnabled()); });
   }
@@ -135,16 +134,16 @@ void ResearchTools::add_menus() {
   }
 }
 
-QAction* ResearchTools::action(const QString& name) const { return frame_.findChild<QAction*>(name); }
+QAction* ResearchTools::action(const QString& name) const { return host_.window().findChild<QAction*>(name); }
 
 void ResearchTools::results_shown() {
-  BrowsePanels& browse = frame_.Browse();
+  BrowsePanels& browse = host_.browse();
   const bool full_text = browse.result_grid()->kind() == kFullTextResults;
   const std::vector<TLine*>& lines = browse.search().hit_lines();
   stepper_.set_results(full_text ? &lines : nullptr);
-  if (full_text) typed_term_ = frame_.SearchTerm()->currentText();
+  if (full_text) typed_term_ = browse.term_combo()->currentText();
   if (full_text) {
-    kwic_->model().set_search(frame_.CurrentCatalogue(), lines, frame_.Navigation().hits().term);
+    kwic_->model().set_search(host_.current_catalogue(), lines, host_.navigation().hits().term);
     kwic_->set_caption(qs(browse.search().status_text()));
   } else {
     kwic_->model().set_search(nullptr, {}, {});
@@ -156,22 +155,20 @@ void ResearchTools::results_shown() {
 }
 
 void ResearchTools::show_kwic_page() {
-  frame_.ListBar()->show();
-  frame_.ListTab()->ActivatePage(kwic_index_);
+  host_.show_page(kwic_);
   kwic_->view()->setFocus(Qt::ShortcutFocusReason);
 }
 
 void ResearchTools::show_bookmarks() {
-  frame_.CatalogueBar()->show();
-  frame_.CatalogueTab()->ActivatePage(frame_.CatalogueTab()->indexOf(places_->page()));
+  host_.show_page(places_->page());
   places_->page()->list()->setFocus(Qt::ShortcutFocusReason);
 }
 
 QString ResearchTools::selection_with_citation() const {
-  auto* pane = qobject_cast<FShow*>(frame_.ReadingControl().widget());
-  DirBase* catalogue = frame_.CurrentCatalogue();
-  if (!pane || !catalogue || !pane->textCursor().hasSelection()) return {};
-  const TLine* line = catalogue->line(frame_.Navigation().target_line());
+  FShow* pane = &host_.reading_pane().show();
+  DirBase* catalogue = host_.current_catalogue();
+  if (!catalogue || !pane->textCursor().hasSelection()) return {};
+  const TLine* line = catalogue->line(host_.navigation().target_line());
   if (!line) return {};
   const QTextCursor cursor = pane->textCursor();
   CitationSource source;
@@ -196,22 +193,22 @@ void ResearchTools::copy_with_citation() {
 }
 
 bool ResearchTools::write_export(const QString& caption, bool kwic) {
-  DirBase* catalogue = frame_.CurrentCatalogue();
-  BrowsePanels& browse = frame_.Browse();
+  DirBase* catalogue = host_.current_catalogue();
+  BrowsePanels& browse = host_.browse();
   const std::vector<TLine*>& lines = browse.search().hit_lines();
   if (!catalogue || lines.empty() || browse.result_grid()->kind() != kFullTextResults) {
     note(QStringLiteral("沒有可導出的全文檢索結果"));
     return false;
   }
   QString chosen;
-  const QString path = QFileDialog::getSaveFileName(&frame_, caption, QString(),
+  const QString path = QFileDialog::getSaveFileName(&host_.window(), caption, QString(),
                                                     QStringLiteral("CSV (*.csv);;JSON (*.json)"), &chosen);
   if (path.isEmpty()) return false;
   const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ||
                     (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && chosen.startsWith(QStringLiteral("JSON")));
   ReproductionStamp stamp;
   stamp.query = typed_term_.toStdString();
-  stamp.term = to_utf8(frame_.Navigation().hits().term);
+  stamp.term = to_utf8(host_.navigation().hits().term);
   stamp.kind = "full";
   stamp.data = data_folder_stamp(*catalogue);
   const ResultSummary counts{browse.search().text_count(), browse.search().hit_count()};
@@ -220,7 +217,7 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
   if (kwic) {
     // Every hit in the order the page shows them.
     Concordance* shown = kwic_->model().concordance();
-    Concordance own(*catalogue, lines, frame_.Navigation().hits().term);
+    Concordance own(*catalogue, lines, host_.navigation().hits().term);
     Concordance& rows = shown ? *shown : own;
     text = json ? concordance_json(*catalogue, rows, stamp, counts) : concordance_csv(*catalogue, rows, stamp);
   } else {
@@ -230,7 +227,7 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
       path.toStdString(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   QApplication::restoreOverrideCursor();
   if (!written) {
-    QMessageBox::warning(&frame_, caption, QStringLiteral("文件寫不進：%1").arg(path));
+    QMessageBox::warning(&host_.window(), caption, QStringLiteral("文件寫不進：%1").arg(path));
     return false;
   }
   note(QStringLiteral("已導出：%1").arg(path));
@@ -242,10 +239,10 @@ void ResearchTools::export_results() { write_export(QStringLiteral("導出檢索
 void ResearchTools::export_kwic() { write_export(QStringLiteral("導出檢索上下文"), true); }
 
 void ResearchTools::print_part() {
-  auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget());
+  auto* pane = qobject_cast<QTextEdit*>(host_.reading_pane().widget());
   if (!pane || pane->document()->isEmpty()) return;
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, &frame_);
+  QPrintDialog dialog(&printer, &host_.window());
   dialog.setWindowTitle(QStringLiteral("打印"));
   if (pane->textCursor().hasSelection()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -253,10 +250,10 @@ void ResearchTools::print_part() {
 }
 
 void ResearchTools::export_pdf() {
-  auto* pane = qobject_cast<QTextEdit*>(frame_.ReadingControl().widget());
+  auto* pane = qobject_cast<QTextEdit*>(host_.reading_pane().widget());
   if (!pane || pane->document()->isEmpty()) return;
   const QString path =
-      QFileDialog::getSaveFileName(&frame_, QStringLiteral("導出 PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+      QFileDialog::getSaveFileName(&host_.window(), QStringLiteral("導出 PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -269,8 +266,8 @@ void ResearchTools::export_pdf() {
 
 bool ResearchTools::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ContextMenu) {
-    auto* pane = qobject_cast<FShow*>(frame_.ReadingControl().widget());
-    if (pane && watched == pane->viewport()) {
+    FShow* pane = &host_.reading_pane().show();
+    if (watched == pane->viewport()) {
       QMenu* menu = pane->CreatePopupMenu();
       if (menu) {
         menu->addSeparator();
@@ -291,16 +288,16 @@ void ResearchTools::open_find_bar() {
 }
 
 void ResearchTools::open_hit(int line, unsigned hit) {
-  NavigationModel& navigation = frame_.Navigation();
-  frame_.SelectLine(NavigationModel::kFromFullTextResults, 0, line);
+  NavigationModel& navigation = host_.navigation();
+  host_.select_line(NavigationModel::kFromFullTextResults, 0, line);
   if (hit > 0) navigation.go_to_hit(hit);
   // A later click on this text's row in the result grid opens it again
   // only when it is not already the grid's current row.
-  frame_.Browse().result_grid()->set_current_row_line(line);
-  frame_.UpdateCommandUI();
+  host_.browse().result_grid()->set_current_row_line(line);
+  host_.update_command_ui();
 }
 
-void ResearchTools::note(const QString& text) { frame_.statusBar()->showMessage(text, kNoteMilliseconds); }
+void ResearchTools::note(const QString& text) { host_.show_note(text, kNoteMilliseconds); }
 
 void ResearchTools::after_step(ResultStepper::Move move) {
   if (move == ResultStepper::Move::kNextText || move == ResultStepper::Move::kPreviousText) {
@@ -308,9 +305,9 @@ void ResearchTools::after_step(ResultStepper::Move move) {
     const QString where = QStringLiteral("（第 %1 / %2 篇）").arg(at + 1).arg(stepper_.result_count());
     note((move == ResultStepper::Move::kNextText ? QStringLiteral("已轉到下一篇") : QStringLiteral("已轉到上一篇")) +
          where);
-    if (at >= 0) frame_.Browse().result_grid()->set_current_row_line(frame_.Navigation().target_line());
+    if (at >= 0) host_.browse().result_grid()->set_current_row_line(host_.navigation().target_line());
   }
-  frame_.UpdateCommandUI();
+  host_.update_command_ui();
 }
 
 void ResearchTools::next_hit() { after_step(stepper_.next()); }

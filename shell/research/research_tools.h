@@ -1,12 +1,13 @@
 #pragma once
-// The research tools of the main frame, wired beside its specified commands:
-// the hits-in-context page of the list bar, F3 and F4 across the texts of a
-// full-text result, and the menu that reaches them. The frame forwards a
-// few of its own events here; everything else lives in the plain classes
-// (Concordance, ResultStepper) and in the tools' own widgets.
+// The research tools of the main window, wired beside its specified
+// commands: the hits-in-context page of the list bar, F3 and F4 across the
+// texts of a full-text result, and the menu that reaches them. The window
+// calls the few entry points below when its own events happen; everything
+// else lives in the plain classes (Concordance, ResultStepper) and in the
+// tools' own widgets.
 //
-// Ownership: created by the main frame after its panes, and deleted with
-// it; the widgets it adds to the frame's bars belong to those bars.
+// Ownership: created by the host after its panes, as a child of the host's
+// window; the widgets it adds to the host's bars belong to those bars.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,18 +22,19 @@ class QMenu;
 
 namespace corvel {
 
-class CMainFrame;
 class KwicPage;
+class ResearchHost;
 
 class ResearchTools : public QObject {
   Q_OBJECT
 
  public:
-  explicit ResearchTools(CMainFrame& frame);
+  explicit ResearchTools(ResearchHost& host);
   ~ResearchTools() override;
 
-  // Adds the tools' pop-up ("研讀(&R)") before the help menu.
-  void add_menus();
+  // Adds the tools' pop-up ("研讀(&R)") before the help menu, with entries
+  // for the window's own F3 and F4 actions, and printing to the file menu.
+  void add_menus(QAction* next_hit, QAction* previous_hit);
   // A search has shown its results: the hits in context and the stepping
   // take the full-text result, or forget the last one for another kind.
   void results_shown();
@@ -76,7 +78,7 @@ class ResearchTools : public QObject {
   QAction* add_action(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
                       void (ResearchTools::*slot)());
 
-  CMainFrame& frame_;
+  ResearchHost& host_;
   ResultStepper stepper_;
   QPointer<KwicPage> kwic_;
   QPointer<FindBar> find_bar_;

@@ -312,7 +312,7 @@ class ResearchWindowTest : public QObject {
 
   void copyWithCitation_namesTheLinesTheSelectionSpans() {
     auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
-    CFShowPane* reading = research().places().pane();
+    CFShowPane* reading = &research().places().pane();
     QVERIFY(pane && reading);
     const std::vector<LineRecord>& lines = reading->Lines();
     QVERIFY2(lines.size() >= 3, "a text with three line markers");
