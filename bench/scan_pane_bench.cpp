@@ -25,8 +25,8 @@
 
 #include "corpus/catalogue/dir_base.h"
 #include "scans/catalogue_editions.h"
-#include "shell/corvel_app.h"
-#include "shell/main_frame.h"
+#include "shell/frame/corvel_app.h"
+#include "shell/frame/main_frame.h"
 #include "shell/scans/dlg_folders.h"
 #include "shell/scans/dlg_setup.h"
 #include "shell/scans/folder_settings_model.h"

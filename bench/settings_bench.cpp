@@ -24,9 +24,9 @@
 #include "corpus/catalogue/dir_base.h"
 #include "fixture/demo_data.h"
 #include "render/fshow.h"
-#include "shell/corvel_app.h"
+#include "shell/frame/corvel_app.h"
 #include "shell/fshow_pane.h"
-#include "shell/main_frame.h"
+#include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "text/file_bytes.h"
 

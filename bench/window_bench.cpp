@@ -27,9 +27,9 @@
 #include "shell/command_table.h"
 #include "shell/display_menu.h"
 #include "shell/reading_zoom.h"
-#include "shell/corvel_app.h"
+#include "shell/frame/corvel_app.h"
 #include "shell/grid/book_list_ctrl.h"
-#include "shell/main_frame.h"
+#include "shell/frame/main_frame.h"
 #include "shell/reading_view.h"
 #include "shell/search/search_combo.h"
 

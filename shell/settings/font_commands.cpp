@@ -6,7 +6,7 @@
 #include "render/fshow.h"
 #include "shell/command_table.h"
 #include "shell/fshow_pane.h"
-#include "shell/main_frame.h"
+#include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/settings/dlg_font.h"
 

@@ -10,7 +10,7 @@
 #include "corpus/data_folder/data_folder.h"
 #include "shell/cool_bar.h"
 #include "shell/fshow_pane.h"
-#include "shell/main_frame.h"
+#include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/settings/installed_fonts.h"
 #include "shell/settings/settings_archive.h"

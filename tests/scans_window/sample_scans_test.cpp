@@ -22,8 +22,8 @@
 #include "corpus/base/catalogue_paths.h"
 #include "scans/edition_settings.h"
 #include "shell/cool_bar.h"
-#include "shell/corvel_app.h"
-#include "shell/main_frame.h"
+#include "shell/frame/corvel_app.h"
+#include "shell/frame/main_frame.h"
 #include "text/utf16.h"
 
 using namespace corvel;

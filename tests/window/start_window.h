@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QtTest>
 
-#include "shell/corvel_app.h"
-#include "shell/main_frame.h"
+#include "shell/frame/corvel_app.h"
+#include "shell/frame/main_frame.h"
 
 namespace corvel {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "corpus/index/pair_file_builds.h"
-#include "shell/corvel_app.h"
+#include "shell/frame/corvel_app.h"
 
 int main(int argc, char** argv) {
   // Answered before the window system is touched, so that they work without

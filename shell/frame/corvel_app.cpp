@@ -1,4 +1,4 @@
-#include "shell/corvel_app.h"
+#include "shell/frame/corvel_app.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -7,7 +7,7 @@
 
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/data_folder/data_location.h"
-#include "shell/main_frame.h"
+#include "shell/frame/main_frame.h"
 
 namespace corvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/main_frame.h"
+#include "shell/frame/main_frame.h"
 
 #include <malloc.h>
 
