@@ -26,6 +26,7 @@
 #include "render/fshow.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/fshow_pane.h"
+#include "shell/frame/frame_settings.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "text/file_bytes.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
     // Widths in every list, as a user who searched each kind leaves them.
     ColumnWidthLists& widths = app.frame()->Browse().widths();
     widths.results = {std::vector<int>{48, 320, 60}, std::vector<int>{48, 380}, std::vector<int>{48, 200, 160}};
-    settings = app.frame()->SettingsPath();
+    settings = app.frame()->settings().path();
     app.frame()->close();
   }
   std::vector<uint8_t> file;
@@ -145,12 +146,12 @@ int main(int argc, char** argv) {
   Figures load, save;
   for (int round = 0; round < 50; ++round) {
     auto t = Clock::now();
-    frame.LoadSettings();
-    frame.ApplyRestoredBarSizes();
+    frame.settings().load();
+    frame.settings().apply_restored_bar_sizes();
     QApplication::processEvents();
     load.add(ms_since(t));
     t = Clock::now();
-    frame.SaveSettings();
+    frame.settings().save();
     save.add(ms_since(t));
   }
   std::printf("load and apply the settings: median %.2f ms, slowest %.2f ms (50 rounds)\n", load.median(), load.worst());

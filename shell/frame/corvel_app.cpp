@@ -7,6 +7,7 @@
 
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/data_folder/data_location.h"
+#include "shell/frame/frame_settings.h"
 #include "shell/frame/main_frame.h"
 
 namespace corvel {
@@ -40,7 +41,7 @@ bool CCorvelApp::InitInstance() {
                                         folder_);
   // The settings file placed the frame, or start-up gives it the default
   // place and size; the zoomed flag from the file shows it maximised.
-  if (!frame_->PlacementRestored()) {
+  if (!frame_->settings().placement_restored()) {
     QSize size(1180, 760);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect room = screen->availableGeometry();
@@ -51,12 +52,12 @@ bool CCorvelApp::InitInstance() {
       frame_->resize(size);
     }
   }
-  if (frame_->Zoomed()) {
+  if (frame_->settings().zoomed()) {
     frame_->showMaximized();
   } else {
     frame_->show();
   }
-  frame_->ApplyRestoredBarSizes();
+  frame_->settings().apply_restored_bar_sizes();
   if (location.found()) {
     frame_->OpenCorpus(location.catalogue_path());
     return true;

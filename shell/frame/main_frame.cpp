@@ -30,6 +30,7 @@
 #include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
+#include "shell/frame/frame_settings.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_zoom.h"
@@ -101,9 +102,7 @@ bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
 // ---- creation ----
 
 CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const QString& settings_folder)
-    : QMainWindow(parent),
-      application_folder_(application_folder),
-      settings_folder_(settings_folder.isEmpty() ? application_folder : settings_folder) {
+    : QMainWindow(parent), application_folder_(application_folder) {
   setObjectName(QStringLiteral("CMainFrame"));
   setWindowTitle(qs(product_caption()));
 
@@ -132,7 +131,11 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   SetUpFonts();
-  LoadSettings();
+  settings_ = std::make_unique<FrameSettings>(
+      FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, catalogue_font_, font_window_, scans_->reader_config(),
+                         text_view_->Pane(), *browse_},
+      settings_folder.isEmpty() ? application_folder : settings_folder);
+  settings_->load();
   RegisterGlyphFont();
   ApplyCatalogueFont();
   ReadingFonts& fonts = reading_fonts();
@@ -702,11 +705,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   navigation_.book().close();
   // Once per run, whatever closes the frame; a failure is reported and
   // does not keep the frame open.
-  if (!settings_saved_) {
-    settings_saved_ = true;
-    if (!SaveSettings()) {
-      show_message(QStringLiteral("設置無法保存到 %1").arg(QString::fromStdString(settings_path_)));
-    }
+  if (!settings_->save_once()) {
+    show_message(QStringLiteral("設置無法保存到 %1").arg(QString::fromStdString(settings_->path())));
   }
   event->accept();
 }

@@ -24,7 +24,6 @@
 #include "shell/research/research_host.h"
 #include "shell/scans/file_view.h"
 #include "shell/scans/scanned_editions.h"
-#include "shell/settings/settings_records.h"
 
 class QAction;
 class QComboBox;
@@ -37,6 +36,7 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class FrameSettings;
 class DisplayMenu;
 class ReadingZoom;
 class CCoolTabCtrl;
@@ -130,27 +130,9 @@ class CMainFrame : public QMainWindow,
   // The reading pane's zoom, for the session (the fonts' own sizes are
   // what the settings file keeps).
   ReadingZoom& Zoom() { return *zoom_; }
-  // ---- the settings file (shell/settings/frame_settings.cpp) ----
-  // Where the settings are read from and written to.
-  const std::string& SettingsPath() const { return settings_path_; }
-  // Reads the settings file into the frame; a missing file keeps every
-  // default, a damaged one keeps the records before the damage (and says
-  // so in the status bar). Called once while the frame is created.
-  void LoadSettings();
-  // Writes every setting to the settings file atomically; false when it
-  // cannot be written (the old file is then untouched). Called once when
-  // the frame closes.
-  bool SaveSettings();
-  // The frame's settings as they would be saved now.
-  SettingsRecords CaptureSettings();
-  // The maximised flag read from the settings (start-up shows the frame
-  // maximised when it is set).
-  int Zoomed() const { return zoomed_; }
-  // True when the settings placed the window (start-up then leaves it).
-  bool PlacementRestored() const { return placement_restored_; }
-  // Once the frame is shown: gives each docked bar the size it had in its
-  // docking state, whatever room the restored window has.
-  void ApplyRestoredBarSizes();
+  // The settings file: read while the frame is created, written when it
+  // closes.
+  FrameSettings& settings() { return *settings_; }
   // After a title, body or note font (reading_fonts()) changed and was
   // applied: rebuilds the style set and shows the part on screen again in
   // the new fonts, at the same place. The fonts are saved with the
@@ -213,7 +195,6 @@ class CMainFrame : public QMainWindow,
   // Commands 43005 and 43007 to 43009 (shell/settings/font_commands.cpp).
   void EditCatalogueFont();
   void EditTextFont(int command);
-  void ApplySettings(const SettingsRecords& records, int last_record_read);
   void SwitchWindow(int state);
   void OnListPageChanged(int index);
   void SetPane(int pane, const QString& text);
@@ -230,8 +211,6 @@ class CMainFrame : public QMainWindow,
   int TitleAuthorRows() const;
 
   QString application_folder_;
-  QString settings_folder_;
-  int zoomed_ = 0;
   QSplitter* splitter_ = nullptr;
   CCorvelView* text_view_ = nullptr;
   CFileView* reader_view_ = nullptr;
@@ -259,14 +238,7 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
   int glyph_font_id_ = -1;
   std::unique_ptr<ScannedEditions> scans_;
-  std::string settings_path_;
-  bool placement_restored_ = false;
-  bool settings_saved_ = false;
-  bool layout_refused_ = false;
-  // The two option bytes the file carries without effect, written back as read.
-  bool reserved_options_[2] = {true, true};
-  // The bar sizes read from the file, for ApplyRestoredBarSizes.
-  std::optional<std::array<BarSizes, 2>> restored_bar_sizes_;
+  std::unique_ptr<FrameSettings> settings_;
   ResearchTools* research_ = nullptr;  // a child of the frame
 };
 

@@ -33,6 +33,7 @@
 #include "shell/cool_bar.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/fshow_pane.h"
+#include "shell/frame/frame_settings.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/settings/dlg_font.h"
@@ -124,7 +125,7 @@ class SettingsWindowTest : public QObject {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(app_->InitInstance());
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
-    QCOMPARE(frame().SettingsPath(), settings_path());
+    QCOMPARE(frame().settings().path(), settings_path());
   }
   void stop() {
     frame().close();
@@ -382,7 +383,7 @@ class SettingsWindowTest : public QObject {
     QApplication::processEvents();
     restart();
     QVERIFY(frame().isMaximized());
-    QCOMPARE(frame().Zoomed(), 1);
+    QVERIFY(frame().settings().zoomed());
     QVERIFY(!saved().window_rectangle.has_value());
     QCOMPARE(frame().CatalogueBar()->width(), dragged);
   }
@@ -492,14 +493,14 @@ class SettingsWindowTest : public QObject {
         if (change == 1) bad.docking_layout[at] = 0x7F;
         if (change == 2) bad.docking_layout.resize(at);
         QVERIFY(save_settings_file(settings_path(), bad));
-        frame().LoadSettings();
-        frame().ApplyRestoredBarSizes();
+        frame().settings().load();
+        frame().settings().apply_restored_bar_sizes();
         QApplication::processEvents();
       }
     }
     // Whatever the last attempts did, a good layout still restores.
     QVERIFY(save_settings_file(settings_path(), good));
-    frame().LoadSettings();
+    frame().settings().load();
     QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::LeftDockWidgetArea);
     QCOMPARE(frame().dockWidgetArea(frame().ListBar()), Qt::RightDockWidgetArea);
   }

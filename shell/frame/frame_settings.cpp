@@ -1,16 +1,17 @@
-// The main frame's side of the settings file: what it reads into the frame
-// while the frame is created and what it collects from the frame when it
-// closes. The file's form is settings_archive.h's.
+#include "shell/frame/frame_settings.h"
+
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
 #include <cstdio>
 #include <filesystem>
 
 #include "corpus/data_folder/data_folder.h"
+#include "shell/browse/browse_panels.h"
 #include "shell/cool_bar.h"
+#include "shell/device_fonts.h"
 #include "shell/fshow_pane.h"
-#include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/settings/installed_fonts.h"
 #include "shell/settings/settings_archive.h"
@@ -46,52 +47,55 @@ std::optional<QRect> usable_rectangle(const WindowRectangle& r) {
 
 }  // namespace
 
-void CMainFrame::LoadSettings() {
-  if (settings_path_.empty()) settings_path_ = settings_path_for(settings_folder_);
-  SettingsRecords records = CaptureSettings();  // the defaults, for what the file does not hold
+FrameSettings::FrameSettings(const FrameSettingsParts& parts, const QString& settings_folder)
+    : parts_(parts), folder_(settings_folder) {}
+
+void FrameSettings::load() {
+  if (path_.empty()) path_ = settings_path_for(folder_);
+  SettingsRecords records = capture();  // the defaults, for what the file does not hold
   // The frame's own placement is no default: a file without a rectangle
   // leaves the window where start-up puts it.
   records.window_rectangle.reset();
   std::vector<uint8_t> bytes;
-  if (!read_file_bytes(settings_path_, bytes, kMaxSettingsFileBytes)) {
+  if (!read_file_bytes(path_, bytes, kMaxSettingsFileBytes)) {
     // A missing file is no error; a file too large to be one is damaged.
     std::error_code ec;
-    if (std::filesystem::exists(settings_path_, ec)) {
-      statusBar()->showMessage(QStringLiteral("設置文件%1無法讀取，全部設置用默認值").arg(QString::fromStdString(settings_path_)),
-                               15000);
+    if (std::filesystem::exists(path_, ec)) {
+      parts_.window.statusBar()->showMessage(
+          QStringLiteral("設置文件%1無法讀取，全部設置用默認值").arg(QString::fromStdString(path_)), 15000);
     }
     return;
   }
   SettingsReadResult result = read_settings(bytes, records);
   layout_refused_ = false;
-  ApplySettings(records, result.last_record);
+  apply(records, result.last_record);
   if (layout_refused_) {
     result.complete = false;
     if (result.problem.empty()) result.problem = "record 4 (docking layout) is no layout the window can take; the bars keep theirs";
   }
   if (!result.complete) {
-    std::fprintf(stderr, "corvel: settings file %s: %s\n", settings_path_.c_str(), result.problem.c_str());
-    statusBar()->showMessage(
+    std::fprintf(stderr, "corvel: settings file %s: %s\n", path_.c_str(), result.problem.c_str());
+    parts_.window.statusBar()->showMessage(
         QStringLiteral("設置文件%1有損壞：第%2項起有設置恢復為默認值，下次退出時重寫")
-            .arg(QString::fromStdString(settings_path_))
+            .arg(QString::fromStdString(path_))
             .arg(layout_refused_ ? 4 : std::min(result.last_record + 1, kSettingsRecordCount)),
         15000);
   }
 }
 
-void CMainFrame::ApplySettings(const SettingsRecords& r, int last_record_read) {
+void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   // Bars: their sizes first, as restoring the layout asks them for it.
   if (last_record_read >= 3) {
-    catalogue_bar_->SetSizes(r.catalogue_bar);
-    list_bar_->SetSizes(r.list_bar);
+    parts_.catalogue_bar.SetSizes(r.catalogue_bar);
+    parts_.list_bar.SetSizes(r.list_bar);
     restored_bar_sizes_ = std::array<BarSizes, 2>{r.catalogue_bar, r.list_bar};
   }
   // The placement before the layout, so that the layout is fitted into the
   // window it was saved with.
-  zoomed_ = r.maximised != 0 ? 1 : 0;
+  zoomed_ = r.maximised != 0;
   if (r.window_rectangle) {
     if (const std::optional<QRect> rect = usable_rectangle(*r.window_rectangle)) {
-      setGeometry(*rect);
+      parts_.window.setGeometry(*rect);
       placement_restored_ = true;
     }
   }
@@ -99,7 +103,7 @@ void CMainFrame::ApplySettings(const SettingsRecords& r, int last_record_read) {
   // docked as created: the window's own reader would trust it blindly.
   if (last_record_read >= 4 && !r.docking_layout.empty()) {
     if (is_window_state_well_formed(r.docking_layout)) {
-      restoreState(QByteArray(reinterpret_cast<const char*>(r.docking_layout.data()),
+      parts_.window.restoreState(QByteArray(reinterpret_cast<const char*>(r.docking_layout.data()),
                               static_cast<qsizetype>(r.docking_layout.size())));
     } else {
       layout_refused_ = true;
@@ -109,79 +113,86 @@ void CMainFrame::ApplySettings(const SettingsRecords& r, int last_record_read) {
   // Fonts: a face that is no longer installed falls back to the default
   // face among the installed ones.
   ReadingFonts& reading = reading_fonts();
-  TFontAndColor* fonts[] = {&catalogue_font_, &reading.title, &reading.body, &reading.note};
+  TFontAndColor* fonts[] = {&parts_.catalogue_font, &reading.title, &reading.body, &reading.note};
   const FontSetting* settings[] = {&r.catalogue_font, &r.title_font, &r.body_font, &r.note_font};
   for (int i = 0; i < 4; ++i) {
     if (last_record_read < 8 + i) break;
     assign_font_setting(*fonts[i], *settings[i]);
     if (!is_face_installed(fonts[i]->face)) {
-      if (const std::optional<TFaceChoice> fallback = installed_default_face(font_window_)) {
+      if (const std::optional<TFaceChoice> fallback = installed_default_face(parts_.font_window)) {
         fonts[i]->face = fallback->face;
         fonts[i]->charset = fallback->charset;
       }
     }
   }
-  if (last_record_read >= 12) ReaderConfiguration() = r.reader;
-  text_view_->Pane().formatter().settings.notes_open_by_default = r.note_default;
+  if (last_record_read >= 12) parts_.reader = r.reader;
+  parts_.pane.formatter().settings.notes_open_by_default = r.note_default;
   reserved_options_[0] = r.reserved_option_one;
   reserved_options_[1] = r.reserved_option_two;
 
   // The widths: the grids take them when they are filled.
-  ColumnWidthLists& widths = browse_->widths();
+  ColumnWidthLists& widths = parts_.browse.widths();
   for (size_t kind = 0; kind < 3; ++kind) widths.results[kind] = r.result_widths[kind];
   widths.title_author = r.title_author_widths;
 }
 
-void CMainFrame::ApplyRestoredBarSizes() {
+void FrameSettings::apply_restored_bar_sizes() {
   if (!restored_bar_sizes_) return;
-  CCoolBar* bars[] = {catalogue_bar_, list_bar_};
+  CCoolBar* bars[] = {&parts_.catalogue_bar, &parts_.list_bar};
   for (int i = 0; i < 2; ++i) {
     CCoolBar* bar = bars[i];
     const BarSizes& s = (*restored_bar_sizes_)[static_cast<size_t>(i)];
     bar->SetSizes(s);
     if (bar->isHidden()) continue;
     switch (bar->State()) {
-      case CCoolBar::DockState::kVertical: resizeDocks({bar}, {s.vertical_width}, Qt::Horizontal); break;
-      case CCoolBar::DockState::kHorizontal: resizeDocks({bar}, {s.horizontal_height}, Qt::Vertical); break;
+      case CCoolBar::DockState::kVertical: parts_.window.resizeDocks({bar}, {s.vertical_width}, Qt::Horizontal); break;
+      case CCoolBar::DockState::kHorizontal: parts_.window.resizeDocks({bar}, {s.horizontal_height}, Qt::Vertical); break;
       case CCoolBar::DockState::kFloating: bar->resize(s.floating_width, s.floating_height); break;
     }
   }
   restored_bar_sizes_.reset();
 }
 
-SettingsRecords CMainFrame::CaptureSettings() {
+SettingsRecords FrameSettings::capture() {
   SettingsRecords r;
-  r.catalogue_bar = catalogue_bar_->Sizes();
-  r.list_bar = list_bar_->Sizes();
-  const QByteArray state = saveState();
+  r.catalogue_bar = parts_.catalogue_bar.Sizes();
+  r.list_bar = parts_.list_bar.Sizes();
+  const QMainWindow& window = parts_.window;
+  const QByteArray state = window.saveState();
   r.docking_layout.assign(state.begin(), state.end());
-  r.minimised = isMinimized() ? 1 : 0;
-  r.maximised = isMaximized() ? 1 : 0;
+  r.minimised = window.isMinimized() ? 1 : 0;
+  r.maximised = window.isMaximized() ? 1 : 0;
   if (r.minimised == 0 && r.maximised == 0) {
-    const QRect g = geometry();
+    const QRect g = window.geometry();
     r.window_rectangle = WindowRectangle{g.y() + g.height(), g.y(), g.x(), g.x() + g.width()};
   }
   const ReadingFonts& reading = reading_fonts();
-  r.catalogue_font = font_setting_of(catalogue_font_);
+  r.catalogue_font = font_setting_of(parts_.catalogue_font);
   r.title_font = font_setting_of(reading.title);
   r.body_font = font_setting_of(reading.body);
   r.note_font = font_setting_of(reading.note);
-  r.reader = ReaderConfiguration();
-  r.note_default = text_view_->Pane().formatter().settings.notes_open_by_default;
+  r.reader = parts_.reader;
+  r.note_default = parts_.pane.formatter().settings.notes_open_by_default;
   r.reserved_option_one = reserved_options_[0];
   r.reserved_option_two = reserved_options_[1];
-  browse_->store_column_widths();
-  const ColumnWidthLists& widths = browse_->widths();
+  parts_.browse.store_column_widths();
+  const ColumnWidthLists& widths = parts_.browse.widths();
   for (size_t kind = 0; kind < 3; ++kind) r.result_widths[kind] = widths.results[kind];
   r.title_author_widths = widths.title_author;
   return r;
 }
 
-bool CMainFrame::SaveSettings() {
-  if (settings_path_.empty()) settings_path_ = settings_path_for(settings_folder_);
-  const SettingsRecords records = CaptureSettings();
-  zoomed_ = records.maximised;
-  return save_settings_file(settings_path_, records);
+bool FrameSettings::save() {
+  if (path_.empty()) path_ = settings_path_for(folder_);
+  const SettingsRecords records = capture();
+  zoomed_ = records.maximised != 0;
+  return save_settings_file(path_, records);
+}
+
+bool FrameSettings::save_once() {
+  if (saved_) return true;
+  saved_ = true;
+  return save();
 }
 
 }  // namespace corvel
