@@ -27,6 +27,7 @@
 #include "shell/frame/corvel_app.h"
 #include "shell/fshow_pane.h"
 #include "shell/frame/frame_settings.h"
+#include "shell/frame/frame_fonts.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "text/file_bytes.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
       // part shown again at the same place.
       body.size = round % 2 == 0 ? 20 : 14;
       body.Apply();
-      frame.TextFontChanged();
+      frame.fonts().text_font_changed();
       pane.viewport()->repaint();
       change.add(ms_since(t));
     }

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +29,7 @@
 #include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
+#include "shell/frame/frame_fonts.h"
 #include "shell/frame/frame_settings.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
@@ -64,8 +64,6 @@ bool is_accelerator_key(int key) {
 }
 
 constexpr int kSplitterTextHeight = 800;
-// Far above any glyph font; a larger file is not pulled into memory.
-constexpr uint64_t kMaxGlyphFontBytes = uint64_t{256} << 20;
 
 }  // namespace
 
@@ -130,14 +128,16 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   CreateBars();
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
-  SetUpFonts();
+  fonts_ = std::make_unique<FrameFonts>(FrameFontParts{*this, *browse_, *catalogue_tab_, *list_tab_, text_view_->Pane(),
+                                                       navigation_, directories_});
+  fonts_->set_up();
   settings_ = std::make_unique<FrameSettings>(
-      FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, catalogue_font_, font_window_, scans_->reader_config(),
-                         text_view_->Pane(), *browse_},
+      FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, fonts_->catalogue_font(), fonts_->reference_window(),
+                         scans_->reader_config(), text_view_->Pane(), *browse_},
       settings_folder.isEmpty() ? application_folder : settings_folder);
   settings_->load();
-  RegisterGlyphFont();
-  ApplyCatalogueFont();
+  fonts_->register_glyph_font(application_folder_);
+  fonts_->apply_catalogue_font();
   ReadingFonts& fonts = reading_fonts();
   fonts.title.Apply();
   fonts.body.Apply();
@@ -181,7 +181,6 @@ CMainFrame::~CMainFrame() {
                        static_cast<QObject*>(list_bar_)}) {
     if (bar) bar->disconnect(this);
   }
-  UnregisterGlyphFont();
 }
 
 void CMainFrame::CreateActions() {
@@ -339,45 +338,6 @@ void CMainFrame::CreateBars() {
   for (CCoolBar* bar : {catalogue_bar_, list_bar_}) {
     connect(bar, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
   }
-}
-
-void CMainFrame::SetUpFonts() {
-  font_window_.set_widget(browse_->tree());
-  catalogue_font_.SetReferenceWindow(&font_window_);
-  ReadingFonts& fonts = reading_fonts();
-  fonts.body.SetReferenceWindow(&font_window_);
-  fonts.title.SetReferenceWindow(&font_window_);
-  fonts.note.SetReferenceWindow(&font_window_);
-}
-
-void CMainFrame::RegisterGlyphFont() {
-  // A missing or unreadable file is not reported: the glyphs are then drawn
-  // in whatever face the system substitutes. The bytes are read here, through
-  // the reader that refuses a FIFO or device at once, rather than by the font
-  // database, whose open would wait on a FIFO for ever.
-  std::vector<uint8_t> bytes;
-  const std::string path = (application_folder_ + QStringLiteral("/font/VTBZ.ttf")).toStdString();
-  glyph_font_id_ = -1;
-  if (read_file_bytes(path, bytes, kMaxGlyphFontBytes)) {
-    glyph_font_id_ = QFontDatabase::addApplicationFontFromData(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-  }
-}
-
-void CMainFrame::UnregisterGlyphFont() {
-  if (glyph_font_id_ >= 0) QFontDatabase::removeApplicationFont(glyph_font_id_);
-  glyph_font_id_ = -1;
-}
-
-void CMainFrame::ApplyCatalogueFont() {
-  catalogue_font_.Apply();
-  const QFont font = DeviceFont(catalogue_font_);
-  browse_->apply_catalogue_font(font, ColorFromRgb(catalogue_font_.textColour), ColorFromRgb(catalogue_font_.backColour));
-  // The tab captions are set at the catalogue face's 12 pixels.
-  QFont caption = font;
-  caption.setPixelSize(12);
-  catalogue_tab_->tabBar()->setFont(caption);
-  list_tab_->tabBar()->setFont(caption);
 }
 
 // ---- the corpus ----
@@ -620,10 +580,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
     case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
     case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
-    case cmd::kCatalogueFont: EditCatalogueFont(); break;
+    case cmd::kCatalogueFont: fonts_->edit_catalogue_font(); break;
     case cmd::kBodyFont:
     case cmd::kTitleFont:
-    case cmd::kNoteFont: EditTextFont(id); break;
+    case cmd::kNoteFont: fonts_->edit_text_font(id); break;
     case cmd::kInternet:
     case cmd::kWebFirst:
     case cmd::kWebSecond: OpenWebLink(id); break;
@@ -700,7 +660,7 @@ void CMainFrame::OnListPageChanged(int index) {
 // ---- shutdown ----
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  UnregisterGlyphFont();
+  fonts_->unregister_glyph_font();
   scans_->close_catalogue();
   navigation_.book().close();
   // Once per run, whatever closes the frame; a failure is reported and

@@ -36,6 +36,7 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class FrameFonts;
 class FrameSettings;
 class DisplayMenu;
 class ReadingZoom;
@@ -124,8 +125,8 @@ class CMainFrame : public QMainWindow,
   QString PaneText(int pane) const;
   QString HitPaneText() const;
   QString IdleText() const;
-  int GlyphFontId() const { return glyph_font_id_; }
-  const TFontAndColor& CatalogueFont() const { return catalogue_font_; }
+  // The catalogue font, the reading fonts' commands and the glyph font.
+  FrameFonts& fonts() { return *fonts_; }
   DisplayMenu& Display() { return *display_menu_; }
   // The reading pane's zoom, for the session (the fonts' own sizes are
   // what the settings file keeps).
@@ -133,12 +134,6 @@ class CMainFrame : public QMainWindow,
   // The settings file: read while the frame is created, written when it
   // closes.
   FrameSettings& settings() { return *settings_; }
-  // After a title, body or note font (reading_fonts()) changed and was
-  // applied: rebuilds the style set and shows the part on screen again in
-  // the new fonts, at the same place. The fonts are saved with the
-  // settings at close; the body font's size is the one value a zoom of the
-  // reading pane changes.
-  void TextFontChanged();
   ResearchTools& Research() { return *research_; }
 
  protected:
@@ -188,13 +183,6 @@ class CMainFrame : public QMainWindow,
   void CreateToolBar();
   void CreateStatusBar();
   void CreateBars();
-  void SetUpFonts();
-  void RegisterGlyphFont();
-  void UnregisterGlyphFont();
-  void ApplyCatalogueFont();
-  // Commands 43005 and 43007 to 43009 (shell/settings/font_commands.cpp).
-  void EditCatalogueFont();
-  void EditTextFont(int command);
   void SwitchWindow(int state);
   void OnListPageChanged(int index);
   void SetPane(int pane, const QString& text);
@@ -229,14 +217,12 @@ class CMainFrame : public QMainWindow,
   TMainTab* list_tab_ = nullptr;
   int title_author_page_ = -1;
   int result_page_ = -1;
-  TFontAndColor catalogue_font_;
-  QtFontReferenceWindow font_window_;
   std::map<int, QAction*> actions_;
   CorpusDirectories directories_;
   NavigationModel navigation_{*this};
   // The column-width lists of both grids live in the panels (widths()).
   std::unique_ptr<BrowsePanels> browse_{new BrowsePanels(navigation_, *this)};
-  int glyph_font_id_ = -1;
+  std::unique_ptr<FrameFonts> fonts_;
   std::unique_ptr<ScannedEditions> scans_;
   std::unique_ptr<FrameSettings> settings_;
   ResearchTools* research_ = nullptr;  // a child of the frame

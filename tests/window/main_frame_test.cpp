@@ -42,6 +42,7 @@
 #include "shell/device_fonts.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
+#include "shell/frame/frame_fonts.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_view.h"
@@ -224,11 +225,11 @@ class MainFrameTest : public QObject {
     QVERIFY(text().contains(QString::fromUcs4(U"\U0002000B")));
 
     // The glyph font is registered for as long as the frame lives.
-    const int glyphs = frame().GlyphFontId();
+    const int glyphs = frame().fonts().glyph_font_id();
     QVERIFY(glyphs >= 0);
     QVERIFY(!QFontDatabase::applicationFontFamilies(glyphs).isEmpty());
     frame().close();
-    QCOMPARE(frame().GlyphFontId(), -1);
+    QCOMPARE(frame().fonts().glyph_font_id(), -1);
     QVERIFY(QFontDatabase::applicationFontFamilies(glyphs).isEmpty());
   }
 
@@ -618,7 +619,7 @@ class MainFrameTest : public QObject {
     for (int id : {57665, 59392, 41000, 41006, 44006, 57664}) QVERIFY(enabled(id));
     key(Qt::Key_End);
     QVERIFY(text().isEmpty());
-    QCOMPARE(frame().GlyphFontId(), -1);  // no font file: not reported, not registered
+    QCOMPARE(frame().fonts().glyph_font_id(), -1);  // no font file: not reported, not registered
   }
 
   void startUp_withoutAnAuthorDirectory() {
@@ -703,7 +704,7 @@ class MainFrameTest : public QObject {
     fs::create_directories(folder_.path().toStdString() + "/font");
     QCOMPARE(::mkfifo((folder_.path().toStdString() + "/font/VTBZ.ttf").c_str(), 0600), 0);
     start();
-    QCOMPARE(frame().GlyphFontId(), -1);
+    QCOMPARE(frame().fonts().glyph_font_id(), -1);
     QVERIFY(text().contains(QStringLiteral("長阿含經序")));
   }
 

@@ -34,6 +34,7 @@
 #include "shell/frame/corvel_app.h"
 #include "shell/fshow_pane.h"
 #include "shell/frame/frame_settings.h"
+#include "shell/frame/frame_fonts.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/settings/dlg_font.h"
@@ -239,8 +240,8 @@ class SettingsWindowTest : public QObject {
     });
     choose_from_settings_menu(Qt::Key_F);  // 目錄欄字體(&F)
 
-    QCOMPARE(QString::fromStdU16String(frame().CatalogueFont().face), face);
-    QCOMPARE(frame().CatalogueFont().size, 20);
+    QCOMPARE(QString::fromStdU16String(frame().fonts().catalogue_font().face), face);
+    QCOMPARE(frame().fonts().catalogue_font().size, 20);
     BrowsePanels& browse = frame().Browse();
     for (QWidget* w : std::initializer_list<QWidget*>{browse.tree(), browse.title_author_grid(), browse.result_grid()}) {
       QCOMPARE(QFontInfo(w->font()).family(), face);
@@ -251,7 +252,7 @@ class SettingsWindowTest : public QObject {
     }
     restart();
     QCOMPARE(QFontInfo(frame().Browse().tree()->font()).family(), face);
-    QCOMPARE(frame().CatalogueFont().textColour, 0x000080u);
+    QCOMPARE(frame().fonts().catalogue_font().textColour, 0x000080u);
   }
 
   void dialog_rulesOfTheSizeCharsetAndColourControls() {
