@@ -9,8 +9,7 @@ namespace corvel {
 
 CCoolBar::CCoolBar(const QString& title, int id, QSize initial_size, QWidget* parent)
     : QDockWidget(title, parent), id_(id) {
-  const int w = initial_size.width(), h = initial_size.height();
-  sizes_ = BarSizes{w, h, w, h, w, h};
+  sizes_ = StateSizes{initial_size, initial_size, initial_size};
   setObjectName(QStringLiteral("CCoolBar%1").arg(id));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -36,11 +35,11 @@ CCoolBar::DockState CCoolBar::State() const {
 
 QSize CCoolBar::sizeHint() const {
   switch (State()) {
-    case DockState::kHorizontal: return QSize(sizes_.horizontal_width, sizes_.horizontal_height);
-    case DockState::kVertical: return QSize(sizes_.vertical_width, sizes_.vertical_height);
+    case DockState::kHorizontal: return sizes_.horizontal;
+    case DockState::kVertical: return sizes_.vertical;
     case DockState::kFloating: break;
   }
-  return QSize(sizes_.floating_width, sizes_.floating_height);
+  return sizes_.floating;
 }
 
 void CCoolBar::resizeEvent(QResizeEvent* event) {
@@ -50,18 +49,9 @@ void CCoolBar::resizeEvent(QResizeEvent* event) {
   if (!isVisible()) return;
   const QSize size = event->size();
   switch (State()) {
-    case DockState::kHorizontal:
-      sizes_.horizontal_width = size.width();
-      sizes_.horizontal_height = size.height();
-      break;
-    case DockState::kVertical:
-      sizes_.vertical_width = size.width();
-      sizes_.vertical_height = size.height();
-      break;
-    case DockState::kFloating:
-      sizes_.floating_width = size.width();
-      sizes_.floating_height = size.height();
-      break;
+    case DockState::kHorizontal: sizes_.horizontal = size; break;
+    case DockState::kVertical: sizes_.vertical = size; break;
+    case DockState::kFloating: sizes_.floating = size; break;
   }
 }
 

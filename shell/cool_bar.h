@@ -3,9 +3,8 @@
 // thin classes over Qt's dock and tab widgets. A bar can be closed (its
 // close button hides it), floated and docked on any side.
 #include <QDockWidget>
+#include <QSize>
 #include <QTabWidget>
-
-#include "shell/settings/settings_records.h"
 
 namespace corvel {
 
@@ -22,9 +21,14 @@ class CCoolBar : public QDockWidget {
   QSize sizeHint() const override;
 
   // The sizes the bar keeps for its three states (the settings file stores
-  // them); a resize in a state updates that state's size.
-  const BarSizes& Sizes() const { return sizes_; }
-  void SetSizes(const BarSizes& sizes) { sizes_ = sizes; }
+  // them); a resize in a state updates that state's size. "Horizontal" is
+  // docked along the top or bottom edge, "vertical" along the left or right.
+  struct StateSizes {
+    QSize horizontal, vertical, floating;
+    bool operator==(const StateSizes&) const = default;
+  };
+  const StateSizes& Sizes() const { return sizes_; }
+  void SetSizes(const StateSizes& sizes) { sizes_ = sizes; }
   enum class DockState { kHorizontal, kVertical, kFloating };
   DockState State() const;
 
@@ -33,7 +37,7 @@ class CCoolBar : public QDockWidget {
 
  private:
   int id_;
-  BarSizes sizes_;
+  StateSizes sizes_;
 };
 
 // A page container with the tab strip along its bottom edge.

@@ -45,6 +45,17 @@ std::optional<QRect> usable_rectangle(const WindowRectangle& r) {
   return std::nullopt;
 }
 
+// The settings record of a bar's sizes and the bar's own, field for field.
+CCoolBar::StateSizes state_sizes(const BarSizes& s) {
+  return {QSize(s.horizontal_width, s.horizontal_height), QSize(s.vertical_width, s.vertical_height),
+          QSize(s.floating_width, s.floating_height)};
+}
+
+BarSizes bar_sizes(const CCoolBar::StateSizes& s) {
+  return {s.horizontal.width(), s.horizontal.height(), s.vertical.width(),
+          s.vertical.height(),  s.floating.width(),    s.floating.height()};
+}
+
 }  // namespace
 
 FrameSettings::FrameSettings(const FrameSettingsParts& parts, const QString& settings_folder)
@@ -86,8 +97,8 @@ void FrameSettings::load() {
 void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   // Bars: their sizes first, as restoring the layout asks them for it.
   if (last_record_read >= 3) {
-    parts_.catalogue_bar.SetSizes(r.catalogue_bar);
-    parts_.list_bar.SetSizes(r.list_bar);
+    parts_.catalogue_bar.SetSizes(state_sizes(r.catalogue_bar));
+    parts_.list_bar.SetSizes(state_sizes(r.list_bar));
     restored_bar_sizes_ = std::array<BarSizes, 2>{r.catalogue_bar, r.list_bar};
   }
   // The placement before the layout, so that the layout is fitted into the
@@ -142,7 +153,7 @@ void FrameSettings::apply_restored_bar_sizes() {
   for (int i = 0; i < 2; ++i) {
     CCoolBar* bar = bars[i];
     const BarSizes& s = (*restored_bar_sizes_)[static_cast<size_t>(i)];
-    bar->SetSizes(s);
+    bar->SetSizes(state_sizes(s));
     if (bar->isHidden()) continue;
     switch (bar->State()) {
       case CCoolBar::DockState::kVertical: parts_.window.resizeDocks({bar}, {s.vertical_width}, Qt::Horizontal); break;
@@ -155,8 +166,8 @@ void FrameSettings::apply_restored_bar_sizes() {
 
 SettingsRecords FrameSettings::capture() {
   SettingsRecords r;
-  r.catalogue_bar = parts_.catalogue_bar.Sizes();
-  r.list_bar = parts_.list_bar.Sizes();
+  r.catalogue_bar = bar_sizes(parts_.catalogue_bar.Sizes());
+  r.list_bar = bar_sizes(parts_.list_bar.Sizes());
   const QMainWindow& window = parts_.window;
   const QByteArray state = window.saveState();
   r.docking_layout.assign(state.begin(), state.end());

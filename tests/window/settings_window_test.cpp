@@ -456,11 +456,14 @@ class SettingsWindowTest : public QObject {
     reading_fonts().note.size = 9;
     frame().ReaderConfiguration().default_paths[0] = "/usr/bin/evince";
     const QRect g = frame().geometry();
-    const BarSizes catalogue = frame().CatalogueBar()->Sizes();
+    const CCoolBar::StateSizes catalogue = frame().CatalogueBar()->Sizes();
     stop();
     const SettingsRecords r = saved();
     QCOMPARE(r.version, 10000u);
-    QCOMPARE(r.catalogue_bar, catalogue);
+    QCOMPARE(r.catalogue_bar.vertical_width, catalogue.vertical.width());
+    QCOMPARE(r.catalogue_bar.vertical_height, catalogue.vertical.height());
+    QCOMPARE(r.catalogue_bar.horizontal_height, catalogue.horizontal.height());
+    QCOMPARE(r.catalogue_bar.floating_width, catalogue.floating.width());
     QVERIFY(!r.docking_layout.empty());
     QCOMPARE(r.minimised, 0);
     QCOMPARE(r.maximised, 0);
