@@ -9,34 +9,31 @@ namespace {
 using R = EnableRule;
 using C = CheckRule;
 
-// The font dialogs come with the settings part of the program; until then
-// their commands are listed but not available.
 constexpr std::array kCommands{
-    CommandInfo{cmd::kExit, u"退出應用程序；提示保存文檔\n退出", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kToolBar, u"顯示或隐藏工具欄\n切換工具欄", R::kAlways, C::kToolBarVisible, true},
-    CommandInfo{cmd::kStatusBar, u"顯示或隐藏狀態欄\n切換狀態欄", R::kAlways, C::kStatusBarVisible, true},
-    CommandInfo{cmd::kCatalogueBar, u"顯示或隐藏目錄欄\n目錄欄", R::kAlways, C::kCatalogueBarVisible, true},
-    CommandInfo{cmd::kListBar, u"顯示或隐藏列表欄\n列表欄", R::kAlways, C::kListBarVisible, true},
-    CommandInfo{cmd::kSwitchWindow, u"在文本和内嵌閲讀器窗口之間切換\n切換窗口", R::kAlways, C::kTextViewShown,
-                true},
-    CommandInfo{cmd::kReaderSettings, u"設置閱讀器\n設置閱讀器", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kEditionFolders, u"設置掃瞄本文件夾\n文件夾", R::kCatalogueCurrent, C::kNone, true},
-    CommandInfo{cmd::kCatalogueFont, u"設置目錄欄字體\n目錄字體", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kBodyFont, u"設置正文字體\n正文字體", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kTitleFont, u"設置標題字體\n標題字體", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kNoteFont, u"設置註文字體\n註文字體", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kFonts, u"設置字體\n字體", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kInternet, u"連接因特網\n因特網", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kWebSecond, u"", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kWebFirst, u"", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kAbout, u"顯示程序信息、版本號和版權\n關於", R::kAlways, C::kNone, true},
-    CommandInfo{cmd::kFirstText, u"翻到第一篇\n首", R::kFirstOrPrevious, C::kNone, true},
-    CommandInfo{cmd::kPreviousText, u"翻到上一篇\n前一篇", R::kFirstOrPrevious, C::kNone, true},
-    CommandInfo{cmd::kNextText, u"翻到下一篇\n後一篇", R::kNextOrLast, C::kNone, true},
-    CommandInfo{cmd::kLastText, u"翻到最後一篇\n尾", R::kNextOrLast, C::kNone, true},
-    CommandInfo{cmd::kNextHit, u"", R::kNextHit, C::kNone, true},
-    CommandInfo{cmd::kPreviousHit, u"", R::kPreviousHit, C::kNone, true},
-    CommandInfo{cmd::kSearch, u"檢索\n檢索", R::kCatalogueCurrent, C::kNone, true},
+    CommandInfo{cmd::kExit, u"退出應用程序；提示保存文檔\n退出", R::kAlways, C::kNone},
+    CommandInfo{cmd::kToolBar, u"顯示或隐藏工具欄\n切換工具欄", R::kAlways, C::kToolBarVisible},
+    CommandInfo{cmd::kStatusBar, u"顯示或隐藏狀態欄\n切換狀態欄", R::kAlways, C::kStatusBarVisible},
+    CommandInfo{cmd::kCatalogueBar, u"顯示或隐藏目錄欄\n目錄欄", R::kAlways, C::kCatalogueBarVisible},
+    CommandInfo{cmd::kListBar, u"顯示或隐藏列表欄\n列表欄", R::kAlways, C::kListBarVisible},
+    CommandInfo{cmd::kSwitchWindow, u"在文本和内嵌閲讀器窗口之間切換\n切換窗口", R::kAlways, C::kTextViewShown},
+    CommandInfo{cmd::kReaderSettings, u"設置閱讀器\n設置閱讀器", R::kAlways, C::kNone},
+    CommandInfo{cmd::kEditionFolders, u"設置掃瞄本文件夾\n文件夾", R::kCatalogueCurrent, C::kNone},
+    CommandInfo{cmd::kCatalogueFont, u"設置目錄欄字體\n目錄字體", R::kAlways, C::kNone},
+    CommandInfo{cmd::kBodyFont, u"設置正文字體\n正文字體", R::kAlways, C::kNone},
+    CommandInfo{cmd::kTitleFont, u"設置標題字體\n標題字體", R::kAlways, C::kNone},
+    CommandInfo{cmd::kNoteFont, u"設置註文字體\n註文字體", R::kAlways, C::kNone},
+    CommandInfo{cmd::kFonts, u"設置字體\n字體", R::kAlways, C::kNone},
+    CommandInfo{cmd::kInternet, u"連接因特網\n因特網", R::kAlways, C::kNone},
+    CommandInfo{cmd::kWebSecond, u"", R::kAlways, C::kNone},
+    CommandInfo{cmd::kWebFirst, u"", R::kAlways, C::kNone},
+    CommandInfo{cmd::kAbout, u"顯示程序信息、版本號和版權\n關於", R::kAlways, C::kNone},
+    CommandInfo{cmd::kFirstText, u"翻到第一篇\n首", R::kFirstOrPrevious, C::kNone},
+    CommandInfo{cmd::kPreviousText, u"翻到上一篇\n前一篇", R::kFirstOrPrevious, C::kNone},
+    CommandInfo{cmd::kNextText, u"翻到下一篇\n後一篇", R::kNextOrLast, C::kNone},
+    CommandInfo{cmd::kLastText, u"翻到最後一篇\n尾", R::kNextOrLast, C::kNone},
+    CommandInfo{cmd::kNextHit, u"", R::kNextHit, C::kNone},
+    CommandInfo{cmd::kPreviousHit, u"", R::kPreviousHit, C::kNone},
+    CommandInfo{cmd::kSearch, u"檢索\n檢索", R::kCatalogueCurrent, C::kNone},
 };
 
 constexpr std::array kFileMenu{MenuItem{u"退出(&X)", cmd::kExit}};
@@ -133,7 +130,6 @@ CommandStatus command_status(int id, const FrameState& s) {
     case R::kNextHit: status.enabled = s.can_next_hit; break;
     case R::kPreviousHit: status.enabled = s.can_previous_hit; break;
   }
-  status.enabled = status.enabled && c->available;
   status.checkable = c->check != C::kNone;
   switch (c->check) {
     case C::kNone: break;

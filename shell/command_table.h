@@ -68,10 +68,6 @@ struct CommandInfo {
   std::u16string_view text;
   EnableRule enable;
   CheckRule check;
-  // False while the command's dialog or action belongs to a part of the
-  // program that is not there yet: the command then stays disabled rather
-  // than doing something else.
-  bool available;
 };
 
 // Every command of the frame, in string-table order.
