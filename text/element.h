@@ -119,10 +119,8 @@ class TElement {
   const std::u16string& name() const { return name_; }
   void set_name(std::u16string s) { name_ = std::move(s); }
   bool active() const { return active_; }
-  void set_active(bool a) { active_ = a; }
   bool mark() const { return mark_; }
   void set_mark(bool m) { mark_ = m; }
-  bool detaching() const { return detaching_; }
 
   int child_count() const { return children_ ? static_cast<int>(children_->size()) : 0; }
   // i must be in 0..child_count()-1; null for an unresolved reference.
@@ -287,7 +285,6 @@ class TPart final : public TElement {
  public:
   TPart() : TElement(kPartKind) {}
   ~TPart() = default;
-  bool expanded() const { return expanded_; }
   void set_expanded(bool e) { expanded_ = e; }
   bool IsMarked() const override { return expanded_; }
 

@@ -215,12 +215,6 @@ bool BufferedFileReader::open_for_blocks(const std::string& path) {
   return true;
 }
 
-size_t BufferedFileReader::read_raw(uint64_t byte_offset, void* destination, size_t byte_length) {
-  if (!file_ || byte_offset >= file_size_) return 0;
-  uint64_t n = std::min<uint64_t>(byte_length, file_size_ - byte_offset);
-  return n ? read_bytes_at(byte_offset, destination, static_cast<size_t>(n)) : 0;
-}
-
 // ---------------------------------------------------------------- text
 
 bool BufferedFileReader::open_text(const std::string& path) {

@@ -54,14 +54,10 @@ class BufferedFileReader {
   // Reads straight from the file, bypassing the window. A range that runs
   // past the end of the file is cut at the end; nothing is "" .
   std::u16string read_block(uint64_t byte_offset, uint64_t byte_length);
-  // Opens a file for read_block/read_raw only: no window is allocated or
+  // Opens a file for read_block only: no window is allocated or
   // filled, so opening a large file read at a few offsets costs nothing.
   // False (and closed) when the file cannot be opened or is empty.
   bool open_for_blocks(const std::string& path);
-  // Copies up to byte_length bytes at byte_offset straight into destination
-  // (the caller's buffer, byte_length bytes or more); the range is cut at
-  // the end of the file. Returns the number of bytes copied.
-  size_t read_raw(uint64_t byte_offset, void* destination, size_t byte_length);
   void release_window();
 
   // Byte position of the next unread unit; bytes from there to the end.
@@ -79,7 +75,6 @@ class BufferedFileReader {
   // (the shell then shows kUnsupportedEncodingMessage).
   bool open_text(const std::string& path);
   bool unsupported_encoding() const { return unsupported_; }
-  Encoding encoding() const { return encoding_; }
   // The next line without its terminator; none at the end of the file.
   std::optional<std::u16string> read_line();
 

@@ -427,11 +427,6 @@ void CMainFrame::ShowPart(int text, int part) {
   UpdateCommandUI();
 }
 
-void CMainFrame::OpenCatalogueLine(int line) {
-  navigation_.open_catalogue_line(line);
-  UpdateCommandUI();
-}
-
 void CMainFrame::SelectLine(NavigationModel::ListKind kind, int directory, int line) {
   navigation_.select_line(kind, directory, line);
   UpdateCommandUI();

@@ -89,7 +89,6 @@ class CMainFrame : public QMainWindow,
 
   // ---- the navigation entry points of the tree and the grids ----
   void ShowPart(int text, int part);
-  void OpenCatalogueLine(int line);
   void SelectLine(NavigationModel::ListKind kind, int directory, int line);
 
   // Runs a command as the menu, tool bar or accelerator would; nothing when

@@ -53,7 +53,6 @@ class CBookListCtrl : public QTableView {
   const std::vector<int>& column_widths() const { return widths_; }
   int current_row_line() const { return current_row_line_; }
   void set_current_row_line(int line) { current_row_line_ = line; }
-  TLine* right_clicked_line() const { return right_clicked_; }
 
   // See CSddTreeCtrl::set_edition_entries.
   void set_edition_entries(std::vector<std::pair<int, QString>> entries) { edition_entries_ = std::move(entries); }

@@ -44,7 +44,6 @@ class ReadingHistory {
   std::optional<ReadingPlace> back(const ReadingPlace& here);
   std::optional<ReadingPlace> forward(const ReadingPlace& here);
   size_t back_count() const { return back_.size(); }
-  size_t forward_count() const { return forward_.size(); }
 
  private:
   std::vector<ReadingPlace> back_, forward_;

@@ -56,7 +56,6 @@ class ResearchTools : public QObject {
   QString selection_with_citation() const;
   int kwic_page_index() const { return kwic_index_; }
   QAction* action(const QString& name) const;
-  ResultStepper& stepper() { return stepper_; }
 
  private:
   void show_kwic_page();

@@ -60,7 +60,6 @@ class CSddTreeCtrl : public QTreeView {
   // Decoding of an item's element; the top item reads as (2, 0).
   static uint32_t item_data(const QModelIndex& index);
   bool is_placeholder(const QModelIndex& index) const;
-  QModelIndex first_leaf() const { return first_leaf_; }
   QModelIndex highlighted() const { return highlighted_; }
   // The index of the existing item naming (kind, index), or an invalid one.
   QModelIndex find_item(int kind, int index) const;

@@ -24,9 +24,6 @@ class ByteWriter {
   void units(const std::u16string& s) {
     for (char16_t c : s) u16(static_cast<uint16_t>(c));
   }
-  void patch_u32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-  }
   void patch_u64(size_t at, uint64_t v) {
     for (int i = 0; i < 8; ++i) bytes_[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
   }
