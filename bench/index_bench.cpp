@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "corpus/index/index_search.h"
 #include "corpus/index/search_alphabet.h"
 #include "corpus/base/task_pool.h"
+#include "corpus/index/index_fingerprint.h"
 #include "corpus/index/text_index.h"
 #include "text/utf16.h"
 #include "tools/index_writer.h"
@@ -132,6 +134,17 @@ int search(const std::string& prefix, int repeat, const std::vector<std::string>
     std::fprintf(stderr, "index_bench: no index at %s\n", prefix.c_str());
     return 2;
   }
+  // What opening costs, and what the fingerprint that ties side files to
+  // the index adds to it (word file hashed, one small read per list).
+  const double open_us = time_us(repeat, [&] {
+    TextIndex index;
+    index.open(wdx, ndx);
+  });
+  std::optional<uint64_t> fingerprint;
+  const double fingerprint_us = time_us(repeat, [&] { fingerprint = index_fingerprint(open_index); });
+  std::printf("{\"open_us\":%.1f,\"fingerprint_us\":%.1f,\"lists\":%zu,\"fingerprint\":\"%016llx\",\"threads\":%zu}\n",
+              open_us, fingerprint_us, open_index.unit_count(),
+              static_cast<unsigned long long>(fingerprint.value_or(0)), TaskPool::shared().width());
   std::vector<unsigned char> src, dst;
   for (const std::string& q : queries) {
     const std::u16string term = normalise_query(from_utf8(q));

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,8 @@ class TextIndex {
   uint64_t word_file_size() const { return uint64_t{word_units_} * 2; }
   uint64_t posting_file_size() const { return postings_.file_size(); }
   uint64_t word_hash() const { return word_units_hash(word_text_, word_units_); }
+  // The word file as read at open, in native order (index_fingerprint.h).
+  std::span<const char16_t> word_file_units() const { return {word_text_, word_units_}; }
   // Every unit's list, in the word file's key order: where its key starts
   // (in units), where its list lies, its bytes (0 when it cannot end where
   // it must). For building a pair file.
