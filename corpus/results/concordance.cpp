@@ -123,6 +123,12 @@ std::vector<std::u16string> Concordance::sort_keys(ConcordanceOrder order) {
   return keys;
 }
 
+std::vector<size_t> Concordance::shown_rows() const {
+  std::vector<size_t> shown(row_count());
+  for (size_t r = 0; r < shown.size(); ++r) shown[text_row(r)] = r;
+  return shown;
+}
+
 void Concordance::sort(ConcordanceOrder order) {
   order_ = order;
   if (order == ConcordanceOrder::kTextOrder) {

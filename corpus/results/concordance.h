@@ -79,6 +79,9 @@ class Concordance {
   const TLine* line_of_row(size_t r) const;
   uint32_t hit_of_row(size_t r) const;
 
+  // For each row in text order, the row that shows it in the current order.
+  std::vector<size_t> shown_rows() const;
+
   // Reorders the rows; stable, so equal contexts keep text order.
   void sort(ConcordanceOrder order);
 

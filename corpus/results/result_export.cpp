@@ -1,6 +1,6 @@
 #include "corpus/results/result_export.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "corpus/results/concordance.h"
 #include "corpus/catalogue/dir_base.h"
@@ -11,6 +11,8 @@
 
 namespace corvel {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 struct LineNames {
   std::string title, author, dynasty;
@@ -25,45 +27,53 @@ uint32_t hits_of(const DirBase& catalogue, const TLine& line) {
   return static_cast<uint32_t>(decimal_int(line.value_or_empty(catalogue.column_count())));
 }
 
-void csv_stamp(std::string& out, const ReproductionStamp& stamp) {
-  // A value never breaks its comment line.
-  for (const auto& [name, value] : stamp.fields()) {
-    std::string flat = value;
-    for (char& c : flat)
-      if (c == '\n' || c == '\r') c = ' ';
-    out += "# " + name + ": " + flat + "\r\n";
-  }
-}
-
-void csv_row(std::string& out, const std::vector<std::string>& fields) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) out += ',';
-    out += csv_field(fields[i]);
+// One CSV record: the fields given, then the stamp's values.
+void csv_record(std::string& out, const std::vector<std::string>& fields, const std::vector<std::string>& stamp) {
+  bool first = true;
+  for (const std::vector<std::string>* part : {&fields, &stamp}) {
+    for (const std::string& field : *part) {
+      if (!first) out += ',';
+      first = false;
+      out += csv_field(field);
+    }
   }
   out += "\r\n";
 }
 
-void json_stamp(std::string& out, const ReproductionStamp& stamp) {
-  out += "\"stamp\":{";
-  bool first = true;
-  for (const auto& [name, value] : stamp.fields()) {
-    if (!first) out += ',';
-    first = false;
-    out += json_string(name) + ":" + json_string(value);
-  }
-  out += "}";
+std::vector<std::string> stamp_names(const ReproductionStamp& stamp) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : stamp.fields()) names.push_back(name);
+  return names;
 }
 
-void json_line_head(std::string& out, const DirBase& catalogue, const TLine& line) {
+std::vector<std::string> stamp_values(const ReproductionStamp& stamp) {
+  std::vector<std::string> values;
+  for (const auto& [name, value] : stamp.fields()) values.push_back(value);
+  return values;
+}
+
+// The stamp, the term and the counts, before the results.
+Json json_head(const ReproductionStamp& stamp, ResultSummary counts) {
+  Json head = Json::object();
+  Json fields = Json::object();
+  for (const auto& [name, value] : stamp.fields()) fields[name] = value;
+  head["stamp"] = std::move(fields);
+  head["term"] = stamp.term;
+  head["texts"] = counts.texts;
+  head["hits"] = counts.hits;
+  head["results"] = Json::array();
+  return head;
+}
+
+Json json_result(const DirBase& catalogue, const TLine& line, size_t row) {
   const LineNames names = names_of(catalogue, line);
-  out += "{\"line\":" + std::to_string(line.index()) + ",\"hits\":" + std::to_string(hits_of(catalogue, line)) +
-         ",\"title\":" + json_string(names.title) + ",\"author\":" + json_string(names.author) +
-         ",\"dynasty\":" + json_string(names.dynasty);
+  return {{"row", row + 1},         {"line_id", line.index()},  {"hits", hits_of(catalogue, line)},
+          {"title", names.title},   {"author", names.author},   {"dynasty", names.dynasty}};
 }
 
-void json_counts(std::string& out, const ReproductionStamp& stamp, ResultSummary counts) {
-  out += ",\"term\":" + json_string(stamp.term) + ",\"texts\":" + std::to_string(counts.texts) +
-         ",\"hits\":" + std::to_string(counts.hits) + ",\"results\":[";
+std::string dumped(const Json& document) {
+  // Invalid UTF-8 from a damaged text is replaced rather than thrown on.
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
@@ -78,77 +88,56 @@ std::string csv_field(std::string_view utf8) {
   return out + "\"";
 }
 
-std::string json_string(std::string_view utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string result_list_csv(const DirBase& catalogue, const std::vector<TLine*>& lines,
                             const ReproductionStamp& stamp) {
   std::string out;
-  csv_stamp(out, stamp);
-  csv_row(out, {"line", "title", "author", "dynasty", "hits"});
-  for (const TLine* line : lines) {
-    const LineNames names = names_of(catalogue, *line);
-    csv_row(out, {std::to_string(line->index()), names.title, names.author, names.dynasty,
-                  std::to_string(hits_of(catalogue, *line))});
+  csv_record(out, {"row", "line_id", "title", "author", "dynasty", "hits"}, stamp_names(stamp));
+  const std::vector<std::string> provenance = stamp_values(stamp);
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const LineNames names = names_of(catalogue, *lines[r]);
+    csv_record(out,
+               {std::to_string(r + 1), std::to_string(lines[r]->index()), names.title, names.author, names.dynasty,
+                std::to_string(hits_of(catalogue, *lines[r]))},
+               provenance);
   }
   return out;
 }
 
 std::string result_list_json(const DirBase& catalogue, const std::vector<TLine*>& lines,
                              const ReproductionStamp& stamp, ResultSummary counts) {
-  std::string out = "{";
-  json_stamp(out, stamp);
-  json_counts(out, stamp, counts);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += ',';
-    json_line_head(out, catalogue, *lines[i]);
-    out += '}';
-  }
-  return out + "]}\n";
+  Json out = json_head(stamp, counts);
+  Json& results = out["results"];
+  for (size_t r = 0; r < lines.size(); ++r) results.push_back(json_result(catalogue, *lines[r], r));
+  return dumped(out);
 }
 
 std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, const ReproductionStamp& stamp) {
   std::string out;
-  csv_stamp(out, stamp);
-  csv_row(out, {"line", "title", "author", "dynasty", "label", "left", "match", "right"});
+  csv_record(out, {"row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right"},
+             stamp_names(stamp));
+  const std::vector<std::string> provenance = stamp_values(stamp);
   const TLine* named = nullptr;
   LineNames names;
+  size_t row = 0;
   auto write = [&](const TLine* line, const HitContext* context) {
     if (line != named) {
       names = names_of(catalogue, *line);
       named = line;
     }
-    csv_row(out, {std::to_string(line->index()), names.title, names.author, names.dynasty,
-                  context ? to_utf8(trimmed_label(context->label)) : std::string(),
-                  context ? to_utf8(context->left) : std::string(), context ? to_utf8(context->match) : std::string(),
-                  context ? to_utf8(context->right) : std::string()});
+    csv_record(out,
+               {std::to_string(++row), std::to_string(line->index()), names.title, names.author, names.dynasty,
+                context ? to_utf8(trimmed_label(context->label)) : std::string(),
+                context ? to_utf8(context->left) : std::string(), context ? to_utf8(context->match) : std::string(),
+                context ? to_utf8(context->right) : std::string()},
+               provenance);
   };
   if (concordance.order() == ConcordanceOrder::kTextOrder) {
     // One pass through the texts, whatever the number of hits.
     concordance.for_each_in_text_order([&](const TLine* line, uint32_t, const HitContext* c) { write(line, c); });
   } else {
     for (size_t r = 0; r < concordance.row_count(); ++r) {
-      const Concordance::Row row = concordance.row(r);
-      write(row.line, row.context);
+      const Concordance::Row shown = concordance.row(r);
+      write(shown.line, shown.context);
     }
   }
   return out;
@@ -156,25 +145,25 @@ std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, 
 
 std::string concordance_json(const DirBase& catalogue, Concordance& concordance,
                              const ReproductionStamp& stamp, ResultSummary counts) {
-  std::string out = "{";
-  json_stamp(out, stamp);
-  json_counts(out, stamp, counts);
+  Json out = json_head(stamp, counts);
+  Json& results = out["results"];
+  const std::vector<size_t> shown = concordance.shown_rows();
   const TLine* open = nullptr;
-  concordance.for_each_in_text_order([&](const TLine* line, uint32_t hit, const HitContext* c) {
+  size_t text_row = 0;
+  concordance.for_each_in_text_order([&](const TLine* line, uint32_t, const HitContext* c) {
     if (line != open) {
-      if (open) out += "]},";
-      json_line_head(out, catalogue, *line);
-      out += ",\"contexts\":[";
+      results.push_back(json_result(catalogue, *line, results.size()));
+      results.back()["contexts"] = Json::array();
       open = line;
     }
-    if (hit > 0) out += ',';
-    out += "{\"label\":" + json_string(c ? to_utf8(trimmed_label(c->label)) : std::string()) +
-           ",\"left\":" + json_string(c ? to_utf8(c->left) : std::string()) +
-           ",\"match\":" + json_string(c ? to_utf8(c->match) : std::string()) +
-           ",\"right\":" + json_string(c ? to_utf8(c->right) : std::string()) + "}";
+    Json context = {{"row", shown[text_row++] + 1},
+                    {"label", c ? to_utf8(trimmed_label(c->label)) : std::string()},
+                    {"left", c ? to_utf8(c->left) : std::string()},
+                    {"match", c ? to_utf8(c->match) : std::string()},
+                    {"right", c ? to_utf8(c->right) : std::string()}};
+    results.back()["contexts"].push_back(std::move(context));
   });
-  if (open) out += "]}";
-  return out + "]}\n";
+  return dumped(out);
 }
 
 }  // namespace corvel

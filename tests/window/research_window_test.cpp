@@ -398,9 +398,13 @@ class ResearchWindowTest : public QObject {
     answer_file_dialog(csv);
     research().action(QStringLiteral("exportResults"))->trigger();
     const QStringList lines = read_all(csv).split(QStringLiteral("\r\n"));
-    QVERIFY(lines.value(0).startsWith(QStringLiteral("# query: 明月")));
-    QCOMPARE(lines.value(5), QStringLiteral("line,title,author,dynasty,hits"));
-    QCOMPARE(lines.size() - 7, static_cast<int>(results().size()));  // stamp, header, rows, the final break
+    QCOMPARE(lines.value(0), QStringLiteral("row,line_id,title,author,dynasty,hits,query,term,kind,folding,data"));
+    QCOMPARE(lines.size() - 2, static_cast<int>(results().size()));  // header, rows, the final break
+    // Each record: its grid row from 1, its line, and the stamp (query first).
+    const QStringList first = lines.value(1).split(QLatin1Char(','));
+    QCOMPARE(first.value(0), QStringLiteral("1"));
+    QCOMPARE(first.value(1), QString::number(results().front()->index()));
+    QCOMPARE(first.value(6), QStringLiteral("明月"));
 
     answer_file_dialog(json);
     research().action(QStringLiteral("exportKwic"))->trigger();
