@@ -1,7 +1,9 @@
 #pragma once
 // What several benchmarks measure alike: the process's resident memory, a
-// string made safe for the JSON lines they print, and the largest stored
+// string as a JSON string for the JSON lines they print, and the largest stored
 // part of a corpus (what the reading figures are taken on).
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <fstream>
 #include <set>
@@ -28,13 +30,9 @@ inline long resident_kib() {
   return -1;
 }
 
-inline std::string json_escape(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    if (c == '"' || c == '\\') o += '\\';
-    o += c;
-  }
-  return o;
+// A JSON string (with its quotes) for the JSON lines the benchmarks print.
+inline std::string json_string(const std::string& s) {
+  return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 struct LargestPart {

@@ -105,8 +105,8 @@ int generate(const std::string& dir, size_t texts, size_t chars, unsigned seed) 
   if (!writer.write(dir + "/bench.wdx", dir + "/bench.ndx")) return 1;
   // The rarest character of the inventory, for the rare-character query.
   const std::string rare = to_utf8(std::u16string(1, chars_of.back()));
-  std::printf("{\"texts\":%zu,\"chars\":%zu,\"units\":%zu,\"rare\":\"%s\"}\n", texts, total,
-              writer.unit_count(), rare.c_str());
+  std::printf("{\"texts\":%zu,\"chars\":%zu,\"units\":%zu,\"rare\":%s}\n", texts, total,
+              writer.unit_count(), bench::json_string(rare).c_str());
   return 0;
 }
 
@@ -166,9 +166,9 @@ int search(const std::string& prefix, int repeat, const std::vector<std::string>
     });
     if (found_texts != static_cast<size_t>(hits.text_count)) std::fprintf(stderr, "index_bench: open-index count differs\n");
     std::printf(
-        "{\"query\":\"%s\",\"term\":\"%s\",\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"posting_bytes\":%llu,"
+        "{\"query\":%s,\"term\":%s,\"status\":%d,\"texts\":%lld,\"hits\":%lld,\"posting_bytes\":%llu,"
         "\"search_us\":%.2f,\"open_index_search_us\":%.2f,\"memcpy_us\":%.3f,\"threads\":%zu}\n",
-        bench::json_escape(q).c_str(), bench::json_escape(to_utf8(term)).c_str(), static_cast<int>(hits.status),
+        bench::json_string(q).c_str(), bench::json_string(to_utf8(term)).c_str(), static_cast<int>(hits.status),
         static_cast<long long>(hits.text_count), static_cast<long long>(hits.hit_count),
         static_cast<unsigned long long>(bytes), whole, alone, floor, TaskPool::shared().width());
     std::fflush(stdout);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/index_unit.h"
 #include "corpus/index/pair_file_paths.h"
@@ -94,9 +95,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
   }
-  std::printf("{\"pair_file\": \"%s\", \"bytes\": %llu, \"posting_bytes\": %llu, \"ratio\": %.3f, \"units\": %llu, "
+  std::printf("{\"pair_file\": %s, \"bytes\": %llu, \"posting_bytes\": %llu, \"ratio\": %.3f, \"units\": %llu, "
               "\"pairs\": %llu, \"threads\": %zu, \"build_s\": %.2f}\n",
-              out.c_str(), (unsigned long long)fig.bytes, (unsigned long long)index.posting_file_size(),
+              bench::json_string(out).c_str(), (unsigned long long)fig.bytes, (unsigned long long)index.posting_file_size(),
               double(fig.bytes) / double(index.posting_file_size()), (unsigned long long)fig.units,
               (unsigned long long)fig.pairs, threads, build_s);
   if (check == 0) return 0;
