@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libicu-dev libgtest-dev nlohmann-json3-dev libstb-dev libxxhash-dev
+  libicu-dev libgtest-dev nlohmann-json3-dev libcli11-dev libstb-dev libxxhash-dev
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
   openssl fonts-hanazono python3-fontforge python3-fonttools time
   clang libfuzzer-14-dev

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # corvel-cli search --context on the sample subset: the CSV is one table
 # (a header row, then a record per hit carrying the stamp, RFC 4180) that
-# Python's csv module reads; the JSON parses with json; both list the same
-# hits with the same line ids and row numbers, each match is the term in one
-# of its forms, and without --context the output keeps its old shape.
+# Python's csv module reads, with a byte order mark only when asked; the
+# JSON parses with json; both list the same hits with the same line ids and
+# row numbers, each match is the term in one of its forms, and without
+# --context the output keeps its old shape.
 set -euo pipefail
 cli=$1 data=$2
 if [ ! -f "$data/Veltar.sdc" ]; then echo "no sample data at $data"; exit 0; fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$cli" search --data "$data" --context 10 --format csv 明月 > "$dir/hits.csv"
+"$cli" search --data "$data" --context 10 --format csv --bom 明月 > "$dir/hits-bom.csv"
 "$cli" search --data "$data" --context 10 明月 > "$dir/hits.json"
 "$cli" search --data "$data" 明月 > "$dir/plain.json"
 python3 - "$dir" <<'PY'
@@ -17,6 +19,7 @@ import csv, io, json, sys
 d = sys.argv[1]
 raw = open(f"{d}/hits.csv", "rb").read()
 assert not raw.startswith(b"\xef\xbb\xbf")
+assert open(f"{d}/hits-bom.csv", "rb").read() == b"\xef\xbb\xbf" + raw
 assert raw.count(b"\n") == raw.count(b"\r\n"), "records end with CRLF"
 rows = list(csv.reader(io.StringIO(raw.decode("utf-8"), newline="")))
 stamp_names = ["query", "term", "kind", "folding", "data"]
@@ -42,7 +45,8 @@ for row in rows:
     assert row[7][0] == "明" and row[7][-1] == "月", row
     assert len(row[6]) <= 10 and len(row[8]) <= 10 and row[2], row
 PY
-for bad in "--context -1" "--context x" "--format csv" "--context 3 --format xml" "--kind title --context 3"; do
+for bad in "--context -1" "--context x" "--format csv" "--context 3 --format xml" "--kind title --context 3" \
+           "--context 3 --bom" "--context 3 --format json --bom"; do
   if "$cli" search --data "$data" $bad 明月 >/dev/null 2>&1; then echo "accepted: $bad"; exit 1; fi
 done
 echo ok

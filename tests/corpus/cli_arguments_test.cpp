@@ -1,6 +1,10 @@
-// corvel-cli's words checked before anything is read: each refusal exits 2
-// with a message that names what was wrong.
+// corvel-cli's command line, as argument vectors: the forms the conventions
+// allow ("--opt=value", "--" before a word that starts with "-"), and every
+// refusal checked before anything is read, each exiting 2 with a message
+// that names what was wrong and the command's usage.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "cli_run.h"
 #include "fixture/demo_data.h"
@@ -9,37 +13,136 @@
 namespace corvel {
 namespace {
 
-TEST(CliArguments, BadWordsAreRefusedWithAMessage) {
-  testing::TempDir dir;
-  ASSERT_TRUE(fixture::write_demo_data(dir.path(), nullptr));
-  const std::string data = "--data " + dir.path() + " ";
-  struct Case {
-    std::string args;
-    const char* says;
-  };
-  const Case cases[] = {
-      {"show " + data + "--line ' 5'", "--line needs a line index (digits only), not ' 5'"},
-      {"show " + data + "--line +5", "not '+5'"},
-      {"show " + data + "--line '5 '", "not '5 '"},
-      {"show " + data + "--line -1", "not '-1'"},
-      {"show " + data + "--line 99999999999", "not '99999999999'"},
-      {"show " + data + "--line 2 --line 3", "--line given more than once"},
-      {"show " + data + "--line 2 " + data, "--data given more than once"},
-      {"show " + data + "--line 2 --format text --format rtf", "--format given more than once"},
-      {"show " + data + "--line 2 --term \"$(printf '\\377')\"", "--term is not valid UTF-8: byte 0xFF at offset 0"},
-      {"show " + data + "--line 2 --term \"甲$(printf '\\355\\240\\200')\"", "byte 0xED at offset 3"},
-      {"search " + data + "\"$(printf '\\300\\200')\"", "TERM is not valid UTF-8: byte 0xC0 at offset 0"},
-      {"search " + data + "--kind full --kind title 經", "--kind given more than once"},
-      {"search --data " + dir.path() + "/nowhere 經", "Veltar.sdc: 文件不存在"},
-  };
+struct Case {
+  std::string args;
+  int exit_code;
+  std::string says;  // in standard output and standard error together
+};
+
+void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const CliRun r = run_cli(c.args, true);
-    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args << " said: " << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << " said: " << r.out;
   }
-  // The sound forms still run.
-  EXPECT_EQ(run_cli("show " + data + "--line 2").exit_code, 0);
-  EXPECT_EQ(run_cli("show " + data + "--line 2 --term 舍衛國 --format hits").exit_code, 0);
+}
+
+class CliArguments : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fixture::write_demo_data(dir_.path(), nullptr)); }
+  testing::TempDir dir_;
+  const std::string data_ = "--data " + dir_.path() + " ";
+};
+
+TEST_F(CliArguments, TheConventionalFormsAreTaken) {
+  check({
+      {"show --data=" + dir_.path() + " --line=2 --format=hits --term=舍衛國", 0, "\"target_line\":2"},
+      {"show " + data_ + "--line 0002", 0, ""},
+      {"dump -- " + dir_.path() + "/Veltar.sdc", 0, "\"lines\""},
+      {"reader-args --file=a.pdf --page=3 --template='-p %p %f'", 0, "\"argv\""},
+  });
+  const std::string sample = CORVEL_SAMPLE_DATA;
+  if (!std::filesystem::exists(sample + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << sample;
+  check({
+      {"search --data=" + sample + " --count 明月", 0, "\"texts\""},
+      {"search --data " + sample + " --count -- 明月", 0, "\"texts\""},
+      // After "--" a word that looks like an option is the term.
+      {"search --data " + sample + " -- --count", 0, "\"results\":[]"},
+      {"search --data " + sample + " --kind=title --count 明月", 0, "\"hits\""},
+  });
+}
+
+TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
+  const std::string usage = "Usage: corvel-cli search [OPTIONS] TERM";
+  check({
+      {"", 2, "no command given"},
+      {"bogus", 2, "unknown command 'bogus'"},
+      {"--bogus", 2, "unknown option '--bogus'"},
+      {"--data x search 經", 2, "unknown option '--data'"},
+      {"search " + data_ + "--kind", 2, usage},
+      {"search " + data_ + "--kind", 2, "--kind"},
+      {"search " + data_ + "--bogus 經", 2, "--bogus"},
+      {"search " + data_ + "-x 經", 2, "-x"},
+      {"search " + data_, 2, "TERM is required"},
+      {"search " + data_ + "經 緯", 2, "緯"},
+      {"search --data= 經", 2, "--data needs a value after '='"},
+      {"search " + data_ + "--kind poem 經", 2, "--kind is one of full|title|author, not 'poem'"},
+      {"search " + data_ + "--count=no 經", 2, usage},
+      {"search " + data_ + "--repeat 3 經", 2, "--repeat requires --count"},
+      {"search " + data_ + "--count --context 3 經", 2, "excludes"},
+      {"search " + data_ + "--format csv 經", 2, "--format requires --context"},
+      {"search " + data_ + "--context 3 --bom 經", 2, "--bom requires --format"},
+      {"search " + data_ + "--kind full --kind title 經", 2, "--kind given more than once"},
+      {"search " + data_ + "--count --count 經", 2, "--count given more than once"},
+      {"show " + data_, 2, "--line is required"},
+      {"show " + data_ + "--line 2 --line 3", 2, "--line given more than once"},
+      {"show " + data_ + "--line 2 " + data_, 2, "--data given more than once"},
+      {"show " + data_ + "--line=2 --line 3", 2, "--line given more than once"},
+      {"show " + data_ + "--line 2 --format text --format rtf", 2, "--format given more than once"},
+      {"show " + data_ + "--line 2 --format pdf", 2, "--format is one of rtf|text|hits, not 'pdf'"},
+      {"dump", 2, "FILE is required"},
+      {"page --line 1 --edition 0", 2, "--data is required"},
+      {"reader-args --page 3", 2, "--file is required"},
+      {"reader-args --file a.pdf --family epub", 2, "--family is one of pdf|djvu|caj|image, not 'epub'"},
+  });
+}
+
+// Numbers are digits only, and no length of digits overflows: each is
+// refused by its value, never wrapped into a small one.
+TEST_F(CliArguments, NumbersAreDigitsOnlyAndNeverOverflow) {
+  const std::string show = "show " + data_ + "--line ";
+  check({
+      {show + "' 5'", 2, "--line needs a line index (digits only), not ' 5'"},
+      {show + "+5", 2, "not '+5'"},
+      {show + "'5 '", 2, "not '5 '"},
+      {show + "-1", 2, "not '-1'"},
+      {show + "0x10", 2, "(digits only), not '0x10'"},
+      {show + "''", 2, "(digits only), not ''"},
+      {show + "2147483648", 2, "--line needs a line index (at most 2147483647), not '2147483648'"},
+      {show + "99999999999", 2, "(at most 2147483647), not '99999999999'"},
+      // 19 digits and more: past int64 as well.
+      {show + "4294967298000000000", 2, "(at most 2147483647), not '4294967298000000000'"},
+      {show + "9223372036854775808", 2, "(at most 2147483647), not '9223372036854775808'"},
+      {show + "18446744073709551617", 2, "(at most 2147483647), not '18446744073709551617'"},
+      {show + "000000000000000000002", 0, ""},
+      {show + "2147483647", 2, "line 2147483647 is not in the catalogue"},
+      {"search " + data_ + "--context 201 經", 2, "--context needs a number of characters (at most 200), not '201'"},
+      {"search " + data_ + "--context 99999999999999999999 經", 2, "(at most 200)"},
+      {"search " + data_ + "--count --repeat 0 經", 2, "--repeat needs a number of runs (at least 1), not '0'"},
+      {"search " + data_ + "--count --repeat 1000001 經", 2, "(at most 1000000)"},
+      {"page " + data_ + "--line 1 --edition 3", 2, "--edition needs an edition number (at most 2), not '3'"},
+      {"page " + data_ + "--line 1 --edition 12345678901234567890", 2, "(at most 2)"},
+  });
+}
+
+TEST_F(CliArguments, WordsThatAreNotUtf8AreRefused) {
+  check({
+      {"show " + data_ + "--line 2 --term \"$(printf '\\377')\"", 2, "--term is not valid UTF-8: byte 0xFF at offset 0"},
+      {"show " + data_ + "--line 2 --term \"甲$(printf '\\355\\240\\200')\"", 2, "byte 0xED at offset 3"},
+      {"search " + data_ + "\"$(printf '\\300\\200')\"", 2, "TERM is not valid UTF-8: byte 0xC0 at offset 0"},
+      {"search --data " + dir_.path() + "/nowhere 經", 2, "Veltar.sdc: 文件不存在"},
+  });
+}
+
+// --help lists every command and every option; --version prints the one
+// version, whatever follows it.
+TEST(CliHelp, ListsEveryOptionAndTheVersion) {
+  const CliRun help = run_cli("--help");
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* word : {"dump", "authors", "show", "search", "page", "reader-args", "--data DIR", "--kind",
+                           "--count", "--repeat N", "--context N", "--format json|csv", "--bom", "--line N",
+                           "--term TERM", "--format rtf|text|hits", "--edition N", "--template T", "--file F",
+                           "--page P", "--family", "--version", "XDG_DATA_DIRS"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  const CliRun search_help = run_cli("search --help");
+  EXPECT_EQ(search_help.exit_code, 0);
+  EXPECT_NE(search_help.out.find("Usage: corvel-cli search [OPTIONS] TERM"), std::string::npos) << search_help.out;
+  EXPECT_NE(search_help.out.find("--bom"), std::string::npos);
+  EXPECT_EQ(search_help.out.find("--edition"), std::string::npos) << "another command's option";
+
+  const std::string version = std::string("corvel-cli ") + CORVEL_VERSION + "\n";
+  EXPECT_EQ(run_cli("--version").out, version);
+  EXPECT_EQ(run_cli("--version --help").out, version);
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ usr="$scratch/dest/usr"
 for f in bin/corvel bin/corvel-cli bin/corvel-mkdata share/corvel/make_font.py \
          share/applications/org.corvel.Corvel.desktop share/metainfo/org.corvel.Corvel.metainfo.xml \
          share/icons/hicolor/scalable/apps/org.corvel.Corvel.svg share/icons/hicolor/48x48/apps/org.corvel.Corvel.png \
-         share/man/man1/corvel.1 share/man/man1/corvel-cli.1 share/man/man1/corvel-mkdata.1; do
+         share/man/man1/corvel.1.gz share/man/man1/corvel-cli.1.gz share/man/man1/corvel-mkdata.1.gz; do
   [ -e "$usr/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 desktop-file-validate "$usr/share/applications/org.corvel.Corvel.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/org.corvel.Corvel.metainfo.xml" >/dev/null
 for page in corvel corvel-cli corvel-mkdata; do
-  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$usr/share/man/man1/$page.1" 2>&1 >/dev/null) || true
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null) || true
   [ -z "$out" ] || { echo "man $page: $out"; exit 1; }
 done
 

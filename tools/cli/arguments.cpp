@@ -1,7 +1,9 @@
 #include "cli/arguments.h"
 
-#include <climits>
+#include <charconv>
 #include <cstdio>
+#include <functional>
+#include <system_error>
 
 #include "cli/commands.h"
 #include "text/utf16.h"
@@ -38,18 +40,16 @@ size_t first_invalid_utf8(const std::string& s) {
 
 }  // namespace
 
-int parse_decimal(const std::string& option, const std::string& word, const std::string& what) {
-  long long value = 0;
-  bool ok = !word.empty() && word.size() <= 10;
-  for (char ch : word) {
-    if (ch < '0' || ch > '9') {
-      ok = false;
-      break;
-    }
-    value = value * 10 + (ch - '0');
-  }
-  if (!ok || value > INT_MAX) throw CommandError(option + " needs " + what + " (digits only), not '" + word + "'");
-  return static_cast<int>(value);
+int parse_decimal(const std::string& option, const std::string& word, const std::string& what, int most) {
+  // from_chars alone would take a leading "-"; digits only is the rule.
+  const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) throw CommandError(option + " needs " + what + " (digits only), not '" + word + "'");
+  // Digits only: the one failure left is a number past int.
+  int value = 0;
+  const std::errc error = std::from_chars(word.data(), word.data() + word.size(), value).ec;
+  if (error == std::errc::result_out_of_range || value > most)
+    throw CommandError(option + " needs " + what + " (at most " + std::to_string(most) + "), not '" + word + "'");
+  return value;
 }
 
 int parse_line_index(const std::string& option, const std::string& word) {
@@ -66,8 +66,70 @@ std::u16string term_from_argument(const std::string& option, const std::string& 
   return from_utf8(word);
 }
 
-void note_option(std::set<std::string>& seen, const std::string& option) {
-  if (!seen.insert(option).second) throw CommandError(option + " given more than once");
+namespace {
+
+// Declares `name` on `command` with one value, given at most once, handed to
+// `store` as it is parsed; a CommandError from `store` refuses the line.
+CLI::Option* add_checked_option(CLI::App& command, const std::string& name, const std::string& value_name,
+                                const std::string& help, std::function<void(const std::string&)> store) {
+  CLI::Option* option = command.add_option_function<std::string>(
+      name,
+      [store = std::move(store)](const std::string& word) {
+        try {
+          store(word);
+        } catch (const CommandError& e) {
+          throw CLI::ValidationError(e.what());
+        }
+      },
+      help);
+  return option->type_name(value_name)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+}  // namespace
+
+CLI::Option* add_data_option(CLI::App& command, std::string& folder) {
+  return add_checked_option(command, "--data", "DIR", "the data folder (see DATA FOLDER below)",
+                            [&folder](const std::string& word) {
+                              if (word.empty()) throw CommandError("--data needs a folder");
+                              folder = word;
+                            });
+}
+
+CLI::Option* add_text_option(CLI::App& command, const std::string& name, std::string& value,
+                             const std::string& value_name, const std::string& help) {
+  return add_checked_option(command, name, value_name, help, [&value](const std::string& word) { value = word; });
+}
+
+CLI::Option* add_number_option(CLI::App& command, const std::string& name, int& value, const std::string& what,
+                               int least, int most, const std::string& help) {
+  return add_checked_option(command, name, "N", help, [&value, name, what, least, most](const std::string& word) {
+    const int n = parse_decimal(name, word, what, most);
+    if (n < least) throw CommandError(name + " needs " + what + " (at least " + std::to_string(least) + "), not '" + word + "'");
+    value = n;
+  });
+}
+
+CLI::Option* add_choice_option(CLI::App& command, const std::string& name, std::string& value,
+                               const std::vector<std::string>& choices, const std::string& help) {
+  std::string listed;
+  for (const std::string& c : choices) listed += (listed.empty() ? "" : "|") + c;
+  return add_checked_option(command, name, listed, help, [&value, name, choices, listed](const std::string& word) {
+    for (const std::string& c : choices) {
+      if (word == c) {
+        value = word;
+        return;
+      }
+    }
+    throw CommandError(name + " is one of " + listed + ", not '" + word + "'");
+  });
+}
+
+CLI::Option* add_positional(CLI::App& command, const std::string& name, std::string& value, const std::string& help) {
+  return command.add_option(name, value, help)->required()->type_name("");
+}
+
+CLI::Option* add_switch(CLI::App& command, const std::string& name, bool& value, const std::string& help) {
+  return command.add_flag(name, value, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw)->disable_flag_override();
 }
 
 }  // namespace corvel::cli

@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/base/catalogue_paths.h"
@@ -14,10 +17,10 @@
 
 namespace corvel::cli {
 
-int run_authors(const Arguments& args) {
-  const bool given = args.size() == 2 && args[0] == "--data";
-  if (!given && !args.empty()) throw CommandError("usage: corvel-cli authors [--data DIR]");
-  const std::string folder = given ? args[1] : default_data_folder();
+namespace {
+
+int print_authors(std::string folder) {
+  if (folder.empty()) folder = default_data_folder();
   const std::string catalogue = author_catalogue_file(in_folder(folder, "Veltar.sdc"));
   set_data_folder(folder);
   ensure_base_folder();  // as start-up does; without it the cache cannot be written
@@ -40,6 +43,14 @@ int run_authors(const Arguments& args) {
   out["authors"] = author_table(dir.author_table());
   print(out);
   return 0;
+}
+
+}  // namespace
+
+Run declare_authors(CLI::App& command) {
+  auto folder = std::make_shared<std::string>();
+  add_data_option(command, *folder);
+  return [folder] { return print_authors(*folder); };
 }
 
 }  // namespace corvel::cli

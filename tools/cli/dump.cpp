@@ -2,6 +2,10 @@
 // before any column values are filled in for display.
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <string>
+
+#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/catalogue/dir_base.h"
@@ -32,12 +36,9 @@ json dump_line(const TLine& l) {
           {"text_number", l.text_number()},   {"children", children(l)},
           {"parent", parent(l)}};
 }
-}  // namespace
-
-int run_dump(const Arguments& args) {
-  if (args.size() != 1) throw CommandError("usage: corvel-cli dump FILE");
+int dump(const std::string& file) {
   DDir dir;
-  if (!dir.open(args[0])) throw CommandError("cannot read catalogue " + args[0] + ": " + dir.open_error());
+  if (!dir.open(file)) throw CommandError("cannot read catalogue " + file + ": " + dir.open_error());
   json columns = json::array();
   for (const ColumnRecord& c : dir.columns()) columns.push_back(text(c.name));
   json parts = json::array();
@@ -73,6 +74,14 @@ int run_dump(const Arguments& args) {
   out["authors"] = author_table(dir.author_table());
   print(out);
   return 0;
+}
+
+}  // namespace
+
+Run declare_dump(CLI::App& command) {
+  auto file = std::make_shared<std::string>();
+  add_positional(command, "FILE", *file, "the catalogue file");
+  return [file] { return dump(*file); };
 }
 
 }  // namespace corvel::cli

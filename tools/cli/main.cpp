@@ -1,70 +1,138 @@
 // corvel-cli: looks into the corpus's data files from the command line.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 
 #include "cli/commands.h"
 
 namespace {
-struct Command {
+
+using corvel::cli::Declare;
+using corvel::cli::Run;
+
+struct Subcommand {
   const char* name;
-  const char* usage;
-  int (*run)(const corvel::cli::Arguments&);
+  const char* summary;
+  Declare declare;
 };
 
-constexpr Command kCommands[] = {
-    {"dump", "dump FILE    print a catalogue as read and linked, as JSON", corvel::cli::run_dump},
-    {"authors", "authors [--data DIR]    print the author catalogue's author table as start-up loads or builds it",
-     corvel::cli::run_authors},
-    {"show", "show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]    what opening a catalogue line shows",
-     corvel::cli::run_show},
-    {"search",
-     "search [--data DIR] [--kind full|title|author] [--count [--repeat N]] [--context N [--format json|csv]] TERM    "
-     "run a search, print its results (or counts, and times; with --context each hit in its context, or CSV rows)",
-     corvel::cli::run_search},
-    {"page", "page --data DIR --line L --edition E    the scan file and page of a line in an edition",
-     corvel::cli::run_page},
-    {"reader-args", "reader-args --template T --file F --page P [--family pdf|djvu|caj|image]    a reader's arguments",
-     corvel::cli::run_reader_args},
+// Every subcommand, in the order the help lists them. A new one is a line
+// here and its declare function (see cli/commands.h).
+constexpr Subcommand kSubcommands[] = {
+    {"dump", "print a catalogue file (.sdc, .sdd) as read and linked, as JSON", corvel::cli::declare_dump},
+    {"authors", "print the author table the author browser shows, as start-up loads or builds it",
+     corvel::cli::declare_authors},
+    {"show", "show what opening a catalogue line puts on screen", corvel::cli::declare_show},
+    {"search", "run a search as the search bar does and print its results", corvel::cli::declare_search},
+    {"page", "print the scan file and page of a line in an edition", corvel::cli::declare_page},
+    {"reader-args", "print the parameter string and argument list a reader is started with",
+     corvel::cli::declare_reader_args},
 };
 
-void print_help() {
-  std::printf(
-      "usage: corvel-cli COMMAND [ARGUMENTS]\n"
-      "Looks into the data files of a Corvel corpus. Without --data, the data folder is\n"
-      "\"data\" beside this program, then $XDG_DATA_HOME/corvel/data, then each\n"
-      "$XDG_DATA_DIRS entry + /corvel/data.\n\ncommands:\n");
-  for (const Command& c : kCommands) std::printf("  %s\n", c.usage);
-  std::printf("\n  --help       print this help\n  --version    print the version\n");
+constexpr const char* kProgram = "corvel-cli";
+
+constexpr const char* kDataFolderNote =
+    "DATA FOLDER: without --data, a command uses \"data\" beside this program, then\n"
+    "$XDG_DATA_HOME/corvel/data (~/.local/share/corvel/data), then each $XDG_DATA_DIRS\n"
+    "entry + /corvel/data, then /usr/local/share/corvel/data and /usr/share/corvel/data.\n"
+    "\n"
+    "Exit status: 0 on success, 2 on a usage error, a data file that cannot be\n"
+    "read or a failed search.";
+
+bool is_subcommand(const std::string& word) {
+  for (const Subcommand& s : kSubcommands)
+    if (word == s.name) return true;
+  return false;
 }
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "corvel-cli: %s (commands:", message.c_str());
-  for (const Command& c : kCommands) std::fprintf(stderr, " %s", c.usage);
-  std::fprintf(stderr, ")\n");
+// What the parser would take in a way that surprises: "--name=" with
+// nothing after it (the parser would take the next word as the value) and
+// an option given twice (said more plainly than the parser says it). Only
+// the words before "--" are options. "" when neither is there.
+std::string refused_before_parsing(int argc, char** argv) {
+  std::set<std::string> seen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (word.size() < 3 || word.compare(0, 2, "--") != 0) continue;
+    const size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    if (equals == word.size() - 1) return name + " needs a value after '='";
+    if (!seen.insert(name).second) return name + " given more than once";
+  }
+  return {};
+}
+
+// The subcommand the line names, or nullptr for the program itself.
+CLI::App* chosen(CLI::App& app) {
+  const auto parsed = app.get_subcommands();
+  return parsed.empty() ? nullptr : parsed.front();
+}
+
+std::string full_name(const CLI::App* command) {
+  return command ? std::string(kProgram) + " " + command->get_name() : std::string(kProgram);
+}
+
+// A refused line: what was wrong, the usage line, where to read more.
+int usage_error(CLI::App& app, CLI::App* command, const std::string& message) {
+  CLI::App& shown = command ? *command : app;
+  const std::string usage = CLI::Formatter().make_usage(&shown, full_name(command));
+  std::fprintf(stderr, "%s: %s\n%sRun '%s --help' for more.\n", full_name(command).c_str(), message.c_str(),
+               usage.c_str() + (usage.front() == '\n' ? 1 : 0), full_name(command).c_str());
   return 2;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage_error("no command given");
-  const std::string name = argv[1];
-  if (name == "--help" || name == "-h") {
-    print_help();
+  CLI::App app("Looks into the data files of a Corvel corpus and prints what the window would show.", kProgram);
+  app.set_version_flag("--version", std::string(kProgram) + " " + CORVEL_VERSION, "print the version and exit");
+  app.set_help_flag("-h,--help", "print this help (every command and its options) and exit");
+  app.footer(kDataFolderNote);
+  app.require_subcommand(1);
+  app.get_formatter()->column_width(34);
+  app.get_formatter()->label("REQUIRED", "(required)");
+  std::map<const CLI::App*, Run> runs;
+  for (const Subcommand& s : kSubcommands) {
+    CLI::App* command = app.add_subcommand(s.name, s.summary);
+    command->set_help_flag("-h,--help", "print this command's help and exit");
+    command->footer(kDataFolderNote);
+    runs[command] = s.declare(*command);
+  }
+
+  if (argc < 2) return usage_error(app, nullptr, "no command given");
+  // A first word that is neither an option nor a command is named as such
+  // (the parser would only say that a command is missing).
+  const std::string first = argv[1];
+  if (first[0] != '-' && !is_subcommand(first)) return usage_error(app, nullptr, "unknown command '" + first + "'");
+  if (first[0] == '-' && first != "-h" && first != "--help" && first != "--version")
+    return usage_error(app, nullptr, "unknown option '" + first + "' (options of a command follow its name)");
+  if (const std::string refused = refused_before_parsing(argc, argv); !refused.empty())
+    return usage_error(app, is_subcommand(argv[1]) ? app.get_subcommand(argv[1]) : nullptr, refused);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    CLI::App* command = chosen(app);
+    std::fputs(command ? command->help(kProgram).c_str() : app.help("", CLI::AppFormatMode::All).c_str(), stdout);
     return 0;
-  }
-  if (name == "--version") {
-    std::printf("corvel-cli %s\n", CORVEL_VERSION);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
     return 0;
+  } catch (const CLI::ParseError& e) {
+    return usage_error(app, chosen(app), e.what());
+  } catch (const std::exception& e) {
+    // A check of a value that failed for another reason than its word.
+    return usage_error(app, chosen(app), e.what());
   }
-  for (const Command& c : kCommands) {
-    if (name != c.name) continue;
-    try {
-      return c.run(corvel::cli::Arguments(argv + 2, argv + argc));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "corvel-cli %s: %s\n", c.name, e.what());
-      return 2;
-    }
+  CLI::App* command = chosen(app);
+  try {
+    return runs.at(command)();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", full_name(command).c_str(), e.what());
+    return 2;
   }
-  return usage_error("unknown command '" + name + "'");
 }

@@ -29,26 +29,14 @@ int mapping_failed(const std::u16string& message, const std::string& reason) {
   return 2;
 }
 
-}  // namespace
-
-int run_page(const Arguments& args) {
-  const char* usage = "usage: corvel-cli page --data DIR --line L --edition E";
+struct PageOptions {
   std::string folder;
-  long line = -1, edition = -1;
-  std::set<std::string> seen;
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) throw CommandError(usage);
-    const std::string& flag = args[i];
-    const std::string& value = args[i + 1];
-    if (flag == "--data") folder = value;
-    else if (flag == "--line") line = parse_line_index(flag, value);
-    else if (flag == "--edition") edition = parse_decimal(flag, value, "an edition number");
-    else throw CommandError(usage);
-    note_option(seen, flag);
-  }
-  if (folder.empty() || line < 0 || edition < 0) throw CommandError(usage);
-  if (edition >= kEditionCount) throw CommandError("--edition is 0, 1 or 2");
+  int line = -1, edition = -1;
+};
 
+int page(const PageOptions& options) {
+  const std::string& folder = options.folder;
+  const int line = options.line, edition = options.edition;
   set_data_folder(folder);
   const std::string catalogue_path = in_folder(folder, "Veltar.sdc");
   DDir catalogue;
@@ -73,27 +61,19 @@ int run_page(const Arguments& args) {
   return 0;
 }
 
-int run_reader_args(const Arguments& args) {
-  const char* usage =
-      "usage: corvel-cli reader-args --template T --file F --page P [--family pdf|djvu|caj|image]";
+struct ReaderArgsOptions {
   std::string template_text, file, page, family;
-  bool have_file = false;
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) throw CommandError(usage);
-    const std::string& flag = args[i];
-    const std::string& value = args[i + 1];
-    if (flag == "--template") template_text = value;
-    else if (flag == "--file") file = value, have_file = true;
-    else if (flag == "--page") page = value;
-    else if (flag == "--family") family = value;
-    else throw CommandError(usage);
-  }
-  if (!have_file) throw CommandError(usage);
+};
+
+int reader_args(ReaderArgsOptions options) {
+  const std::string& file = options.file;
+  const std::string& template_text = options.template_text;
+  const std::string& page = options.page;
+  std::string& family = options.family;
   if (family.empty()) {
     const std::string ext = file_extension(file);
     family = ext == "caj" ? "caj" : (ext == "pdg" || ext == "_pdg" || ext == "uvz" || ext == "zip") ? "image" : "pdf";
   }
-  if (family != "pdf" && family != "djvu" && family != "caj" && family != "image") throw CommandError(usage);
   nlohmann::ordered_json out;
   if (family == "image") {
     // Image-book readers take the file alone.
@@ -105,6 +85,28 @@ int run_reader_args(const Arguments& args) {
   }
   print(out);
   return 0;
+}
+
+}  // namespace
+
+Run declare_page(CLI::App& command) {
+  auto options = std::make_shared<PageOptions>();
+  add_data_option(command, options->folder)->required();
+  add_number_option(command, "--line", options->line, "a line index", 0, INT_MAX, "the catalogue line")->required();
+  add_number_option(command, "--edition", options->edition, "an edition number", 0, kEditionCount - 1,
+                    "the printed edition: 0, 1 or 2")
+      ->required();
+  return [options] { return page(*options); };
+}
+
+Run declare_reader_args(CLI::App& command) {
+  auto options = std::make_shared<ReaderArgsOptions>();
+  add_text_option(command, "--template", options->template_text, "T", "the reader's parameter template");
+  add_text_option(command, "--file", options->file, "F", "the scan file")->required();
+  add_text_option(command, "--page", options->page, "P", "the page to open");
+  add_choice_option(command, "--family", options->family, {"pdf", "djvu", "caj", "image"},
+                    "the reader's family (by default from the file's extension)");
+  return [options] { return reader_args(*options); };
 }
 
 }  // namespace corvel::cli

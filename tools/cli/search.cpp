@@ -1,5 +1,5 @@
 // corvel-cli search [--data DIR] [--kind full|title|author] [--count
-// [--repeat N]] TERM: runs one search the way the search bar does
+// [--repeat N]] [--context N [--format json|csv [--bom]]] TERM: runs one search the way the search bar does
 // (normalise, then the catalogue's search) and prints the normalised term,
 // the counts and each result line with its hits; with --count only
 // {"texts", "hits"}. --repeat N then runs the search N more times in the
@@ -10,12 +10,13 @@
 //
 // --context N (full text only) adds each hit with up to N shown characters
 // either side, as the hits-in-context view lists them, and a reproduction
-// stamp; --format csv then writes one row per hit instead of JSON.
+// stamp; --format csv then writes one row per hit instead of JSON, after a
+// byte order mark with --bom.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <memory>
 #include <string>
 
 #include "cli/arguments.h"
@@ -39,27 +40,24 @@
 namespace corvel::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: corvel-cli search [--data DIR] [--kind full|title|author] [--count [--repeat N]] "
-    "[--context N [--format json|csv]] TERM";
 // More context than a screen line holds serves nobody; the bound keeps a
 // mistyped number from asking for whole texts per hit.
-constexpr long kMaxContext = 200;
+constexpr int kMaxContext = 200;
 
-long context_width(const std::string& value) {
-  const std::string what = "a number of characters from 0 to " + std::to_string(kMaxContext);
-  const int n = parse_decimal("--context", value, what);
-  if (n > kMaxContext) throw CommandError("--context needs " + what + ", not '" + value + "'");
-  return n;
-}
+struct SearchOptions {
+  std::string folder;
+  std::string kind = "full";
+  std::string term;
+  bool count_only = false;
+  int repeat = 0;     // 0: no timing runs
+  int context = -1;   // -1: no hits in context
+  std::string format = "json";
+  bool bom = false;
+};
 
-void write_out(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
-
-// A repeat count: digits only, 1 to a million.
-bool parse_repeat(const std::string& s, size_t& out) {
-  if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-  out = std::stoul(s);
-  return out >= 1 && out <= 1000000;
+void write_out(const std::string& s) {
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
 }
 
 const char* status_text(IndexStatus s) {
@@ -74,11 +72,11 @@ const char* status_text(IndexStatus s) {
   return "ok";
 }
 
-// One search without loading the catalogue: its head gives the line count
-// the index's ids are checked against (as the catalogue search checks
-// them), and the index gives each text's line and hits.
-int search_without_loading(const std::string& catalogue_path, const std::string& kind,
-                           const std::u16string& normalised, bool count_only) {
+// The index's answer for the catalogue at catalogue_path without loading
+// the catalogue: its head gives the line count the index's ids are checked
+// against (as the catalogue search checks them).
+SearchHits search_index(const std::string& catalogue_path, const std::string& kind,
+                        const std::u16string& normalised) {
   CatalogueHead head;
   if (!read_catalogue_head(catalogue_path, head)) {
     // Read whole only to say why, as a loaded catalogue would.
@@ -96,18 +94,19 @@ int search_without_loading(const std::string& catalogue_path, const std::string&
   }
   if (hits.status != IndexStatus::Ok)
     throw CommandError(std::string(status_text(hits.status)) + " for " + catalogue_path);
-  nlohmann::ordered_json out;
-  if (!count_only) out["term"] = text(normalised);
-  out["texts"] = hits.text_count;
-  out["hits"] = hits.hit_count;
-  if (count_only) {
-    print(out);
-    return 0;
-  }
-  // The result lines written as they are walked (as print would lay them
-  // out): a hundred thousand of them as JSON objects first would cost more
-  // than the search.
-  std::string s = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return hits;
+}
+
+// {"term", "texts", "hits", "results": [{"line", "hits"}]}, the results
+// written as they are walked (as print would lay them out): a hundred
+// thousand of them as JSON objects first would cost more than the search.
+// Only numbers follow the head, which nlohmann-json writes.
+void print_index_results(const std::u16string& normalised, SearchHits& hits) {
+  nlohmann::ordered_json head;
+  head["term"] = text(normalised);
+  head["texts"] = hits.text_count;
+  head["hits"] = hits.hit_count;
+  std::string s = head.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   s.pop_back();  // the closing brace
   s += ",\"results\":[";
   bool first = true;
@@ -121,122 +120,134 @@ int search_without_loading(const std::string& catalogue_path, const std::string&
     s += '}';
   });
   s += "]}\n";
-  std::fwrite(s.data(), 1, s.size(), stdout);
-  std::fflush(stdout);
+  write_out(s);
+}
+
+// One search on the index alone: the counts, or the counts and each
+// result line with its hits.
+int search_without_loading(const std::string& catalogue_path, const std::string& kind,
+                           const std::u16string& normalised, bool count_only) {
+  SearchHits hits = search_index(catalogue_path, kind, normalised);
+  if (!count_only) {
+    print_index_results(normalised, hits);
+    return 0;
+  }
+  nlohmann::ordered_json out;
+  out["texts"] = hits.text_count;
+  out["hits"] = hits.hit_count;
+  print(out);
   return 0;
+}
+
+// The catalogue a search of `kind` runs on: the corpus catalogue for the
+// full-text and title searches, the author catalogue beside it for authors.
+std::string catalogue_to_search(const std::string& folder, const std::string& kind) {
+  const std::string corpus = in_folder(folder, "Veltar.sdc");
+  return kind == "author" ? author_catalogue_file(corpus) : corpus;
+}
+
+// The combinations the parser cannot express on its own.
+void check_combination(const SearchOptions& o) {
+  if (o.context >= 0 && o.kind != "full") throw CommandError("--context goes with a full-text search");
+  if (o.bom && o.format != "csv") throw CommandError("--bom goes with --format csv");
+}
+
+IndexStatus search_loaded(DDir& dir, const std::string& kind, const std::u16string& normalised,
+                          CatalogueSearchResult& result) {
+  return kind == "full"    ? full_text_search(dir, normalised, result)
+         : kind == "title" ? title_search(dir, normalised, result)
+                           : author_search(dir, normalised, result);
+}
+
+ResultSummary summary_of(const CatalogueSearchResult& result) {
+  return {result.lines.empty() ? 0 : result.text_count, result.lines.empty() ? 0 : result.hit_count};
+}
+
+// {"texts", "hits"} of the search bar's search on the loaded catalogue and
+// the times of `repeat` more runs, each normalising the term as the search
+// bar does.
+int print_timed_counts(DDir& dir, const std::string& catalogue_path, const std::string& kind,
+                       const std::u16string& typed, int repeat) {
+  CatalogueSearchResult result;
+  const IndexStatus status = search_loaded(dir, kind, normalise_query(typed), result);
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  nlohmann::ordered_json out;
+  const ResultSummary counts = summary_of(result);
+  out["texts"] = counts.texts;
+  out["hits"] = counts.hits;
+  IndexStatus again = IndexStatus::Ok;
+  const SearchTimes times = time_search(static_cast<size_t>(repeat), [&] {
+    CatalogueSearchResult r;
+    const IndexStatus s = search_loaded(dir, kind, normalise_query(typed), r);
+    if (s != IndexStatus::Ok) again = s;
+  });
+  if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
+  // To a tenth of a microsecond, well below what a timer here resolves.
+  out["median_us"] = std::round(times.median_us * 10) / 10;
+  out["min_us"] = std::round(times.min_us * 10) / 10;
+  print(out);
+  return 0;
+}
+
+// Every hit of the full-text search with up to `width` characters either
+// side, headed by the reproduction stamp, as JSON or CSV.
+int print_hits_in_context(DDir& dir, const std::string& folder, const std::string& catalogue_path,
+                          const std::u16string& typed, const std::u16string& normalised, const SearchOptions& o) {
+  CatalogueSearchResult result;
+  const IndexStatus status = full_text_search(dir, normalised, result);
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  // The book texts are found through the data folder, as the window finds them.
+  set_data_folder(folder);
+  ReproductionStamp stamp;
+  stamp.query = to_utf8(typed);
+  stamp.term = to_utf8(normalised);
+  stamp.kind = o.kind;
+  stamp.data = data_folder_stamp(dir);
+  Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(o.context));
+  if (o.format == "csv") {
+    write_out((o.bom ? std::string(kUtf8ByteOrderMark) : std::string()) + concordance_csv(dir, concordance, stamp));
+  } else {
+    write_out(concordance_json(dir, concordance, stamp, summary_of(result)));
+  }
+  return 0;
+}
+
+int run_search(const SearchOptions& o) {
+  check_combination(o);
+  const std::string folder = o.folder.empty() ? default_data_folder() : o.folder;
+  const std::string catalogue_path = catalogue_to_search(folder, o.kind);
+  const std::u16string typed = term_from_argument("TERM", o.term);
+  const std::u16string normalised = normalise_query(typed);
+  // Lines and counts come from the index; only timing the search bar's
+  // search (--repeat) and the hits in context need the loaded catalogue.
+  if (o.repeat == 0 && o.context < 0) return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
+  DDir dir;
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
+  if (o.context >= 0) return print_hits_in_context(dir, folder, catalogue_path, typed, normalised, o);
+  return print_timed_counts(dir, catalogue_path, o.kind, typed, o.repeat);
 }
 
 }  // namespace
 
-int run_search(const Arguments& args) {
-  std::string data, kind = "full", term, format;
-  long context = -1;
-  bool have_term = false, count_only = false;
-  size_t repeat = 0;
-  std::set<std::string> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--count") {
-      note_option(seen, args[i]);
-      count_only = true;
-    } else if (args[i] == "--repeat" && i + 1 < args.size()) {
-      note_option(seen, args[i]);
-      if (!parse_repeat(args[++i], repeat)) throw CommandError(kUsage);
-    } else if (args[i] == "--data" && i + 1 < args.size()) {
-      note_option(seen, args[i]);
-      data = args[++i];
-    } else if (args[i] == "--kind" && i + 1 < args.size()) {
-      note_option(seen, args[i]);
-      kind = args[++i];
-    } else if (args[i] == "--context" && i + 1 < args.size()) {
-      note_option(seen, args[i]);
-      context = context_width(args[++i]);
-    } else if (args[i] == "--format" && i + 1 < args.size()) {
-      note_option(seen, args[i]);
-      format = args[++i];
-    } else if (!have_term) {
-      term = args[i];
-      have_term = true;
-    } else {
-      throw CommandError(kUsage);
-    }
-  }
-  if (data.empty() && have_term) data = default_data_folder();
-  if (data.empty() || !have_term || (kind != "full" && kind != "title" && kind != "author") ||
-      (repeat > 0 && !count_only))
-    throw CommandError(kUsage);
-  if (!format.empty() && format != "json" && format != "csv") throw CommandError(kUsage);
-  if (!format.empty() && context < 0) throw CommandError("--format needs --context");
-  if (context >= 0 && kind != "full") throw CommandError("--context goes with a full-text search");
-  if (context >= 0 && count_only) throw CommandError("--context and --count do not go together");
-
-  std::string catalogue_path = in_folder(data, "Veltar.sdc");
-  if (kind == "author") catalogue_path = author_catalogue_file(catalogue_path);
-  const std::u16string typed = term_from_argument("TERM", term);
-  // Lines and counts come from the index; only timing the search bar's
-  // search (--repeat) and the hits in context need the loaded catalogue.
-  if (repeat == 0 && context < 0) return search_without_loading(catalogue_path, kind, normalise_query(typed), count_only);
-
-  DDir dir;
-  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
-  auto search = [&](CatalogueSearchResult& result) {
-    const std::u16string normalised = normalise_query(typed);
-    return kind == "full"    ? full_text_search(dir, normalised, result)
-           : kind == "title" ? title_search(dir, normalised, result)
-                             : author_search(dir, normalised, result);
-  };
-  const std::u16string normalised = normalise_query(typed);
-  CatalogueSearchResult result;
-  IndexStatus status = search(result);
-  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
-  if (count_only) {
-    nlohmann::ordered_json out;
-    out["texts"] = result.lines.empty() ? 0 : result.text_count;
-    out["hits"] = result.lines.empty() ? 0 : result.hit_count;
-    if (repeat > 0) {
-      IndexStatus again = IndexStatus::Ok;
-      const SearchTimes times = time_search(repeat, [&] {
-        CatalogueSearchResult r;
-        const IndexStatus s = search(r);
-        if (s != IndexStatus::Ok) again = s;
-      });
-      if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
-      // To a tenth of a microsecond, well below what a timer here resolves.
-      out["median_us"] = std::round(times.median_us * 10) / 10;
-      out["min_us"] = std::round(times.min_us * 10) / 10;
-    }
-    print(out);
-    return 0;
-  }
-
-  if (context >= 0) {
-    // The book texts are found through the data folder, as the window finds them.
-    set_data_folder(data);
-    ReproductionStamp stamp;
-    stamp.query = to_utf8(typed);
-    stamp.term = to_utf8(normalised);
-    stamp.kind = kind;
-    stamp.data = data_folder_stamp(dir);
-    Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(context));
-    const ResultSummary counts{result.lines.empty() ? 0 : result.text_count,
-                               result.lines.empty() ? 0 : result.hit_count};
-    write_out(format == "csv" ? concordance_csv(dir, concordance, stamp)
-                              : concordance_json(dir, concordance, stamp, counts));
-    return 0;
-  }
-
-  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-  const int hit_column = dir.column_count();
-  for (const TLine* line : result.lines) {
-    // The hits as the grid reads them: from the line's hit column.
-    lines.push_back({{"line", line->index()}, {"hits", std::stoll(to_utf8(line->value_or_empty(hit_column)))}});
-  }
-  nlohmann::ordered_json out;
-  out["term"] = text(normalised);
-  out["texts"] = result.lines.empty() ? 0 : result.text_count;
-  out["hits"] = result.lines.empty() ? 0 : result.hit_count;
-  out["results"] = lines;
-  print(out);
-  return 0;
+Run declare_search(CLI::App& command) {
+  auto o = std::make_shared<SearchOptions>();
+  add_data_option(command, o->folder);
+  add_choice_option(command, "--kind", o->kind, {"full", "title", "author"},
+                    "the full text (the default), the titles or the authors");
+  CLI::Option* count = add_switch(command, "--count", o->count_only, "print only {\"texts\", \"hits\"}");
+  add_number_option(command, "--repeat", o->repeat, "a number of runs", 1, 1000000,
+                    "time N more searches in the same process (median_us, min_us)")
+      ->needs(count);
+  CLI::Option* context =
+      add_number_option(command, "--context", o->context, "a number of characters", 0, kMaxContext,
+                        "every hit with up to N characters either side and a reproduction stamp (full text only)")
+          ->excludes(count);
+  CLI::Option* format = add_choice_option(command, "--format", o->format, {"json", "csv"},
+                                          "the hits in context as JSON (the default) or as CSV rows")
+                            ->needs(context);
+  add_switch(command, "--bom", o->bom, "begin the CSV with a byte order mark, for spreadsheets")->needs(format);
+  add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
+  return [o] { return run_search(*o); };
 }
 
 }  // namespace corvel::cli

@@ -4,7 +4,8 @@
 // the term normalised as the search bar does, its hits located and drawn.
 #include <nlohmann/json.hpp>
 
-#include <set>
+#include <climits>
+#include <memory>
 
 #include <cstdio>
 #include <string>
@@ -88,37 +89,18 @@ class ShowView final : public NavigationView {
   int renders_ = 0;
 };
 
-}  // namespace
+struct ShowOptions {
+  std::string folder;
+  int line = -1;
+  std::string term;
+  std::string format = "text";
+};
 
-int run_show(const Arguments& args) {
-  const char* usage = "usage: corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]";
-  std::string folder, format = "text";
-  std::u16string term;
-  long line = -1;
-  bool have_line = false;
-  std::set<std::string> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i + 1 >= args.size()) throw CommandError(usage);
-    const std::string& flag = args[i];
-    const std::string& value = args[++i];
-    if (flag == "--data" || flag == "--line" || flag == "--term" || flag == "--format") note_option(seen, flag);
-    if (flag == "--data") {
-      folder = value;
-    } else if (flag == "--line") {
-      line = parse_line_index(flag, value);
-      have_line = true;
-    } else if (flag == "--term") {
-      term = normalise_query(term_from_argument(flag, value));
-    } else if (flag == "--format") {
-      format = value;
-    } else {
-      throw CommandError(usage);
-    }
-  }
-  if (folder.empty() && have_line) folder = default_data_folder();
-  if (folder.empty() || !have_line || (format != "rtf" && format != "text" && format != "hits")) {
-    throw CommandError(usage);
-  }
+int show(ShowOptions options) {
+  const std::string folder = options.folder.empty() ? default_data_folder() : options.folder;
+  const long line = options.line;
+  const std::string& format = options.format;
+  const std::u16string term = options.term.empty() ? std::u16string() : normalise_query(term_from_argument("--term", options.term));
   const std::string catalogue_path = in_folder(folder, "Veltar.sdc");
   set_data_folder(folder);
   DDir catalogue;
@@ -156,6 +138,19 @@ int run_show(const Arguments& args) {
     print(out);
   }
   return 0;
+}
+
+}  // namespace
+
+Run declare_show(CLI::App& command) {
+  auto options = std::make_shared<ShowOptions>();
+  add_data_option(command, options->folder);
+  add_number_option(command, "--line", options->line, "a line index", 0, INT_MAX, "the catalogue line to open")->required();
+  add_text_option(command, "--term", options->term, "TERM",
+                  "open it as a full-text result of TERM, its hits drawn");
+  add_choice_option(command, "--format", options->format, {"rtf", "text", "hits"},
+                    "print the RTF, the text shown (the default) or the hits located");
+  return [options] { return show(*options); };
 }
 
 }  // namespace corvel::cli
