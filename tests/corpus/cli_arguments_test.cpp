@@ -75,6 +75,10 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_ + "--kind full --kind title 經", 2, "--kind given more than once"},
       {"search " + data_ + "--count --count 經", 2, "--count given more than once"},
       {"show " + data_, 2, "--line is required"},
+      // An unknown option is named before a missing one.
+      {"show " + data_ + "--bogus", 2, "unknown option '--bogus'"},
+      // A value that starts with "-" is the value, not an option.
+      {"reader-args --file a.pdf --page 3 --template '-p <page> <file>'", 0, "[\"-p\",\"3\",\"a.pdf\"]"},
       {"show " + data_ + "--line 2 --line 3", 2, "--line given more than once"},
       {"show " + data_ + "--line 2 " + data_, 2, "--data given more than once"},
       {"show " + data_ + "--line=2 --line 3", 2, "--line given more than once"},

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <map>
-#include <set>
+#include <vector>
 #include <string>
 
 #include "cli/commands.h"
+#include "command_line/early_checks.h"
 
 namespace {
 
@@ -49,24 +50,6 @@ bool is_subcommand(const std::string& word) {
   return false;
 }
 
-// What the parser would take in a way that surprises: "--name=" with
-// nothing after it (the parser would take the next word as the value) and
-// an option given twice (said more plainly than the parser says it). Only
-// the words before "--" are options. "" when neither is there.
-std::string refused_before_parsing(int argc, char** argv) {
-  std::set<std::string> seen;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--") break;
-    if (word.size() < 3 || word.compare(0, 2, "--") != 0) continue;
-    const size_t equals = word.find('=');
-    const std::string name = word.substr(0, equals);
-    if (equals == word.size() - 1) return name + " needs a value after '='";
-    if (!seen.insert(name).second) return name + " given more than once";
-  }
-  return {};
-}
-
 // The subcommand the line names, or nullptr for the program itself.
 CLI::App* chosen(CLI::App& app) {
   const auto parsed = app.get_subcommands();
@@ -79,10 +62,9 @@ std::string full_name(const CLI::App* command) {
 
 // A refused line: what was wrong, the usage line, where to read more.
 int usage_error(CLI::App& app, CLI::App* command, const std::string& message) {
-  CLI::App& shown = command ? *command : app;
-  const std::string usage = CLI::Formatter().make_usage(&shown, full_name(command));
+  const std::string usage = corvel::command_line::usage_line(command ? *command : app, full_name(command));
   std::fprintf(stderr, "%s: %s\n%sRun '%s --help' for more.\n", full_name(command).c_str(), message.c_str(),
-               usage.c_str() + (usage.front() == '\n' ? 1 : 0), full_name(command).c_str());
+               usage.c_str(), full_name(command).c_str());
   return 2;
 }
 
@@ -111,8 +93,12 @@ int main(int argc, char** argv) {
   if (first[0] != '-' && !is_subcommand(first)) return usage_error(app, nullptr, "unknown command '" + first + "'");
   if (first[0] == '-' && first != "-h" && first != "--help" && first != "--version")
     return usage_error(app, nullptr, "unknown option '" + first + "' (options of a command follow its name)");
-  if (const std::string refused = refused_before_parsing(argc, argv); !refused.empty())
-    return usage_error(app, is_subcommand(argv[1]) ? app.get_subcommand(argv[1]) : nullptr, refused);
+  if (first[0] != '-') {
+    CLI::App* command = app.get_subcommand(first);
+    const std::string refused =
+        corvel::command_line::refused_before_parsing(*command, std::vector<std::string>(argv + 2, argv + argc));
+    if (!refused.empty()) return usage_error(app, command, refused);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -19,13 +19,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <QGuiApplication>
-#include <memory>
+#include <CLI/CLI.hpp>
 
+#include "command_line/early_checks.h"
 #include "corpus/data_folder/data_folder.h"
 #include "scans/edition_settings.h"
 #include "tools/mkdata/build.h"
@@ -59,16 +63,6 @@ std::string font_script_path() {
   return CORVEL_MKDATA_FONT_SCRIPT;
 }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: corvel-mkdata --source DIR --out DATA_DIR [--subset] [--scans SCANS_DIR] [--quiet]\n"
-               "  DIR       the unpacked chinese-poetry package (the folder holding dist/)\n"
-               "  DATA_DIR  the data folder to write (Veltar.sdc and its files)\n"
-               "  --subset  a small but complete folder, for tests\n"
-               "  --scans   also write sample scans of the printed editions to SCANS_DIR\n");
-  return 2;
-}
-
 // Every file of `dir`, relative to it, sorted.
 std::set<std::string> files_under(const fs::path& dir) {
   std::set<std::string> out;
@@ -94,12 +88,14 @@ bool replaceable(const fs::path& dir, std::string& why) {
     why = "it is not a folder";
     return false;
   }
-  const auto present = files_under(dir);
-  if (present.empty() || fs::exists(dir / kBuilding)) return true;
-  if (!fs::exists(dir / kManifest)) {
-    why = "it holds files this program did not write";
+  // Only a folder this program marked is listed whole: a folder named by
+  // mistake (the home folder, "/") is refused without walking it.
+  if (fs::is_empty(dir, ec) || fs::exists(dir / kBuilding, ec)) return true;
+  if (!fs::exists(dir / kManifest, ec)) {
+    why = ec ? "it cannot be read" : "it holds files this program did not write";
     return false;
   }
+  const auto present = files_under(dir);
   const auto listed = read_manifest(dir);
   for (const auto& p : present) {
     if (p == kManifest || listed.count(p)) continue;
@@ -116,6 +112,222 @@ bool replaceable(const fs::path& dir, std::string& why) {
   return true;
 }
 
+struct MkdataOptions {
+  std::string source, out, scans;
+  bool subset = false, quiet = false;
+};
+
+// Every option of the command line; --help lists them in this order.
+void declare_options(CLI::App& app, MkdataOptions& o) {
+  app.add_option("--source", o.source, "the unpacked chinese-poetry package (the folder holding dist/)")
+      ->type_name("DIR")
+      ->required();
+  app.add_option("--out", o.out, "the data folder to write (Veltar.sdc and its files)")
+      ->type_name("DATA_DIR")
+      ->required();
+  app.add_flag("--subset", o.subset, "a small but complete folder, for tests")->disable_flag_override();
+  app.add_option("--scans", o.scans, "also write sample scans of the printed editions to SCANS_DIR")
+      ->type_name("SCANS_DIR");
+  app.add_flag("--quiet", o.quiet, "print no progress")->disable_flag_override();
+}
+
+// The options, or the exit code when the line asks for help or the version
+// (0) or is refused (2, with the usage on standard error).
+std::optional<int> parse_command_line(int argc, char** argv, MkdataOptions& options) {
+  CLI::App app("Builds a Corvel data folder (and the glyph font beside it) from the chinese-poetry package.",
+               "corvel-mkdata");
+  app.set_version_flag("--version", std::string("corvel-mkdata ") + CORVEL_VERSION, "print the version and exit");
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.footer("See corvel-mkdata(1).");
+  app.get_formatter()->label("REQUIRED", "(required)");
+  app.get_formatter()->column_width(24);
+  declare_options(app, options);
+  auto refuse = [&](const std::string& message) {
+    std::fprintf(stderr, "corvel-mkdata: %s\n%sRun 'corvel-mkdata --help' for more.\n", message.c_str(),
+                 corvel::command_line::usage_line(app, "corvel-mkdata").c_str());
+    return 2;
+  };
+  const std::string refused =
+      corvel::command_line::refused_before_parsing(app, std::vector<std::string>(argv + 1, argv + argc));
+  if (!refused.empty()) return refuse(refused);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return refuse(e.what());
+  }
+  if (options.source.empty() || options.out.empty()) return refuse("--source and --out need a folder");
+  while (options.out.size() > 1 && options.out.back() == '/') options.out.pop_back();
+  while (options.scans.size() > 1 && options.scans.back() == '/') options.scans.pop_back();
+  return std::nullopt;
+}
+
+// Qt's PDF writer emits its fonts in hash order, and Qt seeds its hashes at
+// random when its libraries load, before main: the scans are painted by a
+// fresh image of this program with a fixed seed, so that the volumes are
+// byte-identical from run to run. Returns only when no new image is needed
+// or it cannot be started (the order is then random).
+void restart_with_fixed_hash_seed(char** argv) {
+  const char* seed = std::getenv("QT_HASH_SEED");
+  if (seed && std::strcmp(seed, "0") == 0) return;
+  setenv("QT_HASH_SEED", "0", 1);
+  execv("/proc/self/exe", argv);
+}
+
+// The folders one build writes: each is filled under a side name and
+// renamed into place once complete.
+struct OutputFolders {
+  fs::path target, staging, old, font_dir;
+  fs::path scans_target, scans_staging, scans_old;  // empty without --scans
+
+  explicit OutputFolders(const MkdataOptions& o)
+      : target(fs::absolute(o.out)),
+        staging(target.string() + ".building"),
+        old(target.string() + ".old"),
+        font_dir(target.parent_path() / "font") {
+    if (o.scans.empty()) return;
+    scans_target = fs::absolute(o.scans);
+    scans_staging = scans_target.string() + ".building";
+    scans_old = scans_target.string() + ".old";
+  }
+  bool with_scans() const { return !scans_target.empty(); }
+};
+
+// "" when every folder of the build may be written; otherwise why not.
+std::string refusal_to_write(const OutputFolders& f) {
+  std::string why;
+  if (!replaceable(f.target, why)) return "will not overwrite " + f.target.string() + ": " + why;
+  for (const fs::path& side : {f.staging, f.old})
+    if (!replaceable(side, why)) return "will not reuse " + side.string() + ": " + why;
+  if (fs::exists(f.font_dir / kFont) && !read_manifest(f.font_dir).count(kFont))
+    return "will not overwrite " + (f.font_dir / kFont).string() + ": this program did not write it";
+  if (!f.with_scans()) return {};
+  for (const fs::path& side : {f.scans_target, f.scans_staging, f.scans_old})
+    if (!replaceable(side, why)) return "will not overwrite " + side.string() + ": " + why;
+  if (f.scans_target == f.target || f.scans_target == f.font_dir) return "the scans need a folder of their own";
+  return {};
+}
+
+// An empty folder marked as being filled.
+void start_folder(const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / kBuilding) << "";
+}
+
+// Marks a filled folder as complete: its manifest lists every entry.
+void finish_folder(const fs::path& dir, const std::string& what) {
+  fs::remove(dir / kBuilding);
+  std::ofstream m(dir / kManifest);
+  for (const auto& p : files_under(dir))
+    if (p != kManifest) m << p << "\n";
+  if (!m) throw WriteError("cannot write the manifest of " + what);
+}
+
+// The source package read, with what the Tang collation found.
+Corpus read_sources(const MkdataOptions& o, Progress& progress) {
+  progress.stage("sources", 0);
+  Corpus corpus = load_corpus(o.source, SourceOptions{o.subset}, [&](size_t done, size_t) { progress.tick(done); });
+  std::string pairs;
+  for (const auto& [a, b] : corpus.tang_author_pairs)
+    if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
+  progress.finish(std::to_string(corpus.tang_collated) + " of " + std::to_string(corpus.tang_base) +
+                  " Tang poems collated, " + std::to_string(corpus.tang_supplement) + " in the supplement, " +
+                  std::to_string(corpus.tang_restored) + " coded characters restored, " +
+                  std::to_string(corpus.tang_script_only) + " differences in script only, " +
+                  std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the editions," + pairs);
+  return corpus;
+}
+
+// The sample scans into their staging folder, and the edition settings
+// that name their final place into the data folder's.
+void write_scans(const PrintedBooks& printed, const OutputFolders& f, Progress& progress) {
+  start_folder(f.scans_staging);
+  const SampleScans plan = plan_sample_scans(printed);
+  write_sample_scans(printed, plan, f.scans_staging.string(), progress);
+  finish_folder(f.scans_staging, "the scans");
+  const corvel::EditionSettings settings = sample_edition_settings(printed, plan, f.scans_target.string());
+  const fs::path settings_file = f.staging / "base" / "Veltar.sds";
+  if (!corvel::write_edition_settings(settings_file.string(), settings))
+    throw WriteError("cannot write " + settings_file.string());
+}
+
+// The data folder (and the scans) in place of the earlier ones, the font
+// beside it. The font leaves the folder for its place beside it: staged
+// next to the old one first, renamed over it once the data folder is in
+// place.
+void move_into_place(const OutputFolders& f) {
+  fs::create_directories(f.font_dir);
+  const fs::path staged_font = f.font_dir / (std::string(kFont) + ".part");
+  fs::rename(f.staging / "font" / kFont, staged_font);
+  fs::remove(f.staging / "font");
+  finish_folder(f.staging, "the data folder");
+
+  fs::remove_all(f.old);
+  const bool had_target = fs::exists(f.target);
+  if (had_target) fs::rename(f.target, f.old);
+  try {
+    fs::rename(f.staging, f.target);
+  } catch (...) {
+    if (had_target) fs::rename(f.old, f.target);  // put the earlier output back
+    fs::remove(staged_font);
+    throw;
+  }
+  fs::remove_all(f.old);
+  {
+    std::ofstream m(f.font_dir / kManifest);
+    m << kFont << "\n";
+    if (!m) throw WriteError("cannot write " + (f.font_dir / kManifest).string());
+  }
+  fs::rename(staged_font, f.font_dir / kFont);
+  if (f.with_scans()) {
+    fs::remove_all(f.scans_old);
+    if (fs::exists(f.scans_target)) fs::rename(f.scans_target, f.scans_old);
+    fs::rename(f.scans_staging, f.scans_target);
+    fs::remove_all(f.scans_old);
+  }
+}
+
+// What a build cut short leaves is removed; the earlier output stays.
+void clean_up_after_failure(const OutputFolders& f) {
+  std::error_code ec;
+  fs::remove_all(f.staging, ec);
+  fs::remove(f.font_dir / (std::string(kFont) + ".part"), ec);
+  if (f.with_scans()) fs::remove_all(f.scans_staging, ec);
+}
+
+void print_figures(const OutputFolders& f, const BuildFigures& fig, bool quiet) {
+  if (!quiet)
+    std::fprintf(stderr,
+                 "corvel-mkdata: %s: %zu parts, %zu books, %zu lines, %zu texts, %zu author lines, "
+                 "%zu characters, %zu variant readings, %zu supplementary characters (%zu glyphs)\n",
+                 f.target.c_str(), fig.parts, fig.books, fig.lines, fig.texts, fig.author_lines, fig.characters,
+                 fig.variants, fig.supplementary, fig.glyphs_in_font);
+  std::printf("texts %zu\ncharacters %zu\n", fig.texts, fig.characters);
+}
+
+// The whole build, from the sources to the folders in place.
+void build(const MkdataOptions& o, const OutputFolders& f) {
+  Progress progress(o.quiet);
+  start_folder(f.staging);
+  Corpus corpus = read_sources(o, progress);
+  BuildOptions options;
+  options.out = f.staging.string();
+  options.font_script = font_script_path();
+  options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
+                          "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
+  PrintedBooks printed;
+  const BuildFigures figures = build_data_folder(std::move(corpus), options, progress, f.with_scans() ? &printed : nullptr);
+  if (f.with_scans()) write_scans(printed, f, progress);
+  move_into_place(f);
+  print_figures(f, figures, o.quiet);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,182 +338,31 @@ int main(int argc, char** argv) {
   // (0.2 GB of the full build's 1 GB). A fixed threshold maps every block
   // from a megabyte up on its own and hands it back when it is freed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  // Qt's PDF writer emits its fonts in hash order, and Qt seeds its hashes at
-  // random when its libraries load, before main: the scans are painted by a
-  // fresh image of this program with a fixed seed, so that the volumes are
-  // byte-identical from run to run.
-  const char* seed = std::getenv("QT_HASH_SEED");
-  bool wants_scans = false;
-  for (int i = 1; i < argc; ++i) wants_scans = wants_scans || std::strcmp(argv[i], "--scans") == 0;
-  if (wants_scans && (!seed || std::strcmp(seed, "0") != 0)) {
-    setenv("QT_HASH_SEED", "0", 1);
-    execv("/proc/self/exe", argv);  // on failure, go on with a random order
-  }
-  std::string source, out, scans;
-  bool subset = false, quiet = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::printf("usage: corvel-mkdata --source DIR --out DATA_DIR [--subset] [--quiet]\n"
-                  "Builds a Corvel data folder (and the glyph font beside it) from the chinese-poetry package.\n"
-                  "See corvel-mkdata(1).\n");
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("corvel-mkdata %s\n", CORVEL_VERSION);
-      return 0;
-    }
-    if (a == "--source" && i + 1 < argc) source = argv[++i];
-    else if (a == "--out" && i + 1 < argc) out = argv[++i];
-    else if (a == "--subset") subset = true;
-    else if (a == "--scans" && i + 1 < argc) scans = argv[++i];
-    else if (a == "--quiet") quiet = true;
-    else return usage();
-  }
-  if (source.empty() || out.empty()) return usage();
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
-  while (scans.size() > 1 && scans.back() == '/') scans.pop_back();
+  MkdataOptions options;
+  if (const std::optional<int> exit_code = parse_command_line(argc, argv, options)) return *exit_code;
+  if (!options.scans.empty()) restart_with_fixed_hash_seed(argv);
 
-  const fs::path target = fs::absolute(out);
-  const fs::path staging = target.string() + ".building";
-  std::string why;
-  if (!replaceable(target, why)) {
-    std::fprintf(stderr, "corvel-mkdata: will not overwrite %s: %s\n", target.c_str(), why.c_str());
+  const OutputFolders folders(options);
+  if (const std::string refused = refusal_to_write(folders); !refused.empty()) {
+    std::fprintf(stderr, "corvel-mkdata: %s\n", refused.c_str());
     return 1;
-  }
-  const fs::path old = target.string() + ".old";
-  for (const fs::path& side : {staging, old}) {
-    if (!replaceable(side, why)) {
-      std::fprintf(stderr, "corvel-mkdata: will not reuse %s: %s\n", side.c_str(), why.c_str());
-      return 1;
-    }
-  }
-  const fs::path font_dir = target.parent_path() / "font";
-  if (fs::exists(font_dir / kFont) && !read_manifest(font_dir).count(kFont)) {
-    std::fprintf(stderr, "corvel-mkdata: will not overwrite %s: this program did not write it\n",
-                 (font_dir / kFont).c_str());
-    return 1;
-  }
-  const fs::path scans_target = scans.empty() ? fs::path() : fs::absolute(scans);
-  const fs::path scans_staging = scans_target.string() + ".building";
-  const fs::path scans_old = scans_target.string() + ".old";
-  if (!scans.empty()) {
-    for (const fs::path& side : {scans_target, scans_staging, scans_old}) {
-      if (!replaceable(side, why)) {
-        std::fprintf(stderr, "corvel-mkdata: will not overwrite %s: %s\n", side.c_str(), why.c_str());
-        return 1;
-      }
-    }
-    if (scans_target == target || scans_target == font_dir) {
-      std::fprintf(stderr, "corvel-mkdata: the scans need a folder of their own\n");
-      return 1;
-    }
   }
   // The pages are painted with Qt's fonts, which need an application object;
   // no window is ever shown.
   std::unique_ptr<QGuiApplication> painter_app;
-  if (!scans.empty()) {
+  if (folders.with_scans()) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     painter_app = std::make_unique<QGuiApplication>(argc, argv);
   }
-  if (!fs::is_directory(fs::path(source) / "dist")) {
-    std::fprintf(stderr, "corvel-mkdata: %s has no dist/ folder (run scripts/fetch-corpus.sh)\n", source.c_str());
+  if (!fs::is_directory(fs::path(options.source) / "dist")) {
+    std::fprintf(stderr, "corvel-mkdata: %s has no dist/ folder (run scripts/fetch-corpus.sh)\n", options.source.c_str());
     return 1;
   }
-
   try {
-    Progress progress(quiet);
-    fs::remove_all(staging);
-    fs::create_directories(staging);
-    std::ofstream(staging / kBuilding) << "";
-
-    progress.stage("sources", 0);
-    Corpus corpus = load_corpus(source, SourceOptions{subset},
-                                [&](size_t done, size_t) { progress.tick(done); });
-    std::string pairs;
-    for (const auto& [a, b] : corpus.tang_author_pairs)
-      if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
-    progress.finish(std::to_string(corpus.tang_collated) + " of " + std::to_string(corpus.tang_base) +
-                    " Tang poems collated, " + std::to_string(corpus.tang_supplement) + " in the supplement, " +
-                    std::to_string(corpus.tang_restored) + " coded characters restored, " +
-                    std::to_string(corpus.tang_script_only) + " differences in script only, " +
-                    std::to_string(corpus.tang_author_pairs.size()) + " author pairs across the editions," + pairs);
-
-    BuildOptions options;
-    options.out = staging.string();
-    options.font_script = font_script_path();
-    options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
-                            "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
-    PrintedBooks printed;
-    const BuildFigures fig = build_data_folder(std::move(corpus), options, progress, scans.empty() ? nullptr : &printed);
-    SampleScans scan_plan;
-    if (!scans.empty()) {
-      fs::remove_all(scans_staging);
-      fs::create_directories(scans_staging);
-      std::ofstream(scans_staging / kBuilding) << "";
-      scan_plan = plan_sample_scans(printed);
-      write_sample_scans(printed, scan_plan, scans_staging.string(), progress);
-      fs::remove(scans_staging / kBuilding);
-      std::ofstream m(scans_staging / kManifest);
-      for (const auto& p : files_under(scans_staging))
-        if (p != kManifest) m << p << "\n";
-      if (!m) throw WriteError("cannot write the manifest of the scans");
-      const corvel::EditionSettings settings = sample_edition_settings(printed, scan_plan, scans_target.string());
-      if (!corvel::write_edition_settings((staging / "base" / "Veltar.sds").string(), settings))
-        throw WriteError("cannot write " + (staging / "base" / "Veltar.sds").string());
-    }
-
-    // The font leaves the folder for its place beside it: staged next to the
-    // old one first, renamed over it once the data folder is in place.
-    fs::create_directories(font_dir);
-    const fs::path staged_font = font_dir / (std::string(kFont) + ".part");
-    fs::rename(staging / "font" / kFont, staged_font);
-    fs::remove(staging / "font");
-
-    fs::remove(staging / kBuilding);
-    {
-      std::ofstream m(staging / kManifest);
-      for (const auto& p : files_under(staging))
-        if (p != kManifest) m << p << "\n";
-      if (!m) throw WriteError("cannot write the manifest");
-    }
-    fs::remove_all(old);
-    const bool had_target = fs::exists(target);
-    if (had_target) fs::rename(target, old);
-    try {
-      fs::rename(staging, target);
-    } catch (...) {
-      if (had_target) fs::rename(old, target);  // put the earlier output back
-      fs::remove(staged_font);
-      throw;
-    }
-    fs::remove_all(old);
-    {
-      std::ofstream m(font_dir / kManifest);
-      m << kFont << "\n";
-      if (!m) throw WriteError("cannot write " + (font_dir / kManifest).string());
-    }
-    fs::rename(staged_font, font_dir / kFont);
-    if (!scans.empty()) {
-      fs::remove_all(scans_old);
-      if (fs::exists(scans_target)) fs::rename(scans_target, scans_old);
-      fs::rename(scans_staging, scans_target);
-      fs::remove_all(scans_old);
-    }
-
-    if (!quiet)
-      std::fprintf(stderr,
-                   "corvel-mkdata: %s: %zu parts, %zu books, %zu lines, %zu texts, %zu author lines, "
-                   "%zu characters, %zu variant readings, %zu supplementary characters (%zu glyphs)\n",
-                   target.c_str(), fig.parts, fig.books, fig.lines, fig.texts, fig.author_lines, fig.characters,
-                   fig.variants, fig.supplementary, fig.glyphs_in_font);
-    std::printf("texts %zu\ncharacters %zu\n", fig.texts, fig.characters);
+    build(options, folders);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "\ncorvel-mkdata: %s\n", e.what());
-    std::error_code ec;
-    fs::remove_all(staging, ec);
-    fs::remove(target.parent_path() / "font" / (std::string(kFont) + ".part"), ec);
-    if (!scans.empty()) fs::remove_all(scans_staging, ec);
+    clean_up_after_failure(folders);
     return 1;
   }
   return 0;
