@@ -74,8 +74,6 @@ class DirBase : public CatalogueColumns {
   int part_mode() const { return part_mode_; }
   int kind() const { return kind_; }
   int three_texts() const { return three_texts_; }
-  int dictionary_book() const { return dictionary_book_; }
-  void set_dictionary_book(int v) { dictionary_book_ = v; }
   int step_page() const { return step_page_; }
   int page_continue() const { return page_continue_; }
   bool keep_settings() const { return keep_settings_; }
@@ -163,7 +161,6 @@ class DirBase : public CatalogueColumns {
   bool found() const { return found_; }
   void set_found(bool f) { found_ = f; }
   std::vector<std::u16string>& scanned_files() { return scanned_files_; }
-  int walk_position() const { return walk_position_; }
   void set_walk_position(int p) { walk_position_ = p; }
   bool busy() const { return busy_; }
   void set_busy(bool b) { busy_ = b; }

@@ -89,7 +89,6 @@ class PairIndex {
   void close();
   bool is_open() const { return file_.is_open(); }
   const PostingFile& file() const { return file_; }
-  uint64_t pair_count() const { return count_; }
 
   // The list of the pair, none when the pair has none here. A block that
   // does not read as the header promised marks the file damaged (damaged()),

@@ -36,7 +36,6 @@ class BookText {
   const std::u16string& book_name() const { return book_name_; }
   const std::string& path() const { return path_; }
   const std::u16string& stored_name() const { return stored_name_; }
-  uint32_t end_offset() const { return end_; }
 
   int block_count() const { return static_cast<int>(blocks_.size()); }
   // "" when no book is open, i is not a block, or the block's range runs

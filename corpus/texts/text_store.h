@@ -32,7 +32,6 @@ class TextStore {
 
   bool is_open() const { return reader_.is_open(); }
   int text_count() const { return static_cast<int>(offsets_.size()); }
-  uint32_t end_offset() const { return end_; }
 
   // None when a is not a text of the store (also for an empty store). ""
   // when the text's range runs backwards or past the end of the file.
