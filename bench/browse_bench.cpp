@@ -121,7 +121,7 @@ struct Frame : NavigationView, BrowseHost {
   BrowsePanels* panels = nullptr;
   void render_part(const std::u16string&) override {}
   void scroll_to_position(int) override {}
-  void select_tree_element(int kind, int index) override { panels->tree()->SelectElement(kind, index); }
+  void select_tree_element(int kind, int index) override { panels->tree()->select_element(kind, index); }
   void show_message(const QString& text) override { std::printf("message: %s\n", text.toUtf8().constData()); }
   void activate_results_page() override {}
   void activate_title_author_page() override {}

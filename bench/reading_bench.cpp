@@ -71,20 +71,20 @@ int main(int argc, char** argv) {
     const double format_ms = ms_since(t);
 
     t = Clock::now();
-    const corvel::RtfReadResult read = corvel::ReadRtf(rtf);
+    const corvel::RtfReadResult read = corvel::read_rtf(rtf);
     const double read_ms = ms_since(t);
 
     QTextDocument filled;
     t = Clock::now();
-    corvel::FillTextDocument(read.content, filled, {});
+    corvel::fill_text_document(read.content, filled, {});
     const double fill_ms = ms_since(t);
 
     t = Clock::now();
-    corvel::LoadRtf(rtf, *pane.document(), {});
+    corvel::load_rtf(rtf, *pane.document(), {});
     const double pane_load_ms = ms_since(t);
     t = Clock::now();
     app.processEvents();
-    pane.LineCount();  // lays the rest out
+    pane.line_count();  // lays the rest out
     const double layout_ms = ms_since(t);
 
     markup.notes().clear();
@@ -96,19 +96,19 @@ int main(int argc, char** argv) {
     // The last note: every later position is shifted, none follow it.
     const int first = markup.notes().front().start;
     t = Clock::now();
-    pane.ToggleNoteAt(first);
-    pane.ToggleNoteAt(first);
+    pane.toggle_note_at(first);
+    pane.toggle_note_at(first);
     app.processEvents();
     const double toggle_ms = ms_since(t);
 
     t = Clock::now();
-    const int lines = pane.LineCount();
-    pane.ScrollToPosition(pane.document()->characterCount() / 2);
-    const int top = pane.FirstVisibleLine();
+    const int lines = pane.line_count();
+    pane.scroll_to_position(pane.document()->characterCount() / 2);
+    const int top = pane.first_visible_line();
     const double lines_ms = ms_since(t);
 
     std::printf(
-        "part %7zu units, %6zu RTF bytes, %5zu notes: format+GetRtf %7.1f ms, ReadRtf %6.1f ms, fill %7.1f ms, "
+        "part %7zu units, %6zu RTF bytes, %5zu notes: format+GetRtf %7.1f ms, read_rtf %6.1f ms, fill %7.1f ms, "
         "into the pane %7.1f ms, its layout %7.1f ms; SetText %7.1f ms, note open+close %6.1f ms, "
         "%5d lines (scroll to middle: line %d) %6.1f ms\n",
         part.size(), rtf.size(), markup.notes().size(), format_ms, read_ms, fill_ms, pane_load_ms, layout_ms, show_ms,

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
       doc.AddChar(ch, kStyleIdBody);
     }
   }
-  doc.Flush();
+  doc.flush();
   const double feed_ms = ms_since(start);
   const size_t runs = doc.objects().size();
 

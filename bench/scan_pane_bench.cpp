@@ -79,17 +79,17 @@ int main(int argc, char** argv) {
   CMainFrame& frame = *app.frame();
   frame.resize(1400, 1000);
   frame.show();
-  frame.ReaderConfiguration().pdf_embedded = true;
-  frame.ReaderConfiguration().djvu_embedded = true;
-  CFileView& pane = *frame.ReaderView();
-  CatalogueEditions* editions = frame.Scans().editions();
+  frame.reader_configuration().pdf_embedded = true;
+  frame.reader_configuration().djvu_embedded = true;
+  CFileView& pane = *frame.reader_view();
+  CatalogueEditions* editions = frame.scans().editions();
   if (!editions) {
     std::fprintf(stderr, "scan_pane_bench: no catalogue in %s\n", argv[1]);
     return 1;
   }
-  DDir& corpus = *frame.CurrentCatalogue();
+  DDir& corpus = *frame.current_catalogue();
   bool painted = false;
-  QObject::connect(&pane, &CFileView::pagePainted, [&painted] { painted = true; });
+  QObject::connect(&pane, &CFileView::page_painted, [&painted] { painted = true; });
 
   // The texts of each edition that have a scanned page, by file.
   std::map<std::string, Figures> by_family;
@@ -110,13 +110,13 @@ int main(int argc, char** argv) {
     auto run = [&](int line) -> double {
       painted = false;
       const auto start = std::chrono::steady_clock::now();
-      frame.Scans().open_edition(e, corpus.line(line), nullptr);
+      frame.scans().open_edition(e, corpus.line(line), nullptr);
       QElapsedTimer guard;
       guard.start();
       while (!painted && guard.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       if (!painted) {
         std::fprintf(stderr, "scan_pane_bench: line %d of edition %d was not painted: %s\n", line, e,
-                     pane.Message().toUtf8().constData());
+                     pane.message().toUtf8().constData());
         std::exit(1);
       }
       return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
       figures.same_volume.push_back(run(lines[static_cast<size_t>(round * 104729 + 1) % lines.size()]));
     }
     std::printf("%-5s %zu volumes, pane %dx%d, page drawn %dx%d px\n", family.c_str(), lines_by_file.size(),
-                pane.width(), pane.height(), pane.PageImage().width(), pane.PageImage().height());
+                pane.width(), pane.height(), pane.page_image().width(), pane.page_image().height());
     if (!pictures.isEmpty()) {
       frame.grab().save(pictures + QStringLiteral("/window-%1.png").arg(QString::fromStdString(family)));
     }
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   std::printf("target: under 300 ms from the command to the painted page\n");
   if (!pictures.isEmpty()) {
     // The two settings dialogs, shown without running them.
-    ReaderSetupModel readers(frame.ReaderConfiguration());
+    ReaderSetupModel readers(frame.reader_configuration());
     CDlgSetup setup(readers, &frame);
     setup.show();
     QCoreApplication::processEvents();

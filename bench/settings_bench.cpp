@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     app.InitInstance();
     QApplication::processEvents();
     // Widths in every list, as a user who searched each kind leaves them.
-    ColumnWidthLists& widths = app.frame()->Browse().widths();
+    ColumnWidthLists& widths = app.frame()->browse().widths();
     widths.results = {std::vector<int>{48, 320, 60}, std::vector<int>{48, 380}, std::vector<int>{48, 200, 160}};
     settings = app.frame()->settings().path();
     app.frame()->close();
@@ -161,14 +161,14 @@ int main(int argc, char** argv) {
 
   // The largest stored part of the corpus, each book file read once.
   bench::LargestPart found;
-  if (DirBase* catalogue = frame.CurrentCatalogue()) found = bench::largest_part(*catalogue);
+  if (DirBase* catalogue = frame.current_catalogue()) found = bench::largest_part(*catalogue);
   const size_t largest = found.characters;
   const int largest_text = found.text, largest_part = found.part;
   if (largest_text >= 0) {
-    frame.ShowPart(largest_text, largest_part);
+    frame.show_part(largest_text, largest_part);
     QApplication::processEvents();
-    FShow& pane = static_cast<CFShowPane&>(frame.ReadingControl()).show();
-    pane.LineScroll(pane.LineCount() / 2);
+    FShow& pane = static_cast<CFShowPane&>(frame.reading_control()).show();
+    pane.line_scroll(pane.line_count() / 2);
     Figures change;
     TRichEditFont& body = reading_fonts().body;
     for (int round = 0; round < 10; ++round) {
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
       // What confirming the dialog does: the new values, applied, and the
       // part shown again at the same place.
       body.size = round % 2 == 0 ? 20 : 14;
-      body.Apply();
+      body.apply();
       frame.fonts().text_font_changed();
       pane.viewport()->repaint();
       change.add(ms_since(t));

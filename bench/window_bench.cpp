@@ -51,10 +51,10 @@ class FirstTextPaint : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (ms_ < 0 && event->type() == QEvent::Paint && app_.frame()) {
-      QWidget* pane = app_.frame()->ReadingControl().widget();
+      QWidget* pane = app_.frame()->reading_control().widget();
       auto* widget = qobject_cast<QWidget*>(watched);
       if (pane && widget && (widget == pane || pane->isAncestorOf(widget)) &&
-          !app_.frame()->ReadingControl().PlainText().isEmpty()) {
+          !app_.frame()->reading_control().plain_text().isEmpty()) {
         ms_ = ms_since(start_);
       }
     }
@@ -103,26 +103,27 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   qt.removeEventFilter(&first_paint);
   CMainFrame& frame = *app.frame();
-  const bool shown = !frame.ReadingControl().PlainText().isEmpty();
+  const bool shown = !frame.reading_control().plain_text().isEmpty();
   std::printf("start to first text painted: %.1f ms (of which %.1f ms before the frame)%s\n", first_paint.ms(),
               before_frame, shown ? "" : "  [no text shown]");
   std::printf("start to the whole window (title-author grid, author tables): %.1f ms\n", ms_since(start));
   std::printf("resident after start-up: %.1f MiB\n", bench::resident_kib() / 1024.0);
-  const TViewGridList* authors = frame.Browse().title_author_grid();
+  const TViewGridList* authors = frame.browse().title_author_grid();
   std::printf("title-author grid: %d rows, %d written\n", authors->row_count(), authors->list_model()->formatted_rows());
 
   if (!term.isEmpty()) {
-    QLineEdit* edit = frame.SearchTerm()->lineEdit();
+    QLineEdit* edit = frame.search_term()->lineEdit();
     edit->setFocus();
     edit->setText(term);
-    TViewGridList* grid = frame.Browse().result_grid();
+    TViewGridList* grid = frame.browse().result_grid();
     for (const char* round : {"", " again (answered from the last result)"}) {
       const auto t = std::chrono::steady_clock::now();
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QCoreApplication::sendEvent(edit, &press);
       grid->repaint();
-      std::printf("full-text search %s%s, Enter to painted result grid: %.1f ms; %s\n", term.toUtf8().constData(), round,
-                  ms_since(t), QString::fromStdU16String(frame.Browse().search().status_text()).toUtf8().constData());
+      std::printf("full-text search %s%s, Enter to painted result grid: %.1f ms; %s\n", term.toUtf8().constData(),
+                  round, ms_since(t),
+                  QString::fromStdU16String(frame.browse().search().status_text()).toUtf8().constData());
     }
     if (!screenshot.isEmpty() && grid->row_count() > 0) {
       // The first result opens with its hits, as a click opens it.
@@ -147,33 +148,33 @@ int main(int argc, char** argv) {
   // Every part in turn, as the next-text command shows it.
   double slowest = 0, total = 0;
   int parts = 0;
-  frame.OnCommand(cmd::kFirstText);
+  frame.on_command(cmd::kFirstText);
   do {
     const auto t = std::chrono::steady_clock::now();
-    frame.OnCommand(cmd::kNextText);
+    frame.on_command(cmd::kNextText);
     QApplication::processEvents();
     const double ms = ms_since(t);
     slowest = std::max(slowest, ms);
     total += ms;
     ++parts;
-  } while (frame.Action(cmd::kNextText)->isEnabled() && parts < 20000);
+  } while (frame.action(cmd::kNextText)->isEnabled() && parts < 20000);
   std::printf("showing a part: %d parts, mean %.2f ms, slowest %.2f ms\n", parts, total / parts, slowest);
 
   // The largest stored part of the corpus, wherever it is: each book file
   // is read once (every text naming it shares it).
-  if (DirBase* catalogue = frame.CurrentCatalogue()) {
+  if (DirBase* catalogue = frame.current_catalogue()) {
     const bench::LargestPart found = bench::largest_part(*catalogue);
     const size_t largest = found.characters;
     const int largest_text = found.text, largest_part = found.part;
     if (largest_text >= 0) {
-      frame.ShowPart(0, 0);  // another file, so the largest part's file is opened too
+      frame.show_part(0, 0);  // another file, so the largest part's file is opened too
       const auto t = std::chrono::steady_clock::now();
-      frame.ShowPart(largest_text, largest_part);
+      frame.show_part(largest_text, largest_part);
       QApplication::processEvents();
       std::printf("the largest part (%zu characters, text %d part %d, its file opened): %.2f ms\n", largest, largest_text,
                   largest_part, ms_since(t));
       // The display choices re-show the part on screen: the largest one.
-      DisplayMenu& display = frame.Display();
+      DisplayMenu& display = frame.display();
       for (VariantChoice v : {VariantChoice::kBaseOnly, VariantChoice::kRevisedOnly, VariantChoice::kBoth}) {
         const auto c = std::chrono::steady_clock::now();
         display.set_variant_choice(v);
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
       }
       for (int percent : {150, 100}) {
         const auto c = std::chrono::steady_clock::now();
-        frame.Zoom().set_percent(percent);
+        frame.zoom().set_percent(percent);
         QApplication::processEvents();
         std::printf("zoom to %d%%, the largest part shown again: %.2f ms\n", percent, ms_since(c));
       }

@@ -3,13 +3,13 @@
 #include "render/rtf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const corvel::RtfReadResult result = corvel::ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size));
+  const corvel::RtfReadResult result = corvel::read_rtf(std::string_view(reinterpret_cast<const char*>(data), size));
   if (result.ok) {
-    (void)result.content.PlainText();
+    (void)result.content.plain_text();
     for (const corvel::RtfPicture& picture : result.content.pictures) {
-      if (!picture.metafile.empty()) (void)corvel::DecodeDibMetafile(picture.metafile);
+      if (!picture.metafile.empty()) (void)corvel::decode_dib_metafile(picture.metafile);
     }
   }
-  (void)corvel::DecodeDibMetafile(std::string_view(reinterpret_cast<const char*>(data), size));
+  (void)corvel::decode_dib_metafile(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -21,7 +21,7 @@ int clamp_to_int(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_M
 
 }  // namespace
 
-std::vector<TEnumeratedFace> FilterEnumeratedFaces(const std::vector<TEnumeratedFace>& raw) {
+std::vector<TEnumeratedFace> filter_enumerated_faces(const std::vector<TEnumeratedFace>& raw) {
   std::vector<TEnumeratedFace> kept;
   const std::u16string* previous = nullptr;
   for (const TEnumeratedFace& f : raw) {
@@ -33,14 +33,14 @@ std::vector<TEnumeratedFace> FilterEnumeratedFaces(const std::vector<TEnumerated
   return kept;
 }
 
-std::optional<TFaceChoice> ChooseDefaultFaceFor(std::optional<unsigned> oemCodePage,
-                                                const TFontReferenceWindow* window) {
-  if (!oemCodePage) return std::nullopt;
-  if (*oemCodePage == kCodePageGbk) return TFaceChoice{u"宋体", kCharsetGb2312};
-  if (*oemCodePage == kCodePageBig5) return TFaceChoice{u"細明體", kCharsetBig5};
+std::optional<TFaceChoice> choose_default_face_for(std::optional<unsigned> oem_code_page,
+                                                   const TFontReferenceWindow* window) {
+  if (!oem_code_page) return std::nullopt;
+  if (*oem_code_page == kCodePageGbk) return TFaceChoice{u"宋体", kCharsetGb2312};
+  if (*oem_code_page == kCodePageBig5) return TFaceChoice{u"細明體", kCharsetBig5};
   if (!window) return std::nullopt;
-  std::vector<TEnumeratedFace> faces = FilterEnumeratedFaces(window->EnumerateFaces(kCharsetGb2312));
-  if (faces.empty()) faces = FilterEnumeratedFaces(window->EnumerateFaces(kCharsetBig5));
+  std::vector<TEnumeratedFace> faces = filter_enumerated_faces(window->enumerate_faces(kCharsetGb2312));
+  if (faces.empty()) faces = filter_enumerated_faces(window->enumerate_faces(kCharsetBig5));
   if (faces.empty()) return std::nullopt;
   // By preference of name rather than by list position: a font database may
   // list its families in any order (alphabetically, say), and "SimSun" must
@@ -53,37 +53,39 @@ std::optional<TFaceChoice> ChooseDefaultFaceFor(std::optional<unsigned> oemCodeP
   return TFaceChoice{faces.front().face, faces.front().charset};
 }
 
-TLogicalFont FirstLogicalFont(const TFaceChoice& choice) {
+TLogicalFont first_logical_font(const TFaceChoice& choice) {
   TLogicalFont lf;
   lf.height = 12;
   lf.weight = kWeightNormal;
   lf.charset = choice.charset;
-  lf.outPrecision = kOutCharacterPrecision;
-  lf.clipPrecision = kClipCharacterPrecision;
+  lf.out_precision = kOutCharacterPrecision;
+  lf.clip_precision = kClipCharacterPrecision;
   lf.face = choice.face;
   return lf;
 }
 
-int FontHeightFor(int sizePoints, const TDeviceContext& dc) {
+int font_height_for(int size_points, const TDeviceContext& dc) {
   const int64_t r = dc.printer ? 300 : dc.dpiY;
-  const int64_t product = static_cast<int64_t>(sizePoints) * r;
+  const int64_t product = static_cast<int64_t>(size_points) * r;
   // Halves away from zero, as the platform's multiply-divide rounds.
   const int64_t magnitude = ((product < 0 ? -product : product) + 36) / 72;
   return clamp_to_int(product < 0 ? magnitude : -magnitude);
 }
 
-int FontWeightFor(int style) { return style == kStyleBold || style == kStyleBoldItalic ? kWeightBold : kWeightNormal; }
+int font_weight_for(int style) {
+  return style == kStyleBold || style == kStyleBoldItalic ? kWeightBold : kWeightNormal;
+}
 
-bool FontItalicFor(int style) { return style == kStyleItalic || style == kStyleBoldItalic; }
+bool font_italic_for(int style) { return style == kStyleItalic || style == kStyleBoldItalic; }
 
-TLogicalFont RebuildLogicalFont(const TLogicalFont* current, uint8_t charset, const std::u16string& face,
-                                int sizePoints, int style, const TDeviceContext& dc) {
+TLogicalFont rebuild_logical_font(const TLogicalFont* current, uint8_t charset, const std::u16string& face,
+                                  int size_points, int style, const TDeviceContext& dc) {
   TLogicalFont lf = current ? *current : TLogicalFont{};
   lf.charset = charset;
   lf.face = face;
-  lf.height = FontHeightFor(sizePoints, dc);
-  lf.weight = FontWeightFor(style);
-  lf.italic = FontItalicFor(style);
+  lf.height = font_height_for(size_points, dc);
+  lf.weight = font_weight_for(style);
+  lf.italic = font_italic_for(style);
   return lf;
 }
 
@@ -92,8 +94,8 @@ void TFont::set_device_font(TLogicalFont record) {
   has_device_font_ = true;
 }
 
-void TFont::Rebuild(const TDeviceContext& dc) {
-  set_device_font(RebuildLogicalFont(has_device_font_ ? &logical_ : nullptr, charset, face, size, style, dc));
+void TFont::rebuild(const TDeviceContext& dc) {
+  set_device_font(rebuild_logical_font(has_device_font_ ? &logical_ : nullptr, charset, face, size, style, dc));
 }
 
 void TFont::SetReferenceWindow(const TFontReferenceWindow* window) {
@@ -101,19 +103,19 @@ void TFont::SetReferenceWindow(const TFontReferenceWindow* window) {
   ChooseDefaultFace();
 }
 
-void TFont::ChooseDefaultFace() { ChooseDefaultFace(QueryOemCodePage()); }
+void TFont::ChooseDefaultFace() { ChooseDefaultFace(query_oem_code_page()); }
 
-void TFont::ChooseDefaultFace(std::optional<unsigned> oemCodePage) {
-  if (const std::optional<TFaceChoice> choice = ChooseDefaultFaceFor(oemCodePage, window_)) {
+void TFont::ChooseDefaultFace(std::optional<unsigned> oem_code_page) {
+  if (const std::optional<TFaceChoice> choice = choose_default_face_for(oem_code_page, window_)) {
     face = choice->face;
     charset = choice->charset;
   }
-  set_device_font(FirstLogicalFont({face, charset}));
-  Apply();
+  set_device_font(first_logical_font({face, charset}));
+  apply();
 }
 
-void TFont::Apply() {
-  if (window_) Rebuild(window_->DeviceContext());
+void TFont::apply() {
+  if (window_) rebuild(window_->device_context());
 }
 
 namespace {
@@ -132,14 +134,14 @@ bool read_font_record(ArchiveReader& archive, FontRecord& r) {
 
 }  // namespace
 
-void TFont::Serialize(ArchiveWriter& archive) const {
+void TFont::serialize(ArchiveWriter& archive) const {
   archive.write_byte(charset);
   archive.write_string(face);
   archive.write_i32(size);
   archive.write_i32(style);
 }
 
-bool TFont::Serialize(ArchiveReader& archive) {
+bool TFont::serialize(ArchiveReader& archive) {
   FontRecord r;
   if (!read_font_record(archive, r)) return false;
   charset = r.charset;
@@ -149,13 +151,13 @@ bool TFont::Serialize(ArchiveReader& archive) {
   return true;
 }
 
-void TFontAndColor::Serialize(ArchiveWriter& archive) const {
+void TFontAndColor::serialize(ArchiveWriter& archive) const {
   archive.write_u32(textColour);
   archive.write_u32(backColour);
-  TFont::Serialize(archive);
+  TFont::serialize(archive);
 }
 
-bool TFontAndColor::Serialize(ArchiveReader& archive) {
+bool TFontAndColor::serialize(ArchiveReader& archive) {
   uint32_t text = 0, back = 0;
   FontRecord r;
   if (!archive.read_u32(text) || !archive.read_u32(back) || !read_font_record(archive, r)) return false;
@@ -168,7 +170,7 @@ bool TFontAndColor::Serialize(ArchiveReader& archive) {
   return true;
 }
 
-TCharFormat CharFormatFor(const TFontAndColor& font, const TLogicalFont& lf) {
+TCharFormat char_format_for(const TFontAndColor& font, const TLogicalFont& lf) {
   TCharFormat cf;
   cf.mask = kCfmSize | kCfmColor | kCfmFace | kCfmCharset | kCfmItalic | kCfmBold;
   if (lf.weight != kWeightNormal) cf.effects |= kCfeBold;
@@ -176,14 +178,14 @@ TCharFormat CharFormatFor(const TFontAndColor& font, const TLogicalFont& lf) {
   cf.height = clamp_to_int(static_cast<int64_t>(font.size) * 20);
   cf.textColour = font.textColour;
   cf.charset = lf.charset;
-  cf.pitchAndFamily = lf.pitchAndFamily;
+  cf.pitch_and_family = lf.pitch_and_family;
   cf.face = font.face;
   return cf;
 }
 
-void TRichEditFont::Rebuild(const TDeviceContext& dc) {
-  TFont::Rebuild(dc);
-  format_ = CharFormatFor(*this, logical_font());
+void TRichEditFont::rebuild(const TDeviceContext& dc) {
+  TFont::rebuild(dc);
+  format_ = char_format_for(*this, logical_font());
 }
 
 }  // namespace corvel

@@ -40,12 +40,12 @@ struct TLogicalFont {
   int weight = 0;
   bool italic = false;
   bool underline = false;
-  bool strikeOut = false;
+  bool strike_out = false;
   uint8_t charset = 0;
-  uint8_t outPrecision = 0;
-  uint8_t clipPrecision = 0;
+  uint8_t out_precision = 0;
+  uint8_t clip_precision = 0;
   uint8_t quality = 0;
-  uint8_t pitchAndFamily = 0;  // pitch in bits 0-3, family in bits 4-7
+  uint8_t pitch_and_family = 0;  // pitch in bits 0-3, family in bits 4-7
   std::u16string face;
 
   bool operator==(const TLogicalFont&) const = default;
@@ -70,8 +70,8 @@ class TFontReferenceWindow {
  public:
   // The installed faces that support charset, in enumeration order, as the
   // platform gives them (fonts drop symbol faces and repeats themselves).
-  virtual std::vector<TEnumeratedFace> EnumerateFaces(uint8_t charset) const = 0;
-  virtual TDeviceContext DeviceContext() const = 0;
+  virtual std::vector<TEnumeratedFace> enumerate_faces(uint8_t charset) const = 0;
+  virtual TDeviceContext device_context() const = 0;
 
  protected:
   ~TFontReferenceWindow() = default;
@@ -87,7 +87,7 @@ struct TFaceChoice {
 
 // Drops faces of the symbol charset and a face equal to the one enumerated
 // just before it.
-std::vector<TEnumeratedFace> FilterEnumeratedFaces(const std::vector<TEnumeratedFace>& raw);
+std::vector<TEnumeratedFace> filter_enumerated_faces(const std::vector<TEnumeratedFace>& raw);
 
 // The default face for an OEM code page: 936 gives "宋体"/134, 950 "細明體"/136.
 // Any other code page asks the window for the faces of charset 134, then, if
@@ -95,30 +95,30 @@ std::vector<TEnumeratedFace> FilterEnumeratedFaces(const std::vector<TEnumerated
 // "simsun" (ignoring case) with its enumerated charset, else the first face.
 // None (keep the current face) when the code page is unknown, or when it
 // needs the window and there is none or it lists no face.
-std::optional<TFaceChoice> ChooseDefaultFaceFor(std::optional<unsigned> oemCodePage,
-                                                const TFontReferenceWindow* window);
+std::optional<TFaceChoice> choose_default_face_for(std::optional<unsigned> oem_code_page,
+                                                   const TFontReferenceWindow* window);
 
 // The record of the first device font: height 12, normal weight, upright,
 // character output and clip precision, default quality, pitch and family 0.
-TLogicalFont FirstLogicalFont(const TFaceChoice& choice);
+TLogicalFont first_logical_font(const TFaceChoice& choice);
 
-// -(sizePoints * r / 72) rounded to nearest (halves away from zero), r being
+// -(size_points * r / 72) rounded to nearest (halves away from zero), r being
 // 300 for a printer and the device's vertical resolution otherwise; clamped
 // to the int range.
-int FontHeightFor(int sizePoints, const TDeviceContext& dc);
+int font_height_for(int size_points, const TDeviceContext& dc);
 // 700 for the bold styles (2, 3), 400 for any other value.
-int FontWeightFor(int style);
+int font_weight_for(int style);
 // True for the italic styles (1, 3).
-bool FontItalicFor(int style);
+bool font_italic_for(int style);
 
-// Rebuild's record: current (or all zeroes) with charset, face, height,
+// rebuild()'s record: current (or all zeroes) with charset, face, height,
 // weight and italic replaced.
-TLogicalFont RebuildLogicalFont(const TLogicalFont* current, uint8_t charset, const std::u16string& face,
-                                int sizePoints, int style, const TDeviceContext& dc);
+TLogicalFont rebuild_logical_font(const TLogicalFont* current, uint8_t charset, const std::u16string& face,
+                                  int size_points, int style, const TDeviceContext& dc);
 
 // The system's OEM code page as this platform reports it (from the locale):
 // 936 for Chinese (simplified), 950 for Chinese (traditional), 437 otherwise.
-std::optional<unsigned> QueryOemCodePage();
+std::optional<unsigned> query_oem_code_page();
 
 // ---- the font classes ----
 
@@ -128,26 +128,26 @@ class TFont {
   virtual ~TFont() = default;
 
   // Builds the device font for dc from the current choice.
-  virtual void Rebuild(const TDeviceContext& dc);
+  virtual void rebuild(const TDeviceContext& dc);
 
   // Stores the window (not owned; null unsets it), then ChooseDefaultFace().
   void SetReferenceWindow(const TFontReferenceWindow* window);
   const TFontReferenceWindow* reference_window() const { return window_; }
 
   // Picks the default face for the platform's OEM code page, builds a first
-  // device font from it, then Apply().
+  // device font from it, then apply().
   void ChooseDefaultFace();
-  void ChooseDefaultFace(std::optional<unsigned> oemCodePage);
+  void ChooseDefaultFace(std::optional<unsigned> oem_code_page);
 
-  // Rebuild for the reference window's device; nothing without a window.
-  void Apply();
+  // rebuild() for the reference window's device; nothing without a window.
+  void apply();
 
   // The settings-file record: charset (byte), face (string), size and style
   // (i32). Reading replaces the four values only when the whole record
   // reads; on failure the font is unchanged and false is returned. The
   // caller applies the font afterwards.
-  void Serialize(ArchiveWriter& archive) const;
-  bool Serialize(ArchiveReader& archive);
+  void serialize(ArchiveWriter& archive) const;
+  bool serialize(ArchiveReader& archive);
 
   bool has_device_font() const { return has_device_font_; }
   // The record the current device font was built from; zeroes before the first.
@@ -171,8 +171,8 @@ class TFontAndColor : public TFont {
  public:
   // As TFont's, with the text and back colours (u32 each) in front: the
   // form all four font records of the settings file take.
-  void Serialize(ArchiveWriter& archive) const;
-  bool Serialize(ArchiveReader& archive);
+  void serialize(ArchiveWriter& archive) const;
+  bool serialize(ArchiveReader& archive);
 
   uint32_t textColour = 0x000000;  // red in the low byte
   uint32_t backColour = 0xFFFFFF;
@@ -196,17 +196,17 @@ struct TCharFormat {
   int height = 0;  // twips
   uint32_t textColour = 0;
   uint8_t charset = 0;
-  uint8_t pitchAndFamily = 0;
+  uint8_t pitch_and_family = 0;
   std::u16string face;
 
   bool operator==(const TCharFormat&) const = default;
 };
 
-// A reading-pane font: Rebuild also refills the character format the pane
+// A reading-pane font: rebuild() also refills the character format the pane
 // uses for text inserted into the control directly (expanded notes).
 class TRichEditFont : public TFontAndColor {
  public:
-  void Rebuild(const TDeviceContext& dc) override;
+  void rebuild(const TDeviceContext& dc) override;
   const TCharFormat& char_format() const { return format_; }
 
  private:
@@ -214,6 +214,6 @@ class TRichEditFont : public TFontAndColor {
 };
 
 // The character format for a font whose device font was built from lf.
-TCharFormat CharFormatFor(const TFontAndColor& font, const TLogicalFont& lf);
+TCharFormat char_format_for(const TFontAndColor& font, const TLogicalFont& lf);
 
 }  // namespace corvel

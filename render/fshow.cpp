@@ -53,19 +53,19 @@ FShow::FShow(TRtfDocument& rtf, TReadingFormatter& formatter, QWidget* parent)
 
 void FShow::SetText(std::u16string text) {
   text_ = std::move(text);
-  Refresh(true);
+  refresh(true);
 }
 
-void FShow::Refresh(bool reformat) {
+void FShow::refresh(bool reformat) {
   if (reformat) {
-    formatter_.Lines().clear();
+    formatter_.lines().clear();
     rtf_.ClearObjects();
-    formatter_.Format(text_);
+    formatter_.format(text_);
   }
   const std::string rtf = rtf_.GetRtf();
   load_error_.clear();
   // Filled in place, so that the document callers hold stays the pane's.
-  LoadRtf(rtf, *document(), options_, &load_error_);
+  load_rtf(rtf, *document(), options_, &load_error_);
   if (after_load_) after_load_(*document());
   mark_links();
   QTextCursor caret(document());
@@ -75,7 +75,7 @@ void FShow::Refresh(bool reformat) {
 
 void FShow::mark_links() {
   const int last = document()->characterCount() - 1;  // the final paragraph end is no character of ours
-  const std::vector<NoteRecord>& notes = formatter_.Notes();
+  const std::vector<NoteRecord>& notes = formatter_.notes();
   // One edit block, so the document is laid out once for all the links.
   QTextCursor c(document());
   c.beginEditBlock();
@@ -93,7 +93,7 @@ void FShow::mark_links() {
   c.endEditBlock();
 }
 
-int FShow::LinkStartAt(int position) const {
+int FShow::link_start_at(int position) const {
   const QString href = href_at(*document(), position);
   if (!href.startsWith(kNoteHrefPrefix)) return -1;
   int start = position;
@@ -101,8 +101,8 @@ int FShow::LinkStartAt(int position) const {
   return start;
 }
 
-bool FShow::ToggleNoteAt(int link_start) {
-  std::vector<NoteRecord>& notes = formatter_.Notes();
+bool FShow::toggle_note_at(int link_start) {
+  std::vector<NoteRecord>& notes = formatter_.notes();
   // A note that was not shown has start -1, which no link has.
   const auto it = std::find_if(notes.begin(), notes.end(),
                                [&](const NoteRecord& n) { return n.start >= 0 && n.start == link_start; });
@@ -116,7 +116,7 @@ bool FShow::ToggleNoteAt(int link_start) {
   const bool in_place = !holds_marker(it->content) && it->end >= 0 && it->end <= last;
   it->open = !it->open;
   if (!in_place) {
-    RefreshKeepingTopLine();
+    refresh_keeping_top_line();
   } else if (it->open) {
     open_in_place(index);
   } else {
@@ -139,30 +139,30 @@ QTextCharFormat FShow::note_format() const {
         break;
       }
     }
-    f.halfPoints = std::clamp(style.size, RtfReaderLimits::kMinHalfPoints, RtfReaderLimits::kMaxHalfPoints);
+    f.half_points = std::clamp(style.size, RtfReaderLimits::kMinHalfPoints, RtfReaderLimits::kMaxHalfPoints);
     f.bold = style.bold;
     f.italic = style.italic;
   }
   f.colour = kNoteGreen;
-  return CharFormatFor(f, options_);
+  return char_format_for(f, options_);
 }
 
 void FShow::open_in_place(int index) {
-  NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
+  NoteRecord& note = formatter_.notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
   const QString text = QString::fromStdU16String(formatter_.ShownText(note.content));
   QTextCursor c(document());
   c.setPosition(note.end);
-  InsertTextKeepingPositions(c, text, note_format());
+  insert_text_keeping_positions(c, text, note_format());
   QTextCursor caret(document());
   caret.setPosition(note.end);
   setTextCursor(caret);
-  ShiftAfter(index, note.start, static_cast<int>(text.size()));
+  shift_after(index, note.start, static_cast<int>(text.size()));
 }
 
 void FShow::close_in_place(int index) {
-  NoteRecord& note = formatter_.Notes()[static_cast<size_t>(index)];
+  NoteRecord& note = formatter_.notes()[static_cast<size_t>(index)];
   const int last = document()->characterCount() - 1;
   if (note.end < 0 || note.end > last) return;
   const int d = std::min(static_cast<int>(note.content.size()), last - note.end);
@@ -173,24 +173,24 @@ void FShow::close_in_place(int index) {
   QTextCursor caret(document());
   caret.setPosition(note.end);
   setTextCursor(caret);
-  ShiftAfter(index, note.start, -d);
+  shift_after(index, note.start, -d);
 }
 
 // Later notes, and the lines that start after the link, move with the text.
 // Lines are matched by position rather than by their index after the link's
 // own line: several line labels can share the link's start, and those lie
 // before the inserted text.
-void FShow::ShiftAfter(int index, int link_start, int delta) {
-  std::vector<NoteRecord>& notes = formatter_.Notes();
+void FShow::shift_after(int index, int link_start, int delta) {
+  std::vector<NoteRecord>& notes = formatter_.notes();
   for (size_t i = static_cast<size_t>(index) + 1; i < notes.size(); ++i) {
     if (notes[i].start < 0) continue;  // not shown, so not in the document
     notes[i].start += delta;
     notes[i].end += delta;
   }
-  for (LineRecord& line : formatter_.Lines()) {
+  for (LineRecord& line : formatter_.lines()) {
     if (line.position > link_start) line.position += delta;
   }
-  if (std::vector<VariantRecord>* variants = formatter_.Variants()) {
+  if (std::vector<VariantRecord>* variants = formatter_.variants()) {
     for (VariantRecord& v : *variants) {
       if (v.start > link_start) {
         v.start += delta;
@@ -200,8 +200,8 @@ void FShow::ShiftAfter(int index, int link_start, int delta) {
   }
 }
 
-const VariantRecord* FShow::VariantAt(int position) const {
-  std::vector<VariantRecord>* variants = formatter_.Variants();
+const VariantRecord* FShow::variant_at(int position) const {
+  std::vector<VariantRecord>* variants = formatter_.variants();
   if (!variants) return nullptr;
   for (const VariantRecord& v : *variants) {
     if (v.start <= position && position < v.end) return &v;
@@ -209,7 +209,7 @@ const VariantRecord* FShow::VariantAt(int position) const {
   return nullptr;
 }
 
-QString FShow::VariantToolTip(const VariantRecord& v) {
+QString FShow::variant_tool_tip(const VariantRecord& v) {
   // The readings as shown: the markers of a glyph span inside are dropped.
   auto shown = [](const std::u16string& reading) {
     std::u16string out;
@@ -231,9 +231,9 @@ bool FShow::event(QEvent* e) {
     const QPoint at = viewport()->mapFromGlobal(help->globalPos());
     const QPointF in_document(at.x() + horizontalScrollBar()->value(), at.y() + verticalScrollBar()->value());
     const int position = document()->documentLayout()->hitTest(in_document, Qt::ExactHit);
-    const VariantRecord* v = position >= 0 ? VariantAt(position) : nullptr;
+    const VariantRecord* v = position >= 0 ? variant_at(position) : nullptr;
     if (v) {
-      QToolTip::showText(help->globalPos(), VariantToolTip(*v), this);
+      QToolTip::showText(help->globalPos(), variant_tool_tip(*v), this);
     } else {
       QToolTip::hideText();
     }
@@ -242,10 +242,10 @@ bool FShow::event(QEvent* e) {
   return QTextBrowser::event(e);
 }
 
-void FShow::RefreshKeepingTopLine() {
-  const int top = FirstVisibleLine();
-  Refresh(true);
-  LineScroll(top - FirstVisibleLine());
+void FShow::refresh_keeping_top_line() {
+  const int top = first_visible_line();
+  refresh(true);
+  line_scroll(top - first_visible_line());
 }
 
 // The control lays a long document out lazily, as far as it is shown, when
@@ -253,7 +253,7 @@ void FShow::RefreshKeepingTopLine() {
 // last block's rectangle lays out the rest; the scroll bar learns the new
 // height at once rather than on the next turn of the event loop, so that a
 // scroll right after this reaches the end of the text.
-void FShow::EnsureLaidOut() const {
+void FShow::ensure_laid_out() const {
   QTextDocument* doc = document();
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -265,8 +265,8 @@ void FShow::EnsureLaidOut() const {
   }
 }
 
-std::vector<double> FShow::LineTops() const {
-  EnsureLaidOut();
+std::vector<double> FShow::line_tops() const {
+  ensure_laid_out();
   std::vector<double> tops;
   QTextDocument* doc = document();
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -277,10 +277,10 @@ std::vector<double> FShow::LineTops() const {
   return tops;
 }
 
-int FShow::LineCount() const { return static_cast<int>(LineTops().size()); }
+int FShow::line_count() const { return static_cast<int>(line_tops().size()); }
 
-int FShow::FirstVisibleLine() const {
-  const std::vector<double> tops = LineTops();
+int FShow::first_visible_line() const {
+  const std::vector<double> tops = line_tops();
   const double y = verticalScrollBar()->value();
   // The top line is the last one that starts at or above the viewport's top
   // edge (a line cut by the edge still counts as visible).
@@ -292,8 +292,8 @@ int FShow::FirstVisibleLine() const {
   return line;
 }
 
-int FShow::LineFromChar(int position) const {
-  EnsureLaidOut();
+int FShow::line_from_char(int position) const {
+  ensure_laid_out();
   QTextDocument* doc = document();
   position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
   const QTextBlock target = doc->findBlock(position);
@@ -308,25 +308,25 @@ int FShow::LineFromChar(int position) const {
   return line;
 }
 
-void FShow::LineScroll(int lines) {
+void FShow::line_scroll(int lines) {
   if (lines == 0) return;
-  const std::vector<double> tops = LineTops();
+  const std::vector<double> tops = line_tops();
   if (tops.empty()) return;
-  const int target = std::clamp(FirstVisibleLine() + lines, 0, static_cast<int>(tops.size()) - 1);
+  const int target = std::clamp(first_visible_line() + lines, 0, static_cast<int>(tops.size()) - 1);
   verticalScrollBar()->setValue(static_cast<int>(std::ceil(tops[static_cast<size_t>(target)] - 0.5)));
 }
 
-void FShow::ScrollToPosition(int position) {
-  LineScroll((position < 0 ? 0 : LineFromChar(position)) - FirstVisibleLine());
+void FShow::scroll_to_position(int position) {
+  line_scroll((position < 0 ? 0 : line_from_char(position)) - first_visible_line());
 }
 
-QString FShow::SelectedPlainText() const {
+QString FShow::selected_plain_text() const {
   QString text = textCursor().selection().toPlainText();
   text.remove(QChar(0xFFFC));  // a picture glyph has no text
   return text;
 }
 
-QMenu* FShow::CreatePopupMenu() {
+QMenu* FShow::create_popup_menu() {
   if (!textCursor().hasSelection()) return nullptr;
   auto* menu = new QMenu(this);
   QAction* copy_action = menu->addAction(QStringLiteral("複製"));
@@ -334,14 +334,14 @@ QMenu* FShow::CreatePopupMenu() {
   connect(copy_action, &QAction::triggered, this, &FShow::copy);
   QAction* search = menu->addAction(QStringLiteral("全文檢索"));
   search->setData(kCommandFullTextSearch);
-  search->setEnabled(!SelectedPlainText().isEmpty());
-  connect(search, &QAction::triggered, this, &FShow::SearchSelection);
+  search->setEnabled(!selected_plain_text().isEmpty());
+  connect(search, &QAction::triggered, this, &FShow::search_selection);
   return menu;
 }
 
-void FShow::SearchSelection() {
-  const QString text = SelectedPlainText();
-  if (!text.isEmpty()) emit FullTextSearchRequested(text);
+void FShow::search_selection() {
+  const QString text = selected_plain_text();
+  if (!text.isEmpty()) emit full_text_search_requested(text);
 }
 
 int FShow::link_position_at_point(const QPoint& viewport_point) const {
@@ -360,7 +360,7 @@ void FShow::mousePressEvent(QMouseEvent* e) {
   if (position >= 0 && e->button() == Qt::LeftButton) {
     // Presses and releases on a link are ours; the control does not select.
     link_press_ = true;
-    ToggleNoteAt(LinkStartAt(position));
+    toggle_note_at(link_start_at(position));
     e->accept();
     return;
   }
@@ -378,7 +378,7 @@ void FShow::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void FShow::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu* menu = CreatePopupMenu();
+  QMenu* menu = create_popup_menu();
   if (menu) {
     menu->exec(e->globalPos());
     delete menu;
@@ -393,7 +393,7 @@ QMimeData* FShow::createMimeDataFromSelection() const {
   plain.remove(QChar(0xFFFC));
   data->setText(plain);
   data->setHtml(selection.selection().toHtml());
-  const std::string rtf = SelectionToRtf(selection);
+  const std::string rtf = selection_to_rtf(selection);
   const QByteArray bytes(rtf.data(), static_cast<qsizetype>(rtf.size()));
   data->setData(QStringLiteral("text/rtf"), bytes);
   data->setData(QStringLiteral("application/rtf"), bytes);

@@ -7,11 +7,11 @@
 // part; a click on a note link opens or closes the note in place and keeps
 // both lists' positions in step with the document; copying puts plain text,
 // HTML and RTF on the clipboard; "全文檢索" in the pop-up menu asks for a
-// full-text search of the selection through FullTextSearchRequested.
+// full-text search of the selection through full_text_search_requested.
 //
 // Positions are the QTextDocument's character positions, which are the
 // formatter's output positions (one per UTF-16 unit, paragraph break and
-// picture). Line numbers (FirstVisibleLine, LineFromChar, LineScroll) count
+// picture). Line numbers (first_visible_line, line_from_char, line_scroll) count
 // laid-out lines from 0, wrapped lines included.
 #include <QTextBrowser>
 #include <functional>
@@ -37,56 +37,56 @@ class FShow : public QTextBrowser {
 
   FShow(TRtfDocument& rtf, TReadingFormatter& formatter, QWidget* parent = nullptr);
 
-  // Stores text and shows it formatted (Refresh(true)).
+  // Stores text and shows it formatted (refresh(true)).
   void SetText(std::u16string text);
-  const std::u16string& Text() const { return text_; }
+  const std::u16string& text() const { return text_; }
 
   // Re-runs the formatter when reformat is set (emptying the line list and
   // the RTF document's objects first; the note list is kept), then loads the
   // RTF, marks the notes as links and puts the caret at 0. An RTF the reader
   // refuses leaves the pane empty.
-  void Refresh(bool reformat);
+  void refresh(bool reformat);
 
   // Opens or closes the note whose link starts at link_start. False when no
   // note entry starts there (nothing changes).
-  bool ToggleNoteAt(int link_start);
+  bool toggle_note_at(int link_start);
   // The start of the link that holds the character at position, or -1.
-  int LinkStartAt(int position) const;
+  int link_start_at(int position) const;
 
-  int FirstVisibleLine() const;
-  int LineFromChar(int position) const;
-  int LineCount() const;
+  int first_visible_line() const;
+  int line_from_char(int position) const;
+  int line_count() const;
   // Scrolls by lines (negative: up), as far as the text goes.
-  void LineScroll(int lines);
+  void line_scroll(int lines);
   // Scrolls so that the line holding position is the first visible one;
   // a negative position scrolls back to the top.
-  void ScrollToPosition(int position);
+  void scroll_to_position(int position);
 
   // The selection as plain text (paragraph breaks as "\n", pictures left out).
-  QString SelectedPlainText() const;
+  QString selected_plain_text() const;
   // The pop-up menu for the current selection, or none when nothing is
   // selected. The caller owns the menu.
-  QMenu* CreatePopupMenu();
+  QMenu* create_popup_menu();
   // Command 7006: asks for a full-text search of the selection, if any.
-  void SearchSelection();
+  void search_selection();
 
   // How loaded RTF is turned into the document (dpi, fallback families).
-  void SetLoadOptions(const RtfLoadOptions& options) { options_ = options; }
+  void set_load_options(const RtfLoadOptions& options) { options_ = options; }
   // Why the RTF of the last refresh did not load whole; "" when it did.
-  const std::string& LastLoadError() const { return load_error_; }
+  const std::string& last_load_error() const { return load_error_; }
   // Called on the document after every load, before the links are marked
   // (the page's layout, the current hit's mark); it must not add or remove
   // characters.
-  void SetAfterLoad(std::function<void(QTextDocument&)> after_load) { after_load_ = std::move(after_load); }
+  void set_after_load(std::function<void(QTextDocument&)> after_load) { after_load_ = std::move(after_load); }
 
   // The variant reading shown at position, or none.
-  const VariantRecord* VariantAt(int position) const;
+  const VariantRecord* variant_at(int position) const;
   // What the tool tip over a variant says: both readings and where each
   // comes from.
-  static QString VariantToolTip(const VariantRecord& variant);
+  static QString variant_tool_tip(const VariantRecord& variant);
 
  signals:
-  void FullTextSearchRequested(const QString& text);
+  void full_text_search_requested(const QString& text);
 
  protected:
   bool event(QEvent* e) override;
@@ -103,11 +103,11 @@ class FShow : public QTextBrowser {
   void mark_links();
   void open_in_place(int index);
   void close_in_place(int index);
-  void RefreshKeepingTopLine();
-  void ShiftAfter(int index, int link_start, int delta);
-  void EnsureLaidOut() const;
+  void refresh_keeping_top_line();
+  void shift_after(int index, int link_start, int delta);
+  void ensure_laid_out() const;
   // Top edge of every laid-out line, in document coordinates.
-  std::vector<double> LineTops() const;
+  std::vector<double> line_tops() const;
 
   TRtfDocument& rtf_;
   TReadingFormatter& formatter_;

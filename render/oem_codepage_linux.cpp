@@ -22,7 +22,7 @@ std::string_view locale_name() {
 
 }  // namespace
 
-std::optional<unsigned> QueryOemCodePage() {
+std::optional<unsigned> query_oem_code_page() {
   const std::string_view name = locale_name();
   if (name.starts_with("zh_TW") || name.starts_with("zh_HK") || name.starts_with("zh_MO")) return kCodePageBig5;
   if (name.starts_with("zh")) return kCodePageGbk;

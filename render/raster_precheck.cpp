@@ -123,7 +123,7 @@ bool jpeg_sound(std::string_view b) {
 
 }  // namespace
 
-bool RasterStructureSound(std::string_view b) {
+bool raster_structure_sound(std::string_view b) {
   if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return png_sound(b);
   if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return bmp_sound(b);
   if (b.size() >= 2 && byte_at(b, 0) == 0xFF && byte_at(b, 1) == 0xD8) return jpeg_sound(b);

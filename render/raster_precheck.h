@@ -16,6 +16,6 @@ namespace corvel {
 // than 256 symbols or more than their segment holds, or that has more than
 // 100 scans (each costs a pass over the whole image). True for
 // everything else (the decoder still has the last word).
-bool RasterStructureSound(std::string_view bytes);
+bool raster_structure_sound(std::string_view bytes);
 
 }  // namespace corvel

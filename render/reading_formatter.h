@@ -26,14 +26,14 @@ class TReadingFormatter {
   // empty the pass creates its entries; otherwise the i-th note renews the
   // positions of the i-th entry and keeps its open flag, and every open
   // note's content is shown by the pass itself.
-  virtual void Format(std::u16string_view text) = 0;
+  virtual void format(std::u16string_view text) = 0;
 
   // In text order. A note that was not shown has start and end -1.
-  virtual std::vector<NoteRecord>& Notes() = 0;
-  virtual std::vector<LineRecord>& Lines() = 0;
+  virtual std::vector<NoteRecord>& notes() = 0;
+  virtual std::vector<LineRecord>& lines() = 0;
   // The variant readings shown, in text order; none unless the formatter
   // records them.
-  virtual std::vector<VariantRecord>* Variants() { return nullptr; }
+  virtual std::vector<VariantRecord>* variants() { return nullptr; }
   // Stored text (a note's content opened in place) as the pass shows text.
   virtual std::u16string ShownText(std::u16string_view stored) { return std::u16string(stored); }
 };
@@ -112,25 +112,25 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
       : formatter_(formatter), sink_(doc), shown_(sink_) {}
 
   // Applied to every text the pass shows; none: shown as stored.
-  void SetShownTextTransform(ShownTextTransform transform) { shown_.set_transform(std::move(transform)); }
+  void set_shown_text_transform(ShownTextTransform transform) { shown_.set_transform(std::move(transform)); }
   std::u16string ShownText(std::u16string_view stored) override {
     return shown_.transform() ? shown_.transform()(stored) : std::u16string(stored);
   }
 
   // The hit state whose hits a pass draws and places (none: no hits shown).
-  void SetHitState(HitState* hits) { hits_ = hits; }
+  void set_hit_state(HitState* hits) { hits_ = hits; }
 
-  void Format(std::u16string_view text) override {
+  void format(std::u16string_view text) override {
     shown_.begin();
     formatter_.format(text, shown_, hits_);
     lines_ = formatter_.lines();
     variants_ = formatter_.variants();
   }
-  std::vector<NoteRecord>& Notes() override { return formatter_.notes(); }
-  std::vector<LineRecord>& Lines() override { return lines_; }
-  std::vector<VariantRecord>* Variants() override { return &variants_; }
+  std::vector<NoteRecord>& notes() override { return formatter_.notes(); }
+  std::vector<LineRecord>& lines() override { return lines_; }
+  std::vector<VariantRecord>* variants() override { return &variants_; }
   // Where the last pass put title text.
-  const std::vector<TitleRange>& Titles() const { return shown_.titles(); }
+  const std::vector<TitleRange>& titles() const { return shown_.titles(); }
 
  private:
   MarkupFormatter& formatter_;

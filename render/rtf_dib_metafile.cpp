@@ -76,7 +76,7 @@ std::optional<RtfBitmap> decode_stretch_dib(std::string_view params) {
   // A 24-bit DIB may still carry a colour table (for palette devices); skip it.
   if (colours_used > (dib.size() - header_bytes) / 4) return std::nullopt;
   const size_t bits_at = header_bytes + static_cast<size_t>(colours_used) * 4;
-  const std::optional<size_t> stride = Dib24Stride(static_cast<int>(width));
+  const std::optional<size_t> stride = dib24_stride(static_cast<int>(width));
   if (!stride) return std::nullopt;
   if (static_cast<uint64_t>(*stride) * static_cast<uint64_t>(rows) > dib.size() - bits_at) return std::nullopt;
 
@@ -107,7 +107,7 @@ std::optional<RtfBitmap> decode_stretch_dib(std::string_view params) {
 
 }  // namespace
 
-std::optional<RtfBitmap> DecodeDibMetafile(std::string_view metafile) {
+std::optional<RtfBitmap> decode_dib_metafile(std::string_view metafile) {
   {
     const ByteCursor c(metafile);
     uint32_t key = 0;

@@ -18,8 +18,8 @@ std::string colour_rtf(uint32_t rgb) {
 }
 
 std::string font_rtf(int number, int family, unsigned charset, const std::u16string& face) {
-  return "{\\f" + std::to_string(number) + "\\f" + kFamilyNames[family] + "\\fcharset" + std::to_string(charset) +
-         " " + EscapeRunText(face, codepage_for_charset(charset)) + ";}";
+  return "{\\f" + std::to_string(number) + "\\f" + kFamilyNames[family] + "\\fcharset" + std::to_string(charset) + " " +
+         escape_run_text(face, codepage_for_charset(charset)) + ";}";
 }
 
 template <class T>
@@ -28,7 +28,7 @@ const T* at_or_null(const std::vector<T>& v, int i) {
 }
 
 // What a run is written in when the style table has no style for it at all
-// (no AddStyle since the last Reset): the first font at the default size.
+// (no AddStyle since the last reset()): the first font at the default size.
 const TRtfStyle kFallbackStyle{0, -1, -1, 20, false, false, false};
 
 // The attributes the document has switched on so far.
@@ -83,9 +83,9 @@ void write_run(const TFormattedText& run, WrittenState& last, std::string& out) 
 
 }  // namespace
 
-TRtfDocument::TRtfDocument() { Reset(); }
+TRtfDocument::TRtfDocument() { reset(); }
 
-void TRtfDocument::Reset() {
+void TRtfDocument::reset() {
   colours_.clear();
   styles_.clear();
   style_map_.clear();
@@ -132,8 +132,8 @@ int TRtfDocument::style_index_of(int styleId) const {
   return it == style_map_.end() ? -1 : it->second;
 }
 
-int TRtfDocument::codepage_of_style(int styleIndex) const {
-  const TRtfStyle* style = at_or_null(styles_, styleIndex < 0 ? 0 : styleIndex);
+int TRtfDocument::codepage_of_style(int style_index) const {
+  const TRtfStyle* style = at_or_null(styles_, style_index < 0 ? 0 : style_index);
   if (style) {
     for (const TRtfFontEntry& f : fonts_) {
       if (f.number == style->font) return codepage_for_charset(f.charset);
@@ -153,11 +153,11 @@ void TRtfDocument::append_run(std::u16string_view text, int styleId, bool colour
     run->backColour = find_or_add_colour(backRgb);
   }
   // A paragraph break on its own carries no line-feed byte.
-  run->rtf = text == u"\n" ? std::string("\\par ") : EscapeRunText(text, codepage_of_style(run->style));
+  run->rtf = text == u"\n" ? std::string("\\par ") : escape_run_text(text, codepage_of_style(run->style));
   objects_.push_back(std::move(run));
 }
 
-void TRtfDocument::Flush() {
+void TRtfDocument::flush() {
   if (pending_.empty()) return;
   const std::u16string text = std::move(pending_);
   pending_.clear();
@@ -165,12 +165,12 @@ void TRtfDocument::Flush() {
 }
 
 void TRtfDocument::AddText(std::u16string_view text, int styleId) {
-  Flush();
+  flush();
   append_run(text, styleId, false, 0, 0);
 }
 
 void TRtfDocument::AddColoredText(std::u16string_view text, int styleId, uint32_t textRgb, uint32_t backRgb) {
-  Flush();
+  flush();
   append_run(text, styleId, true, textRgb, backRgb);
 }
 
@@ -186,7 +186,7 @@ void TRtfDocument::AddChar(char16_t ch, int styleId) {
   if (pending_.empty()) {
     start_pending(ch, styleId, false, 0, 0);
   } else if (pending_coloured_ || pending_style_ != styleId) {
-    Flush();
+    flush();
     start_pending(ch, styleId, false, 0, 0);
   } else {
     pending_ += ch;
@@ -199,40 +199,40 @@ void TRtfDocument::AddColoredChar(char16_t ch, int styleId, uint32_t textRgb, ui
     pending_ += ch;
     return;
   }
-  Flush();
+  flush();
   start_pending(ch, styleId, true, textRgb, backRgb);
 }
 
 bool TRtfDocument::AddPicture(std::u16string_view path, int scaleX, int scaleY) {
-  Flush();
+  flush();
   bool named = false;
   for (std::u16string_view ext : {u".bmp", u".jpg", u".gif", u".wmf", u".png"}) {
     if (path.find(ext) != std::u16string_view::npos) named = true;
   }
   if (!named) return false;
-  const std::optional<std::string> bytes = ReadPictureFile(native_path(path));
+  const std::optional<std::string> bytes = read_picture_file(native_path(path));
   if (!bytes) return false;
-  const std::optional<TPictureMetafile> pic = DecodePictureToMetafile(*bytes, dpi_x_, dpi_y_);
+  const std::optional<TPictureMetafile> pic = decode_picture_to_metafile(*bytes, dpi_x_, dpi_y_);
   if (!pic) return false;
 
   auto image = std::make_unique<TRtfImage>();
-  image->header = "\n{\\pict\\wmetafile8\\picwgoal" + std::to_string(pic->widthHimetric) + "\\pichgoal" +
-                  std::to_string(pic->heightHimetric) + "\\picscalex" + std::to_string(scaleX) + "\\picscaley" +
+  image->header = "\n{\\pict\\wmetafile8\\picwgoal" + std::to_string(pic->width_himetric) + "\\pichgoal" +
+                  std::to_string(pic->height_himetric) + "\\picscalex" + std::to_string(scaleX) + "\\picscaley" +
                   std::to_string(scaleY) + "\n";
-  AppendHex(image->data, pic->metafile);
+  append_hex(image->data, pic->metafile);
   objects_.push_back(std::move(image));
   return true;
 }
 
 void TRtfDocument::ClearObjects() { objects_.clear(); }
 
-void TRtfDocument::SetScreenResolution(int dpiX, int dpiY) {
+void TRtfDocument::set_screen_resolution(int dpiX, int dpiY) {
   if (dpiX >= 1 && dpiX <= 4800) dpi_x_ = dpiX;
   if (dpiY >= 1 && dpiY <= 4800) dpi_y_ = dpiY;
 }
 
 std::string TRtfDocument::GetRtf() {
-  Flush();
+  flush();
   std::string out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052";
   out += "{\\fonttbl";
   for (const TRtfFontEntry& f : fonts_) out += f.rtf;

@@ -3,7 +3,7 @@
 // pane shows is assembled before it is loaded into the rich-text control.
 //
 // Who calls what:
-//   - The style set (style_set.h) calls Reset() and then AddStyle() for every
+//   - The style set (style_set.h) calls reset() and then AddStyle() for every
 //     standard style id, at start-up and whenever a text font changes.
 //   - The reading pane calls ClearObjects() before every formatting pass,
 //     lets the markup formatter feed runs, characters and pictures, and then
@@ -126,7 +126,7 @@ class TRtfImage final : public TRtfObjectBase {
 
 class TRtfDocument {
  public:
-  // Starts as Reset() leaves it, with an empty object list.
+  // Starts as reset() leaves it, with an empty object list.
   TRtfDocument();
   TRtfDocument(const TRtfDocument&) = delete;
   TRtfDocument& operator=(const TRtfDocument&) = delete;
@@ -136,7 +136,7 @@ class TRtfDocument {
   // The object list and the pending run are left alone; runs already in the
   // list keep their indexes and are written against the new tables (an index
   // the new tables no longer hold is treated as none).
-  void Reset();
+  void reset();
 
   // Adds the colours and the font if they are new, appends a style and maps
   // def.id to it. An id already mapped keeps its first style: the new style
@@ -158,7 +158,7 @@ class TRtfDocument {
   void AddColoredChar(char16_t ch, int styleId, uint32_t textRgb, uint32_t backRgb);
 
   // Appends the pending run, if any, and empties it.
-  void Flush();
+  void flush();
 
   // Appends the pending run, then the picture in the file at path (UTF-16;
   // "\" is taken as the path separator). The path must contain ".bmp",
@@ -178,7 +178,7 @@ class TRtfDocument {
 
   // The resolution pictures are converted at (pixels per inch); 96 by default.
   // Values outside 1..4800 are ignored.
-  void SetScreenResolution(int dpiX, int dpiY);
+  void set_screen_resolution(int dpiX, int dpiY);
 
   const std::vector<TRtfColorEntry>& colours() const { return colours_; }
   const std::vector<TRtfFontEntry>& fonts() const { return fonts_; }
@@ -190,7 +190,7 @@ class TRtfDocument {
   int find_or_add_colour(uint32_t rgb);
   int find_or_add_font(const std::u16string& face, int family, unsigned charset);
   int style_index_of(int styleId) const;
-  int codepage_of_style(int styleIndex) const;
+  int codepage_of_style(int style_index) const;
   void append_run(std::u16string_view text, int styleId, bool coloured, uint32_t textRgb, uint32_t backRgb);
   void start_pending(char16_t ch, int styleId, bool coloured, uint32_t textRgb, uint32_t backRgb);
 

@@ -18,7 +18,7 @@ void append_unicode_escape(std::string& out, char16_t unit) {
 
 }  // namespace
 
-void AppendHex(std::string& out, std::string_view bytes) {
+void append_hex(std::string& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size() * 2);
   for (unsigned char b : bytes) {
     out += kHexDigits[b >> 4];
@@ -26,7 +26,7 @@ void AppendHex(std::string& out, std::string_view bytes) {
   }
 }
 
-std::string EscapeRunText(std::u16string_view text, int codepage) {
+std::string escape_run_text(std::u16string_view text, int codepage) {
   if (codepage != kCodePageBig5) codepage = kCodePageGbk;
   std::string out;
   out.reserve(text.size() * 8);

@@ -15,9 +15,9 @@ namespace corvel {
 //   any other character below U+0080 -> itself.
 // A surrogate pair is one character; an unpaired surrogate is one of its own.
 // The empty string gives the empty string.
-std::string EscapeRunText(std::u16string_view text, int codepage);
+std::string escape_run_text(std::u16string_view text, int codepage);
 
 // Appends the bytes as lower-case hex digits, two per byte, nothing between.
-void AppendHex(std::string& out, std::string_view bytes);
+void append_hex(std::string& out, std::string_view bytes);
 
 }  // namespace corvel

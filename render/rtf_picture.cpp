@@ -92,29 +92,29 @@ std::optional<TPictureMetafile> take_wmf(std::string_view bytes, int dpiX, int d
   if (extent_x == 0 || extent_y == 0) return std::nullopt;
   const auto w = mul_div_round(extent_x, 2540, units_x), h = mul_div_round(extent_y, 2540, units_y);
   if (!w || !h) return std::nullopt;
-  pic.widthHimetric = *w;
-  pic.heightHimetric = *h;
+  pic.width_himetric = *w;
+  pic.height_himetric = *h;
   pic.metafile.assign(body.substr(0, scan->bytes));
   return pic;
 }
 
 std::optional<TPictureMetafile> redraw_bitmap(std::string_view bytes, int dpiX, int dpiY) {
-  if (!RasterStructureSound(bytes)) return std::nullopt;
-  const std::optional<DecodedRgba> image = DecodeRgba(bytes, PictureLimits::kMaxSide, PictureLimits::kMaxPixels);
+  if (!raster_structure_sound(bytes)) return std::nullopt;
+  const std::optional<DecodedRgba> image = decode_rgba(bytes, PictureLimits::kMaxSide, PictureLimits::kMaxPixels);
   if (!image) return std::nullopt;
 
   TPictureMetafile pic;
   const auto W = mul_div_round(image->width, 2540, dpiX), H = mul_div_round(image->height, 2540, dpiY);
   if (!W || !H) return std::nullopt;
-  pic.widthHimetric = *W;
-  pic.heightHimetric = *H;
+  pic.width_himetric = *W;
+  pic.height_himetric = *H;
   const auto w = mul_div_round(*W, dpiX, 2540), h = mul_div_round(*H, dpiY, 2540);
   if (!w || !h) return std::nullopt;
 
   Dib24 dib;
   dib.width = image->width;
   dib.height = image->height;
-  const std::optional<size_t> stride = Dib24Stride(dib.width);
+  const std::optional<size_t> stride = dib24_stride(dib.width);
   if (!stride) return std::nullopt;
   dib.stride = *stride;
   dib.bits.assign(dib.stride * static_cast<size_t>(dib.height), 0);
@@ -132,7 +132,7 @@ std::optional<TPictureMetafile> redraw_bitmap(std::string_view bytes, int dpiX, 
     }
   }
   const auto pels_per_meter = mul_div_round(dpiX, 10000, 254);
-  std::optional<std::string> wmf = WriteDibMetafile(dib, *w, *h, pels_per_meter.value_or(0));
+  std::optional<std::string> wmf = write_dib_metafile(dib, *w, *h, pels_per_meter.value_or(0));
   if (!wmf) return std::nullopt;
   pic.metafile = std::move(*wmf);
   return pic;
@@ -144,7 +144,7 @@ struct FileCloser {
 
 }  // namespace
 
-std::optional<std::string> ReadPictureFile(const std::string& path) {
+std::optional<std::string> read_picture_file(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
   const uintmax_t size = std::filesystem::file_size(path, ec);
@@ -158,7 +158,7 @@ std::optional<std::string> ReadPictureFile(const std::string& path) {
   return bytes;
 }
 
-std::optional<TPictureMetafile> DecodePictureToMetafile(std::string_view bytes, int dpiX, int dpiY) {
+std::optional<TPictureMetafile> decode_picture_to_metafile(std::string_view bytes, int dpiX, int dpiY) {
   if (dpiX <= 0 || dpiY <= 0 || bytes.empty()) return std::nullopt;
   if ((bytes.size() >= 4 && get32(bytes, 0) == kPlaceableKey) || looks_like_meta_header(bytes))
     return take_wmf(bytes, dpiX, dpiY);

@@ -20,14 +20,14 @@ struct PictureLimits {
 };
 
 struct TPictureMetafile {
-  int widthHimetric = 0;   // natural size in hundredths of a millimetre
-  int heightHimetric = 0;
+  int width_himetric = 0;  // natural size in hundredths of a millimetre
+  int height_himetric = 0;
   std::string metafile;    // a standard Windows metafile, no placeable header
 };
 
 // The whole file, or none when it is missing, not a regular file, empty,
 // larger than PictureLimits::kMaxFileBytes or cannot be read in full.
-std::optional<std::string> ReadPictureFile(const std::string& path);
+std::optional<std::string> read_picture_file(const std::string& path);
 
 // Decodes file bytes into a metafile, at dpiX by dpiY pixels per inch:
 //   - a WMF (with or without a placeable header) is taken as it is, the
@@ -41,6 +41,6 @@ std::optional<std::string> ReadPictureFile(const std::string& path);
 //     (0,0)-(w,h) pixels, w = W * dpiX / 2540 rounded, likewise h.
 // None for anything else, any malformed or truncated data, or a size beyond
 // PictureLimits.
-std::optional<TPictureMetafile> DecodePictureToMetafile(std::string_view bytes, int dpiX, int dpiY);
+std::optional<TPictureMetafile> decode_picture_to_metafile(std::string_view bytes, int dpiX, int dpiY);
 
 }  // namespace corvel

@@ -15,13 +15,13 @@ enum class Destination { kBody, kFontTable, kColourTable, kPicture, kSkip };
 struct GroupState {
   Destination destination = Destination::kBody;
   int font = -1;
-  int halfPoints = 24;
+  int half_points = 24;
   bool bold = false;
   bool italic = false;
   bool superscript = false;
   bool subscript = false;
   int colour = 0;
-  int unicodeSkip = 1;
+  int unicode_skip = 1;
   bool owns_picture = false;  // this group's \pict opened the picture being read
 };
 
@@ -281,11 +281,11 @@ class Reader {
       // RTF writes units above 32767 either unsigned or as negative numbers.
       if (v < 0) v += 65536;
       text_unit(v >= 0 && v <= 0xFFFF ? static_cast<char16_t>(v) : u'\uFFFD');
-      skip_ = s.unicodeSkip;
+      skip_ = s.unicode_skip;
       return;
     }
     if (w == "uc") {
-      s.unicodeSkip = clamp_int(has_value ? v : 1, 0, 255);
+      s.unicode_skip = clamp_int(has_value ? v : 1, 0, 255);
       return;
     }
     if (w == "ansicpg") {
@@ -307,7 +307,7 @@ class Reader {
     if (w == "f") {
       s.font = clamp_int(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     } else if (w == "fs") {
-      s.halfPoints = clamp_int(has_value ? v : 24, RtfReaderLimits::kMinHalfPoints, RtfReaderLimits::kMaxHalfPoints);
+      s.half_points = clamp_int(has_value ? v : 24, RtfReaderLimits::kMinHalfPoints, RtfReaderLimits::kMaxHalfPoints);
     } else if (w == "cf") {
       s.colour = clamp_int(v, 0, std::numeric_limits<int>::max());
     } else if (w == "b") {
@@ -324,7 +324,7 @@ class Reader {
       s.superscript = s.subscript = false;
     } else if (w == "plain") {
       s.font = default_font_;
-      s.halfPoints = 24;
+      s.half_points = 24;
       s.bold = s.italic = s.superscript = s.subscript = false;
       s.colour = 0;
     }
@@ -345,7 +345,7 @@ class Reader {
       if (v < 0) v += 65536;
       font_name_.text += v >= 0 && v <= 0xFFFF ? static_cast<char16_t>(v) : u'\uFFFD';
       font_seen_ = true;
-      skip_ = state().unicodeSkip;
+      skip_ = state().unicode_skip;
     } else if (w == "f" && has_value) {
       // Entries without their own group start with \f.
       if (!font_name_.bytes.empty() || !font_name_.text.empty()) finish_font();
@@ -418,9 +418,9 @@ class Reader {
     if (w == "wmetafile") {
       picture_is_wmf_ = true;
     } else if (w == "picwgoal") {
-      picture_.goalWidth = clamp_int(v, 0, std::numeric_limits<int>::max());
+      picture_.goal_width = clamp_int(v, 0, std::numeric_limits<int>::max());
     } else if (w == "pichgoal") {
-      picture_.goalHeight = clamp_int(v, 0, std::numeric_limits<int>::max());
+      picture_.goal_height = clamp_int(v, 0, std::numeric_limits<int>::max());
     } else if (w == "picscalex") {
       picture_.scaleX = clamp_int(has_value ? v : 100, 1, RtfReaderLimits::kMaxScalePercent);
     } else if (w == "picscaley") {
@@ -444,7 +444,7 @@ class Reader {
     picture_open_ = false;
     if (picture_is_wmf_) {
       picture_.metafile = std::move(picture_bytes_);
-      picture_.bitmap = DecodeDibMetafile(picture_.metafile);
+      picture_.bitmap = decode_dib_metafile(picture_.metafile);
     }
     picture_bytes_.clear();
     picture_hex_.reset();
@@ -536,10 +536,10 @@ class Reader {
     const GroupState& s = stack_.back();
     const RtfFont font = current_font();
     RtfCharFormat f;
-    f.fontNumber = s.font;
+    f.font_number = s.font;
     f.face = font.face;
     f.charset = font.charset;
-    f.halfPoints = s.halfPoints;
+    f.half_points = s.half_points;
     f.bold = s.bold;
     f.italic = s.italic;
     f.superscript = s.superscript;
@@ -582,20 +582,20 @@ int display_side(int goal, int scale, int bitmap_side, double dpi) {
 
 }  // namespace
 
-int RtfPicture::DisplayWidth(double dpi) const {
-  return display_side(goalWidth, scaleX, bitmap ? bitmap->width : 0, dpi);
+int RtfPicture::display_width(double dpi) const {
+  return display_side(goal_width, scaleX, bitmap ? bitmap->width : 0, dpi);
 }
-int RtfPicture::DisplayHeight(double dpi) const {
-  return display_side(goalHeight, scaleY, bitmap ? bitmap->height : 0, dpi);
+int RtfPicture::display_height(double dpi) const {
+  return display_side(goal_height, scaleY, bitmap ? bitmap->height : 0, dpi);
 }
 
-int RtfContent::Length() const {
+int RtfContent::length() const {
   int64_t n = 0;
-  for (const RtfPiece& p : pieces) n += p.Length();
+  for (const RtfPiece& p : pieces) n += p.length();
   return static_cast<int>(std::min<int64_t>(n, std::numeric_limits<int>::max()));
 }
 
-std::u16string RtfContent::PlainText() const {
+std::u16string RtfContent::plain_text() const {
   std::u16string out;
   for (const RtfPiece& p : pieces) {
     if (p.kind == RtfPiece::kText) {
@@ -607,6 +607,6 @@ std::u16string RtfContent::PlainText() const {
   return out;
 }
 
-RtfReadResult ReadRtf(std::string_view rtf) { return Reader(rtf).run(); }
+RtfReadResult read_rtf(std::string_view rtf) { return Reader(rtf).run(); }
 
 }  // namespace corvel

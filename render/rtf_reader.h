@@ -51,10 +51,10 @@ struct RtfFont {
 // tables: face and charset of the font in effect, size in half-points, and
 // the text colour (none for the automatic colour).
 struct RtfCharFormat {
-  int fontNumber = -1;  // as written by \f; -1 when none was given
+  int font_number = -1;  // as written by \f; -1 when none was given
   std::u16string face;
   unsigned charset = 0;
-  int halfPoints = 24;
+  int half_points = 24;
   bool bold = false;
   bool italic = false;
   bool superscript = false;
@@ -74,8 +74,8 @@ struct RtfBitmap {
 struct RtfPicture {
   // Goal size in twips as written (\picwgoal, \pichgoal; 0 when absent) and
   // the scales in percent (100 when absent).
-  int goalWidth = 0;
-  int goalHeight = 0;
+  int goal_width = 0;
+  int goal_height = 0;
   int scaleX = 100;
   int scaleY = 100;
   std::string metafile;          // the \wmetafile8 bytes; empty for other kinds
@@ -83,8 +83,8 @@ struct RtfPicture {
 
   // The shown size in pixels at dpi pixels per inch: goal size x scale, or
   // the bitmap's own size when no goal was given; each side 1..16384.
-  int DisplayWidth(double dpi) const;
-  int DisplayHeight(double dpi) const;
+  int display_width(double dpi) const;
+  int display_height(double dpi) const;
 };
 
 struct RtfPiece {
@@ -95,7 +95,7 @@ struct RtfPiece {
   int picture = -1;       // kPicture: index into RtfContent::pictures
 
   // Positions this piece takes in the document.
-  int Length() const { return kind == kText ? static_cast<int>(text.size()) : 1; }
+  int length() const { return kind == kText ? static_cast<int>(text.size()) : 1; }
 };
 
 struct RtfContent {
@@ -104,8 +104,8 @@ struct RtfContent {
   std::vector<RtfPiece> pieces;                   // adjacent text of one format is merged
   std::vector<RtfPicture> pictures;
 
-  int Length() const;            // sum of the pieces' lengths
-  std::u16string PlainText() const;  // paragraph breaks as "\n", pictures as U+FFFC
+  int length() const;                 // sum of the pieces' lengths
+  std::u16string plain_text() const;  // paragraph breaks as "\n", pictures as U+FFFC
 };
 
 struct RtfReadResult {
@@ -114,12 +114,12 @@ struct RtfReadResult {
   RtfContent content;
 };
 
-RtfReadResult ReadRtf(std::string_view rtf);
+RtfReadResult read_rtf(std::string_view rtf);
 
 // The 24-bit DIB drawn by a metafile's one StretchDIBits record (a
 // placeable header is allowed). None when the metafile is malformed, holds no
 // such record or more than one, or its bitmap is not an uncompressed 24-bit
 // DIB within the writer's picture limits.
-std::optional<RtfBitmap> DecodeDibMetafile(std::string_view metafile);
+std::optional<RtfBitmap> decode_dib_metafile(std::string_view metafile);
 
 }  // namespace corvel

@@ -41,14 +41,14 @@ QTextImageFormat image_format(const RtfPicture& picture, int index, const RtfCha
   const QString name = QStringLiteral("corvel-picture:%1").arg(index);
   doc.addResource(QTextDocument::ImageResource, QUrl(name), image_of(picture));
   QTextImageFormat f;
-  f.merge(CharFormatFor(around, options));
+  f.merge(char_format_for(around, options));
   f.setName(name);
-  f.setWidth(picture.DisplayWidth(options.dpi));
-  f.setHeight(picture.DisplayHeight(options.dpi));
+  f.setWidth(picture.display_width(options.dpi));
+  f.setHeight(picture.display_height(options.dpi));
   f.setProperty(kRtfMetafileProperty,
                 QByteArray(picture.metafile.data(), static_cast<qsizetype>(picture.metafile.size())));
-  f.setProperty(kRtfGoalWidthProperty, picture.goalWidth);
-  f.setProperty(kRtfGoalHeightProperty, picture.goalHeight);
+  f.setProperty(kRtfGoalWidthProperty, picture.goal_width);
+  f.setProperty(kRtfGoalHeightProperty, picture.goal_height);
   f.setProperty(kRtfScaleXProperty, picture.scaleX);
   f.setProperty(kRtfScaleYProperty, picture.scaleY);
   return f;
@@ -56,16 +56,16 @@ QTextImageFormat image_format(const RtfPicture& picture, int index, const RtfCha
 
 }  // namespace
 
-QTextCharFormat CharFormatFor(const RtfCharFormat& format, const RtfLoadOptions& options) {
+QTextCharFormat char_format_for(const RtfCharFormat& format, const RtfLoadOptions& options) {
   QTextCharFormat f;
   QStringList families;
   if (!format.face.empty()) families << to_qstring(format.face);
-  families << (format.charset == 136 && !options.fallbackFamiliesBig5.isEmpty() ? options.fallbackFamiliesBig5
-                                                                              : options.fallbackFamilies);
+  families << (format.charset == 136 && !options.fallback_families_big5.isEmpty() ? options.fallback_families_big5
+                                                                                  : options.fallback_families);
   if (!families.isEmpty()) f.setFontFamilies(families);
-  const double scale = options.fontScale > 0.1 && options.fontScale < 10.0 ? options.fontScale : 1.0;
-  f.setFontPointSize(format.halfPoints / 2.0 * scale);
-  f.setProperty(kRtfHalfPointsProperty, format.halfPoints);
+  const double scale = options.font_scale > 0.1 && options.font_scale < 10.0 ? options.font_scale : 1.0;
+  f.setFontPointSize(format.half_points / 2.0 * scale);
+  f.setProperty(kRtfHalfPointsProperty, format.half_points);
   f.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
   f.setFontItalic(format.italic);
   f.setVerticalAlignment(format.superscript ? QTextCharFormat::AlignSuperScript
@@ -77,7 +77,7 @@ QTextCharFormat CharFormatFor(const RtfCharFormat& format, const RtfLoadOptions&
   return f;
 }
 
-void InsertTextKeepingPositions(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+void insert_text_keeping_positions(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
   QString run;
   const auto flush = [&] {
     if (!run.isEmpty()) cursor.insertText(run, format);
@@ -97,14 +97,14 @@ void InsertTextKeepingPositions(QTextCursor& cursor, const QString& text, const 
   flush();
 }
 
-void FillTextDocument(const RtfContent& content, QTextDocument& doc, const RtfLoadOptions& options) {
+void fill_text_document(const RtfContent& content, QTextDocument& doc, const RtfLoadOptions& options) {
   doc.setUndoRedoEnabled(false);
   doc.clear();
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();
   bool first = true;
   for (const RtfPiece& piece : content.pieces) {
-    const QTextCharFormat format = CharFormatFor(piece.format, options);
+    const QTextCharFormat format = char_format_for(piece.format, options);
     if (first) {
       // The first paragraph takes the format of what opens the document.
       cursor.setBlockCharFormat(format);
@@ -112,7 +112,7 @@ void FillTextDocument(const RtfContent& content, QTextDocument& doc, const RtfLo
     }
     switch (piece.kind) {
       case RtfPiece::kText:
-        InsertTextKeepingPositions(cursor, to_qstring(piece.text), format);
+        insert_text_keeping_positions(cursor, to_qstring(piece.text), format);
         break;
       case RtfPiece::kParagraph:
         cursor.insertBlock(cursor.blockFormat(), format);
@@ -128,15 +128,15 @@ void FillTextDocument(const RtfContent& content, QTextDocument& doc, const RtfLo
   cursor.endEditBlock();
 }
 
-bool LoadRtf(std::string_view rtf, QTextDocument& doc, const RtfLoadOptions& options, std::string* error) {
-  RtfReadResult read = ReadRtf(rtf);
+bool load_rtf(std::string_view rtf, QTextDocument& doc, const RtfLoadOptions& options, std::string* error) {
+  RtfReadResult read = read_rtf(rtf);
   if (!read.ok) {
     doc.setUndoRedoEnabled(false);
     doc.clear();
     if (error) *error = read.error;
     return false;
   }
-  FillTextDocument(read.content, doc, options);
+  fill_text_document(read.content, doc, options);
   return true;
 }
 
@@ -196,7 +196,7 @@ FontKey font_key_of(const QTextCharFormat& f) {
 
 }  // namespace
 
-std::string SelectionToRtf(const QTextCursor& cursor) {
+std::string selection_to_rtf(const QTextCursor& cursor) {
   const std::vector<SelectionRun> runs = selection_runs(cursor);
   std::vector<FontKey> fonts{{QStringLiteral("宋体"), kCharsetGb2312}};
   std::vector<uint32_t> colours;
@@ -211,7 +211,7 @@ std::string SelectionToRtf(const QTextCursor& cursor) {
     const int cp = codepage_for_charset(fonts[i].charset);
     const std::u16string face = fonts[i].face.toStdU16String();
     out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(fonts[i].charset) + " " +
-           EscapeRunText(face, cp) + ";}";
+           escape_run_text(face, cp) + ";}";
   }
   out += "}{\\colortbl ;";
   for (uint32_t rgb : colours) {
@@ -233,7 +233,7 @@ std::string SelectionToRtf(const QTextCursor& cursor) {
              "\\pichgoal" + std::to_string(r.format.property(kRtfGoalHeightProperty).toInt()) + "\\picscalex" +
              std::to_string(r.format.property(kRtfScaleXProperty).toInt()) + "\\picscaley" +
              std::to_string(r.format.property(kRtfScaleYProperty).toInt()) + "\n";
-      AppendHex(out, std::string_view(wmf.constData(), static_cast<size_t>(wmf.size())));
+      append_hex(out, std::string_view(wmf.constData(), static_cast<size_t>(wmf.size())));
       out += "}";
       continue;
     }
@@ -254,7 +254,7 @@ std::string SelectionToRtf(const QTextCursor& cursor) {
     if (italic != last_italic) out += (last_italic = italic) ? "\\i" : "\\i0";
     if (super != last_super) out += (last_super = super) ? "\\super" : "\\nosupersub";
     if (out.size() != before) out += ' ';
-    out += EscapeRunText(r.text.toStdU16String(), codepage_for_charset(key.charset));
+    out += escape_run_text(r.text.toStdU16String(), codepage_for_charset(key.charset));
   }
   out += "}";
   return out;

@@ -22,15 +22,15 @@ struct RtfLoadOptions {
   // Pixels per inch at which picture goal sizes (twips) become pixels.
   double dpi = 96.0;
   // Families tried after a run's own face when that face is not installed.
-  QStringList fallbackFamilies;
+  QStringList fallback_families;
   // The same for a run whose font has the Big5 charset (136), traditional
   // text: its own serif faces first, so that a 細明體 chosen by the default
   // face rule is set in a face made for traditional print, with centred
-  // punctuation. Empty: fallbackFamilies serves.
-  QStringList fallbackFamiliesBig5;
+  // punctuation. Empty: fallback_families serves.
+  QStringList fallback_families_big5;
   // Every font size is shown this many times its written size (the reading
   // pane's zoom); a copy is written at the written sizes.
-  double fontScale = 1.0;
+  double font_scale = 1.0;
 };
 
 // Properties a character format carries beyond Qt's own, so that a copied
@@ -47,23 +47,23 @@ enum RtfFormatProperty : int {
 };
 
 // The Qt character format for RTF attributes.
-QTextCharFormat CharFormatFor(const RtfCharFormat& format, const RtfLoadOptions& options);
+QTextCharFormat char_format_for(const RtfCharFormat& format, const RtfLoadOptions& options);
 
 // Replaces the whole content of doc with content. Undo is switched off.
-void FillTextDocument(const RtfContent& content, QTextDocument& doc, const RtfLoadOptions& options);
+void fill_text_document(const RtfContent& content, QTextDocument& doc, const RtfLoadOptions& options);
 
 // Reads rtf and fills doc with it. On an RTF error doc is left empty and the
 // reader's message is put in *error (when given); returns false.
-bool LoadRtf(std::string_view rtf, QTextDocument& doc, const RtfLoadOptions& options, std::string* error = nullptr);
+bool load_rtf(std::string_view rtf, QTextDocument& doc, const RtfLoadOptions& options, std::string* error = nullptr);
 
 // Inserts text at the cursor in format, one position per UTF-16 unit: line
 // feeds, carriage returns and paragraph separators each become one paragraph
 // break, and the units Qt reserves for frames and objects become U+FFFD
 // (Qt's own insertText would fold "\r\n" into one break).
-void InsertTextKeepingPositions(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+void insert_text_keeping_positions(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
 
 // The selection of cursor as an RTF document in the writer's dialect: font
 // and colour tables, \f \fs \cf \b \i \super, pictures as \wmetafile8.
-std::string SelectionToRtf(const QTextCursor& cursor);
+std::string selection_to_rtf(const QTextCursor& cursor);
 
 }  // namespace corvel

@@ -24,14 +24,14 @@ struct StbFree {
 };
 }  // namespace
 
-std::optional<DecodedRgba> DecodeRgba(std::string_view bytes, int maxSide, uint64_t maxPixels) {
+std::optional<DecodedRgba> decode_rgba(std::string_view bytes, int max_side, uint64_t max_pixels) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return std::nullopt;
-  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) return std::nullopt;
-  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels) return std::nullopt;
+  if (w <= 0 || h <= 0 || w > max_side || h > max_side) return std::nullopt;
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > max_pixels) return std::nullopt;
 
   int dw = 0, dh = 0;
   std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, len, &dw, &dh, &channels, 4));

@@ -14,8 +14,8 @@ struct DecodedRgba {
 };
 
 // None when the data is not one of the four formats, is malformed or
-// truncated, or declares a side above maxSide or more than maxPixels pixels;
+// truncated, or declares a side above max_side or more than max_pixels pixels;
 // the declared size is checked before any pixel memory is allocated.
-std::optional<DecodedRgba> DecodeRgba(std::string_view bytes, int maxSide, uint64_t maxPixels);
+std::optional<DecodedRgba> decode_rgba(std::string_view bytes, int max_side, uint64_t max_pixels);
 
 }  // namespace corvel

@@ -20,7 +20,7 @@ TRtfStyleDef style_def_from_font(int id, const TFontAndColor& font) {
   def.id = id;
   def.face = font.face;
   def.charset = lf.charset;
-  def.family = lf.pitchAndFamily >> 4;
+  def.family = lf.pitch_and_family >> 4;
   // Sizes come from the settings file; keep the doubling inside int.
   def.size = font.size > INT32_MAX / 2 ? INT32_MAX : font.size < INT32_MIN / 2 ? INT32_MIN : font.size * 2;
   def.bold = lf.weight != kWeightNormal;
@@ -32,7 +32,7 @@ TRtfStyleDef style_def_from_font(int id, const TFontAndColor& font) {
 
 void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAndColor& body,
                    const TFontAndColor& note) {
-  doc.Reset();
+  doc.reset();
 
   const TRtfStyleDef b = style_def_from_font(kStyleIdBody, body);
   doc.AddStyle(b);

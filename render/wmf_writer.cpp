@@ -24,17 +24,17 @@ bool fits_i16(int v) { return v >= 1 && v <= std::numeric_limits<int16_t>::max()
 
 }  // namespace
 
-std::optional<size_t> Dib24Stride(int width) {
+std::optional<size_t> dib24_stride(int width) {
   if (width <= 0) return std::nullopt;
   const uint64_t row = (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t{3};
   if (row > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   return static_cast<size_t>(row);
 }
 
-std::optional<std::string> WriteDibMetafile(const Dib24& dib, int destWidth, int destHeight, int pelsPerMeter) {
-  if (!fits_i16(dib.width) || !fits_i16(dib.height) || !fits_i16(destWidth) || !fits_i16(destHeight))
+std::optional<std::string> write_dib_metafile(const Dib24& dib, int dest_width, int dest_height, int pels_per_meter) {
+  if (!fits_i16(dib.width) || !fits_i16(dib.height) || !fits_i16(dest_width) || !fits_i16(dest_height))
     return std::nullopt;
-  const std::optional<size_t> stride = Dib24Stride(dib.width);
+  const std::optional<size_t> stride = dib24_stride(dib.width);
   if (!stride || *stride != dib.stride) return std::nullopt;
   // width and height are at most 32767, so this product stays far below 2^64.
   const uint64_t image_bytes = static_cast<uint64_t>(dib.stride) * static_cast<uint64_t>(dib.height);
@@ -67,8 +67,8 @@ std::optional<std::string> WriteDibMetafile(const Dib24& dib, int destWidth, int
 
   put32(out, 5);
   put16(out, kMetaSetWindowExt);
-  put_i16(out, destHeight);
-  put_i16(out, destWidth);
+  put_i16(out, dest_height);
+  put_i16(out, dest_width);
 
   put32(out, stretch_words);
   put16(out, kMetaStretchDib);
@@ -78,8 +78,8 @@ std::optional<std::string> WriteDibMetafile(const Dib24& dib, int destWidth, int
   put_i16(out, dib.width);   // source width
   put_i16(out, 0);           // source y
   put_i16(out, 0);           // source x
-  put_i16(out, destHeight);
-  put_i16(out, destWidth);
+  put_i16(out, dest_height);
+  put_i16(out, dest_width);
   put_i16(out, 0);           // destination y
   put_i16(out, 0);           // destination x
   // BITMAPINFOHEADER; a positive height marks the rows as bottom-up.
@@ -90,8 +90,8 @@ std::optional<std::string> WriteDibMetafile(const Dib24& dib, int destWidth, int
   put16(out, 24);  // bits per pixel
   put32(out, 0);   // BI_RGB
   put32(out, static_cast<uint32_t>(image_bytes));
-  put32(out, static_cast<uint32_t>(pelsPerMeter));
-  put32(out, static_cast<uint32_t>(pelsPerMeter));
+  put32(out, static_cast<uint32_t>(pels_per_meter));
+  put32(out, static_cast<uint32_t>(pels_per_meter));
   put32(out, 0);   // colours used
   put32(out, 0);   // colours important
   out.append(reinterpret_cast<const char*>(dib.bits.data()), dib.bits.size());

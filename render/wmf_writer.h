@@ -20,20 +20,20 @@ struct Dib24 {
 
 // Bytes per row of a 24-bit DIB, or none when width is not positive or the
 // row would not fit the 32-bit sizes of the format.
-std::optional<size_t> Dib24Stride(int width);
+std::optional<size_t> dib24_stride(int width);
 
 // The metafile records, in order:
-//   META_SETWINDOWORG (0,0), META_SETWINDOWEXT (destWidth, destHeight),
-//   META_STRETCHDIB from the whole bitmap to (0,0)-(destWidth,destHeight),
+//   META_SETWINDOWORG (0,0), META_SETWINDOWEXT (dest_width, dest_height),
+//   META_STRETCHDIB from the whole bitmap to (0,0)-(dest_width,dest_height),
 //   SRCCOPY, DIB_RGB_COLORS, with a BITMAPINFOHEADER of 40 bytes,
 //   META_EOF.
 // Recorded in MM_TEXT (one logical unit per pixel): no SetMapMode record, so
 // a reader that plays the picture into an anisotropic mapping can still
 // scale it to the goal size through the window extent.
-// pelsPerMeter goes into the bitmap header's resolution fields.
+// pels_per_meter goes into the bitmap header's resolution fields.
 // None when a size does not fit its 16-bit field (1..32767) or the DIB does
 // not match its declared geometry.
-std::optional<std::string> WriteDibMetafile(const Dib24& dib, int destWidth, int destHeight, int pelsPerMeter);
+std::optional<std::string> write_dib_metafile(const Dib24& dib, int dest_width, int dest_height, int pels_per_meter);
 
 // Metafile constants shared with the readers and the tests.
 inline constexpr uint16_t kMetaSetWindowOrg = 0x020B;

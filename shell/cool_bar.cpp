@@ -25,7 +25,7 @@ CCoolBar::CCoolBar(const QString& title, int id, QSize initial_size, QWidget* pa
   }
 }
 
-CCoolBar::DockState CCoolBar::State() const {
+CCoolBar::DockState CCoolBar::dock_state() const {
   if (isFloating()) return DockState::kFloating;
   const auto* frame = qobject_cast<const QMainWindow*>(parentWidget());
   const Qt::DockWidgetArea area = frame ? frame->dockWidgetArea(const_cast<CCoolBar*>(this)) : Qt::LeftDockWidgetArea;
@@ -34,7 +34,7 @@ CCoolBar::DockState CCoolBar::State() const {
 }
 
 QSize CCoolBar::sizeHint() const {
-  switch (State()) {
+  switch (dock_state()) {
     case DockState::kHorizontal: return sizes_.horizontal;
     case DockState::kVertical: return sizes_.vertical;
     case DockState::kFloating: break;
@@ -48,7 +48,7 @@ void CCoolBar::resizeEvent(QResizeEvent* event) {
   // the user's.
   if (!isVisible()) return;
   const QSize size = event->size();
-  switch (State()) {
+  switch (dock_state()) {
     case DockState::kHorizontal: sizes_.horizontal = size; break;
     case DockState::kVertical: sizes_.vertical = size; break;
     case DockState::kFloating: sizes_.floating = size; break;
@@ -64,15 +64,15 @@ CCoolTabCtrl::CCoolTabCtrl(int id, QWidget* parent) : QTabWidget(parent), id_(id
   tabBar()->setExpanding(false);
 }
 
-int CCoolTabCtrl::AddPage(QWidget* page, const QString& caption) { return addTab(page, caption); }
+int CCoolTabCtrl::add_page(QWidget* page, const QString& caption) { return addTab(page, caption); }
 
-void CCoolTabCtrl::ActivatePage(int index) {
+void CCoolTabCtrl::activate_page(int index) {
   if (index < 0 || index >= count()) return;
   setCurrentIndex(index);
 }
 
 TMainTab::TMainTab(int id, QWidget* parent) : CCoolTabCtrl(id, parent) {
-  connect(this, &QTabWidget::currentChanged, this, &TMainTab::ActivePageChanged);
+  connect(this, &QTabWidget::currentChanged, this, &TMainTab::active_page_changed);
 }
 
 }  // namespace corvel

@@ -27,10 +27,10 @@ class CCoolBar : public QDockWidget {
     QSize horizontal, vertical, floating;
     bool operator==(const StateSizes&) const = default;
   };
-  const StateSizes& Sizes() const { return sizes_; }
-  void SetSizes(const StateSizes& sizes) { sizes_ = sizes; }
+  const StateSizes& sizes() const { return sizes_; }
+  void set_sizes(const StateSizes& sizes) { sizes_ = sizes; }
   enum class DockState { kHorizontal, kVertical, kFloating };
-  DockState State() const;
+  DockState dock_state() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -49,11 +49,11 @@ class CCoolTabCtrl : public QTabWidget {
   int id() const { return id_; }
 
   // Adds a page and returns its index.
-  int AddPage(QWidget* page, const QString& caption);
+  int add_page(QWidget* page, const QString& caption);
   // Shows page index (hiding the one shown before). An index out of range
   // changes nothing.
-  virtual void ActivatePage(int index);
-  int ActiveIndex() const { return currentIndex(); }
+  virtual void activate_page(int index);
+  int active_index() const { return currentIndex(); }
 
  private:
   int id_;
@@ -69,7 +69,7 @@ class TMainTab : public CCoolTabCtrl {
 
  signals:
   // After the strip has switched pages, only when the index really changed.
-  void ActivePageChanged(int index);
+  void active_page_changed(int index);
 };
 
 }  // namespace corvel

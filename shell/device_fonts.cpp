@@ -13,7 +13,7 @@ namespace {
 QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
-std::vector<TEnumeratedFace> QtFontReferenceWindow::EnumerateFaces(uint8_t charset) const {
+std::vector<TEnumeratedFace> QtFontReferenceWindow::enumerate_faces(uint8_t charset) const {
   QFontDatabase::WritingSystem system;
   if (charset == kCharsetGb2312) {
     system = QFontDatabase::SimplifiedChinese;
@@ -30,7 +30,7 @@ std::vector<TEnumeratedFace> QtFontReferenceWindow::EnumerateFaces(uint8_t chars
   }
   // The font database lists faces by name; the desktop's own preference for
   // a serif face of the language goes first, the rest keep their order.
-  const std::vector<std::u16string> preferred = PreferredSerifFaces(charset);
+  const std::vector<std::u16string> preferred = preferred_serif_faces(charset);
   auto rank = [&](const TEnumeratedFace& f) {
     for (size_t i = 0; i < preferred.size(); ++i) {
       if (preferred[i] == f.face) return i;
@@ -42,7 +42,7 @@ std::vector<TEnumeratedFace> QtFontReferenceWindow::EnumerateFaces(uint8_t chars
   return faces;
 }
 
-TDeviceContext QtFontReferenceWindow::DeviceContext() const {
+TDeviceContext QtFontReferenceWindow::device_context() const {
   TDeviceContext dc;
   if (widget_) {
     dc.dpiY = widget_->logicalDpiY();
@@ -53,7 +53,7 @@ TDeviceContext QtFontReferenceWindow::DeviceContext() const {
   return dc;
 }
 
-QFont DeviceFont(const TFont& font) {
+QFont device_font(const TFont& font) {
   if (!font.has_device_font()) return QFont();
   const TLogicalFont& lf = font.logical_font();
   QFont f(qs(lf.face));
@@ -67,6 +67,6 @@ QFont DeviceFont(const TFont& font) {
   return f;
 }
 
-QColor ColorFromRgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+QColor color_from_rgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 }  // namespace corvel

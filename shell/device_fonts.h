@@ -24,8 +24,8 @@ class QtFontReferenceWindow final : public TFontReferenceWindow {
   explicit QtFontReferenceWindow(QWidget* widget = nullptr) : widget_(widget) {}
   void set_widget(QWidget* widget) { widget_ = widget; }
 
-  std::vector<TEnumeratedFace> EnumerateFaces(uint8_t charset) const override;
-  TDeviceContext DeviceContext() const override;
+  std::vector<TEnumeratedFace> enumerate_faces(uint8_t charset) const override;
+  TDeviceContext device_context() const override;
 
  private:
   QPointer<QWidget> widget_;
@@ -34,9 +34,9 @@ class QtFontReferenceWindow final : public TFontReferenceWindow {
 // The QFont of a font's current device font: face, pixel height (the
 // negative height of the record), weight and italic as built. The default
 // font when the record has no device font yet.
-QFont DeviceFont(const TFont& font);
+QFont device_font(const TFont& font);
 
 // A colour in the system's layout (red in the low byte) as a QColor.
-QColor ColorFromRgb(uint32_t rgb);
+QColor color_from_rgb(uint32_t rgb);
 
 }  // namespace corvel

@@ -81,11 +81,11 @@ void DisplayMenu::set_script_choice(ScriptChoice choice) {
   if (QAction* a = script_action(choice)) a->setChecked(true);
   if (choice == display_script()) return;
   set_display_script(choice);
-  pane_.ApplyDisplayScript();
+  pane_.apply_display_script();
   if (refresh_browsing_) refresh_browsing_();
 }
 
-void DisplayMenu::AddZoomActions(ReadingZoom& zoom) {
+void DisplayMenu::add_zoom_actions(ReadingZoom& zoom) {
   view_menu_.addSeparator();
   for (QAction* a : {zoom.zoom_in_action(), zoom.zoom_out_action(), zoom.reset_action()}) view_menu_.addAction(a);
 }
@@ -98,7 +98,7 @@ void DisplayMenu::set_variant_choice(VariantChoice choice) {
   if (QAction* a = variant_action(choice)) a->setChecked(true);
   if (choice == variant_choice_) return;
   variant_choice_ = choice;
-  pane_.SetVariantChoice(choice);
+  pane_.set_variant_choice(choice);
 }
 
 }  // namespace corvel

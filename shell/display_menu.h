@@ -39,7 +39,7 @@ class DisplayMenu : public QObject {
   void set_browsing_refresh(std::function<void()> refresh) { refresh_browsing_ = std::move(refresh); }
 
   // Lists the zoom's commands in the View menu too.
-  void AddZoomActions(ReadingZoom& zoom);
+  void add_zoom_actions(ReadingZoom& zoom);
 
  private:
   QMenu& view_menu_;

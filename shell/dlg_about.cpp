@@ -111,11 +111,11 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
   const bool have_manual = QFileInfo::exists(manual_);
   manual->setText(have_manual ? QStringLiteral("<a href=\"manual\">閱讀使用說明書</a>")
                               : QStringLiteral("（未找到使用說明書）"));
-  connect(manual, &QLabel::linkActivated, this, [this] { OpenManual(); });
+  connect(manual, &QLabel::linkActivated, this, [this] { open_manual(); });
 
   auto* help = new QPushButton(QStringLiteral("使用說明(&H)"), this);
   help->setObjectName(QStringLiteral("button%1").arg(kHelpButtonId));
-  connect(help, &QPushButton::clicked, this, &CDlgAbout::ShowHelp);
+  connect(help, &QPushButton::clicked, this, &CDlgAbout::show_help);
   auto* ok = new QPushButton(QStringLiteral("確定"), this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -139,12 +139,12 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
   layout->addLayout(row);
 }
 
-bool CDlgAbout::OpenManual() {
+bool CDlgAbout::open_manual() {
   if (!QFileInfo::exists(manual_)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(manual_));
 }
 
-void CDlgAbout::ShowHelp() {
+void CDlgAbout::show_help() {
   CDlgHelp help(this);
   help.exec();
 }

@@ -33,8 +33,8 @@ class CDlgAbout : public QDialog {
   CDlgAbout(const QString& application_folder, QWidget* parent);
 
   // Opens the user manual; false (nothing opened) when the file is missing.
-  bool OpenManual();
-  void ShowHelp();
+  bool open_manual();
+  void show_help();
 
  private:
   QString manual_;

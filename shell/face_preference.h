@@ -12,6 +12,6 @@ namespace corvel {
 // Family names, most preferred first, for charset 134 (Simplified Chinese)
 // or 136 (Traditional Chinese); empty for any other charset or when the
 // desktop cannot say.
-std::vector<std::u16string> PreferredSerifFaces(uint8_t charset);
+std::vector<std::u16string> preferred_serif_faces(uint8_t charset);
 
 }  // namespace corvel

@@ -8,7 +8,7 @@
 
 namespace corvel {
 
-std::vector<std::u16string> PreferredSerifFaces(uint8_t charset) {
+std::vector<std::u16string> preferred_serif_faces(uint8_t charset) {
   const char* lang = charset == kCharsetGb2312 ? "zh-cn" : charset == kCharsetBig5 ? "zh-tw" : nullptr;
   std::vector<std::u16string> faces;
   if (!lang || !FcInit()) return faces;

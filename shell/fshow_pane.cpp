@@ -23,11 +23,11 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   show_->setFrameShape(QFrame::NoFrame);
   show_->document()->setDocumentMargin(18);
   options_.dpi = show_->logicalDpiX() > 0 ? show_->logicalDpiX() : 96.0;
-  show_->SetLoadOptions(options_);
+  show_->set_load_options(options_);
   // The page's layout and the current hit's mark go over every load, the
   // ones after a note with markup in it is opened too.
-  show_->SetAfterLoad([this](QTextDocument& doc) {
-    typeset_page(doc, reading_.Titles());
+  show_->set_after_load([this](QTextDocument& doc) {
+    typeset_page(doc, reading_.titles());
     if (hits_) mark_current_hit(doc, *hits_);
     column_.fit();
   });
@@ -54,33 +54,33 @@ void CFShowPane::ColumnFit::fit() {
 
 CFShowPane::~CFShowPane() { delete show_.data(); }
 
-void CFShowPane::SetPictureFolder(const std::u16string& folder) { formatter_.settings.picture_folder = folder; }
+void CFShowPane::set_picture_folder(const std::u16string& folder) { formatter_.settings.picture_folder = folder; }
 
-void CFShowPane::ResetStartLine() { formatter_.settings.start_line.clear(); }
+void CFShowPane::reset_start_line() { formatter_.settings.start_line.clear(); }
 
-void CFShowPane::ShowPart(const std::u16string& text, HitState* hits) {
+void CFShowPane::show_part(const std::u16string& text, HitState* hits) {
   formatter_.notes().clear();
   formatter_.settings.data_folder = data_folder();
-  reading_.SetHitState(hits);
+  reading_.set_hit_state(hits);
   hits_ = hits;
   show_->SetText(text);
   column_.fit();
 }
 
-void CFShowPane::SetVariantChoice(VariantChoice choice) {
+void CFShowPane::set_variant_choice(VariantChoice choice) {
   formatter_.settings.variant_choice = choice;
-  Reshow();
+  reshow();
 }
 
-void CFShowPane::Reshow() {
-  if (show_->Text().empty()) return;
-  const int top = show_->FirstVisibleLine();
-  show_->Refresh(true);
+void CFShowPane::reshow() {
+  if (show_->text().empty()) return;
+  const int top = show_->first_visible_line();
+  show_->refresh(true);
   column_.fit();
-  show_->LineScroll(top - show_->FirstVisibleLine());
+  show_->line_scroll(top - show_->first_visible_line());
 }
 
-void CFShowPane::ScrollToContext(int position) {
+void CFShowPane::scroll_to_context(int position) {
   QTextDocument* doc = show_->document();
   position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
   // The page's layout may have changed the frame's margins after the last
@@ -100,29 +100,29 @@ void CFShowPane::ScrollToContext(int position) {
   bar->setValue(scroll_value_for_hit(top, show_->viewport()->height(), bar->maximum()));
 }
 
-QString CFShowPane::PlainText() const { return show_->toPlainText(); }
+QString CFShowPane::plain_text() const { return show_->toPlainText(); }
 
-void CFShowPane::SetFallbackFaces(const QStringList& faces, const QStringList& big5_faces) {
-  options_.fallbackFamilies = faces;
-  options_.fallbackFamiliesBig5 = big5_faces;
-  show_->SetLoadOptions(options_);
+void CFShowPane::set_fallback_faces(const QStringList& faces, const QStringList& big5_faces) {
+  options_.fallback_families = faces;
+  options_.fallback_families_big5 = big5_faces;
+  show_->set_load_options(options_);
 }
 
-void CFShowPane::ApplyDisplayScript() {
+void CFShowPane::apply_display_script() {
   const ScriptChoice choice = display_script();
   if (choice == ScriptChoice::kStored) {
-    reading_.SetShownTextTransform(nullptr);
+    reading_.set_shown_text_transform(nullptr);
   } else {
-    reading_.SetShownTextTransform([choice](std::u16string_view s) { return in_script(s, choice); });
+    reading_.set_shown_text_transform([choice](std::u16string_view s) { return in_script(s, choice); });
   }
-  Reshow();
+  reshow();
 }
 
-void CFShowPane::SetFontScale(double scale) {
-  options_.fontScale = scale;
+void CFShowPane::set_font_scale(double scale) {
+  options_.font_scale = scale;
   column_.zoom = scale;
-  show_->SetLoadOptions(options_);
-  Reshow();
+  show_->set_load_options(options_);
+  reshow();
 }
 
 }  // namespace corvel

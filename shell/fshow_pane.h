@@ -24,32 +24,32 @@ class CFShowPane final : public TReadingView {
   FShow& show() { return *show_; }
   MarkupFormatter& formatter() { return formatter_; }
   // The line table of the part on screen, kept in step with opened notes.
-  const std::vector<LineRecord>& Lines() { return reading_.Lines(); }
+  const std::vector<LineRecord>& lines() { return reading_.lines(); }
 
-  void SetPictureFolder(const std::u16string& folder) override;
-  void ResetStartLine() override;
-  void ShowPart(const std::u16string& text, HitState* hits) override;
-  int FirstVisibleLine() const override { return show_->FirstVisibleLine(); }
-  int LineFromChar(int position) const override { return show_->LineFromChar(position); }
-  void LineScroll(int lines) override { show_->LineScroll(lines); }
-  void ScrollToContext(int position) override;
-  QString PlainText() const override;
+  void set_picture_folder(const std::u16string& folder) override;
+  void reset_start_line() override;
+  void show_part(const std::u16string& text, HitState* hits) override;
+  int first_visible_line() const override { return show_->first_visible_line(); }
+  int line_from_char(int position) const override { return show_->line_from_char(position); }
+  void line_scroll(int lines) override { show_->line_scroll(lines); }
+  void scroll_to_context(int position) override;
+  QString plain_text() const override;
 
   // How variant readings are shown; the part on screen is shown again at
   // the same place.
-  void SetVariantChoice(VariantChoice choice);
+  void set_variant_choice(VariantChoice choice);
   // Shows the part again with every text in the display script of
   // script_choice.h (one unit for one unit).
-  void ApplyDisplayScript();
+  void apply_display_script();
   // Shows every font at scale times its size (the zoom), at the same line.
-  void SetFontScale(double scale);
+  void set_font_scale(double scale);
   // Formats the part on screen again (keeping its notes' open flags and the
   // top line) after a display choice changed.
-  void Reshow();
+  void reshow();
 
   // The faces tried when a run's own face is not installed; big5_faces for
   // a run in a Big5 font (empty: faces serves).
-  void SetFallbackFaces(const QStringList& faces, const QStringList& big5_faces = {});
+  void set_fallback_faces(const QStringList& faces, const QStringList& big5_faces = {});
 
  private:
   MarkupFormatter formatter_;

@@ -27,7 +27,7 @@ int mark_current_hit(QTextDocument& document, const HitState& hits) {
   const int start = hits.hits[hits.current].display_position;
   const int last = document.characterCount() - 1;
   if (start < 0 || start >= last) return 0;
-  const QColor current = ColorFromRgb(formatter_colour::kCurrentHit);
+  const QColor current = color_from_rgb(formatter_colour::kCurrentHit);
   // The formatter colours the hit's counting characters and skips what lies
   // between brackets; the mark covers the run in the current-hit colour,
   // bracketed text included, up to the hit's last coloured character.

@@ -18,22 +18,22 @@ class TReadingView {
 
   virtual QWidget* widget() = 0;
   // Where the book's picture glyphs are found (book name + "pic").
-  virtual void SetPictureFolder(const std::u16string& folder) = 0;
+  virtual void set_picture_folder(const std::u16string& folder) = 0;
   // Forget the remembered line label, so the next part opens at its start.
-  virtual void ResetStartLine() = 0;
+  virtual void reset_start_line() = 0;
   // Empties the per-text lists (the note list among them), formats text and
   // shows it. When hits is given and active, the hits are drawn and their
   // display positions filled in.
-  virtual void ShowPart(const std::u16string& text, HitState* hits) = 0;
+  virtual void show_part(const std::u16string& text, HitState* hits) = 0;
 
-  virtual int FirstVisibleLine() const = 0;
-  virtual int LineFromChar(int position) const = 0;
+  virtual int first_visible_line() const = 0;
+  virtual int line_from_char(int position) const = 0;
   // Scrolls by lines (negative: up), as far as the text goes.
-  virtual void LineScroll(int lines) = 0;
+  virtual void line_scroll(int lines) = 0;
   // Scrolls so that the line holding position is about a third of the way
   // down the view (the top when the text does not reach that far).
-  virtual void ScrollToContext(int position) = 0;
-  virtual QString PlainText() const = 0;
+  virtual void scroll_to_context(int position) = 0;
+  virtual QString plain_text() const = 0;
 };
 
 }  // namespace corvel

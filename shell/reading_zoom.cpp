@@ -34,7 +34,7 @@ void ReadingZoom::set_percent(int percent) {
   percent = std::clamp(percent, kZoomMinimum, kZoomMaximum);
   if (percent == percent_) return;
   percent_ = percent;
-  pane_.SetFontScale(percent_ / 100.0);
+  pane_.set_font_scale(percent_ / 100.0);
   emit changed(percent_);
 }
 

@@ -153,7 +153,7 @@ void search(QPainter& p) {
 
 }  // namespace
 
-QIcon ToolIcon(int command) {
+QIcon tool_icon(int command) {
   switch (command) {
     case cmd::kReaderSettings: return paint_icon(book);
     case cmd::kEditionFolders: return paint_icon(folder);

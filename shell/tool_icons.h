@@ -7,6 +7,6 @@ namespace corvel {
 
 // The image of a command's tool-bar button; a null icon for a command that
 // has no button.
-QIcon ToolIcon(int command);
+QIcon tool_icon(int command);
 
 }  // namespace corvel

@@ -34,26 +34,26 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
   results_->setAccessibleName(QStringLiteral("檢索結果"));
   results_->set_sorts_on_header_click(false);
 
-  connect(tree_, &TChapterTreeCtrl::lineRequested, this, [this](int line) {
+  connect(tree_, &TChapterTreeCtrl::line_requested, this, [this](int line) {
     navigation_.hits().active = false;
     navigation_.set_requested_by_tree();
     navigation_.open_catalogue_line(line);
     host_.line_opened();
   });
   for (TViewGridList* grid : {title_author_.data(), results_.data()}) {
-    connect(grid, &CBookListCtrl::rowActivated, this, &BrowsePanels::on_row_activated);
+    connect(grid, &CBookListCtrl::row_activated, this, &BrowsePanels::on_row_activated);
     connect(grid, &CBookListCtrl::filled, this, [this] { host_.grid_filled(); });
-    connect(grid, &CBookListCtrl::volumeChosen, this, [this](TLine* line, int v) { host_.open_volume(line, v); });
-    connect(grid, &CBookListCtrl::editionRequested, this,
+    connect(grid, &CBookListCtrl::volume_chosen, this, [this](TLine* line, int v) { host_.open_volume(line, v); });
+    connect(grid, &CBookListCtrl::edition_requested, this,
             [this](int edition, TLine* line) { host_.open_edition(edition, line); });
   }
-  connect(tree_, &CSddTreeCtrl::editionRequested, this, [this](int edition, int kind, int index) {
+  connect(tree_, &CSddTreeCtrl::edition_requested, this, [this](int edition, int kind, int index) {
     DirBase* dir = tree_->directory();
     // Only lines open a scan.
     if (dir && kind == kLineKind) host_.open_edition(edition, dir->line(index));
   });
-  connect(term_combo_, &SearchCombo::enterPressed, this, &BrowsePanels::on_enter);
-  connect(author_browser_, &CDlgAuthorSel::linesChosen, this, &BrowsePanels::filter_title_author_grid);
+  connect(term_combo_, &SearchCombo::enter_pressed, this, &BrowsePanels::on_enter);
+  connect(author_browser_, &CDlgAuthorSel::lines_chosen, this, &BrowsePanels::filter_title_author_grid);
 }
 
 BrowsePanels::~BrowsePanels() {
@@ -65,21 +65,22 @@ BrowsePanels::~BrowsePanels() {
 void BrowsePanels::open_catalogue(DirBase* catalogue) {
   navigation_.set_catalogue(catalogue);
   search_.set_catalogue(catalogue);
-  tree_->SetDirectory(catalogue);
-  tree_->Fill();
+  tree_->set_directory(catalogue);
+  tree_->fill();
 }
 
 void BrowsePanels::open_author_directory(DirBase* directory) {
   navigation_.set_author_directory(directory);
   search_.set_author_directory(directory);
   if (!directory) {
-    author_browser_->FillAuthorBrowser(0, nullptr, nullptr);
+    author_browser_->fill_author_browser(0, nullptr, nullptr);
     return;
   }
-  title_author_->FillTitleAuthorList(directory, widths_.title_author, directory->top());
+  title_author_->fill_title_author_list(directory, widths_.title_author, directory->top());
   title_author_->set_kind(kTitleAuthorList);
   host_.activate_title_author_page();
-  author_browser_->FillAuthorBrowser(directory->years_mode(), &directory->author_table(), &directory->author_aliases());
+  author_browser_->fill_author_browser(directory->years_mode(), &directory->author_table(),
+                                       &directory->author_aliases());
 }
 
 void BrowsePanels::run_search() {
@@ -115,8 +116,8 @@ void BrowsePanels::store_column_widths() {
 
 void BrowsePanels::show_results(const SearchResults& r) {
   save_result_widths();
-  results_->FillResults(r.info->grid_kind, r.info->headers, r.title_row,
-                        widths_.results[static_cast<size_t>(r.kind)], r.directory, *r.hits);
+  results_->fill_results(r.info->grid_kind, r.info->headers, r.title_row, widths_.results[static_cast<size_t>(r.kind)],
+                         r.directory, *r.hits);
   host_.activate_results_page();
 }
 
@@ -127,7 +128,7 @@ void BrowsePanels::filter_title_author_grid(const std::vector<TLine*>& lines) {
   author_filter_ = lines;
   if (author_filter_.empty() || !directory) return;
   if (title_author_->row_count() > 0) widths_.title_author = title_author_->column_widths();
-  title_author_->FillFilteredTitleAuthorList(directory, widths_.title_author, author_filter_);
+  title_author_->fill_filtered_title_author_list(directory, widths_.title_author, author_filter_);
   title_author_->set_kind(kTitleAuthorList);
   host_.activate_title_author_page();
 }
@@ -142,7 +143,7 @@ void BrowsePanels::on_row_activated(int kind, DirBase* directory, int line) {
 }
 
 void BrowsePanels::apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background) {
-  author_browser_->ApplyCatalogueFont(font, text, background);
+  author_browser_->apply_catalogue_font(font, text, background);
   for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{tree_, title_author_, results_}) {
     view->setFont(font);
     QPalette p = view->palette();

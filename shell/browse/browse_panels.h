@@ -10,7 +10,7 @@
 //   tool bar:       position 11 ← panels.kind_combo(), position 12 ← panels.term_combo()
 //   command 44015:  panels.run_search(), enabled while panels.can_search()
 //   Enter in the term combo → host.run_search_command() (or run_search)
-//   NavigationView::select_tree_element(kind, index) → panels.tree()->SelectElement(kind, index)
+//   NavigationView::select_tree_element(kind, index) → panels.tree()->select_element(kind, index)
 //   reading pane's "search for text" → panels.search_for_text(term)
 //   open corpus:    panels.open_catalogue(catalogue); then, when the author
 //                   directory opened, panels.open_author_directory(directory)

@@ -59,7 +59,7 @@ bool CCorvelApp::InitInstance() {
   }
   frame_->settings().apply_restored_bar_sizes();
   if (location.found()) {
-    frame_->OpenCorpus(location.catalogue_path());
+    frame_->open_corpus(location.catalogue_path());
     return true;
   }
   const QString text = data_missing_text(location);

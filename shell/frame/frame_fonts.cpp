@@ -57,10 +57,10 @@ void FrameFonts::unregister_glyph_font() {
 }
 
 void FrameFonts::apply_catalogue_font() {
-  catalogue_font_.Apply();
-  const QFont font = DeviceFont(catalogue_font_);
-  parts_.browse.apply_catalogue_font(font, ColorFromRgb(catalogue_font_.textColour),
-                                     ColorFromRgb(catalogue_font_.backColour));
+  catalogue_font_.apply();
+  const QFont font = device_font(catalogue_font_);
+  parts_.browse.apply_catalogue_font(font, color_from_rgb(catalogue_font_.textColour),
+                                     color_from_rgb(catalogue_font_.backColour));
   // The tab captions are set at the catalogue face's 12 pixels.
   QFont caption = font;
   caption.setPixelSize(12);
@@ -89,8 +89,8 @@ void FrameFonts::text_font_changed() {
   // top, however the lines now wrap.
   FShow& show = parts_.pane.show();
   const int top = show.cursorForPosition(QPoint(0, 0)).position();
-  show.Refresh(true);
-  show.ScrollToPosition(top);
+  show.refresh(true);
+  show.scroll_to_position(top);
 }
 
 }  // namespace corvel

@@ -97,8 +97,8 @@ void FrameSettings::load() {
 void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   // Bars: their sizes first, as restoring the layout asks them for it.
   if (last_record_read >= 3) {
-    parts_.catalogue_bar.SetSizes(state_sizes(r.catalogue_bar));
-    parts_.list_bar.SetSizes(state_sizes(r.list_bar));
+    parts_.catalogue_bar.set_sizes(state_sizes(r.catalogue_bar));
+    parts_.list_bar.set_sizes(state_sizes(r.list_bar));
     restored_bar_sizes_ = std::array<BarSizes, 2>{r.catalogue_bar, r.list_bar};
   }
   // The placement before the layout, so that the layout is fitted into the
@@ -153,9 +153,9 @@ void FrameSettings::apply_restored_bar_sizes() {
   for (int i = 0; i < 2; ++i) {
     CCoolBar* bar = bars[i];
     const BarSizes& s = (*restored_bar_sizes_)[static_cast<size_t>(i)];
-    bar->SetSizes(state_sizes(s));
+    bar->set_sizes(state_sizes(s));
     if (bar->isHidden()) continue;
-    switch (bar->State()) {
+    switch (bar->dock_state()) {
       case CCoolBar::DockState::kVertical: parts_.window.resizeDocks({bar}, {s.vertical_width}, Qt::Horizontal); break;
       case CCoolBar::DockState::kHorizontal: parts_.window.resizeDocks({bar}, {s.horizontal_height}, Qt::Vertical); break;
       case CCoolBar::DockState::kFloating: bar->resize(s.floating_width, s.floating_height); break;
@@ -166,8 +166,8 @@ void FrameSettings::apply_restored_bar_sizes() {
 
 SettingsRecords FrameSettings::capture() {
   SettingsRecords r;
-  r.catalogue_bar = bar_sizes(parts_.catalogue_bar.Sizes());
-  r.list_bar = bar_sizes(parts_.list_bar.Sizes());
+  r.catalogue_bar = bar_sizes(parts_.catalogue_bar.sizes());
+  r.list_bar = bar_sizes(parts_.list_bar.sizes());
   const QMainWindow& window = parts_.window;
   const QByteArray state = window.saveState();
   r.docking_layout.assign(state.begin(), state.end());

@@ -84,7 +84,7 @@ CCorvelView::CCorvelView(QWidget* parent) : QWidget(parent) {
 
 CCorvelView::~CCorvelView() = default;
 
-TReadingView& CCorvelView::ReadingControl() { return *reading_; }
+TReadingView& CCorvelView::reading_control() { return *reading_; }
 
 bool CCorvelView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
@@ -118,33 +118,33 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   setCentralWidget(splitter_);
   scans_.reset(new ScannedEditions(static_cast<ScannedEditionsHost&>(*this), reader_view_));
 
-  CreateActions();
-  BuildMenuBar();
-  CreateToolBar();
-  CreateStatusBar();
+  create_actions();
+  build_menu_bar();
+  create_tool_bar();
+  create_status_bar();
   setDockNestingEnabled(true);  // bars dock on every side, side by side too
   // Separators between the bars and the text wide enough to find.
   setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
-  CreateBars();
+  create_bars();
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
-  fonts_ = std::make_unique<FrameFonts>(FrameFontParts{*this, *browse_, *catalogue_tab_, *list_tab_, text_view_->Pane(),
-                                                       navigation_, directories_});
+  fonts_ = std::make_unique<FrameFonts>(
+      FrameFontParts{*this, *browse_, *catalogue_tab_, *list_tab_, text_view_->pane(), navigation_, directories_});
   fonts_->set_up();
   settings_ = std::make_unique<FrameSettings>(
       FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, fonts_->catalogue_font(), fonts_->reference_window(),
-                         scans_->reader_config(), text_view_->Pane(), *browse_},
+                         scans_->reader_config(), text_view_->pane(), *browse_},
       settings_folder.isEmpty() ? application_folder : settings_folder);
   settings_->load();
   fonts_->register_glyph_font(application_folder_);
   fonts_->apply_catalogue_font();
   ReadingFonts& fonts = reading_fonts();
-  fonts.title.Apply();
-  fonts.body.Apply();
-  fonts.note.Apply();
+  fonts.title.apply();
+  fonts.body.apply();
+  fonts.note.apply();
   rebuild_reading_styles();
   scans_->detect_readers();
-  reading_document().SetScreenResolution(logicalDpiX(), logicalDpiY());
+  reading_document().set_screen_resolution(logicalDpiX(), logicalDpiY());
   // A face named in the fonts but not installed (宋体 on most desktops
   // other than Windows) falls back to the reading faces, then to the
   // desktop's own serif faces for Chinese.
@@ -152,26 +152,26 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   auto fallback_for = [&](std::initializer_list<uint8_t> charsets) {
     QStringList fallback{qs(fonts.body.face), qs(fonts.title.face), qs(fonts.note.face)};
     for (uint8_t charset : charsets) {
-      for (const std::u16string& face : PreferredSerifFaces(charset)) fallback << qs(face);
+      for (const std::u16string& face : preferred_serif_faces(charset)) fallback << qs(face);
     }
     fallback.removeDuplicates();
     return fallback;
   };
-  text_view_->Pane().SetFallbackFaces(fallback_for({kCharsetGb2312, kCharsetBig5}),
-                                      fallback_for({kCharsetBig5, kCharsetGb2312}));
-  connect(&text_view_->Pane().show(), &FShow::FullTextSearchRequested, this, &CMainFrame::SearchForText);
-  SwitchWindow(0);
-  display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->Pane(), this);
+  text_view_->pane().set_fallback_faces(fallback_for({kCharsetGb2312, kCharsetBig5}),
+                                        fallback_for({kCharsetBig5, kCharsetGb2312}));
+  connect(&text_view_->pane().show(), &FShow::full_text_search_requested, this, &CMainFrame::search_for_text);
+  switch_window(0);
+  display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->pane(), this);
   display_menu_->set_browsing_refresh([this] {
-    browse_->tree()->RefreshCaptions();
+    browse_->tree()->refresh_captions();
     for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->viewport()->update();
   });
-  zoom_ = new ReadingZoom(*this, text_view_->Pane(), this);
-  display_menu_->AddZoomActions(*zoom_);
+  zoom_ = new ReadingZoom(*this, text_view_->pane(), this);
+  display_menu_->add_zoom_actions(*zoom_);
   // Owned by the tool bar.
   new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
-  SetPane(0, IdleText());
-  UpdateCommandUI();
+  set_pane(0, idle_text());
+  update_command_ui();
 }
 
 CMainFrame::~CMainFrame() {
@@ -183,15 +183,15 @@ CMainFrame::~CMainFrame() {
   }
 }
 
-void CMainFrame::CreateActions() {
+void CMainFrame::create_actions() {
   for (const CommandInfo& c : command_table()) {
     auto* action = new QAction(this);
     action->setObjectName(QStringLiteral("command%1").arg(c.id));
     action->setData(c.id);
     action->setStatusTip(qs(status_prompt(c)));
     action->setToolTip(qs(tool_tip(c)));
-    action->setIcon(ToolIcon(c.id));
-    connect(action, &QAction::triggered, this, [this, id = c.id] { OnCommand(id); });
+    action->setIcon(tool_icon(c.id));
+    connect(action, &QAction::triggered, this, [this, id = c.id] { on_command(id); });
     actions_[c.id] = action;
     // Commands that are only reached through a key still need the window
     // to hold their action for the key to work.
@@ -207,7 +207,7 @@ void CMainFrame::CreateActions() {
   }
 }
 
-void CMainFrame::BuildMenuBar() {
+void CMainFrame::build_menu_bar() {
   QMenuBar* bar = menuBar();
   bar->clear();
   for (const MenuPopup& popup : menu_bar()) {
@@ -230,14 +230,14 @@ void CMainFrame::BuildMenuBar() {
   }
 }
 
-void CMainFrame::CreateToolBar() {
+void CMainFrame::create_tool_bar() {
   tool_bar_ = addToolBar(QStringLiteral("工具欄"));
   tool_bar_->setObjectName(QStringLiteral("toolBar"));
   tool_bar_->setIconSize(QSize(16, 16));
   tool_bar_->setMovable(true);
   tool_bar_->setFloatable(true);
   tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  for (const ToolPosition& pos : tool_bar()) {
+  for (const ToolPosition& pos : corvel::tool_bar()) {
     switch (pos.kind) {
       case ToolKind::kButton: {
         QAction* action = actions_.at(pos.command);
@@ -280,14 +280,14 @@ void CMainFrame::CreateToolBar() {
     }
   }
   // A screen reader names each button by its tool tip ("檢索" for 44015).
-  for (const ToolPosition& pos : tool_bar()) {
+  for (const ToolPosition& pos : corvel::tool_bar()) {
     if (pos.kind != ToolKind::kButton) continue;
-    if (QToolButton* button = ToolButton(pos.command)) button->setAccessibleName(actions_.at(pos.command)->toolTip());
+    if (QToolButton* button = tool_button(pos.command)) button->setAccessibleName(actions_.at(pos.command)->toolTip());
   }
-  connect(tool_bar_, &QToolBar::visibilityChanged, this, [this] { UpdateCommandUI(); });
+  connect(tool_bar_, &QToolBar::visibilityChanged, this, [this] { update_command_ui(); });
 }
 
-void CMainFrame::CreateStatusBar() {
+void CMainFrame::create_status_bar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("statusBar"));
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -311,44 +311,44 @@ void CMainFrame::CreateStatusBar() {
   }
 }
 
-void CMainFrame::CreateBars() {
+void CMainFrame::create_bars() {
   const QSize initial(230, 260);
   catalogue_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2201, initial, this);
   catalogue_tab_ = new CCoolTabCtrl(2202, catalogue_bar_);
   TChapterTreeCtrl* tree = browse_->tree();
   tree->setFrameShape(QFrame::StyledPanel);
   tree->setFrameShadow(QFrame::Sunken);
-  tree_page_ = catalogue_tab_->AddPage(tree, QStringLiteral("目錄樹表"));
-  author_page_ = catalogue_tab_->AddPage(browse_->author_browser(), QStringLiteral("著者表"));
-  catalogue_tab_->ActivatePage(0);
+  tree_page_ = catalogue_tab_->add_page(tree, QStringLiteral("目錄樹表"));
+  author_page_ = catalogue_tab_->add_page(browse_->author_browser(), QStringLiteral("著者表"));
+  catalogue_tab_->activate_page(0);
   catalogue_bar_->setWidget(catalogue_tab_);
 
   list_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2205, initial, this);
   list_tab_ = new TMainTab(2206, list_bar_);
   for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->setFrameShape(QFrame::NoFrame);
-  title_author_page_ = list_tab_->AddPage(browse_->title_author_grid(), QStringLiteral("經名-著者表"));
-  result_page_ = list_tab_->AddPage(browse_->result_grid(), QStringLiteral("檢索結果"));
-  list_tab_->ActivatePage(0);
+  title_author_page_ = list_tab_->add_page(browse_->title_author_grid(), QStringLiteral("經名-著者表"));
+  result_page_ = list_tab_->add_page(browse_->result_grid(), QStringLiteral("檢索結果"));
+  list_tab_->activate_page(0);
   list_bar_->setWidget(list_tab_);
-  connect(list_tab_, &TMainTab::ActivePageChanged, this, &CMainFrame::OnListPageChanged);
+  connect(list_tab_, &TMainTab::active_page_changed, this, &CMainFrame::on_list_page_changed);
 
   addDockWidget(Qt::LeftDockWidgetArea, catalogue_bar_);
   addDockWidget(Qt::RightDockWidgetArea, list_bar_);
   resizeDocks({catalogue_bar_, list_bar_}, {initial.width(), initial.width()}, Qt::Horizontal);
   for (CCoolBar* bar : {catalogue_bar_, list_bar_}) {
-    connect(bar, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
+    connect(bar, &QDockWidget::visibilityChanged, this, [this] { update_command_ui(); });
   }
 }
 
 // ---- the corpus ----
 
-void CMainFrame::OpenCorpus(const std::string& path) {
+void CMainFrame::open_corpus(const std::string& path) {
   if (!directories_.open_catalogue(path)) {
     scans_->open_catalogue(nullptr, {});
     browse_->open_catalogue(nullptr);
-    SetPane(0, IdleText());
-    UpdateCommandUI();
-    ReportDataProblems();
+    set_pane(0, idle_text());
+    update_command_ui();
+    report_data_problems();
     return;
   }
   DDir* catalogue = directories_.current();
@@ -357,14 +357,14 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
-  SwitchWindow(0);
-  OpenFirstText();
-  SetPane(1, qs(catalogue_pane_text(catalogue->line_count())));
-  SetPane(0, IdleText());
+  switch_window(0);
+  open_first_text();
+  set_pane(1, qs(catalogue_pane_text(catalogue->line_count())));
+  set_pane(0, idle_text());
   // The first text is painted before the author catalogue is read (a
   // third of the start-up on the whole corpus): the reader sees the page
   // while the title-author grid fills. Input waits until the window is whole.
-  if (isVisible()) PaintBeforeGoingOn();
+  if (isVisible()) paint_before_going_on();
   // The author searches, the title-author grid and the author browser take
   // the author directory, or stay empty without one.
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
@@ -372,15 +372,15 @@ void CMainFrame::OpenCorpus(const std::string& path) {
   // Reading the catalogues left freed blocks all over the heap (their
   // read buffers, the author table's scratch): hand the free pages back.
   malloc_trim(0);
-  SetPane(0, IdleText());
-  UpdateCommandUI();
-  ReportDataProblems();
+  set_pane(0, idle_text());
+  update_command_ui();
+  report_data_problems();
 }
 
 // Mapping a new window is a round trip to the display server: the page
 // reaches the screen only once the window is exposed, so that is waited
 // for (a quarter of a second at most), then what is queued is painted.
-void CMainFrame::PaintBeforeGoingOn() {
+void CMainFrame::paint_before_going_on() {
   QElapsedTimer waited;
   waited.start();
   QTimer wake;  // WaitForMoreEvents must end even if nothing comes
@@ -393,7 +393,7 @@ void CMainFrame::PaintBeforeGoingOn() {
 // A file that cannot be used is named at once, in a dialog that does not
 // hold up the window (what can be shown is shown behind it), and stays
 // named in pane 0 after the dialog is closed.
-void CMainFrame::ReportDataProblems() {
+void CMainFrame::report_data_problems() {
   const std::vector<DataProblem>& problems = directories_.problems();
   if (problems.empty()) return;
   auto* box = new QMessageBox(QMessageBox::Warning, qs(kProductName), qs(data_problems_dialog_text(problems)),
@@ -416,43 +416,43 @@ void CMainFrame::ReportDataProblems() {
 // itself (a dictionary catalogue); for the others it selects the top item,
 // which opens nothing. The frame then opens the first part of the first
 // text, so that every corpus starts with a text on screen.
-void CMainFrame::OpenFirstText() {
+void CMainFrame::open_first_text() {
   if (!directories_.current() || navigation_.current_text() >= 0) return;
   navigation_.hits().active = false;
   navigation_.show_part(0, 0);
 }
 
-void CMainFrame::ShowPart(int text, int part) {
+void CMainFrame::show_part(int text, int part) {
   navigation_.show_part(text, part);
-  UpdateCommandUI();
+  update_command_ui();
 }
 
-void CMainFrame::SelectLine(NavigationModel::ListKind kind, int directory, int line) {
+void CMainFrame::select_line(NavigationModel::ListKind kind, int directory, int line) {
   navigation_.select_line(kind, directory, line);
-  UpdateCommandUI();
+  update_command_ui();
 }
 
 // ---- the navigation model's view ----
 
-TReadingView& CMainFrame::ReadingControl() { return text_view_->ReadingControl(); }
+TReadingView& CMainFrame::reading_control() { return text_view_->reading_control(); }
 
-void CMainFrame::reset_start_line() { ReadingControl().ResetStartLine(); }
+void CMainFrame::reset_start_line() { reading_control().reset_start_line(); }
 
 void CMainFrame::render_part(const std::u16string& part_text) {
   research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
-  TReadingView& view = ReadingControl();
-  view.SetPictureFolder(navigation_.picture_folder());
-  view.ShowPart(part_text, &navigation_.hits());
+  TReadingView& view = reading_control();
+  view.set_picture_folder(navigation_.picture_folder());
+  view.show_part(part_text, &navigation_.hits());
 }
 
 void CMainFrame::scroll_to_position(int position) {
-  TReadingView& view = ReadingControl();
-  if (position >= 0) return view.ScrollToContext(position);
-  view.LineScroll(-view.FirstVisibleLine());
+  TReadingView& view = reading_control();
+  if (position >= 0) return view.scroll_to_context(position);
+  view.line_scroll(-view.first_visible_line());
 }
 
-void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->SelectElement(kind, index); }
+void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->select_element(kind, index); }
 
 // ---- the browsing panels' host ----
 
@@ -463,32 +463,32 @@ void CMainFrame::show_message(const QString& text) {
 }
 
 void CMainFrame::activate_results_page() {
-  list_tab_->ActivatePage(result_page_);
+  list_tab_->activate_page(result_page_);
   research_->results_shown();
 }
 
-void CMainFrame::activate_title_author_page() { list_tab_->ActivatePage(title_author_page_); }
+void CMainFrame::activate_title_author_page() { list_tab_->activate_page(title_author_page_); }
 
-void CMainFrame::grid_filled() { OnListPageChanged(list_tab_->ActiveIndex()); }
+void CMainFrame::grid_filled() { on_list_page_changed(list_tab_->active_index()); }
 
 bool CMainFrame::run_search_command() {
-  OnCommand(cmd::kSearch);
+  on_command(cmd::kSearch);
   return true;
 }
 
-void CMainFrame::line_opened() { UpdateCommandUI(); }
+void CMainFrame::line_opened() { update_command_ui(); }
 
-void CMainFrame::open_volume(TLine* line, int volume) { scans_->open_volume(line, volume, AuthorDirectory()); }
+void CMainFrame::open_volume(TLine* line, int volume) { scans_->open_volume(line, volume, author_directory()); }
 
-void CMainFrame::open_edition(int edition, TLine* line) { scans_->open_edition(edition, line, AuthorDirectory()); }
+void CMainFrame::open_edition(int edition, TLine* line) { scans_->open_edition(edition, line, author_directory()); }
 
 // ---- the scanned editions' host ----
 
 void CMainFrame::show_status_note(const QString& text) { statusBar()->showMessage(text, 5000); }
 
 void CMainFrame::show_reader_pane() {
-  SwitchWindow(1);
-  UpdateCommandUI();
+  switch_window(1);
+  update_command_ui();
 }
 
 void CMainFrame::editions_changed() {
@@ -497,18 +497,18 @@ void CMainFrame::editions_changed() {
   browse_->title_author_grid()->set_edition_entries(entries);
   browse_->result_grid()->set_edition_entries(entries);
   // Captions carry the missing marks the walk may have changed.
-  browse_->tree()->RefreshCaptions();
+  browse_->tree()->refresh_captions();
   browse_->tree()->viewport()->update();
 }
 
 // ---- the research tools' host ----
 
-CFShowPane& CMainFrame::reading_pane() { return text_view_->Pane(); }
+CFShowPane& CMainFrame::reading_pane() { return text_view_->pane(); }
 
-int CMainFrame::add_list_page(QWidget* page, const QString& caption) { return list_tab_->AddPage(page, caption); }
+int CMainFrame::add_list_page(QWidget* page, const QString& caption) { return list_tab_->add_page(page, caption); }
 
 int CMainFrame::add_catalogue_page(QWidget* page, const QString& caption) {
-  return catalogue_tab_->AddPage(page, caption);
+  return catalogue_tab_->add_page(page, caption);
 }
 
 void CMainFrame::show_page(QWidget* page) {
@@ -516,7 +516,7 @@ void CMainFrame::show_page(QWidget* page) {
     const int index = tab->indexOf(page);
     if (index < 0) continue;
     bar->show();
-    tab->ActivatePage(index);
+    tab->activate_page(index);
     return;
   }
 }
@@ -525,17 +525,17 @@ void CMainFrame::show_note(const QString& text, int milliseconds) { statusBar()-
 
 // ---- commands ----
 
-QAction* CMainFrame::Action(int id) const {
+QAction* CMainFrame::action(int id) const {
   auto it = actions_.find(id);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-QToolButton* CMainFrame::ToolButton(int id) const {
-  QAction* action = Action(id);
+QToolButton* CMainFrame::tool_button(int id) const {
+  QAction* action = this->action(id);
   return action ? qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action)) : nullptr;
 }
 
-FrameState CMainFrame::State() const {
+FrameState CMainFrame::frame_state() const {
   FrameState s;
   s.catalogue_current = directories_.current() != nullptr;
   s.tool_bar_visible = !tool_bar_->isHidden();
@@ -551,12 +551,12 @@ FrameState CMainFrame::State() const {
   return s;
 }
 
-void CMainFrame::UpdateCommandUI() {
+void CMainFrame::update_command_ui() {
   if (hit_pane_) {
     hit_pane_->setText(hit_status_text(navigation_.hits()));
     hit_pane_->setVisible(!hit_pane_->text().isEmpty());
   }
-  const FrameState state = State();
+  const FrameState state = frame_state();
   for (auto& [id, action] : actions_) {
     const CommandStatus status = command_status(id, state);
     action->setEnabled(status.enabled);
@@ -565,15 +565,17 @@ void CMainFrame::UpdateCommandUI() {
   }
 }
 
-void CMainFrame::OnCommand(int id) {
-  if (!command_status(id, State()).enabled) return;
+void CMainFrame::on_command(int id) {
+  if (!command_status(id, frame_state()).enabled) return;
   switch (id) {
     case cmd::kExit: close(); return;
     case cmd::kToolBar: tool_bar_->setVisible(tool_bar_->isHidden()); break;
     case cmd::kStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
     case cmd::kCatalogueBar: catalogue_bar_->setVisible(catalogue_bar_->isHidden()); break;
     case cmd::kListBar: list_bar_->setVisible(list_bar_->isHidden()); break;
-    case cmd::kSwitchWindow: SwitchWindow(window_switch_ == 0 ? 1 : 0); break;
+    case cmd::kSwitchWindow:
+      switch_window(window_switch_ == 0 ? 1 : 0);
+      break;
     case cmd::kFonts: break;  // the button itself does nothing; its arrow opens the pop-up
     case cmd::kCatalogueFont: fonts_->edit_catalogue_font(); break;
     case cmd::kBodyFont:
@@ -581,8 +583,12 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kNoteFont: fonts_->edit_text_font(id); break;
     case cmd::kInternet:
     case cmd::kWebFirst:
-    case cmd::kWebSecond: OpenWebLink(id); break;
-    case cmd::kAbout: ShowAbout(); break;
+    case cmd::kWebSecond:
+      open_web_link(id);
+      break;
+    case cmd::kAbout:
+      show_about();
+      break;
     case cmd::kReaderSettings: scans_->edit_readers(); break;
     case cmd::kEditionFolders:
       if (directories_.count() > 0 && directories_.current()) scans_->edit_folders();
@@ -596,10 +602,10 @@ void CMainFrame::OnCommand(int id) {
     case cmd::kSearch: browse_->run_search(); break;
     default: break;
   }
-  UpdateCommandUI();
+  update_command_ui();
 }
 
-void CMainFrame::SwitchWindow(int state) {
+void CMainFrame::switch_window(int state) {
   const int total = std::max(splitter_->height(), 1);
   if (state == 1) {
     splitter_->setSizes({0, total});
@@ -610,45 +616,45 @@ void CMainFrame::SwitchWindow(int state) {
   window_switch_ = state;
 }
 
-void CMainFrame::OpenWebLink(int command) {
+void CMainFrame::open_web_link(int command) {
   if (const WebLink* link = web_link(command)) {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(link->url.data(), static_cast<qsizetype>(link->url.size()))));
   }
 }
 
-void CMainFrame::ShowAbout() {
+void CMainFrame::show_about() {
   CDlgAbout about(application_folder_, this);
   about.exec();
 }
 
-void CMainFrame::SearchForText(const QString& term) {
-  if (!command_status(cmd::kSearch, State()).enabled) return;
+void CMainFrame::search_for_text(const QString& term) {
+  if (!command_status(cmd::kSearch, frame_state()).enabled) return;
   browse_->search_for_text(term);
-  UpdateCommandUI();
+  update_command_ui();
 }
 
 // ---- status bar ----
 
-QString CMainFrame::IdleText() const {
+QString CMainFrame::idle_text() const {
   const std::u16string problems = data_problems_status_text(directories_.problems());
   return qs(problems.empty() ? idle_status_text(directories_.status_catalogue()) : problems);
 }
 
-void CMainFrame::SetPane(int pane, const QString& text) {
+void CMainFrame::set_pane(int pane, const QString& text) {
   if (pane >= 0 && pane < 3) panes_[pane]->setText(text);
 }
 
-QString CMainFrame::HitPaneText() const { return hit_pane_ ? hit_pane_->text() : QString(); }
+QString CMainFrame::hit_pane_text() const { return hit_pane_ ? hit_pane_->text() : QString(); }
 
-QString CMainFrame::PaneText(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
+QString CMainFrame::pane_text(int pane) const { return pane >= 0 && pane < 3 ? panes_[pane]->text() : QString(); }
 
-int CMainFrame::TitleAuthorRows() const { return browse_->title_author_grid()->row_count(); }
+int CMainFrame::title_author_rows() const { return browse_->title_author_grid()->row_count(); }
 
-void CMainFrame::OnListPageChanged(int index) {
+void CMainFrame::on_list_page_changed(int index) {
   if (index == title_author_page_) {
-    SetPane(2, qs(title_author_pane_text(TitleAuthorRows())));
+    set_pane(2, qs(title_author_pane_text(title_author_rows())));
   } else {
-    SetPane(2, qs(result_pane_text(browse_->search().status_text())));
+    set_pane(2, qs(result_pane_text(browse_->search().status_text())));
   }
 }
 

@@ -55,8 +55,8 @@ class CCorvelView : public QWidget {
   static constexpr int kReadingControlId = 7001;
   explicit CCorvelView(QWidget* parent);
   ~CCorvelView() override;
-  TReadingView& ReadingControl();
-  CFShowPane& Pane() { return *reading_; }
+  TReadingView& reading_control();
+  CFShowPane& pane() { return *reading_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,55 +85,55 @@ class CMainFrame : public QMainWindow,
   // shows the first text. A catalogue that cannot be opened leaves the
   // frame without a current catalogue. Every data file found missing or
   // damaged (catalogues, indexes) is named in a dialog and in pane 0.
-  void OpenCorpus(const std::string& path);
+  void open_corpus(const std::string& path);
 
   // ---- the navigation entry points of the tree and the grids ----
-  void ShowPart(int text, int part);
-  void SelectLine(NavigationModel::ListKind kind, int directory, int line);
+  void show_part(int text, int part) override;
+  void select_line(NavigationModel::ListKind kind, int directory, int line) override;
 
   // Runs a command as the menu, tool bar or accelerator would; nothing when
   // the command is disabled.
-  void OnCommand(int id);
+  void on_command(int id);
   // Refreshes every command's enabled and checked state.
-  void UpdateCommandUI();
-  FrameState State() const;
+  void update_command_ui() override;
+  FrameState frame_state() const;
 
   // ---- accessors ----
-  DDir* CurrentCatalogue() const { return directories_.current(); }
-  DDir* AuthorDirectory() const { return directories_.author_directory(); }
-  DDir* Directory(int i) const { return directories_.directory(i); }
-  NavigationModel& Navigation() { return navigation_; }
-  TReadingView& ReadingControl();
-  QAction* Action(int id) const;
-  QToolBar* ToolBar() const { return tool_bar_; }
-  QToolButton* ToolButton(int id) const;
-  SearchKindCombo* SearchKind() const { return browse_->kind_combo(); }
-  corvel::SearchCombo* SearchTerm() const { return browse_->term_combo(); }
+  DDir* current_catalogue() const override { return directories_.current(); }
+  DDir* author_directory() const { return directories_.author_directory(); }
+  DDir* directory(int i) const { return directories_.directory(i); }
+  NavigationModel& navigation() override { return navigation_; }
+  TReadingView& reading_control();
+  QAction* action(int id) const;
+  QToolBar* tool_bar() const { return tool_bar_; }
+  QToolButton* tool_button(int id) const;
+  SearchKindCombo* search_kind() const { return browse_->kind_combo(); }
+  corvel::SearchCombo* search_term() const { return browse_->term_combo(); }
   // The tree, the grids, the search bar and the author browser.
-  BrowsePanels& Browse() { return *browse_; }
-  CCoolBar* CatalogueBar() const { return catalogue_bar_; }
-  CCoolBar* ListBar() const { return list_bar_; }
-  CCoolTabCtrl* CatalogueTab() const { return catalogue_tab_; }
-  TMainTab* ListTab() const { return list_tab_; }
-  QSplitter* Splitter() const { return splitter_; }
-  CFileView* ReaderView() const { return reader_view_; }
+  BrowsePanels& browse() override { return *browse_; }
+  CCoolBar* catalogue_bar() const { return catalogue_bar_; }
+  CCoolBar* list_bar() const { return list_bar_; }
+  CCoolTabCtrl* catalogue_tab() const { return catalogue_tab_; }
+  TMainTab* list_tab() const { return list_tab_; }
+  QSplitter* splitter() const { return splitter_; }
+  CFileView* reader_view() const { return reader_view_; }
   // The scanned editions and the reader configuration (Part of the settings).
-  ScannedEditions& Scans() { return *scans_; }
-  ReaderConfig& ReaderConfiguration() { return scans_->reader_config(); }
-  int WindowSwitch() const { return window_switch_; }
-  QString PaneText(int pane) const;
-  QString HitPaneText() const;
-  QString IdleText() const;
+  ScannedEditions& scans() { return *scans_; }
+  ReaderConfig& reader_configuration() { return scans_->reader_config(); }
+  int window_switch() const { return window_switch_; }
+  QString pane_text(int pane) const;
+  QString hit_pane_text() const;
+  QString idle_text() const;
   // The catalogue font, the reading fonts' commands and the glyph font.
   FrameFonts& fonts() { return *fonts_; }
-  DisplayMenu& Display() { return *display_menu_; }
+  DisplayMenu& display() { return *display_menu_; }
   // The reading pane's zoom, for the session (the fonts' own sizes are
   // what the settings file keeps).
-  ReadingZoom& Zoom() { return *zoom_; }
+  ReadingZoom& zoom() { return *zoom_; }
   // The settings file: read while the frame is created, written when it
   // closes.
   FrameSettings& settings() { return *settings_; }
-  ResearchTools& Research() { return *research_; }
+  ResearchTools& research() { return *research_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -162,40 +162,32 @@ class CMainFrame : public QMainWindow,
 
   // ResearchHost
   QMainWindow& window() override { return *this; }
-  NavigationModel& navigation() override { return navigation_; }
-  DirBase* current_catalogue() override { return directories_.current(); }
   CFShowPane& reading_pane() override;
-  BrowsePanels& browse() override { return *browse_; }
   int add_list_page(QWidget* page, const QString& caption) override;
   int add_catalogue_page(QWidget* page, const QString& caption) override;
   void show_page(QWidget* page) override;
-  void show_part(int text, int part) override { ShowPart(text, part); }
-  void select_line(NavigationModel::ListKind kind, int directory, int line) override {
-    SelectLine(kind, directory, line);
-  }
-  void update_command_ui() override { UpdateCommandUI(); }
   void show_note(const QString& text, int milliseconds) override;
 
  private:
-  void CreateActions();
-  void BuildMenuBar();
-  void CreateToolBar();
-  void CreateStatusBar();
-  void CreateBars();
-  void SwitchWindow(int state);
-  void OnListPageChanged(int index);
-  void SetPane(int pane, const QString& text);
-  void OpenWebLink(int command);
-  void ShowAbout();
-  void OpenFirstText();
+  void create_actions();
+  void build_menu_bar();
+  void create_tool_bar();
+  void create_status_bar();
+  void create_bars();
+  void switch_window(int state);
+  void on_list_page_changed(int index);
+  void set_pane(int pane, const QString& text);
+  void open_web_link(int command);
+  void show_about();
+  void open_first_text();
   // Lets the window show what it has (the first text) before start-up
   // goes on reading.
-  void PaintBeforeGoingOn();
-  void ReportDataProblems();
+  void paint_before_going_on();
+  void report_data_problems();
   // The reading pane's "全文檢索": the selection becomes the search term of
   // a full-text search.
-  void SearchForText(const QString& term);
-  int TitleAuthorRows() const;
+  void search_for_text(const QString& term);
+  int title_author_rows() const;
 
   QString application_folder_;
   QSplitter* splitter_ = nullptr;

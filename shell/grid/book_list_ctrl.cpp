@@ -43,22 +43,22 @@ void CBookListCtrl::set_sorts_on_header_click(bool sorts) {
 
 void CBookListCtrl::set_kind(int kind) { model_->set_kind(kind); }
 
-void CBookListCtrl::FillTitleAuthorList(DirBase* directory, const std::vector<int>& widths, const TElement* top) {
+void CBookListCtrl::fill_title_author_list(DirBase* directory, const std::vector<int>& widths, const TElement* top) {
   if (!directory) return;
   model_->reset(kTitleAuthorList, directory, {title_author_header(*directory)}, title_author_rows(top));
   after_fill(widths);
 }
 
-void CBookListCtrl::FillFilteredTitleAuthorList(DirBase* directory, const std::vector<int>& widths,
-                                                const std::vector<TLine*>& lines) {
+void CBookListCtrl::fill_filtered_title_author_list(DirBase* directory, const std::vector<int>& widths,
+                                                    const std::vector<TLine*>& lines) {
   if (lines.empty() || !directory) return;
   model_->reset(kTitleAuthorList, directory, {title_author_header(*directory)}, lines);
   after_fill(widths);
 }
 
-void CBookListCtrl::FillResults(int kind, const std::vector<std::u16string>& header_names,
-                                const std::u16string& title_row, const std::vector<int>& widths,
-                                DirBase* directory, const std::vector<TLine*>& hits) {
+void CBookListCtrl::fill_results(int kind, const std::vector<std::u16string>& header_names,
+                                 const std::u16string& title_row, const std::vector<int>& widths, DirBase* directory,
+                                 const std::vector<TLine*>& hits) {
   if (hits.empty() || !directory) return;
   model_->reset(kind, directory, result_header(kind, header_names, title_row), hits);
   after_fill(widths);
@@ -152,7 +152,7 @@ bool CBookListCtrl::activate_row(int row) {
   const int n = line_of_serial(model_->cells(row).value(0).toStdU16String()) + 1;
   if (n == current_row_line_ + 1 || n <= 0) return false;
   current_row_line_ = n - 1;
-  emit rowActivated(model_->kind(), model_->directory(), n - 1);
+  emit row_activated(model_->kind(), model_->directory(), n - 1);
   return true;
 }
 
@@ -186,7 +186,7 @@ void CBookListCtrl::open_volume_list(const QModelIndex& index) {
     list->hide();
     list->deleteLater();
     if (volume_list_ == list) volume_list_ = nullptr;
-    emit volumeChosen(line, v);
+    emit volume_chosen(line, v);
   });
   list->show();
   list->showPopup();
@@ -220,7 +220,7 @@ void CBookListCtrl::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   for (const auto& [command, caption] : edition_entries_) menu.addAction(caption)->setData(command);
   QAction* chosen = menu.exec(at);
-  if (chosen && right_clicked_) emit editionRequested(chosen->data().toInt() - 45011, right_clicked_);
+  if (chosen && right_clicked_) emit edition_requested(chosen->data().toInt() - 45011, right_clicked_);
 }
 
 }  // namespace corvel

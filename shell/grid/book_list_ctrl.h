@@ -5,7 +5,7 @@
 // of the list bar.
 //
 // A row click, or Enter on the current row, asks for the line through
-// rowActivated (once: the row that is already current does nothing); the
+// row_activated (once: the row that is already current does nothing); the
 // window turns it into its Select line. The Menu key opens the editions
 // menu for the current row, as a right click does for the clicked one. The grid never owns its lines.
 #include <QTableView>
@@ -33,15 +33,15 @@ class CBookListCtrl : public QTableView {
 
   // Every line under `top`, depth first; header "序號" and the directory's
   // column names without the last.
-  void FillTitleAuthorList(DirBase* directory, const std::vector<int>& widths, const TElement* top);
+  void fill_title_author_list(DirBase* directory, const std::vector<int>& widths, const TElement* top);
   // Exactly the given lines (not their children), with the title-author
   // header. An empty selection leaves the grid as it was.
-  void FillFilteredTitleAuthorList(DirBase* directory, const std::vector<int>& widths,
-                                   const std::vector<TLine*>& lines);
+  void fill_filtered_title_author_list(DirBase* directory, const std::vector<int>& widths,
+                                       const std::vector<TLine*>& lines);
   // The hit lines in hit order under the two-row result header. An empty
   // hit list leaves the grid as it was.
-  void FillResults(int kind, const std::vector<std::u16string>& header_names, const std::u16string& title_row,
-                   const std::vector<int>& widths, DirBase* directory, const std::vector<TLine*>& hits);
+  void fill_results(int kind, const std::vector<std::u16string>& header_names, const std::u16string& title_row,
+                    const std::vector<int>& widths, DirBase* directory, const std::vector<TLine*>& hits);
 
   BookListModel* list_model() const { return model_; }
   int kind() const { return model_->kind(); }
@@ -68,12 +68,12 @@ class CBookListCtrl : public QTableView {
 
  signals:
   // Row click on a line: the grid's kind, its directory and the line index.
-  void rowActivated(int kind, DirBase* directory, int line);
+  void row_activated(int kind, DirBase* directory, int line);
   // A volume was picked: V as the label reads (0 = by the collection
   // mapping), for the line of the clicked row.
-  void volumeChosen(TLine* line, int volume);
+  void volume_chosen(TLine* line, int volume);
   // Edition command 45011 + edition on the right-clicked line.
-  void editionRequested(int edition, TLine* line);
+  void edition_requested(int edition, TLine* line);
   // After every fill (the window refreshes its status pane).
   void filled();
 

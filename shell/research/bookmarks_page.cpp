@@ -24,8 +24,8 @@ BookmarksPage::BookmarksPage(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_, 1);
   layout->addWidget(hint);
-  connect(list_, &QTreeWidget::itemClicked, this, [this] { emit OpenRequested(current_index()); });
-  connect(list_, &QTreeWidget::itemActivated, this, [this] { emit OpenRequested(current_index()); });
+  connect(list_, &QTreeWidget::itemClicked, this, [this] { emit open_requested(current_index()); });
+  connect(list_, &QTreeWidget::itemActivated, this, [this] { emit open_requested(current_index()); });
 }
 
 void BookmarksPage::set_bookmarks(const std::vector<Bookmark>& bookmarks) {
@@ -48,9 +48,9 @@ bool BookmarksPage::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Delete || key == Qt::Key_F2) && current_index() >= 0) {
       if (key == Qt::Key_Delete) {
-        emit RemoveRequested(current_index());
+        emit remove_requested(current_index());
       } else {
-        emit EditNoteRequested(current_index());
+        emit edit_note_requested(current_index());
       }
       return true;
     }

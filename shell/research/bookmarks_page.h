@@ -20,9 +20,9 @@ class BookmarksPage : public QWidget {
   QTreeWidget* list() const { return list_; }
 
  signals:
-  void OpenRequested(int index);
-  void RemoveRequested(int index);
-  void EditNoteRequested(int index);
+  void open_requested(int index);
+  void remove_requested(int index);
+  void edit_note_requested(int index);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -124,7 +124,7 @@ void KwicPage::activate_row(int row) {
   if (!concordance || row < 0) return;
   const TLine* line = concordance->line_of_row(static_cast<size_t>(row));
   if (!line) return;
-  emit HitActivated(line->index(), concordance->hit_of_row(static_cast<size_t>(row)));
+  emit hit_activated(line->index(), concordance->hit_of_row(static_cast<size_t>(row)));
 }
 
 }  // namespace corvel

@@ -31,7 +31,7 @@ class KwicPage : public QWidget {
 
  signals:
   // The row's line and the hit's index among its text's hits.
-  void HitActivated(int line, unsigned hit);
+  void hit_activated(int line, unsigned hit);
 
  private:
   void activate_row(int row);

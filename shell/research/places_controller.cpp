@@ -25,9 +25,9 @@ PlacesController::PlacesController(ResearchHost& host)
     : QObject(&host.window()), host_(host), path_(reading_places_path()) {
   page_ = new BookmarksPage;
   host_.add_catalogue_page(page_, QStringLiteral("書籤"));
-  connect(page_, &BookmarksPage::OpenRequested, this, &PlacesController::open_bookmark);
-  connect(page_, &BookmarksPage::RemoveRequested, this, &PlacesController::remove_bookmark);
-  connect(page_, &BookmarksPage::EditNoteRequested, this, &PlacesController::edit_note);
+  connect(page_, &BookmarksPage::open_requested, this, &PlacesController::open_bookmark);
+  connect(page_, &BookmarksPage::remove_requested, this, &PlacesController::remove_bookmark);
+  connect(page_, &BookmarksPage::edit_note_requested, this, &PlacesController::edit_note);
   host_.window().installEventFilter(this);
   qApp->installEventFilter(this);
   // The corpus opens after the frame is made; the last place is restored
@@ -71,7 +71,7 @@ ReadingPlace PlacesController::current_place() const {
 
 QString PlacesController::line_label_at(int position) const {
   const LineRecord* found = nullptr;
-  for (const LineRecord& line : pane().Lines()) {
+  for (const LineRecord& line : pane().lines()) {
     if (line.position > position) break;
     found = &line;
   }
@@ -97,7 +97,7 @@ void PlacesController::go_to(const ReadingPlace& place) {
   host_.navigation().hits().active = false;
   host_.show_part(place.text, place.part);
   CFShowPane& view = pane();
-  if (place.position > 0) view.LineScroll(view.LineFromChar(place.position) - view.FirstVisibleLine());
+  if (place.position > 0) view.line_scroll(view.line_from_char(place.position) - view.first_visible_line());
   host_.update_command_ui();
 }
 

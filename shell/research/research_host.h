@@ -26,7 +26,7 @@ class ResearchHost {
   virtual QMainWindow& window() = 0;
   virtual NavigationModel& navigation() = 0;
   // The catalogue on screen; null before a corpus is open.
-  virtual DirBase* current_catalogue() = 0;
+  virtual DirBase* current_catalogue() const = 0;
   // The reading pane of the text view.
   virtual CFShowPane& reading_pane() = 0;
   // The tree, the grids and the search bar.

@@ -47,7 +47,7 @@ ResearchTools::ResearchTools(ResearchHost& host)
     : QObject(&host.window()), host_(host), stepper_(host.navigation()) {
   kwic_ = new KwicPage;
   kwic_index_ = host_.add_list_page(kwic_, QStringLiteral("檢索上下文"));
-  connect(kwic_, &KwicPage::HitActivated, this, &ResearchTools::open_hit);
+  connect(kwic_, &KwicPage::hit_activated, this, &ResearchTools::open_hit);
   // The find bar sits above the reading pane in the text view.
   if (auto* pane = qobject_cast<QTextEdit*>(host_.reading_pane().widget())) {
     QWidget* view = pane->parentWidget();
@@ -179,7 +179,7 @@ QString ResearchTools::selection_with_citation() const {
   source.last_line = u16(places_->line_label_at(std::max(cursor.selectionStart(), cursor.selectionEnd() - 1)));
   source.data_name = catalogue->name();
   source.data_date = from_utf8(data_folder_date(*catalogue));
-  return pane->SelectedPlainText() + QStringLiteral("\n") + qs(citation(*catalogue, *line, source));
+  return pane->selected_plain_text() + QStringLiteral("\n") + qs(citation(*catalogue, *line, source));
 }
 
 void ResearchTools::copy_with_citation() {
@@ -268,7 +268,7 @@ bool ResearchTools::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ContextMenu) {
     FShow* pane = &host_.reading_pane().show();
     if (watched == pane->viewport()) {
-      QMenu* menu = pane->CreatePopupMenu();
+      QMenu* menu = pane->create_popup_menu();
       if (menu) {
         menu->addSeparator();
         QAction* cite = menu->addAction(QStringLiteral("複製並引用"));

@@ -63,7 +63,7 @@ bool VolumeListModel::setData(const QModelIndex& index, const QVariant& value, i
   if (want_present == settings_.present(index.row())) return false;
   const std::vector<int> changed = settings_.toggle(index.row(), selected_rows_ ? selected_rows_() : std::vector<int>{});
   rows_changed(changed);
-  emit flagsChanged();
+  emit flags_changed();
   return true;
 }
 
@@ -106,7 +106,7 @@ CDlgFolders::CDlgFolders(FolderSettingsModel& settings, QWidget* parent) : QDial
   volumes_ = new QTableView(this);
   volumes_->setObjectName(QStringLiteral("control%1").arg(kVolumeListId));
   list_model_ = new VolumeListModel(settings_, this);
-  list_model_->set_selection_source([this] { return SelectedRows(); });
+  list_model_->set_selection_source([this] { return selected_rows(); });
   volumes_->setModel(list_model_);
   volumes_->setSelectionBehavior(QAbstractItemView::SelectRows);
   volumes_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -146,54 +146,54 @@ CDlgFolders::CDlgFolders(FolderSettingsModel& settings, QWidget* parent) : QDial
 
   connect(buttons, &QDialogButtonBox::accepted, this, &CDlgFolders::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(browse, &QPushButton::clicked, this, &CDlgFolders::Browse);
+  connect(browse, &QPushButton::clicked, this, &CDlgFolders::browse);
   connect(select_all, &QPushButton::clicked, volumes_, &QTableView::selectAll);
-  connect(list_model_, &VolumeListModel::flagsChanged, this, &CDlgFolders::UpdateCounts);
-  connect(editions_, &QComboBox::currentIndexChanged, this, &CDlgFolders::OnEditionChanged);
+  connect(list_model_, &VolumeListModel::flags_changed, this, &CDlgFolders::update_counts);
+  connect(editions_, &QComboBox::currentIndexChanged, this, &CDlgFolders::on_edition_changed);
 
   editions_->setCurrentIndex(settings_.current_edition());
   folder_->setText(qs(settings_.folder()));
-  UpdateCounts();
+  update_counts();
   resize(560, 480);
 }
 
-std::vector<int> CDlgFolders::SelectedRows() const {
+std::vector<int> CDlgFolders::selected_rows() const {
   std::vector<int> rows;
   for (const QModelIndex& index : volumes_->selectionModel()->selectedRows()) rows.push_back(index.row());
   return rows;
 }
 
-QString CDlgFolders::CountsText() const {
+QString CDlgFolders::counts_text() const {
   return total_->text() + QLatin1Char(' ') + present_->text() + QLatin1Char(' ') + missing_->text();
 }
 
-void CDlgFolders::OnEditionChanged(int edition) {
+void CDlgFolders::on_edition_changed(int edition) {
   if (edition < 0) return;
   // The folder typed for the edition being left stays with it.
   settings_.set_folder(folder_->text().toStdU16String());
   settings_.select_edition(edition);
   folder_->setText(qs(settings_.folder()));
   list_model_->reload();
-  UpdateCounts();
+  update_counts();
 }
 
-void CDlgFolders::Browse() {
+void CDlgFolders::browse() {
   const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("選擇目録："), folder_->text());
   if (!chosen.isEmpty()) folder_->setText(chosen);
 }
 
-void CDlgFolders::UpdateCounts() {
+void CDlgFolders::update_counts() {
   const VolumeCounts counts = settings_.counts();
   total_->setText(QStringLiteral("總數：%1册").arg(counts.total));
   present_->setText(QStringLiteral("實際：%1册").arg(counts.present));
   missing_->setText(QStringLiteral("缺少：%1册").arg(counts.missing));
 }
 
-void CDlgFolders::EditStartPage(int row) {
-  const std::vector<int> rows = FolderSettingsModel::rows_acted_on(row, SelectedRows());
+void CDlgFolders::edit_start_page(int row) {
+  const std::vector<int> rows = FolderSettingsModel::rows_acted_on(row, selected_rows());
   CDlgStartPage dialog(settings_.start_page_prefill(rows), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  settings_.set_start_page(rows, dialog.StartPage());
+  settings_.set_start_page(rows, dialog.start_page());
   list_model_->rows_changed(rows);
 }
 
@@ -203,11 +203,11 @@ bool CDlgFolders::eventFilter(QObject* watched, QEvent* event) {
     if (index.isValid()) {
       // A right click outside the selection selects the row it is on, as a
       // click would, so that the list shows which rows the page is for.
-      const std::vector<int> selected = SelectedRows();
+      const std::vector<int> selected = selected_rows();
       if (std::find(selected.begin(), selected.end(), index.row()) == selected.end()) {
         volumes_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       }
-      EditStartPage(index.row());
+      edit_start_page(index.row());
     }
     return true;
   }

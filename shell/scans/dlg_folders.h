@@ -42,7 +42,7 @@ class VolumeListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  signals:
-  void flagsChanged();
+  void flags_changed();
 
  private:
   FolderSettingsModel& settings_;
@@ -59,12 +59,11 @@ class CDlgFolders : public QDialog {
 
   explicit CDlgFolders(FolderSettingsModel& settings, QWidget* parent = nullptr);
 
-  QComboBox* EditionCombo() const { return editions_; }
-  QLineEdit* FolderEdit() const { return folder_; }
-  QTableView* VolumeList() const { return volumes_; }
-  QString CountsText() const;
-  std::vector<int> SelectedRows() const;
-
+  QComboBox* edition_combo() const { return editions_; }
+  QLineEdit* folder_edit() const { return folder_; }
+  QTableView* volume_list() const { return volumes_; }
+  QString counts_text() const;
+  std::vector<int> selected_rows() const;
 
  public slots:
   void accept() override;
@@ -74,10 +73,10 @@ class CDlgFolders : public QDialog {
 
  private:
   // A right click on `row`: the start-page dialog.
-  void EditStartPage(int row);
-  void OnEditionChanged(int edition);
-  void Browse();
-  void UpdateCounts();
+  void edit_start_page(int row);
+  void on_edition_changed(int edition);
+  void browse();
+  void update_counts();
 
   FolderSettingsModel& settings_;
   QComboBox* editions_ = nullptr;

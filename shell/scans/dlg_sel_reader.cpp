@@ -56,19 +56,19 @@ CDlgSelReader::CDlgSelReader(const QString& caption, ReaderFamily family, const 
   grid->setColumnStretch(1, 1);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(browse_, &QPushButton::clicked, this, &CDlgSelReader::Browse);
-  connect(path_, &QLineEdit::textChanged, this, &CDlgSelReader::UpdateState);
-  UpdateState();
+  connect(browse_, &QPushButton::clicked, this, &CDlgSelReader::browse);
+  connect(path_, &QLineEdit::textChanged, this, &CDlgSelReader::update_state);
+  update_state();
   resize(520, sizeHint().height());
 }
 
-ReaderEntry CDlgSelReader::Entry() const {
+ReaderEntry CDlgSelReader::entry() const {
   return {path_->text().trimmed().toStdString(), command_->text().toStdString()};
 }
 
-QString CDlgSelReader::PathNote() const { return path_note_->text(); }
+QString CDlgSelReader::path_note() const { return path_note_->text(); }
 
-void CDlgSelReader::Browse() {
+void CDlgSelReader::browse() {
   // Only executable files are offered; the Qt dialog is used because it
   // can filter on that.
   QFileDialog dialog(this, QStringLiteral("選擇閱讀器"));
@@ -90,7 +90,7 @@ void CDlgSelReader::Browse() {
   }
 }
 
-void CDlgSelReader::UpdateState() {
+void CDlgSelReader::update_state() {
   const QString path = path_->text().trimmed();
   ok_->setEnabled(!path.isEmpty());
   if (path.isEmpty() || path_fixed_) {

@@ -22,18 +22,18 @@ class CDlgSelReader : public QDialog {
   CDlgSelReader(const QString& caption, ReaderFamily family, const ReaderEntry& entry, bool path_fixed,
                 QWidget* parent = nullptr);
 
-  ReaderEntry Entry() const;
-  QLineEdit* PathEdit() const { return path_; }
-  QLineEdit* CommandEdit() const { return command_; }
-  QPushButton* BrowseButton() const { return browse_; }
-  QPushButton* OkButton() const { return ok_; }
-  QString PathNote() const;
+  ReaderEntry entry() const;
+  QLineEdit* path_edit() const { return path_; }
+  QLineEdit* command_edit() const { return command_; }
+  QPushButton* browse_button() const { return browse_; }
+  QPushButton* ok_button() const { return ok_; }
+  QString path_note() const;
 
  private:
-  void Browse();
+  void browse();
   // The enabled state follows the path: OK needs one, and the note says
   // when it names no executable file.
-  void UpdateState();
+  void update_state();
 
   ReaderFamily family_;
   bool path_fixed_;

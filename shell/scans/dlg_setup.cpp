@@ -29,7 +29,7 @@ QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), sta
 
 }  // namespace
 
-QString CDlgSetup::GroupName(ReaderFamily family) {
+QString CDlgSetup::group_name(ReaderFamily family) {
   switch (family) {
     case ReaderFamily::kPdf: return QStringLiteral("PDF閱讀器");
     case ReaderFamily::kDjvu: return QStringLiteral("DJVU閱讀器");
@@ -44,7 +44,7 @@ CDlgSetup::CDlgSetup(ReaderSetupModel& model, QWidget* parent) : QDialog(parent)
   setWindowTitle(QStringLiteral("閱讀器設置"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  for (int i = 0; i < 4; ++i) grid->addWidget(BuildGroup(kFamilies[i]), i / 2, i % 2);
+  for (int i = 0; i < 4; ++i) grid->addWidget(build_group(kFamilies[i]), i / 2, i % 2);
   layout->addLayout(grid, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("確定"));
@@ -52,13 +52,13 @@ CDlgSetup::CDlgSetup(ReaderSetupModel& model, QWidget* parent) : QDialog(parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSetup::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  for (ReaderFamily f : kFamilies) FillList(f);
+  for (ReaderFamily f : kFamilies) fill_list(f);
 }
 
-QWidget* CDlgSetup::BuildGroup(ReaderFamily family) {
+QWidget* CDlgSetup::build_group(ReaderFamily family) {
   Group& g = groups_[family_index(family)];
   const QString key = QStringLiteral("family%1").arg(family_index(family));
-  auto* box = new QGroupBox(GroupName(family), this);
+  auto* box = new QGroupBox(group_name(family), this);
   box->setObjectName(key);
   auto* grid = new QGridLayout(box);
 
@@ -119,13 +119,13 @@ QWidget* CDlgSetup::BuildGroup(ReaderFamily family) {
     const QList<QTableWidgetSelectionRange> ranges = group(family).list->selectedRanges();
     if (ranges.isEmpty()) return;
     model_.select_row(family, ranges.first().topRow());
-    ShowSelected(family);
+    show_selected(family);
   });
-  connect(g.list, &QTableWidget::cellDoubleClicked, this, [this, family](int row, int) { EditRow(family, row); });
+  connect(g.list, &QTableWidget::cellDoubleClicked, this, [this, family](int row, int) { edit_row(family, row); });
   return box;
 }
 
-void CDlgSetup::FillList(ReaderFamily family) {
+void CDlgSetup::fill_list(ReaderFamily family) {
   const Group& g = group(family);
   const QSignalBlocker block(g.list);
   const std::vector<ReaderRow> rows = model_.rows(family);
@@ -141,10 +141,10 @@ void CDlgSetup::FillList(ReaderFamily family) {
   g.list->clearSelection();
   const int selected = model_.selected_row(family);
   if (selected >= 0) g.list->selectRow(selected);
-  ShowSelected(family);
+  show_selected(family);
 }
 
-void CDlgSetup::ShowSelected(ReaderFamily family) {
+void CDlgSetup::show_selected(ReaderFamily family) {
   const Group& g = group(family);
   const int row = model_.selected_row(family);
   const std::vector<ReaderRow> rows = model_.rows(family);
@@ -155,17 +155,17 @@ void CDlgSetup::ShowSelected(ReaderFamily family) {
   g.icon->setToolTip(path);
 }
 
-void CDlgSetup::EditRow(ReaderFamily family, int row) {
+void CDlgSetup::edit_row(ReaderFamily family, int row) {
   const std::vector<ReaderRow> rows = model_.rows(family);
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   const ReaderRow& shown = rows[static_cast<std::size_t>(row)];
-  CDlgSelReader dialog(GroupName(family), family, {shown.path, shown.second_field}, shown.is_default, this);
+  CDlgSelReader dialog(group_name(family), family, {shown.path, shown.second_field}, shown.is_default, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  model_.update_row(family, row, dialog.Entry());
-  FillList(family);
+  model_.update_row(family, row, dialog.entry());
+  fill_list(family);
 }
 
-void CDlgSetup::ShowListMenu(ReaderFamily family, const QPoint& global_position) {
+void CDlgSetup::show_list_menu(ReaderFamily family, const QPoint& global_position) {
   const Group& g = group(family);
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("readerListMenu"));
@@ -178,11 +178,11 @@ void CDlgSetup::ShowListMenu(ReaderFamily family, const QPoint& global_position)
   if (selected >= 0 && model_.can_remove(family, selected)) remove = menu.addAction(QStringLiteral("移除"));
   QAction* chosen = menu.exec(global_position);
   if (chosen == add) {
-    CDlgSelReader dialog(GroupName(family), family, {}, false, this);
-    if (dialog.exec() == QDialog::Accepted && model_.add_reader(family, dialog.Entry())) FillList(family);
+    CDlgSelReader dialog(group_name(family), family, {}, false, this);
+    if (dialog.exec() == QDialog::Accepted && model_.add_reader(family, dialog.entry())) fill_list(family);
   } else if (chosen && chosen == remove) {
     model_.remove_row(family, selected);
-    FillList(family);
+    fill_list(family);
   }
 }
 
@@ -190,7 +190,7 @@ bool CDlgSetup::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ContextMenu) {
     for (ReaderFamily f : kFamilies) {
       if (watched == group(f).list->viewport()) {
-        ShowListMenu(f, static_cast<QContextMenuEvent*>(event)->globalPos());
+        show_list_menu(f, static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
       }
     }

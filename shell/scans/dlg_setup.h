@@ -31,15 +31,15 @@ class CDlgSetup : public QDialog {
 
   // ---- a family's controls (the radio buttons and the template edit are
   // null for the families that cannot be embedded) ----
-  QTableWidget* List(ReaderFamily family) const { return group(family).list; }
-  QLabel* Icon(ReaderFamily family) const { return group(family).icon; }
-  QLineEdit* SelectedPath(ReaderFamily family) const { return group(family).path; }
-  QRadioButton* EmbeddedButton(ReaderFamily family) const { return group(family).embedded; }
-  QRadioButton* ExternalButton(ReaderFamily family) const { return group(family).external; }
-  QLineEdit* TemplateEdit(ReaderFamily family) const { return group(family).embedded_template; }
+  QTableWidget* list(ReaderFamily family) const { return group(family).list; }
+  QLabel* icon_label(ReaderFamily family) const { return group(family).icon; }
+  QLineEdit* selected_path(ReaderFamily family) const { return group(family).path; }
+  QRadioButton* embedded_button(ReaderFamily family) const { return group(family).embedded; }
+  QRadioButton* external_button(ReaderFamily family) const { return group(family).external; }
+  QLineEdit* template_edit(ReaderFamily family) const { return group(family).embedded_template; }
 
   // The captions of the groups, which the sub-dialog takes too.
-  static QString GroupName(ReaderFamily family);
+  static QString group_name(ReaderFamily family);
 
  public slots:
   void accept() override;
@@ -57,12 +57,12 @@ class CDlgSetup : public QDialog {
     QLineEdit* embedded_template = nullptr;
   };
   const Group& group(ReaderFamily family) const { return groups_[family_index(family)]; }
-  QWidget* BuildGroup(ReaderFamily family);
+  QWidget* build_group(ReaderFamily family);
   // Fills the family's list from the model and shows its selected row.
-  void FillList(ReaderFamily family);
-  void ShowSelected(ReaderFamily family);
-  void EditRow(ReaderFamily family, int row);
-  void ShowListMenu(ReaderFamily family, const QPoint& global_position);
+  void fill_list(ReaderFamily family);
+  void show_selected(ReaderFamily family);
+  void edit_row(ReaderFamily family, int row);
+  void show_list_menu(ReaderFamily family, const QPoint& global_position);
 
   ReaderSetupModel& model_;
   std::array<Group, kReaderFamilyCount> groups_;

@@ -28,7 +28,7 @@ CDlgStartPage::CDlgStartPage(int start_page, QWidget* parent) : QDialog(parent) 
   page_edit_->setFocus();
 }
 
-int CDlgStartPage::StartPage() const {
+int CDlgStartPage::start_page() const {
   // A number typed but not yet taken by the edit counts too.
   page_edit_->interpretText();
   return page_edit_->value();

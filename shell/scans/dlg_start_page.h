@@ -12,8 +12,8 @@ class CDlgStartPage : public QDialog {
 
  public:
   CDlgStartPage(int start_page, QWidget* parent = nullptr);
-  int StartPage() const;
-  QSpinBox* PageEdit() const { return page_edit_; }
+  int start_page() const;
+  QSpinBox* page_edit() const { return page_edit_; }
 
  private:
   QSpinBox* page_edit_ = nullptr;

@@ -62,7 +62,7 @@ class PageCanvas : public QWidget {
 
   // The page centred across the canvas, at the margin from its top.
   QRect page_rect() const {
-    const QImage& image = view_->PageImage();
+    const QImage& image = view_->page_image();
     if (image.isNull() || !text.isEmpty()) return {};
     const QSize logical = image.deviceIndependentSize().toSize();
     return QRect(QPoint(std::max(kMargin, (width() - logical.width()) / 2), kMargin), logical);
@@ -81,12 +81,12 @@ class PageCanvas : public QWidget {
       painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text);
       return;
     }
-    const QImage& image = view_->PageImage();
+    const QImage& image = view_->page_image();
     if (image.isNull()) return;
     const QRect page = page_rect();
     painter.fillRect(page.translated(3, 3), QColor(0, 0, 0, 60));
     painter.drawImage(page.topLeft(), image);
-    emit view_->pagePainted(view_->CurrentPage());
+    emit view_->page_painted(view_->current_page());
   }
 
  private:
@@ -118,9 +118,9 @@ CFileView::CFileView(QWidget* parent) : QWidget(parent) {
     return b;
   };
   previous_ = button(QStringLiteral("previousPage"), QStringLiteral("上一頁"), QStringLiteral("上一頁 (PageUp)"),
-                     &CFileView::PreviousPage);
+                     &CFileView::previous_page);
   next_ = button(QStringLiteral("nextPage"), QStringLiteral("下一頁"), QStringLiteral("下一頁 (PageDown)"),
-                 &CFileView::NextPage);
+                 &CFileView::next_page);
   row->addWidget(new QLabel(QStringLiteral("第"), bar_));
   page_box_ = new QSpinBox(bar_);
   page_box_->setObjectName(QStringLiteral("pageNumber"));
@@ -130,24 +130,25 @@ CFileView::CFileView(QWidget* parent) : QWidget(parent) {
   page_box_->setSpecialValueText(QStringLiteral(" "));
   page_box_->setMinimumWidth(page_box_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
   connect(page_box_, &QSpinBox::valueChanged, this, [this](int page) {
-    if (page > 0) GoToPage(page);
+    if (page > 0) go_to_page(page);
   });
   row->addWidget(page_box_);
   page_count_label_ = new QLabel(bar_);
   page_count_label_->setObjectName(QStringLiteral("pageCount"));
   row->addWidget(page_count_label_);
   row->addSpacing(12);
-  zoom_out_ = button(QStringLiteral("zoomOut"), QStringLiteral("縮小"), QStringLiteral("縮小 (-)"), &CFileView::ZoomOut);
+  zoom_out_ =
+      button(QStringLiteral("zoomOut"), QStringLiteral("縮小"), QStringLiteral("縮小 (-)"), &CFileView::zoom_out);
   zoom_label_ = new QLabel(bar_);
   zoom_label_->setObjectName(QStringLiteral("zoomFactor"));
   zoom_label_->setMinimumWidth(zoom_label_->fontMetrics().horizontalAdvance(QStringLiteral("0000%")));
   zoom_label_->setAlignment(Qt::AlignCenter);
   row->addWidget(zoom_label_);
-  zoom_in_ = button(QStringLiteral("zoomIn"), QStringLiteral("放大"), QStringLiteral("放大 (+)"), &CFileView::ZoomIn);
+  zoom_in_ = button(QStringLiteral("zoomIn"), QStringLiteral("放大"), QStringLiteral("放大 (+)"), &CFileView::zoom_in);
   fit_page_ = button(QStringLiteral("fitPage"), QStringLiteral("整頁"), QStringLiteral("顯示整頁 (Ctrl+0)"),
-                     &CFileView::FitPage);
+                     &CFileView::fit_page);
   fit_width_ = button(QStringLiteral("fitWidth"), QStringLiteral("適合寬度"), QStringLiteral("頁寬適合窗口"),
-                      &CFileView::FitWidth);
+                      &CFileView::fit_width);
   fit_page_->setCheckable(true);
   fit_width_->setCheckable(true);
   row->addSpacing(12);
@@ -170,18 +171,18 @@ CFileView::CFileView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(scroll_, 1);
 
   setMinimumSize(0, 0);
-  ShowMessage(QStringLiteral("内嵌閱讀器：尚未打開掃描文件。"));
+  show_message(QStringLiteral("内嵌閱讀器：尚未打開掃描文件。"));
 }
 
 CFileView::~CFileView() = default;
 
-QWidget* CFileView::Canvas() const { return canvas_; }
+QWidget* CFileView::canvas() const { return canvas_; }
 
-QString CFileView::Message() const { return canvas_->text; }
+QString CFileView::message() const { return canvas_->text; }
 
-QRect CFileView::PageRect() const { return canvas_->page_rect(); }
+QRect CFileView::page_rect() const { return canvas_->page_rect(); }
 
-bool CFileView::OpenFile(const QString& path, const QString& page) {
+bool CFileView::open_file(const QString& path, const QString& page) {
   source_.reset();
   state_.close();
   image_ = {};
@@ -190,7 +191,7 @@ bool CFileView::OpenFile(const QString& path, const QString& page) {
   if (!opened.source) {
     message_ = QStringLiteral("無法打開掃描文件：\n%1\n\n%2").arg(QDir::toNativeSeparators(path), opened.error);
     canvas_->text = message_;
-    Render(ScrollTo::kTop);
+    render_page(ScrollTo::kTop);
     return false;
   }
   source_ = std::move(opened.source);
@@ -198,64 +199,66 @@ bool CFileView::OpenFile(const QString& path, const QString& page) {
   canvas_->text.clear();
   state_.open(source_->page_count(), page_index_from_text(page.toStdU16String()));
   rendered_for_ = {};
-  Render(ScrollTo::kTop);
+  render_page(ScrollTo::kTop);
   return true;
 }
 
-void CFileView::ShowMessage(const QString& text) {
+void CFileView::show_message(const QString& text) {
   source_.reset();
   state_.close();
   image_ = {};
   path_.clear();
   message_ = text;
   canvas_->text = text;
-  Render(ScrollTo::kTop);
+  render_page(ScrollTo::kTop);
 }
 
-void CFileView::NextPage() {
-  if (state_.next()) Render(ScrollTo::kTop);
+void CFileView::next_page() {
+  if (state_.next()) render_page(ScrollTo::kTop);
 }
 
-void CFileView::PreviousPage() {
-  if (state_.previous()) Render(ScrollTo::kTop);
+void CFileView::previous_page() {
+  if (state_.previous()) render_page(ScrollTo::kTop);
 }
 
-void CFileView::FirstPage() {
-  if (state_.first()) Render(ScrollTo::kTop);
+void CFileView::first_page() {
+  if (state_.first()) render_page(ScrollTo::kTop);
 }
 
-void CFileView::LastPage() {
-  if (state_.last()) Render(ScrollTo::kTop);
+void CFileView::last_page() {
+  if (state_.last()) render_page(ScrollTo::kTop);
 }
 
-void CFileView::GoToPage(int page) {
-  if (state_.go_to(page - 1)) Render(ScrollTo::kTop);
-  else UpdateControls();  // a typed number past the end shows the page kept
+void CFileView::go_to_page(int page) {
+  if (state_.go_to(page - 1))
+    render_page(ScrollTo::kTop);
+  else
+    update_controls();  // a typed number past the end shows the page kept
 }
 
-void CFileView::ZoomIn() {
+void CFileView::zoom_in() {
   if (!source_) return;
   state_.zoom_in(shown_factor_);
-  Render(ScrollTo::kKeep);
+  render_page(ScrollTo::kKeep);
 }
 
-void CFileView::ZoomOut() {
+void CFileView::zoom_out() {
   if (!source_) return;
   state_.zoom_out(shown_factor_);
-  Render(ScrollTo::kKeep);
+  render_page(ScrollTo::kKeep);
 }
 
-void CFileView::FitPage() {
+void CFileView::fit_page() {
   state_.fit_page();
-  Render(ScrollTo::kTop);
+  render_page(ScrollTo::kTop);
 }
 
-void CFileView::FitWidth() {
+void CFileView::fit_width() {
   state_.fit_width();
-  Render(ScrollTo::kKeep);
+  render_page(ScrollTo::kKeep);
 }
 
-QSize CFileView::ViewportForFit() const {
+QSize CFileView::viewport_for_fit() const {
   QSize size = scroll_->size();
   // A page fitted to the width is usually taller than the pane: room is
   // kept for the vertical scroll bar, so that its coming does not change
@@ -266,8 +269,8 @@ QSize CFileView::ViewportForFit() const {
   return size - QSize(2 * kMargin + 3, 2 * kMargin + 3);
 }
 
-void CFileView::Render(ScrollTo scroll) {
-  UpdateControls();
+void CFileView::render_page(ScrollTo scroll) {
+  update_controls();
   if (!source_) {
     canvas_->setMinimumSize(0, 0);
     canvas_->resize(scroll_->viewport()->size());
@@ -275,7 +278,7 @@ void CFileView::Render(ScrollTo scroll) {
     return;
   }
   const int page = state_.current_page();
-  const QSize fit = ViewportForFit();
+  const QSize fit = viewport_for_fit();
   const bool fitting = state_.zoom_mode() != PageViewState::ZoomMode::kFixed;
   if (fitting && (fit.width() < kSmallestViewport || fit.height() < kSmallestViewport)) {
     // Hidden: drawn when the pane gets room (the scroll area's resize).
@@ -323,12 +326,12 @@ void CFileView::Render(ScrollTo scroll) {
   QScrollBar* bar = scroll_->verticalScrollBar();
   if (scroll == ScrollTo::kTop) bar->setValue(bar->minimum());
   if (scroll == ScrollTo::kBottom) bar->setValue(bar->maximum());
-  UpdateControls();
+  update_controls();
   canvas_->update();
-  if (!image_.isNull()) emit pageShown(page + 1);
+  if (!image_.isNull()) emit page_shown(page + 1);
 }
 
-void CFileView::UpdateControls() {
+void CFileView::update_controls() {
   const bool open = source_ != nullptr;
   previous_->setEnabled(state_.can_previous());
   next_->setEnabled(state_.can_next());
@@ -351,31 +354,39 @@ void CFileView::UpdateControls() {
   file_label_->setToolTip(native);
 }
 
-bool CFileView::ScrollPage(int direction) {
+bool CFileView::scroll_page(int direction) {
   QScrollBar* bar = scroll_->verticalScrollBar();
   if (direction > 0 ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum()) return false;
   bar->setValue(bar->value() + direction * std::max(bar->pageStep() - 2 * bar->singleStep(), 1));
   return true;
 }
 
-bool CFileView::HandleKey(QKeyEvent* key) {
+bool CFileView::handle_key(QKeyEvent* key) {
   const bool control = key->modifiers() & Qt::ControlModifier;
   switch (key->key()) {
     case Qt::Key_PageDown:
     case Qt::Key_Space:
-      if (!ScrollPage(1) && state_.next()) Render(ScrollTo::kTop);
+      if (!scroll_page(1) && state_.next()) render_page(ScrollTo::kTop);
       return true;
     case Qt::Key_PageUp:
     case Qt::Key_Backspace:
-      if (!ScrollPage(-1) && state_.previous()) Render(ScrollTo::kBottom);
+      if (!scroll_page(-1) && state_.previous()) render_page(ScrollTo::kBottom);
       return true;
-    case Qt::Key_Home: FirstPage(); return true;
-    case Qt::Key_End: LastPage(); return true;
+    case Qt::Key_Home:
+      first_page();
+      return true;
+    case Qt::Key_End:
+      last_page();
+      return true;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: ZoomIn(); return true;
-    case Qt::Key_Minus: ZoomOut(); return true;
+    case Qt::Key_Equal:
+      zoom_in();
+      return true;
+    case Qt::Key_Minus:
+      zoom_out();
+      return true;
     case Qt::Key_0:
-      if (control) FitPage();
+      if (control) fit_page();
       return control;
     default: return false;
   }
@@ -396,23 +407,23 @@ bool CFileView::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (is_pane_key(key) && HandleKey(key)) return true;
+        if (is_pane_key(key) && handle_key(key)) return true;
         break;
       }
       case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
           const int delta = wheel->angleDelta().y();
-          if (delta > 0) ZoomIn();
-          if (delta < 0) ZoomOut();
+          if (delta > 0) zoom_in();
+          if (delta < 0) zoom_out();
           return true;
         }
         break;
       }
       case QEvent::Resize:
         if (watched == scroll_ && state_.zoom_mode() != PageViewState::ZoomMode::kFixed && source_ &&
-            ViewportForFit() != rendered_for_) {
-          Render(ScrollTo::kKeep);
+            viewport_for_fit() != rendered_for_) {
+          render_page(ScrollTo::kKeep);
         }
         break;
       default: break;
@@ -428,7 +439,7 @@ void CFileView::resizeEvent(QResizeEvent* event) {
 
 void CFileView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (source_ && image_.isNull()) Render(ScrollTo::kTop);
+  if (source_ && image_.isNull()) render_page(ScrollTo::kTop);
 }
 
 }  // namespace corvel

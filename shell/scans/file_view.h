@@ -42,43 +42,43 @@ class CFileView : public QWidget {
   // file counted from 1 (empty or not a number: the first page; past the
   // end: the last page). Returns whether it opened; when not, the previous
   // document is closed and the pane shows the reason instead of a page.
-  bool OpenFile(const QString& path, const QString& page);
+  bool open_file(const QString& path, const QString& page);
   // Shows text in place of a page (nothing open).
-  void ShowMessage(const QString& text);
+  void show_message(const QString& text);
 
   // ---- what is shown ----
-  QString FilePath() const { return path_; }
-  bool IsOpen() const { return source_ != nullptr; }
-  int CurrentPage() const { return state_.current_page() + 1;  }  // 0 when nothing is open
-  int PageCount() const { return state_.page_count(); }
+  QString file_path() const { return path_; }
+  bool is_open() const { return source_ != nullptr; }
+  int current_page() const { return state_.current_page() + 1; }  // 0 when nothing is open
+  int page_count() const { return state_.page_count(); }
   // The factor the current page is drawn at (1.0 = its printed size).
-  double ZoomFactor() const { return shown_factor_; }
-  PageViewState::ZoomMode ZoomMode() const { return state_.zoom_mode(); }
+  double zoom_factor() const { return shown_factor_; }
+  PageViewState::ZoomMode zoom_mode() const { return state_.zoom_mode(); }
   // The text shown instead of a page; empty while a page is shown.
-  QString Message() const;
+  QString message() const;
   // The current page as drawn, in device pixels.
-  const QImage& PageImage() const { return image_; }
-  QWidget* Canvas() const;
+  const QImage& page_image() const { return image_; }
+  QWidget* canvas() const;
   // Where the page is drawn in the canvas; empty while no page is shown.
-  QRect PageRect() const;
-  QSpinBox* PageBox() const { return page_box_; }
+  QRect page_rect() const;
+  QSpinBox* page_box() const { return page_box_; }
 
   // ---- the controls' actions ----
-  void NextPage();
-  void PreviousPage();
-  void FirstPage();
-  void LastPage();
-  void GoToPage(int page);  // counted from 1
-  void ZoomIn();
-  void ZoomOut();
-  void FitPage();
-  void FitWidth();
+  void next_page();
+  void previous_page();
+  void first_page();
+  void last_page();
+  void go_to_page(int page);  // counted from 1
+  void zoom_in();
+  void zoom_out();
+  void fit_page();
+  void fit_width();
 
  signals:
   // After a page has been drawn into its image (page counted from 1).
-  void pageShown(int page);
+  void page_shown(int page);
   // After the canvas has painted the page on the screen.
-  void pagePainted(int page);
+  void page_painted(int page);
 
  protected:
   // The splitter may give the pane any size, down to nothing; the controls
@@ -90,12 +90,12 @@ class CFileView : public QWidget {
 
  private:
   enum class ScrollTo { kTop, kBottom, kKeep };
-  void Render(ScrollTo scroll);
-  void UpdateControls();
-  bool HandleKey(QKeyEvent* key);
+  void render_page(ScrollTo scroll);
+  void update_controls();
+  bool handle_key(QKeyEvent* key);
   // Scrolls by a screenful; false when already at that end of the page.
-  bool ScrollPage(int direction);
-  QSize ViewportForFit() const;
+  bool scroll_page(int direction);
+  QSize viewport_for_fit() const;
 
   QString path_;
   QString message_;

@@ -143,8 +143,8 @@ OpenPagePlan::Action ScannedEditions::open_page(const std::string& file, const s
       // Without a pane (a frame that has none) nothing is opened.
       if (!pane_) return OpenPagePlan::Action::kNothing;
       host_.show_reader_pane();
-      pane_->OpenFile(from_utf8(plan.file), from_utf8(plan.page));
-      pane_->Canvas()->setFocus(Qt::OtherFocusReason);
+      pane_->open_file(from_utf8(plan.file), from_utf8(plan.page));
+      pane_->canvas()->setFocus(Qt::OtherFocusReason);
       break;
     case OpenPagePlan::Action::kStartReader: {
       QStringList arguments;

@@ -59,7 +59,7 @@ CDlgAuthorSel::CDlgAuthorSel(QWidget* parent) : QWidget(parent) {
   });
 }
 
-void CDlgAuthorSel::FillAuthorBrowser(int years_mode, const AuthorTable* table, const AuthorAliasMap* aliases) {
+void CDlgAuthorSel::fill_author_browser(int years_mode, const AuthorTable* table, const AuthorAliasMap* aliases) {
   busy_ = true;
   dynasties_->setRowCount(0);
   authors_->setRowCount(0);
@@ -103,7 +103,7 @@ void CDlgAuthorSel::on_dynasty_changed(int row) {
   if (authors_->rowCount() == 0) return;
   const DynastyEntry& d = table_->dynasties[static_cast<size_t>(dynasty_rows_[static_cast<size_t>(row)])];
   std::vector<TLine*> lines = lines_of_dynasty(d);
-  if (!lines.empty()) emit linesChosen(lines);
+  if (!lines.empty()) emit lines_chosen(lines);
 }
 
 void CDlgAuthorSel::on_author_clicked(int row) {
@@ -113,10 +113,10 @@ void CDlgAuthorSel::on_author_clicked(int row) {
   QTableWidgetItem* item = authors_->item(row, 0);
   if (!item) return;
   std::vector<TLine*> lines = lines_for_author_click(*table_, *aliases_, d.name, item->text().toStdU16String());
-  if (!lines.empty()) emit linesChosen(lines);
+  if (!lines.empty()) emit lines_chosen(lines);
 }
 
-void CDlgAuthorSel::ApplyCatalogueFont(const QFont& font, const QColor& text, const QColor& background) {
+void CDlgAuthorSel::apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background) {
   for (QTableWidget* list : {dynasties_, authors_}) {
     list->setFont(font);
     QPalette p = list->palette();

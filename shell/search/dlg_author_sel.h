@@ -26,9 +26,9 @@ class CDlgAuthorSel : public QWidget {
   explicit CDlgAuthorSel(QWidget* parent = nullptr);
 
   // Once the author directory is open. A null table empties both lists.
-  void FillAuthorBrowser(int years_mode, const AuthorTable* table, const AuthorAliasMap* aliases);
+  void fill_author_browser(int years_mode, const AuthorTable* table, const AuthorAliasMap* aliases);
   // Both lists take the font, its text colour and the background colour.
-  void ApplyCatalogueFont(const QFont& font, const QColor& text, const QColor& background);
+  void apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background);
 
   QTableWidget* dynasty_list() const { return dynasties_; }
   QTableWidget* author_list() const { return authors_; }
@@ -36,7 +36,7 @@ class CDlgAuthorSel : public QWidget {
 
  signals:
   // The lines to show in the title-author grid (never empty).
-  void linesChosen(const std::vector<corvel::TLine*>& lines);
+  void lines_chosen(const std::vector<corvel::TLine*>& lines);
 
  private:
   void fill_authors();

@@ -30,7 +30,7 @@ SearchCombo::SearchCombo(QWidget* parent) : QComboBox(parent) {
 // returnPressed would not do: it fires a second time when the combo hands
 // the ignored key back.
 void SearchCombo::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) emit enterPressed();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) emit enter_pressed();
   QComboBox::keyPressEvent(event);
 }
 

@@ -27,7 +27,7 @@ class SearchCombo : public QComboBox {
   void set_history(const std::vector<std::u16string>& history);
 
  signals:
-  void enterPressed();
+  void enter_pressed();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

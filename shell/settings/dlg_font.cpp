@@ -30,7 +30,7 @@ QString control_name(int id) { return QStringLiteral("control%1").arg(id); }
 
 }  // namespace
 
-uint32_t RgbFromColor(const QColor& color) {
+uint32_t rgb_from_color(const QColor& color) {
   return static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
          static_cast<uint32_t>(color.blue()) << 16;
 }
@@ -39,28 +39,28 @@ CDlgFont::CDlgFont(const FontDialogValues& values, bool with_colours, QWidget* p
     : QDialog(parent), values_(values), with_colours_(with_colours), size_before_typing_(values.size) {
   setObjectName(QStringLiteral("CDlgFont%1").arg(kTemplateId));
   setWindowTitle(QStringLiteral("字體"));
-  BuildControls();
+  build_controls();
 
   // The steps of opening, in order.
-  FillFaceBox();
+  fill_face_box();
   size_box_->set_text(QString::number(values_.size));
   size_box_->select_row(size_box_->list()->row(
       size_box_->list()->findItems(QString::number(values_.size), Qt::MatchExactly).value(0)));
-  PaintSwatch(text_swatch_, values_.text_colour);
-  PaintSwatch(back_swatch_, values_.back_colour);
+  paint_swatch(text_swatch_, values_.text_colour);
+  paint_swatch(back_swatch_, values_.back_colour);
   for (QWidget* w : std::initializer_list<QWidget*>{text_swatch_, back_swatch_, text_button_, back_button_, text_label_,
                                                     back_label_}) {
     w->setVisible(with_colours_);
   }
   style_box_->select_row(values_.style >= 0 && values_.style < style_box_->count() ? values_.style : -1);
   sample_->setPlainText(kSampleText);
-  DrawSample();
-  FillCharsetBox();
+  draw_sample();
+  fill_charset_box();
   face_box_->edit()->setFocus();
   face_box_->edit()->selectAll();
 }
 
-void CDlgFont::BuildControls() {
+void CDlgFont::build_controls() {
   auto* face_label = new QLabel(QStringLiteral("字體"), this);
   face_label->setObjectName(control_name(kFaceLabel));
 
@@ -167,18 +167,18 @@ void CDlgFont::BuildControls() {
   setTabOrder(back_button_, ok);
   setTabOrder(ok, cancel);
 
-  connect(face_box_, &SimpleComboBox::chosen, this, &CDlgFont::OnFaceChosen);
-  connect(style_box_, &SimpleComboBox::chosen, this, &CDlgFont::OnStyleChosen);
-  connect(size_box_, &SimpleComboBox::chosen, this, &CDlgFont::OnSizeChosen);
-  connect(size_box_, &SimpleComboBox::edited, this, &CDlgFont::OnSizeEdited);
-  connect(charset_box_, &QComboBox::activated, this, &CDlgFont::OnCharsetChosen);
-  connect(text_button_, &QPushButton::clicked, this, [this] { ChooseColour(values_.text_colour, text_swatch_); });
-  connect(back_button_, &QPushButton::clicked, this, [this] { ChooseColour(values_.back_colour, back_swatch_); });
+  connect(face_box_, &SimpleComboBox::chosen, this, &CDlgFont::on_face_chosen);
+  connect(style_box_, &SimpleComboBox::chosen, this, &CDlgFont::on_style_chosen);
+  connect(size_box_, &SimpleComboBox::chosen, this, &CDlgFont::on_size_chosen);
+  connect(size_box_, &SimpleComboBox::edited, this, &CDlgFont::on_size_edited);
+  connect(charset_box_, &QComboBox::activated, this, &CDlgFont::on_charset_chosen);
+  connect(text_button_, &QPushButton::clicked, this, [this] { choose_colour(values_.text_colour, text_swatch_); });
+  connect(back_button_, &QPushButton::clicked, this, [this] { choose_colour(values_.back_colour, back_swatch_); });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CDlgFont::FillFaceBox() {
+void CDlgFont::fill_face_box() {
   QStringList faces;
   for (const std::u16string& face : face_box_entries(installed_faces())) faces << qs(face);
   face_box_->set_entries(faces);
@@ -192,11 +192,9 @@ void CDlgFont::FillFaceBox() {
   if (row < 0) face_box_->set_text(qs(values_.face));
 }
 
-void CDlgFont::OnFaceChosen(int) {
-  FillCharsetBox();
-}
+void CDlgFont::on_face_chosen(int) { fill_charset_box(); }
 
-void CDlgFont::FillCharsetBox() {
+void CDlgFont::fill_charset_box() {
   charset_box_->clear();
   for (const CharsetName& c : charset_box_entries(charsets_of_face(face_box_->text()))) {
     charset_box_->addItem(qs(c.name), c.value);
@@ -205,97 +203,98 @@ void CDlgFont::FillCharsetBox() {
     charset_box_->setCurrentIndex(0);
     values_.charset = static_cast<uint8_t>(charset_box_->itemData(0).toInt());
   }
-  DrawSample();
+  draw_sample();
 }
 
-void CDlgFont::OnStyleChosen(int row) {
+void CDlgFont::on_style_chosen(int row) {
   values_.style = row;
-  DrawSample();
+  draw_sample();
 }
 
-void CDlgFont::OnSizeChosen(int row) {
+void CDlgFont::on_size_chosen(int row) {
   if (const std::optional<int> size = accepted_size(size_box_->entry(row).toStdU16String())) {
     values_.size = *size;
     size_before_typing_ = *size;
-    DrawSample();
+    draw_sample();
   }
 }
 
 // The typed text is taken as a whole: "100" typed digit by digit passes
 // through "10" on its way, which must not become the size once "100" is
 // refused. Text that is no size leaves the size as it was before typing.
-void CDlgFont::OnSizeEdited(const QString& text) {
+void CDlgFont::on_size_edited(const QString& text) {
   values_.size = accepted_size(text.toStdU16String()).value_or(size_before_typing_);
 }
 
-void CDlgFont::OnCharsetChosen(int index) {
+void CDlgFont::on_charset_chosen(int index) {
   if (charset_box_->count() == 0) return;
   if (index < 0 || index >= charset_box_->count()) index = 0;
   values_.charset = static_cast<uint8_t>(charset_box_->itemData(index).toInt());
 }
 
-void CDlgFont::ChooseColour(uint32_t& colour, QFrame* swatch) {
-  QColorDialog chooser(ColorFromRgb(colour), this);
+void CDlgFont::choose_colour(uint32_t& colour, QFrame* swatch) {
+  QColorDialog chooser(color_from_rgb(colour), this);
   chooser.setObjectName(QStringLiteral("colour_chooser"));
   chooser.setWindowTitle(QStringLiteral("顏色"));
-  if (chooser.exec() == QDialog::Accepted && chooser.currentColor().isValid()) colour = RgbFromColor(chooser.currentColor());
-  PaintSwatch(swatch, colour);
-  DrawSample();
+  if (chooser.exec() == QDialog::Accepted && chooser.currentColor().isValid())
+    colour = rgb_from_color(chooser.currentColor());
+  paint_swatch(swatch, colour);
+  draw_sample();
 }
 
-void CDlgFont::PaintSwatch(QFrame* swatch, uint32_t colour) {
+void CDlgFont::paint_swatch(QFrame* swatch, uint32_t colour) {
   QPalette p = swatch->palette();
-  p.setColor(QPalette::Window, ColorFromRgb(colour));
+  p.setColor(QPalette::Window, color_from_rgb(colour));
   swatch->setPalette(p);
   swatch->update();
 }
 
-void CDlgFont::DrawSample() {
+void CDlgFont::draw_sample() {
   QFont font(face_box_->text());
   const int dpi = sample_->logicalDpiY() > 0 ? sample_->logicalDpiY() : 96;
-  font.setPixelSize(std::max(1, -FontHeightFor(values_.size, TDeviceContext{false, dpi})));
-  font.setWeight(FontWeightFor(values_.style) == kWeightBold ? QFont::Bold : QFont::Normal);
-  font.setItalic(FontItalicFor(values_.style));
+  font.setPixelSize(std::max(1, -font_height_for(values_.size, TDeviceContext{false, dpi})));
+  font.setWeight(font_weight_for(values_.style) == kWeightBold ? QFont::Bold : QFont::Normal);
+  font.setItalic(font_italic_for(values_.style));
   sample_->setFont(font);
   QPalette p = sample_->palette();
-  p.setColor(QPalette::Text, with_colours_ ? ColorFromRgb(values_.text_colour) : QColor(Qt::black));
-  p.setColor(QPalette::Base, with_colours_ ? ColorFromRgb(values_.back_colour) : QColor(Qt::white));
+  p.setColor(QPalette::Text, with_colours_ ? color_from_rgb(values_.text_colour) : QColor(Qt::black));
+  p.setColor(QPalette::Base, with_colours_ ? color_from_rgb(values_.back_colour) : QColor(Qt::white));
   sample_->setPalette(p);
   sample_->viewport()->update();
   ++sample_draws_;
 }
 
-int CDlgFont::StyleFromBox() const {
+int CDlgFont::style_from_box() const {
   const int typed = entry_equal_to(dialog_style_names(), style_box_->text().trimmed().toStdU16String());
   if (typed >= 0) return typed;
   return values_.style;
 }
 
-FontDialogValues CDlgFont::Values() const {
+FontDialogValues CDlgFont::values() const {
   FontDialogValues v = values_;
   const QString face = face_box_->text().trimmed();
   // An emptied face box keeps the face the font had: a font needs a face.
   if (!face.isEmpty()) v.face = face.toStdU16String();
-  v.style = StyleFromBox();
+  v.style = style_from_box();
   return v;
 }
 
-QWidget* CDlgFont::Control(int id) const { return findChild<QWidget*>(control_name(id)); }
+QWidget* CDlgFont::control(int id) const { return findChild<QWidget*>(control_name(id)); }
 
-QFont CDlgFont::SampleFont() const { return sample_->font(); }
+QFont CDlgFont::sample_font() const { return sample_->font(); }
 
-bool CDlgFont::Open(FontDialogValues& values, bool with_colours, QWidget* parent) {
+bool CDlgFont::edit_values(FontDialogValues& values, bool with_colours, QWidget* parent) {
   CDlgFont dialog(values, with_colours, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
-  values = dialog.Values();
+  values = dialog.values();
   return true;
 }
 
 bool EditWithDialog(TFontAndColor& font, QWidget* parent) {
   FontDialogValues values = dialog_values_of(font);
-  if (!CDlgFont::Open(values, /*with_colours=*/true, parent)) return false;
+  if (!CDlgFont::edit_values(values, /*with_colours=*/true, parent)) return false;
   assign_dialog_values(font, values);
-  font.Apply();
+  font.apply();
   return true;
 }
 

@@ -52,32 +52,32 @@ class CDlgFont : public QDialog {
 
   // Runs the dialog modally. On "确定" values become the dialog's and true
   // is returned; on "取消" values are untouched.
-  static bool Open(FontDialogValues& values, bool with_colours, QWidget* parent = nullptr);
+  static bool edit_values(FontDialogValues& values, bool with_colours, QWidget* parent = nullptr);
 
   // What confirming would hand back now: the face from the face box's
   // text, the style from the style box, the other values as last accepted.
-  FontDialogValues Values() const;
+  FontDialogValues values() const;
 
   // The control with this id, or null.
-  QWidget* Control(int id) const;
+  QWidget* control(int id) const;
   // The font the sample is drawn in now.
-  QFont SampleFont() const;
+  QFont sample_font() const;
   // How many times the sample was drawn (the rules say when it is).
-  int SampleDrawCount() const { return sample_draws_; }
+  int sample_draw_count() const { return sample_draws_; }
 
  private:
-  void BuildControls();
-  void FillFaceBox();
-  void OnFaceChosen(int row);
-  void FillCharsetBox();
-  void OnStyleChosen(int row);
-  void OnSizeChosen(int row);
-  void OnSizeEdited(const QString& text);
-  void OnCharsetChosen(int index);
-  void ChooseColour(uint32_t& colour, QFrame* swatch);
-  void PaintSwatch(QFrame* swatch, uint32_t colour);
-  void DrawSample();
-  int StyleFromBox() const;
+  void build_controls();
+  void fill_face_box();
+  void on_face_chosen(int row);
+  void fill_charset_box();
+  void on_style_chosen(int row);
+  void on_size_chosen(int row);
+  void on_size_edited(const QString& text);
+  void on_charset_chosen(int index);
+  void choose_colour(uint32_t& colour, QFrame* swatch);
+  void paint_swatch(QFrame* swatch, uint32_t colour);
+  void draw_sample();
+  int style_from_box() const;
 
   FontDialogValues values_;
   bool with_colours_;
@@ -102,6 +102,6 @@ class CDlgFont : public QDialog {
 bool EditWithDialog(TFontAndColor& font, QWidget* parent);
 
 // A colour in the system's layout (red in the low byte) from a QColor.
-uint32_t RgbFromColor(const QColor& color);
+uint32_t rgb_from_color(const QColor& color);
 
 }  // namespace corvel

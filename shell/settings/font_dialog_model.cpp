@@ -102,7 +102,7 @@ std::vector<CharsetName> charset_box_entries(const std::vector<uint8_t>& enumera
 
 std::vector<std::u16string> face_box_entries(const std::vector<TEnumeratedFace>& enumerated) {
   std::vector<std::u16string> faces;
-  for (const TEnumeratedFace& f : FilterEnumeratedFaces(enumerated)) faces.push_back(f.face);
+  for (const TEnumeratedFace& f : filter_enumerated_faces(enumerated)) faces.push_back(f.face);
   std::stable_sort(faces.begin(), faces.end(), less_ignoring_case);
   faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
   return faces;

@@ -79,12 +79,12 @@ bool is_face_installed(const std::u16string& face) {
 }
 
 std::optional<TFaceChoice> installed_default_face(const TFontReferenceWindow& window) {
-  std::optional<TFaceChoice> choice = ChooseDefaultFaceFor(QueryOemCodePage(), &window);
+  std::optional<TFaceChoice> choice = choose_default_face_for(query_oem_code_page(), &window);
   if (choice && is_face_installed(choice->face)) return choice;
   // The code pages with a fixed face name one that is not here; the rule's
   // enumeration step (any other code page) picks among the faces that are.
   constexpr unsigned kEnumeratingCodePage = 437;
-  choice = ChooseDefaultFaceFor(kEnumeratingCodePage, &window);
+  choice = choose_default_face_for(kEnumeratingCodePage, &window);
   if (choice && is_face_installed(choice->face)) return choice;
   return std::nullopt;
 }

@@ -27,7 +27,7 @@ QString TSingleTreeCtrl::caption_of(const TElement& e) const {
   return qt(in_display_script(element_caption(e, true)));
 }
 
-void TSingleTreeCtrl::Fill() {
+void TSingleTreeCtrl::fill() {
   filling_ = true;
   model_->clear();
   first_leaf_ = QPersistentModelIndex();
@@ -60,7 +60,7 @@ void TSingleTreeCtrl::Fill() {
   }
 }
 
-void TSingleTreeCtrl::ExpandElement(const TElement& e) {
+void TSingleTreeCtrl::expand_element(const TElement& e) {
   QModelIndex at = find_item(e.kind(), e.index());
   if (!at.isValid()) return;
   const_cast<TElement&>(e).set_mark(true);
@@ -70,7 +70,7 @@ void TSingleTreeCtrl::ExpandElement(const TElement& e) {
     expand_now(at);
 }
 
-void TSingleTreeCtrl::CollapseElement(const TElement& e) {
+void TSingleTreeCtrl::collapse_element(const TElement& e) {
   QModelIndex at = find_item(e.kind(), e.index());
   if (at.isValid()) collapse_now(at);
 }
@@ -114,7 +114,7 @@ void TChapterTreeCtrl::selection_changed(const QModelIndex& current_index) {
   if (!e) return;
   if (e->kind() == kBookKind && e->child_count() > 0) e = e->child(0);
   if (!e || e->kind() != kLineKind || programmatic_) return;
-  emit lineRequested(e->index());
+  emit line_requested(e->index());
 }
 
 }  // namespace corvel

@@ -14,12 +14,12 @@ class TSingleTreeCtrl : public CSddTreeCtrl {
  public:
   explicit TSingleTreeCtrl(QWidget* parent = nullptr) : CSddTreeCtrl(parent) {}
 
-  // Stores the directory; nothing is redrawn until Fill.
-  void SetDirectory(DirBase* directory) { directory_ = directory; }
+  // Stores the directory; nothing is redrawn until fill().
+  void set_directory(DirBase* directory) { directory_ = directory; }
   DirBase* directory() const { return directory_; }
   // Catalogues read from their file are neither built from a folder listing
   // nor known to be wholly traditional; a directory that is says so here
-  // before Fill.
+  // before fill().
   void set_source_flags(bool from_folder_listing, bool traditional_script) {
     from_folder_listing_ = from_folder_listing;
     traditional_script_ = traditional_script;
@@ -28,13 +28,13 @@ class TSingleTreeCtrl : public CSddTreeCtrl {
   // Rebuilds the whole tree. Unless the directory came from a folder
   // listing, the remembered first-leaf item is then selected as a click
   // would select it, so the text under it is displayed at start-up.
-  void Fill();
+  void fill();
 
   // Expanding sets the element's mark and rebuilds its item's children;
   // collapsing clears the marks of the element and its descendants. Only
   // existing items can be found.
-  void ExpandElement(const TElement& e);
-  void CollapseElement(const TElement& e);
+  void expand_element(const TElement& e);
+  void collapse_element(const TElement& e);
 
  protected:
   TElement* element_of(const QModelIndex& index) const override;
@@ -55,7 +55,7 @@ class TChapterTreeCtrl : public TSingleTreeCtrl {
   // A line was selected by the user (or by the first-leaf selection after a
   // fill): the main frame clears the hits-active flag, marks the display as
   // requested by the tree and opens the catalogue line.
-  void lineRequested(int line);
+  void line_requested(int line);
 
  protected:
   void fill_children(QStandardItem* item) override;

@@ -188,7 +188,7 @@ QModelIndex CSddTreeCtrl::find_item(int kind, int index) const {
   return walk_loaded([&](const QModelIndex& at) { return item_data(at) == wanted; });
 }
 
-void CSddTreeCtrl::SelectElement(int kind, int index) {
+void CSddTreeCtrl::select_element(int kind, int index) {
   QModelIndex at = find_item(kind, index);
   if (!at.isValid()) return;
   programmatic_ = true;
@@ -196,7 +196,7 @@ void CSddTreeCtrl::SelectElement(int kind, int index) {
   scrollTo(currentIndex());
 }
 
-void CSddTreeCtrl::RefreshCaptions() {
+void CSddTreeCtrl::refresh_captions() {
   walk_loaded([&](const QModelIndex& at) {
     if (TElement* e = element_of(at)) {
       const QString caption = caption_of(*e);
@@ -230,7 +230,7 @@ void CSddTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
   QAction* chosen = menu.exec(at);
   if (!chosen || !right_clicked_.isValid() || is_placeholder(right_clicked_)) return;
   const uint32_t data = item_data(right_clicked_);
-  emit editionRequested(chosen->data().toInt() - 45011, tree_item_kind(data), tree_item_index(data));
+  emit edition_requested(chosen->data().toInt() - 45011, tree_item_kind(data), tree_item_index(data));
 }
 
 }  // namespace corvel

@@ -46,11 +46,11 @@ class CSddTreeCtrl : public QTreeView {
   // found, sets the programmatic-selection flag and selects it. Children of
   // collapsed items do not exist, so an element under a collapsed branch is
   // not found and nothing happens.
-  void SelectElement(int kind, int index);
+  void select_element(int kind, int index);
   bool programmatic_selection() const { return programmatic_; }
 
   // Resets every existing item's caption from its element.
-  void RefreshCaptions();
+  void refresh_captions();
 
   // The editions offered by the right-click menu: command and caption, in
   // edition order (entries 45011, 45012, 45013 for the editions that have a
@@ -69,7 +69,7 @@ class CSddTreeCtrl : public QTreeView {
 
  signals:
   // Edition command 45011 + edition on the remembered right-clicked item.
-  void editionRequested(int edition, int kind, int index);
+  void edition_requested(int edition, int kind, int index);
 
  protected:
   // The element an item names, or null.

@@ -38,7 +38,7 @@ struct Frame : NavigationView, BrowseHost {
 
   void render_part(const std::u16string& text) override { rendered.push_back(text); }
   void scroll_to_position(int) override {}
-  void select_tree_element(int kind, int index) override { panels->tree()->SelectElement(kind, index); }
+  void select_tree_element(int kind, int index) override { panels->tree()->select_element(kind, index); }
   void show_message(const QString& text) override { messages << text; }
   void activate_results_page() override { pages << QStringLiteral("檢索結果"); }
   void activate_title_author_page() override { pages << QStringLiteral("經名-著者表"); }
@@ -379,17 +379,17 @@ class BrowseTest : public QObject {
     QVERIFY(!tree()->find_item(kLineKind, 4).isValid());  // the closed branch stays closed
 
     // The frame's expand and collapse by element.
-    tree()->ExpandElement(*corpus_->book(2));
+    tree()->expand_element(*corpus_->book(2));
     QVERIFY(tree()->isExpanded(tree()->find_item(kBookKind, 2)) && corpus_->book(2)->mark());
-    tree()->ExpandElement(*corpus_->line(3));
-    tree()->CollapseElement(*corpus_->book(2));
+    tree()->expand_element(*corpus_->line(3));
+    tree()->collapse_element(*corpus_->book(2));
     QVERIFY(!tree()->isExpanded(tree()->find_item(kBookKind, 2)));
     QVERIFY(!corpus_->book(2)->mark() && !corpus_->line(3)->mark());
     QVERIFY(!tree()->find_item(kLineKind, 3).isValid());
 
     // Closing the branch that holds the current item leaves a usable tree.
-    tree()->SelectElement(kBookKind, 2);
-    tree()->SelectElement(kLineKind, 3);
+    tree()->select_element(kBookKind, 2);
+    tree()->select_element(kLineKind, 3);
     tree()->collapse(tree()->find_item(kPartKind, 0));
     QVERIFY(!tree()->find_item(kLineKind, 3).isValid());
     tree()->expand(tree()->find_item(kPartKind, 0));
@@ -397,7 +397,7 @@ class BrowseTest : public QObject {
     tree()->expand(tree()->find_item(kPartKind, 1));
 
     corpus_->book(2)->entries()[0].missing = false;
-    tree()->RefreshCaptions();
+    tree()->refresh_captions();
     QCOMPARE(children(tree()->find_item(kPartKind, 1)), QStringList({"乙經", "丙經"}));
   }
 

@@ -95,7 +95,7 @@ class RowsTest : public QObject {
     TViewGridList grid;
     grid.resize(500, 300);
     grid.show();
-    grid.FillTitleAuthorList(&big, {}, big.top());
+    grid.fill_title_author_list(&big, {}, big.top());
     QCOMPARE(grid.row_count(), n);
     grid.grab();
     const int first = grid.list_model()->formatted_rows();
@@ -123,7 +123,7 @@ class RowsTest : public QObject {
     TViewGridList grid;
     grid.resize(400, 200);
     grid.show();
-    grid.FillTitleAuthorList(&authors, {50, 100, 60, 70}, authors.top());
+    grid.fill_title_author_list(&authors, {50, 100, 60, 70}, authors.top());
     const int w = grid.viewport()->width();
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, 100, 60, w - 210}));
     // On screen the title column takes what the last one has beyond its
@@ -131,13 +131,13 @@ class RowsTest : public QObject {
     QVERIFY(grid.columnWidth(3) < w - 210);
     QCOMPARE(grid.columnWidth(1) + grid.columnWidth(3), 100 + w - 210);
     QCOMPARE(grid.columnWidth(2), 60);
-    grid.FillTitleAuthorList(&authors, {50, 1000, 60}, authors.top());  // grown with a 0
+    grid.fill_title_author_list(&authors, {50, 1000, 60}, authors.top());  // grown with a 0
     QCOMPARE(grid.column_widths(), (std::vector<int>{50, w - 50, 0, 0}));
 
     // Filled while hidden, the grid is fitted once it has its width.
     TViewGridList hidden;
     hidden.resize(400, 200);
-    hidden.FillTitleAuthorList(&authors, {50, 100, 60, 70}, authors.top());
+    hidden.fill_title_author_list(&authors, {50, 100, 60, 70}, authors.top());
     QCOMPARE(hidden.column_widths(), (std::vector<int>{50, 100, 60, 70}));
     hidden.show();
     QCOMPARE(hidden.column_widths(), (std::vector<int>{50, 100, 60, hidden.viewport()->width() - 210}));
@@ -172,11 +172,11 @@ class RowsTest : public QObject {
     TViewGridList grid;
     grid.resize(400, 200);
     grid.show();
-    grid.FillTitleAuthorList(&d, {}, d.top());
+    grid.fill_title_author_list(&d, {}, d.top());
     std::vector<int> chosen;
-    QObject::connect(&grid, &CBookListCtrl::volumeChosen, [&](TLine*, int v) { chosen.push_back(v); });
+    QObject::connect(&grid, &CBookListCtrl::volume_chosen, [&](TLine*, int v) { chosen.push_back(v); });
     int activations = 0;
-    QObject::connect(&grid, &CBookListCtrl::rowActivated, [&](int, DirBase*, int) { ++activations; });
+    QObject::connect(&grid, &CBookListCtrl::row_activated, [&](int, DirBase*, int) { ++activations; });
     const QPoint cell = grid.visualRect(grid.model()->index(1, 1)).center();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);

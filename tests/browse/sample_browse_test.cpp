@@ -29,7 +29,7 @@ struct Frame : NavigationView, BrowseHost {
   QStringList messages;
   void render_part(const std::u16string&) override { ++renders; }
   void scroll_to_position(int) override {}
-  void select_tree_element(int kind, int index) override { panels->tree()->SelectElement(kind, index); }
+  void select_tree_element(int kind, int index) override { panels->tree()->select_element(kind, index); }
   void show_message(const QString& text) override { messages << text; }
   void activate_results_page() override {}
   void activate_title_author_page() override {}

@@ -32,7 +32,7 @@ namespace {
 
 // The twelve standard styles, on faces that are installed here.
 void AddTestStyles(TRtfDocument& doc) {
-  doc.Reset();
+  doc.reset();
   const std::u16string body = u"Noto Serif CJK TC", title = u"Noto Sans CJK TC";
   doc.AddStyle({.id = 0, .face = body, .charset = 136, .size = 28});
   doc.AddStyle({.id = 1, .face = body, .charset = 136, .size = 28, .superscript = true});
@@ -52,12 +52,12 @@ void AddTestStyles(TRtfDocument& doc) {
 class CountingFormatter final : public TReadingFormatter {
  public:
   CountingFormatter(MarkupFormatter& markup, TRtfDocument& doc) : inner_(markup, doc) {}
-  void Format(std::u16string_view text) override {
+  void format(std::u16string_view text) override {
     ++passes;
-    inner_.Format(text);
+    inner_.format(text);
   }
-  std::vector<NoteRecord>& Notes() override { return inner_.Notes(); }
-  std::vector<LineRecord>& Lines() override { return inner_.Lines(); }
+  std::vector<NoteRecord>& notes() override { return inner_.notes(); }
+  std::vector<LineRecord>& lines() override { return inner_.lines(); }
   int passes = 0;
 
  private:
@@ -116,22 +116,23 @@ class Pane : public ::testing::Test {
     fresh.notes() = markup.notes();
     doc.ClearObjects();
     RtfRunSink sink(doc);
-    fresh.format(pane.Text(), sink, nullptr);
+    fresh.format(pane.text(), sink, nullptr);
     QTextDocument expected;
-    LoadRtf(doc.GetRtf(), expected, {});
+    load_rtf(doc.GetRtf(), expected, {});
     fresh_notes = fresh.notes();
     fresh_lines = fresh.lines();
     return positions_of(expected);
   }
 
   void expect_lists_equal(const std::vector<NoteRecord>& notes, const std::vector<LineRecord>& lines) {
-    ASSERT_EQ(formatter.Notes().size(), notes.size());
+    ASSERT_EQ(formatter.notes().size(), notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
-      EXPECT_EQ(formatter.Notes()[i].start, notes[i].start) << "note " << i;
-      EXPECT_EQ(formatter.Notes()[i].end, notes[i].end) << "note " << i;
+      EXPECT_EQ(formatter.notes()[i].start, notes[i].start) << "note " << i;
+      EXPECT_EQ(formatter.notes()[i].end, notes[i].end) << "note " << i;
     }
-    ASSERT_EQ(formatter.Lines().size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(formatter.Lines()[i].position, lines[i].position) << "line " << i;
+    ASSERT_EQ(formatter.lines().size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(formatter.lines()[i].position, lines[i].position) << "line " << i;
   }
 
   testing_pictures::TempFolder folder;
@@ -152,18 +153,18 @@ TEST_F(Pane, SetText_DocumentPositionsAreTheFormattersPositions) {
       << q(shown).toStdString();
   EXPECT_EQ(markup.end_position(), d.characterCount() - 1);
   // Every line label points at the first character of its line.
-  for (const LineRecord& line : formatter.Lines()) {
+  for (const LineRecord& line : formatter.lines()) {
     const int at = line.position;
     ASSERT_LT(at, d.characterCount());
     EXPECT_TRUE(at == 0 || d.characterAt(at - 1) == QChar::ParagraphSeparator) << q(line.id).toStdString();
   }
   // Every note label is a link from its start to its end and no further.
-  for (const NoteRecord& note : formatter.Notes()) {
+  for (const NoteRecord& note : formatter.notes()) {
     EXPECT_TRUE(q(note.label) == QString(d.characterAt(note.start)));
-    EXPECT_EQ(pane.LinkStartAt(note.start), note.start);
-    EXPECT_EQ(pane.LinkStartAt(note.end - 1), note.start);
-    EXPECT_EQ(pane.LinkStartAt(note.end), -1);
-    EXPECT_EQ(pane.LinkStartAt(note.start - 1), -1);
+    EXPECT_EQ(pane.link_start_at(note.start), note.start);
+    EXPECT_EQ(pane.link_start_at(note.end - 1), note.start);
+    EXPECT_EQ(pane.link_start_at(note.end), -1);
+    EXPECT_EQ(pane.link_start_at(note.start - 1), -1);
   }
   // The picture is one position, shown at its goal size and scale.
   QTextCursor c(pane.document());
@@ -178,12 +179,12 @@ TEST_F(Pane, SetText_DocumentPositionsAreTheFormattersPositions) {
 TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
   show(kSutra);
   const std::u16string before = positions_of(*pane.document());
-  const std::vector<NoteRecord> notes = formatter.Notes();
-  const std::vector<LineRecord> lines = formatter.Lines();
+  const std::vector<NoteRecord> notes = formatter.notes();
+  const std::vector<LineRecord> lines = formatter.lines();
   const int passes = formatter.passes;
 
-  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
-  EXPECT_TRUE(formatter.Notes()[0].open);
+  ASSERT_TRUE(pane.toggle_note_at(notes[0].start));
+  EXPECT_TRUE(formatter.notes()[0].open);
   EXPECT_EQ(formatter.passes, passes);  // edited in place
   const std::u16string opened = positions_of(*pane.document());
   EXPECT_TRUE(opened.substr(static_cast<size_t>(notes[0].end), 6) == u"舊譯云聞如是");
@@ -195,10 +196,10 @@ TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
   QTextCursor c(pane.document());
   c.setPosition(notes[0].end + 1);
   EXPECT_EQ(c.charFormat().foreground().color(), QColor(0, 0x80, 0));
-  EXPECT_EQ(pane.LinkStartAt(notes[0].end), -1);
+  EXPECT_EQ(pane.link_start_at(notes[0].end), -1);
 
-  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
-  EXPECT_FALSE(formatter.Notes()[0].open);
+  ASSERT_TRUE(pane.toggle_note_at(notes[0].start));
+  EXPECT_FALSE(formatter.notes()[0].open);
   EXPECT_TRUE(positions_of(*pane.document()) == before);
   expect_lists_equal(notes, lines);
 }
@@ -207,55 +208,55 @@ TEST_F(Pane, OpeningAndClosingANote_RestoresTextAndEveryLaterPosition) {
 // still agree afterwards: the pane shows the note as its flag says.
 TEST_F(Pane, ToggleWithAnEndOutsideTheDocument_KeepsFlagAndTextInStep) {
   show(kSutra);
-  std::vector<NoteRecord>& notes = formatter.Notes();
+  std::vector<NoteRecord>& notes = formatter.notes();
   notes[0].end = pane.document()->characterCount() + 10;
-  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
-  EXPECT_TRUE(formatter.Notes()[0].open);
+  ASSERT_TRUE(pane.toggle_note_at(notes[0].start));
+  EXPECT_TRUE(formatter.notes()[0].open);
   EXPECT_TRUE(positions_of(*pane.document()) == formatted_with_current_flags());
   EXPECT_NE(positions_of(*pane.document()).find(u"舊譯云聞如是"), std::u16string::npos);
 }
 
 TEST_F(Pane, OpeningALaterNote_FindsItAtItsShiftedPosition) {
   show(kSutra);
-  ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[0].start));
-  const NoteRecord b = formatter.Notes()[1];
+  ASSERT_TRUE(pane.toggle_note_at(formatter.notes()[0].start));
+  const NoteRecord b = formatter.notes()[1];
   // The old position of B is no link start any more.
-  EXPECT_FALSE(pane.ToggleNoteAt(b.start - 6));
-  ASSERT_EQ(pane.LinkStartAt(b.start), b.start);
-  ASSERT_TRUE(pane.ToggleNoteAt(b.start));
+  EXPECT_FALSE(pane.toggle_note_at(b.start - 6));
+  ASSERT_EQ(pane.link_start_at(b.start), b.start);
+  ASSERT_TRUE(pane.toggle_note_at(b.start));
   const std::u16string shown = positions_of(*pane.document());
   EXPECT_TRUE(shown.substr(static_cast<size_t>(b.end), 6) == u"祇樹給孤獨園");
   EXPECT_TRUE(shown == formatted_with_current_flags());
   expect_lists_equal(fresh_notes, fresh_lines);
   // Two line labels share note B's start: both stay before its text.
-  EXPECT_EQ(formatter.Lines()[2].position, b.start);
-  EXPECT_EQ(formatter.Lines()[3].position, b.start);
+  EXPECT_EQ(formatter.lines()[2].position, b.start);
+  EXPECT_EQ(formatter.lines()[3].position, b.start);
 }
 
 TEST_F(Pane, NotesOpenByDefault_AreShownAndCloseInPlace) {
   markup.settings.notes_open_by_default = true;
   show(kSutra);
-  for (const NoteRecord& n : formatter.Notes()) EXPECT_TRUE(n.open);
+  for (const NoteRecord& n : formatter.notes()) EXPECT_TRUE(n.open);
   const std::u16string opened = positions_of(*pane.document());
   EXPECT_NE(opened.find(u"一舊譯云聞如是一時"), std::u16string::npos);
   const int passes = formatter.passes;
-  ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[1].start));
+  ASSERT_TRUE(pane.toggle_note_at(formatter.notes()[1].start));
   EXPECT_EQ(formatter.passes, passes);
   EXPECT_TRUE(positions_of(*pane.document()) == formatted_with_current_flags());
   expect_lists_equal(fresh_notes, fresh_lines);
   // A new part after the main frame empties the note list: the setting again.
-  formatter.Notes().clear();
+  formatter.notes().clear();
   markup.settings.notes_open_by_default = false;
   show(kSutra);
-  for (const NoteRecord& n : formatter.Notes()) EXPECT_FALSE(n.open);
+  for (const NoteRecord& n : formatter.notes()) EXPECT_FALSE(n.open);
 }
 
 TEST_F(Pane, ClickOnAnythingButALinkStart_IsIgnored) {
   show(kSutra);
   const std::u16string before = positions_of(*pane.document());
-  EXPECT_FALSE(pane.ToggleNoteAt(0));
-  EXPECT_FALSE(pane.ToggleNoteAt(formatter.Notes()[0].end));
-  EXPECT_FALSE(pane.ToggleNoteAt(-5));
+  EXPECT_FALSE(pane.toggle_note_at(0));
+  EXPECT_FALSE(pane.toggle_note_at(formatter.notes()[0].end));
+  EXPECT_FALSE(pane.toggle_note_at(-5));
   EXPECT_TRUE(positions_of(*pane.document()) == before);
 }
 
@@ -274,25 +275,25 @@ TEST_F(Pane, NoteHoldingMarkup_ReformatsAndKeepsTheFirstVisibleLine) {
   show(long_text_with_marker_note());
   pane.show();
   ASSERT_GT(pane.verticalScrollBar()->maximum(), 0);
-  pane.LineScroll(20);
-  const int top = pane.FirstVisibleLine();
+  pane.line_scroll(20);
+  const int top = pane.first_visible_line();
   EXPECT_EQ(top, 20);
   const std::u16string before = positions_of(*pane.document());
-  const std::vector<NoteRecord> notes = formatter.Notes();
-  const std::vector<LineRecord> lines = formatter.Lines();
+  const std::vector<NoteRecord> notes = formatter.notes();
+  const std::vector<LineRecord> lines = formatter.lines();
   const int passes = formatter.passes;
 
-  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
+  ASSERT_TRUE(pane.toggle_note_at(notes[0].start));
   EXPECT_EQ(formatter.passes, passes + 1);
-  EXPECT_EQ(pane.FirstVisibleLine(), top);
+  EXPECT_EQ(pane.first_visible_line(), top);
   EXPECT_TRUE(positions_of(*pane.document()).substr(static_cast<size_t>(notes[0].end), 4) == u"甲乙丙\n");
 
   // Closing goes through the formatter too, so the markers' share of the
   // stored text is never mistaken for shown text.
-  ASSERT_TRUE(pane.ToggleNoteAt(notes[0].start));
+  ASSERT_TRUE(pane.toggle_note_at(notes[0].start));
   EXPECT_TRUE(positions_of(*pane.document()) == before);
   expect_lists_equal(notes, lines);
-  EXPECT_EQ(pane.FirstVisibleLine(), top);
+  EXPECT_EQ(pane.first_visible_line(), top);
   pane.hide();
 }
 
@@ -300,32 +301,32 @@ TEST_F(Pane, MouseClickOnALink_OpensTheNote) {
   show(kSutra);
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-  const NoteRecord note = formatter.Notes()[0];
+  const NoteRecord note = formatter.notes()[0];
   QTextCursor c(pane.document());
   c.setPosition(note.start);
   const QRect edge = pane.cursorRect(c);
   const QPoint inside(edge.left() + 4, edge.center().y());
   QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, inside);
-  EXPECT_TRUE(formatter.Notes()[0].open);
+  EXPECT_TRUE(formatter.notes()[0].open);
   EXPECT_FALSE(pane.textCursor().hasSelection());
   QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, inside);
-  EXPECT_FALSE(formatter.Notes()[0].open);
+  EXPECT_FALSE(formatter.notes()[0].open);
   // A click on plain text opens nothing.
   c.setPosition(2);
   QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.cursorRect(c).center() + QPoint(3, 0));
-  for (const NoteRecord& n : formatter.Notes()) EXPECT_FALSE(n.open);
+  for (const NoteRecord& n : formatter.notes()) EXPECT_FALSE(n.open);
   pane.hide();
 }
 
 TEST_F(Pane, PopupMenu_OnlyWithASelection_CopyThenFullTextSearch) {
   show(kSutra);
-  EXPECT_EQ(pane.CreatePopupMenu(), nullptr);
+  EXPECT_EQ(pane.create_popup_menu(), nullptr);
 
   QTextCursor c(pane.document());
   c.setPosition(7);
   c.setPosition(11, QTextCursor::KeepAnchor);
   pane.setTextCursor(c);
-  std::unique_ptr<QMenu> menu(pane.CreatePopupMenu());
+  std::unique_ptr<QMenu> menu(pane.create_popup_menu());
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
   ASSERT_EQ(actions.size(), 2);
@@ -336,7 +337,7 @@ TEST_F(Pane, PopupMenu_OnlyWithASelection_CopyThenFullTextSearch) {
   EXPECT_TRUE(actions[1]->isEnabled());
 
   QStringList searched;
-  QObject::connect(&pane, &FShow::FullTextSearchRequested, [&](const QString& t) { searched << t; });
+  QObject::connect(&pane, &FShow::full_text_search_requested, [&](const QString& t) { searched << t; });
   actions[1]->trigger();
   EXPECT_EQ(searched, QStringList{QStringLiteral("如是我聞")});
 }
@@ -348,12 +349,12 @@ TEST_F(Pane, SelectionOfOnlyAPicture_GivesNoSearch) {
   c.setPosition(at);
   c.setPosition(at + 1, QTextCursor::KeepAnchor);
   pane.setTextCursor(c);
-  std::unique_ptr<QMenu> menu(pane.CreatePopupMenu());
+  std::unique_ptr<QMenu> menu(pane.create_popup_menu());
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->actions()[1]->isEnabled());
   int searches = 0;
-  QObject::connect(&pane, &FShow::FullTextSearchRequested, [&](const QString&) { ++searches; });
-  pane.SearchSelection();
+  QObject::connect(&pane, &FShow::full_text_search_requested, [&](const QString&) { ++searches; });
+  pane.search_selection();
   EXPECT_EQ(searches, 0);
 }
 
@@ -374,9 +375,9 @@ TEST_F(Pane, Copy_PutsPlainTextHtmlAndRtfThatReadsBack) {
   const QByteArray rtf = data->data(QStringLiteral("text/rtf"));
   ASSERT_FALSE(rtf.isEmpty());
   EXPECT_EQ(data->data(QStringLiteral("application/rtf")), rtf);
-  const RtfReadResult read = ReadRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
+  const RtfReadResult read = read_rtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
   ASSERT_TRUE(read.ok) << read.error;
-  EXPECT_TRUE(read.content.PlainText() == u"舍衛國。\n二與大比丘僧千二百五十人俱\uFFFC") << rtf.toStdString();
+  EXPECT_TRUE(read.content.plain_text() == u"舍衛國。\n二與大比丘僧千二百五十人俱\uFFFC") << rtf.toStdString();
   ASSERT_EQ(read.content.pictures.size(), 1u);
   EXPECT_TRUE(read.content.pictures[0].bitmap.has_value());
   // The note label keeps its blue and the body its face and size.
@@ -388,7 +389,7 @@ TEST_F(Pane, Copy_PutsPlainTextHtmlAndRtfThatReadsBack) {
   EXPECT_EQ(label->format.colour.value_or(0), 0xFF0000u);
   EXPECT_TRUE(label->format.face == u"Noto Serif CJK TC");
   EXPECT_EQ(label->format.charset, 136u);
-  EXPECT_EQ(label->format.halfPoints, 28);
+  EXPECT_EQ(label->format.half_points, 28);
 }
 
 TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
@@ -400,29 +401,29 @@ TEST_F(Pane, Lines_FirstVisibleLineOfPositionAndScrolling) {
   }
   show(text);
   pane.show();
-  EXPECT_EQ(pane.LineCount(), 1001);
-  EXPECT_EQ(pane.FirstVisibleLine(), 0);
+  EXPECT_EQ(pane.line_count(), 1001);
+  EXPECT_EQ(pane.first_visible_line(), 0);
   const QTextBlock block10 = pane.document()->findBlockByNumber(10);
-  EXPECT_EQ(pane.LineFromChar(block10.position()), 10);
-  EXPECT_EQ(pane.LineFromChar(block10.position() + 2), 10);
-  pane.LineScroll(5);
-  EXPECT_EQ(pane.FirstVisibleLine(), 5);
-  pane.LineScroll(-2);
-  EXPECT_EQ(pane.FirstVisibleLine(), 3);
-  pane.LineScroll(-100);
-  EXPECT_EQ(pane.FirstVisibleLine(), 0);
-  pane.LineScroll(1000);  // as far as the text goes
+  EXPECT_EQ(pane.line_from_char(block10.position()), 10);
+  EXPECT_EQ(pane.line_from_char(block10.position() + 2), 10);
+  pane.line_scroll(5);
+  EXPECT_EQ(pane.first_visible_line(), 5);
+  pane.line_scroll(-2);
+  EXPECT_EQ(pane.first_visible_line(), 3);
+  pane.line_scroll(-100);
+  EXPECT_EQ(pane.first_visible_line(), 0);
+  pane.line_scroll(1000);  // as far as the text goes
   EXPECT_EQ(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
 
   // A document the control lays out by itself goes only as far as the
   // viewport; the line operations still see the whole text.
-  pane.LineScroll(-1000);
+  pane.line_scroll(-1000);
   auto* same = new QTextDocument(&pane);
-  LoadRtf(doc.GetRtf(), *same, {});
+  load_rtf(doc.GetRtf(), *same, {});
   pane.setDocument(same);
   QCoreApplication::processEvents();
-  EXPECT_EQ(pane.LineCount(), 1001);
-  EXPECT_EQ(pane.LineFromChar(pane.document()->characterCount() - 1), 1000);
+  EXPECT_EQ(pane.line_count(), 1001);
+  EXPECT_EQ(pane.line_from_char(pane.document()->characterCount() - 1), 1000);
   pane.hide();
 }
 
@@ -431,9 +432,9 @@ TEST_F(Pane, WrappedParagraph_CountsEveryLaidOutLine) {
   for (int i = 0; i < 200; ++i) text += u"經";
   show(text + u"¤^尾");
   pane.show();
-  const int lines = pane.LineCount();
+  const int lines = pane.line_count();
   EXPECT_GT(lines, 3);
-  EXPECT_EQ(pane.LineFromChar(200 + 1), lines - 1);
+  EXPECT_EQ(pane.line_from_char(200 + 1), lines - 1);
   pane.hide();
 }
 
@@ -441,14 +442,14 @@ TEST(RtfTextDocument, RefusedRtf_LeavesTheDocumentEmpty) {
   QTextDocument d;
   d.setPlainText(QStringLiteral("old"));
   std::string error;
-  EXPECT_FALSE(LoadRtf("{\\rtf1 unclosed", d, {}, &error));
+  EXPECT_FALSE(load_rtf("{\\rtf1 unclosed", d, {}, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(d.isEmpty());
 }
 
 TEST(RtfTextDocument, ControlUnitsInText_KeepOnePositionEach) {
   QTextDocument d;
-  ASSERT_TRUE(LoadRtf("{\\rtf1 a\\u13?\\u10?b\\u8233?\\u64976?\\u65532?c}", d, {}));
+  ASSERT_TRUE(load_rtf("{\\rtf1 a\\u13?\\u10?b\\u8233?\\u64976?\\u65532?c}", d, {}));
   EXPECT_TRUE(positions_of(d) == u"a\n\nb\n\uFFFD\uFFFDc");
 }
 
@@ -464,11 +465,11 @@ TEST_F(Pane, DamagedRtfThatReads_FillsExactlyItsPositions) {
   for (int round = 0; round < 400; ++round) {
     std::string damaged = rtf;
     for (int k = 0; k < 3; ++k) damaged[random() % damaged.size()] = bytes[random() % bytes.size()];
-    const RtfReadResult read = ReadRtf(damaged);
+    const RtfReadResult read = read_rtf(damaged);
     if (!read.ok) continue;
     QTextDocument d;
-    FillTextDocument(read.content, d, {});
-    EXPECT_EQ(d.characterCount() - 1, read.content.Length()) << damaged;
+    fill_text_document(read.content, d, {});
+    EXPECT_EQ(d.characterCount() - 1, read.content.length()) << damaged;
     ++filled;
   }
   EXPECT_GT(filled, 50);
@@ -487,7 +488,7 @@ TEST_F(Pane, Screenshot_OfAFormattedText) {
       u"并諸菩薩摩訶薩：文殊師利法王子、阿逸多菩薩、乾陀訶提菩薩、常精進菩薩，與如是等諸大菩薩，及釋提桓因等，"
       u"無量諸天大眾俱。";
   show(text);
-  ASSERT_TRUE(pane.ToggleNoteAt(formatter.Notes()[0].start));
+  ASSERT_TRUE(pane.toggle_note_at(formatter.notes()[0].start));
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
   const QImage shot = pane.grab().toImage();
@@ -513,20 +514,23 @@ namespace {
 // other run the general list.
 TEST(CharFormat, Big5RunsFallBackToTheTraditionalFacesFirst) {
   RtfLoadOptions options;
-  options.fallbackFamilies = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")};
-  options.fallbackFamiliesBig5 = {QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")};
+  options.fallback_families = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")};
+  options.fallback_families_big5 = {QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")};
   RtfCharFormat traditional;
   traditional.face = u"細明體";
   traditional.charset = 136;
   RtfCharFormat simplified = traditional;
   simplified.face = u"宋体";
   simplified.charset = 134;
-  EXPECT_EQ(CharFormatFor(traditional, options).fontFamilies().toStringList(),
-            QStringList({QStringLiteral("細明體"), QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")}));
-  EXPECT_EQ(CharFormatFor(simplified, options).fontFamilies().toStringList(),
-            QStringList({QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")}));
-  options.fallbackFamiliesBig5.clear();
-  EXPECT_EQ(CharFormatFor(traditional, options).fontFamilies().toStringList().value(1), QStringLiteral("Noto Serif CJK SC"));
+  EXPECT_EQ(char_format_for(traditional, options).fontFamilies().toStringList(),
+            QStringList(
+                {QStringLiteral("細明體"), QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Serif CJK SC")}));
+  EXPECT_EQ(
+      char_format_for(simplified, options).fontFamilies().toStringList(),
+      QStringList({QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK TC")}));
+  options.fallback_families_big5.clear();
+  EXPECT_EQ(char_format_for(traditional, options).fontFamilies().toStringList().value(1),
+            QStringLiteral("Noto Serif CJK SC"));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct Expected {
   char16_t unit;  // '\n' for a paragraph break, U+FFFC for a picture
   std::u16string face;
   unsigned charset;
-  int halfPoints;
+  int half_points;
   bool bold, italic, superscript;
   uint32_t rgb;
 };
@@ -82,7 +82,7 @@ std::vector<Expected> read_positions(const RtfContent& content) {
   for (const RtfPiece& p : content.pieces) {
     const RtfCharFormat& f = p.format;
     const auto at = [&](char16_t u) {
-      return Expected{u, f.face, f.charset, f.halfPoints, f.bold, f.italic, f.superscript, f.colour.value_or(0)};
+      return Expected{u, f.face, f.charset, f.half_points, f.bold, f.italic, f.superscript, f.colour.value_or(0)};
     };
     if (p.kind == RtfPiece::kText) {
       for (char16_t u : p.text) out.push_back(at(u));
@@ -133,19 +133,19 @@ TEST_P(RoundTrip, WriterOutput_ReadsBackSameCharactersFormatsAndPositions) {
     }
   }
   const std::string rtf = doc.GetRtf();
-  const RtfReadResult read = ReadRtf(rtf);
+  const RtfReadResult read = read_rtf(rtf);
   ASSERT_TRUE(read.ok) << read.error << "\n" << rtf;
   const std::vector<Expected> want = expected_positions(doc, GetParam().ops);
   const std::vector<Expected> got = read_positions(read.content);
   ASSERT_EQ(got.size(), want.size()) << rtf;
-  EXPECT_EQ(read.content.Length(), static_cast<int>(want.size()));
+  EXPECT_EQ(read.content.length(), static_cast<int>(want.size()));
   for (size_t i = 0; i < want.size(); ++i) {
     const Expected &w = want[i], &g = got[i];
     SCOPED_TRACE("position " + std::to_string(i) + " in " + rtf);
     EXPECT_EQ(g.unit, w.unit);
     EXPECT_TRUE(g.face == w.face);
     EXPECT_EQ(g.charset, w.charset);
-    EXPECT_EQ(g.halfPoints, w.halfPoints);
+    EXPECT_EQ(g.half_points, w.half_points);
     EXPECT_EQ(g.bold, w.bold);
     EXPECT_EQ(g.italic, w.italic);
     EXPECT_EQ(g.superscript, w.superscript);
@@ -194,9 +194,9 @@ TEST(RtfReader, HexEscapes_DecodeOnTheCodePageOfTheCurrentFontsCharset) {
       "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 A;}{\\f1\\fnil\\fcharset136 B;}"
       "{\\f2\\fnil\\fcharset0 C;}}"
       "\\f0 \\'d6\\'d0\\f1 \\'a4\\'a4\\'d6\\'d0\\f2 \\'d6\\'d0\\f7 \\'d6\\'d0}";
-  const RtfReadResult read = ReadRtf(rtf);
+  const RtfReadResult read = read_rtf(rtf);
   ASSERT_TRUE(read.ok) << read.error;
-  EXPECT_TRUE(read.content.PlainText() == u"中中\u7b22中中") << rtf;
+  EXPECT_TRUE(read.content.plain_text() == u"中中\u7b22中中") << rtf;
   ASSERT_EQ(read.content.pieces.size(), 4u);
   EXPECT_TRUE(read.content.pieces[1].format.face == u"B");
   // An unknown font number falls back to the default font.
@@ -207,7 +207,7 @@ TEST(RtfReader, FaceNames_DecodeOnTheirOwnCharset) {
   TRtfDocument doc;
   doc.AddStyle({.id = 0, .face = u"細明體", .charset = 136});
   doc.AddStyle({.id = 1, .face = u"黑体", .charset = 134});
-  const RtfReadResult read = ReadRtf(doc.GetRtf());
+  const RtfReadResult read = read_rtf(doc.GetRtf());
   ASSERT_TRUE(read.ok) << read.error;
   ASSERT_EQ(read.content.fonts.size(), 3u);
   EXPECT_TRUE(read.content.fonts[0].face == u"宋体");
@@ -224,9 +224,9 @@ struct UnicodeCase {
 class UnicodeEscapes : public ::testing::TestWithParam<UnicodeCase> {};
 
 TEST_P(UnicodeEscapes, SkipTheFallbackAfterEachUnit) {
-  const RtfReadResult read = ReadRtf(GetParam().rtf);
+  const RtfReadResult read = read_rtf(GetParam().rtf);
   ASSERT_TRUE(read.ok) << read.error;
-  EXPECT_TRUE(read.content.PlainText() == GetParam().text) << GetParam().rtf;
+  EXPECT_TRUE(read.content.plain_text() == GetParam().text) << GetParam().rtf;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,14 +254,14 @@ std::string png_rtf(const TempFolder& folder, int w, int h, int scale) {
 
 TEST(RtfReader, Picture_IsOnePositionWithItsBitmapAndGoalSize) {
   TempFolder folder;
-  const RtfReadResult read = ReadRtf(png_rtf(folder, 5, 3, 60));
+  const RtfReadResult read = read_rtf(png_rtf(folder, 5, 3, 60));
   ASSERT_TRUE(read.ok) << read.error;
-  EXPECT_TRUE(read.content.PlainText() == u"前\uFFFC後");
+  EXPECT_TRUE(read.content.plain_text() == u"前\uFFFC後");
   ASSERT_EQ(read.content.pictures.size(), 1u);
   const RtfPicture& p = read.content.pictures[0];
   // 5 x 3 pixels at 96 dpi are 132 x 79 hundredths of a millimetre, written as twips.
-  EXPECT_EQ(p.goalWidth, 132);
-  EXPECT_EQ(p.goalHeight, 79);
+  EXPECT_EQ(p.goal_width, 132);
+  EXPECT_EQ(p.goal_height, 79);
   EXPECT_EQ(p.scaleX, 60);
   ASSERT_TRUE(p.bitmap.has_value());
   EXPECT_EQ(p.bitmap->width, 5);
@@ -274,9 +274,9 @@ TEST(RtfReader, Picture_IsOnePositionWithItsBitmapAndGoalSize) {
   EXPECT_EQ(px(0, 0), (std::vector<int>{0, 0, 200}));
   EXPECT_EQ(px(4, 2), (std::vector<int>{160, 120, 200}));
   // 132 twips at 60 % and 96 dpi: 132 * 0.6 / 15 = 5.28 pixels.
-  EXPECT_EQ(p.DisplayWidth(96), 5);
-  EXPECT_EQ(p.DisplayHeight(96), 3);
-  EXPECT_EQ(p.DisplayWidth(192), 11);
+  EXPECT_EQ(p.display_width(96), 5);
+  EXPECT_EQ(p.display_height(96), 3);
+  EXPECT_EQ(p.display_width(192), 11);
 }
 
 // ---- hostile input ----
@@ -290,18 +290,18 @@ struct HostileCase {
 class Hostile : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(Hostile, FailsCleanlyOrReadsWithinLimits) {
-  const RtfReadResult read = ReadRtf(GetParam().rtf);
+  const RtfReadResult read = read_rtf(GetParam().rtf);
   EXPECT_EQ(read.ok, GetParam().ok) << read.error;
   if (!read.ok) {
     EXPECT_FALSE(read.error.empty());
   }
   for (const RtfPiece& p : read.content.pieces) {
-    EXPECT_GE(p.format.halfPoints, RtfReaderLimits::kMinHalfPoints);
-    EXPECT_LE(p.format.halfPoints, RtfReaderLimits::kMaxHalfPoints);
+    EXPECT_GE(p.format.half_points, RtfReaderLimits::kMinHalfPoints);
+    EXPECT_LE(p.format.half_points, RtfReaderLimits::kMaxHalfPoints);
   }
   for (const RtfPicture& p : read.content.pictures) {
-    EXPECT_LE(p.DisplayWidth(96), 16384);
-    EXPECT_LE(p.DisplayHeight(96), 16384);
+    EXPECT_LE(p.display_width(96), 16384);
+    EXPECT_LE(p.display_height(96), 16384);
   }
 }
 
@@ -338,21 +338,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST(RtfReader, HugeFontSize_IsClamped) {
-  const RtfReadResult read = ReadRtf("{\\rtf1\\fs2000000000 x\\fs0 y}");
+  const RtfReadResult read = read_rtf("{\\rtf1\\fs2000000000 x\\fs0 y}");
   ASSERT_TRUE(read.ok);
   ASSERT_EQ(read.content.pieces.size(), 2u);
-  EXPECT_EQ(read.content.pieces[0].format.halfPoints, RtfReaderLimits::kMaxHalfPoints);
-  EXPECT_EQ(read.content.pieces[1].format.halfPoints, RtfReaderLimits::kMinHalfPoints);
+  EXPECT_EQ(read.content.pieces[0].format.half_points, RtfReaderLimits::kMaxHalfPoints);
+  EXPECT_EQ(read.content.pieces[1].format.half_points, RtfReaderLimits::kMinHalfPoints);
 }
 
 TEST(RtfReader, UndecodablePicture_StillTakesOnePosition) {
-  const RtfReadResult read = ReadRtf("{\\rtf1 a{\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 0102zz03}b}");
+  const RtfReadResult read = read_rtf("{\\rtf1 a{\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 0102zz03}b}");
   ASSERT_TRUE(read.ok) << read.error;
-  EXPECT_TRUE(read.content.PlainText() == u"a\uFFFCb");
+  EXPECT_TRUE(read.content.plain_text() == u"a\uFFFCb");
   ASSERT_EQ(read.content.pictures.size(), 1u);
   EXPECT_FALSE(read.content.pictures[0].bitmap.has_value());
-  EXPECT_EQ(read.content.pictures[0].DisplayWidth(96), 96);
-  EXPECT_EQ(read.content.pictures[0].DisplayHeight(96), 48);
+  EXPECT_EQ(read.content.pictures[0].display_width(96), 96);
+  EXPECT_EQ(read.content.pictures[0].display_height(96), 48);
 }
 
 // Every prefix of a real document, and random damage to it, either reads
@@ -361,7 +361,7 @@ TEST(RtfReader, TruncatedAndDamagedWriterOutput_FailCleanly) {
   TempFolder folder;
   const std::string rtf = png_rtf(folder, 2, 2, 60);
   for (size_t n = 0; n < rtf.size(); ++n) {
-    const RtfReadResult read = ReadRtf(rtf.substr(0, n));
+    const RtfReadResult read = read_rtf(rtf.substr(0, n));
     EXPECT_FALSE(read.ok) << n;
     EXPECT_FALSE(read.error.empty());
   }
@@ -370,7 +370,7 @@ TEST(RtfReader, TruncatedAndDamagedWriterOutput_FailCleanly) {
   for (int round = 0; round < 3000; ++round) {
     std::string damaged = rtf;
     for (int k = 0; k < 4; ++k) damaged[random() % damaged.size()] = bytes[random() % bytes.size()];
-    const RtfReadResult read = ReadRtf(damaged);
+    const RtfReadResult read = read_rtf(damaged);
     if (!read.ok) {
     EXPECT_FALSE(read.error.empty());
   }
@@ -383,7 +383,7 @@ std::string writer_metafile(int w, int h) {
   Dib24 dib;
   dib.width = w;
   dib.height = h;
-  dib.stride = *Dib24Stride(w);
+  dib.stride = *dib24_stride(w);
   dib.bits.assign(dib.stride * static_cast<size_t>(h), 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -393,11 +393,11 @@ std::string writer_metafile(int w, int h) {
       p[2] = static_cast<uint8_t>(x + y);   // red
     }
   }
-  return *WriteDibMetafile(dib, w * 2, h * 2, 3780);
+  return *write_dib_metafile(dib, w * 2, h * 2, 3780);
 }
 
 TEST(DibMetafile, WriterMetafile_GivesItsBitmapTopDown) {
-  const std::optional<RtfBitmap> b = DecodeDibMetafile(writer_metafile(4, 3));
+  const std::optional<RtfBitmap> b = decode_dib_metafile(writer_metafile(4, 3));
   ASSERT_TRUE(b.has_value());
   EXPECT_EQ(b->width, 4);
   EXPECT_EQ(b->height, 3);
@@ -422,7 +422,7 @@ class BadMetafile : public ::testing::TestWithParam<BadMetafileCase> {};
 TEST_P(BadMetafile, DecodesToNothing) {
   std::string wmf = writer_metafile(4, 3);
   GetParam().damage(wmf);
-  EXPECT_FALSE(DecodeDibMetafile(wmf).has_value());
+  EXPECT_FALSE(decode_dib_metafile(wmf).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -454,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DibMetafile, PlaceableHeader_IsSkipped) {
   const std::string wmf = testing_pictures::PlaceableHeader(0, 0, 100, 100, 1440) + writer_metafile(2, 2);
-  const std::optional<RtfBitmap> b = DecodeDibMetafile(wmf);
+  const std::optional<RtfBitmap> b = decode_dib_metafile(wmf);
   ASSERT_TRUE(b.has_value());
   EXPECT_EQ(b->width, 2);
 }

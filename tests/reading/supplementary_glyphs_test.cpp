@@ -103,12 +103,12 @@ TEST(SupplementaryGlyphs, EveryStoredCharacterIsDrawnFromTheGlyphFontAndCopiesAs
   TMarkupReadingFormatter reading(formatter, doc);
   FShow pane(doc, reading);
   pane.SetText(markup);
-  ASSERT_TRUE(pane.LastLoadError().empty()) << pane.LastLoadError();
+  ASSERT_TRUE(pane.last_load_error().empty()) << pane.last_load_error();
 
   // The RTF the pane loaded reads back to the characters, in the glyph face.
-  const RtfReadResult loaded = ReadRtf(doc.GetRtf());
+  const RtfReadResult loaded = read_rtf(doc.GetRtf());
   ASSERT_TRUE(loaded.ok) << loaded.error;
-  EXPECT_TRUE(loaded.content.PlainText() == expected);
+  EXPECT_TRUE(loaded.content.plain_text() == expected);
   for (const RtfPiece& piece : loaded.content.pieces) {
     if (piece.kind == RtfPiece::kText && piece.text != u"。") {
       EXPECT_TRUE(piece.format.face == kGlyphFace);
@@ -140,9 +140,9 @@ TEST(SupplementaryGlyphs, EveryStoredCharacterIsDrawnFromTheGlyphFontAndCopiesAs
   const QString html = copied->html();
   for (char32_t c : glyphs) EXPECT_TRUE(html.contains(QString::fromStdU16String(utf16(c)))) << std::hex << uint32_t(c);
   const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
-  const RtfReadResult pasted = ReadRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
+  const RtfReadResult pasted = read_rtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
   ASSERT_TRUE(pasted.ok) << pasted.error;
-  EXPECT_TRUE(pasted.content.PlainText() == expected);
+  EXPECT_TRUE(pasted.content.plain_text() == expected);
   std::printf("%zu supplementary characters checked in %s\n", glyphs.size(), data.string().c_str());
 }
 

@@ -16,12 +16,12 @@ class FakeWindow final : public TFontReferenceWindow {
   TDeviceContext dc{false, 96};
   mutable std::vector<uint8_t> asked;
 
-  std::vector<TEnumeratedFace> EnumerateFaces(uint8_t charset) const override {
+  std::vector<TEnumeratedFace> enumerate_faces(uint8_t charset) const override {
     asked.push_back(charset);
     auto it = faces.find(charset);
     return it == faces.end() ? std::vector<TEnumeratedFace>{} : it->second;
   }
-  TDeviceContext DeviceContext() const override { return dc; }
+  TDeviceContext device_context() const override { return dc; }
 };
 
 TEST(FontTest, NewFont_HasInitialValuesAndNoDeviceFont) {
@@ -51,7 +51,7 @@ TEST_P(DefaultFaceTest, ChoosesFace) {
   FakeWindow window;
   window.faces[134] = c.gb;
   window.faces[136] = c.big5;
-  EXPECT_EQ(ChooseDefaultFaceFor(c.codepage, c.with_window ? &window : nullptr), c.expected);
+  EXPECT_EQ(choose_default_face_for(c.codepage, c.with_window ? &window : nullptr), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,15 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FontTest, ChooseDefaultFace_BuildsFirstDeviceFontThenApplies) {
   TFont f;
-  f.ChooseDefaultFace(437);  // no window: face kept, no Apply
+  f.ChooseDefaultFace(437);  // no window: face kept, no apply()
   EXPECT_EQ(f.face, u"System");
   ASSERT_TRUE(f.has_device_font());
   TLogicalFont first;
   first.height = 12;
   first.weight = 400;
   first.charset = 1;
-  first.outPrecision = 2;
-  first.clipPrecision = 1;
+  first.out_precision = 2;
+  first.clip_precision = 1;
   first.face = u"System";
   EXPECT_EQ(f.logical_font(), first);
 
@@ -100,7 +100,7 @@ TEST(FontTest, ChooseDefaultFace_BuildsFirstDeviceFontThenApplies) {
   g.ChooseDefaultFace(936);
   EXPECT_EQ(g.face, u"宋体");
   EXPECT_EQ(g.charset, 134);
-  TLogicalFont applied = FirstLogicalFont({u"宋体", 134});
+  TLogicalFont applied = first_logical_font({u"宋体", 134});
   applied.height = -23;  // 14 pt at 120 dpi: 23.33
   applied.weight = 700;
   applied.italic = true;
@@ -112,7 +112,7 @@ TEST(FontTest, Apply_WithoutWindowKeepsDeviceFont) {
   f.ChooseDefaultFace(936);
   const TLogicalFont before = f.logical_font();
   f.size = 30;
-  f.Apply();
+  f.apply();
   EXPECT_EQ(f.logical_font(), before);
 }
 
@@ -129,7 +129,8 @@ TEST(FontRulesTest, HeightIsSizeTimesResolutionOver72Rounded) {
       {INT_MAX, {false, 96}, INT_MIN}, {INT_MIN, {false, 96}, INT_MAX},
   };
   for (const HeightCase& c : cases) {
-    EXPECT_EQ(FontHeightFor(c.size, c.dc), c.height) << c.size << " pt at " << c.dc.dpiY << (c.dc.printer ? " printer" : "");
+    EXPECT_EQ(font_height_for(c.size, c.dc), c.height)
+        << c.size << " pt at " << c.dc.dpiY << (c.dc.printer ? " printer" : "");
   }
 }
 
@@ -139,26 +140,26 @@ TEST(FontRulesTest, WeightAndItalicByStyle) {
     bool italic;
   } cases[] = {{0, 400, false}, {1, 400, true}, {2, 700, false}, {3, 700, true}, {4, 400, false}, {-1, 400, false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(FontWeightFor(c.style), c.weight) << c.style;
-    EXPECT_EQ(FontItalicFor(c.style), c.italic) << c.style;
+    EXPECT_EQ(font_weight_for(c.style), c.weight) << c.style;
+    EXPECT_EQ(font_italic_for(c.style), c.italic) << c.style;
   }
 }
 
 TEST(FontRulesTest, Rebuild_KeepsOtherFieldsOfTheCurrentRecord) {
-  TLogicalFont current = FirstLogicalFont({u"宋体", 134});
-  current.pitchAndFamily = 0x31;
+  TLogicalFont current = first_logical_font({u"宋体", 134});
+  current.pitch_and_family = 0x31;
   current.quality = 5;
-  const TLogicalFont lf = RebuildLogicalFont(&current, 136, u"細明體", 12, kStyleItalic, {false, 96});
+  const TLogicalFont lf = rebuild_logical_font(&current, 136, u"細明體", 12, kStyleItalic, {false, 96});
   EXPECT_EQ(lf.charset, 136);
   EXPECT_EQ(lf.face, u"細明體");
   EXPECT_EQ(lf.height, -16);
   EXPECT_EQ(lf.weight, 400);
   EXPECT_TRUE(lf.italic);
-  EXPECT_EQ(lf.pitchAndFamily, 0x31);
+  EXPECT_EQ(lf.pitch_and_family, 0x31);
   EXPECT_EQ(lf.quality, 5);
-  EXPECT_EQ(lf.outPrecision, 2);
-  const TLogicalFont fresh = RebuildLogicalFont(nullptr, 134, u"x", 12, 0, {false, 96});
-  EXPECT_EQ(fresh.outPrecision, 0);
+  EXPECT_EQ(lf.out_precision, 2);
+  const TLogicalFont fresh = rebuild_logical_font(nullptr, 134, u"x", 12, 0, {false, 96});
+  EXPECT_EQ(fresh.out_precision, 0);
 }
 
 TEST(RichEditFontTest, Rebuild_FillsCharacterFormat) {
@@ -169,14 +170,14 @@ TEST(RichEditFontTest, Rebuild_FillsCharacterFormat) {
   f.style = kStyleBold;
   f.size = 12;
   f.textColour = 0x0000FF;
-  f.Apply();
+  f.apply();
   const TCharFormat& cf = f.char_format();
   EXPECT_EQ(cf.mask, kCfmSize | kCfmColor | kCfmFace | kCfmCharset | kCfmItalic | kCfmBold);
   EXPECT_EQ(cf.effects, kCfeBold);
   EXPECT_EQ(cf.height, 240);
   EXPECT_EQ(cf.textColour, 0x0000FFu);
   EXPECT_EQ(cf.charset, 136);
-  EXPECT_EQ(cf.pitchAndFamily, 0);
+  EXPECT_EQ(cf.pitch_and_family, 0);
   EXPECT_EQ(cf.face, u"細明體");
 }
 
@@ -187,7 +188,7 @@ TEST(OemCodePageTest, FollowsTheLocale) {
                                    {"zh_SG.GBK", 936}, {"zh_TW.UTF-8", 950}, {"zh_HK.UTF-8", 950},
                                    {"en_US.UTF-8", 437}, {"C", 437}}) {
     setenv("LC_ALL", locale, 1);
-    EXPECT_EQ(QueryOemCodePage(), cp) << locale;
+    EXPECT_EQ(query_oem_code_page(), cp) << locale;
   }
   if (saved) setenv("LC_ALL", keep.c_str(), 1); else unsetenv("LC_ALL");
 }
@@ -207,7 +208,7 @@ TEST(FontRecordTest, FontAndColor_WritesColoursThenFontFields) {
   f.size = 14;
   f.style = 3;
   ArchiveWriter w;
-  f.Serialize(w);
+  f.serialize(w);
   const std::vector<uint8_t> expected = {
       0xFF, 0x00, 0x00, 0x00,  // text colour
       0xF0, 0xFF, 0xFF, 0x00,  // back colour
@@ -220,7 +221,7 @@ TEST(FontRecordTest, FontAndColor_WritesColoursThenFontFields) {
 
   ArchiveReader r(w.bytes());
   TFontAndColor g;
-  ASSERT_TRUE(g.Serialize(r));
+  ASSERT_TRUE(g.serialize(r));
   EXPECT_EQ(r.bytes_remaining(), 0u);
   EXPECT_EQ(g.textColour, f.textColour);
   EXPECT_EQ(g.backColour, f.backColour);
@@ -233,7 +234,7 @@ TEST(FontRecordTest, FontAndColor_WritesColoursThenFontFields) {
 TEST(FontRecordTest, PlainFont_HasNoColours) {
   TFont f;
   ArchiveWriter w;
-  f.Serialize(w);
+  f.serialize(w);
   // charset 1, "System" (6 units), 12, 0
   ASSERT_EQ(w.bytes().size(), 1u + 4u + 12u + 4u + 4u);
   EXPECT_EQ(w.bytes()[0], 1);
@@ -244,12 +245,12 @@ TEST(FontRecordTest, TruncatedRecord_LeavesFontUnchanged) {
   f.face = u"黑体";
   f.size = 20;
   ArchiveWriter w;
-  f.Serialize(w);
+  f.serialize(w);
   for (size_t n = 0; n < w.bytes().size(); ++n) {
     const std::vector<uint8_t> cut(w.bytes().begin(), w.bytes().begin() + static_cast<long>(n));
     ArchiveReader r(cut);
     TFontAndColor g;
-    EXPECT_FALSE(g.Serialize(r)) << n;
+    EXPECT_FALSE(g.serialize(r)) << n;
     EXPECT_EQ(g.face, u"System") << n;
     EXPECT_EQ(g.size, 12) << n;
     EXPECT_EQ(g.textColour, 0u) << n;

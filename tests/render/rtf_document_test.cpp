@@ -5,7 +5,7 @@
 namespace corvel {
 namespace {
 
-// The fixed opening of every document and the font-table entry Reset leaves.
+// The fixed opening of every document and the font-table entry reset() leaves.
 const std::string kHead = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052";
 const std::string kSongFont = "{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}";
 const std::string kBlackWhite = "\\red0\\green0\\blue0;\\red255\\green255\\blue255;";
@@ -42,7 +42,7 @@ TEST(RtfDocumentTest, Reset_EmptiesTablesButKeepsObjects) {
   TRtfDocument doc;
   doc.AddStyle(Style(0, u"黑体"));
   doc.AddText(u"a", 0);
-  doc.Reset();
+  doc.reset();
   EXPECT_TRUE(doc.colours().empty());
   EXPECT_TRUE(doc.styles().empty());
   EXPECT_TRUE(doc.style_map().empty());
@@ -126,7 +126,7 @@ TEST(RtfDocumentTest, LineFeedRun_IsParWithoutTheByte) {
   doc.AddText(u"\n", 0);
   EXPECT_EQ(RunAt(doc, 0).rtf, "\\par ");
   doc.AddChar(u'\n', 0);
-  doc.Flush();
+  doc.flush();
   EXPECT_EQ(RunAt(doc, 1).rtf, "\\par ");
   doc.AddText(u"\n\n", 0);
   EXPECT_EQ(RunAt(doc, 2).rtf, "\\par \n\\par \n");
@@ -144,7 +144,7 @@ TEST(RtfDocumentTest, AddStyle_DuplicateIdKeepsFirstStyle) {
 
 TEST(RtfDocumentTest, FontTable_OneEntryPerFaceFamilyAndCharset) {
   TRtfDocument doc;
-  doc.AddStyle(Style(0, u"宋体", 134));   // the entry Reset made
+  doc.AddStyle(Style(0, u"宋体", 134));   // the entry reset() made
   doc.AddStyle(Style(1, u"宋体", 136));   // other charset: face escaped on 950
   doc.AddStyle(Style(2, u"SimSun", 134));
   doc.AddStyle(Style(3, u"simsun", 134));  // case matters
@@ -237,7 +237,7 @@ TEST(RtfDocumentTest, ColouredChars_JoinOnlyTheSameStyleAndColours) {
   doc.AddColoredChar(u'e', 0, 0xFF0080, 0x000000);  // other back colour
   doc.AddColoredChar(u'f', 4, 0xFF0080, 0x000000);  // other style
   doc.AddChar(u'g', 4);                             // plain after coloured
-  doc.Flush();
+  doc.flush();
   std::vector<std::u16string> texts;
   for (size_t i = 0; i < doc.objects().size(); ++i) texts.push_back(RunAt(doc, i).text);
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"bc", u"d", u"e", u"f", u"g"}));
@@ -260,7 +260,7 @@ TEST(RtfDocumentTest, PictureFailure_StillFlushesPendingRunFirst) {
   doc.AddChar(u'a', 0);
   EXPECT_FALSE(doc.AddPicture(u"/nonexistent/folder/x.gif", 60, 60));
   doc.AddChar(u'b', 0);
-  doc.Flush();
+  doc.flush();
   ASSERT_EQ(doc.objects().size(), 2u);
   EXPECT_EQ(RunAt(doc, 0).text, u"a");
   EXPECT_EQ(RunAt(doc, 1).text, u"b");

@@ -16,7 +16,7 @@ class EscapeRunTextTest : public testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeRunTextTest, WritesExpectedBytes) {
   const EscapeCase& c = GetParam();
-  EXPECT_EQ(EscapeRunText(c.text, c.codepage), c.expected);
+  EXPECT_EQ(escape_run_text(c.text, c.codepage), c.expected);
 }
 
 // Code-page bytes checked against glibc's CP936/CP950 tables (iconv).
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppendHexTest, LowerCaseTwoDigitsPerByte) {
   std::string out = "x";
-  AppendHex(out, std::string("\x00\x0f\xab\xff", 4));
+  append_hex(out, std::string("\x00\x0f\xab\xff", 4));
   EXPECT_EQ(out, "x000fabff");
 }
 

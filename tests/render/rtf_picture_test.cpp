@@ -33,11 +33,11 @@ MetafileFields HeaderOf(const std::string& m) {
 }
 
 TEST(PictureMetafileTest, Png_RedrawnAsOneStretchDibOfA24BitDib) {
-  const auto pic = DecodePictureToMetafile(EncodePng(SixPixels()), 96, 96);
+  const auto pic = decode_picture_to_metafile(EncodePng(SixPixels()), 96, 96);
   ASSERT_TRUE(pic);
   // 3 px at 96 dpi = 79.375 hundredths of a millimetre, 2 px = 52.92.
-  EXPECT_EQ(pic->widthHimetric, 79);
-  EXPECT_EQ(pic->heightHimetric, 53);
+  EXPECT_EQ(pic->width_himetric, 79);
+  EXPECT_EQ(pic->height_himetric, 53);
 
   const std::string& m = pic->metafile;
   // 18 header + 2 x 10 window records + (28 + 40 + 12 x 2) stretch + 6 EOF.
@@ -97,10 +97,10 @@ TEST(PictureMetafileTest, Png_RedrawnAsOneStretchDibOfA24BitDib) {
 }
 
 TEST(PictureMetafileTest, OtherResolution_ChangesGoalSizeNotPixels) {
-  const auto pic = DecodePictureToMetafile(EncodePng(SixPixels()), 192, 192);
+  const auto pic = decode_picture_to_metafile(EncodePng(SixPixels()), 192, 192);
   ASSERT_TRUE(pic);
-  EXPECT_EQ(pic->widthHimetric, 40);  // 39.69
-  EXPECT_EQ(pic->heightHimetric, 26);  // 26.46
+  EXPECT_EQ(pic->width_himetric, 40);     // 39.69
+  EXPECT_EQ(pic->height_himetric, 26);    // 26.46
   EXPECT_EQ(Le16(pic->metafile, 36), 3);  // window extent still in pixels
   EXPECT_EQ(Le32(pic->metafile, 38 + 28 + 24), 7559u);
 }
@@ -111,10 +111,10 @@ TEST(PictureMetafileTest, Bmp_Gif_Jpeg_AllDecode) {
                                     {"gif", TwoPixelGif()},
                                     {"jpeg", EncodeJpeg(opaque)}}) {
     SCOPED_TRACE(name);
-    const auto pic = DecodePictureToMetafile(bytes, 96, 96);
+    const auto pic = decode_picture_to_metafile(bytes, 96, 96);
     ASSERT_TRUE(pic);
-    EXPECT_EQ(pic->widthHimetric, 53);
-    EXPECT_EQ(pic->heightHimetric, 26);
+    EXPECT_EQ(pic->width_himetric, 53);
+    EXPECT_EQ(pic->height_himetric, 26);
     const std::string px = pic->metafile.substr(38 + 28 + 40, 6);
     if (std::string(name) != "jpeg") {
       EXPECT_EQ(px, std::string("\x00\x00\xFF\xFF\x00\x00", 6));  // red then blue, as BGR
@@ -124,7 +124,7 @@ TEST(PictureMetafileTest, Bmp_Gif_Jpeg_AllDecode) {
 
 std::string Hex(const std::string& bytes) {
   std::string out;
-  AppendHex(out, bytes);
+  append_hex(out, bytes);
   return out;
 }
 
@@ -139,7 +139,7 @@ TEST(PictureDocumentTest, AddPicture_GroupHeaderDataAndCloseBrace) {
   EXPECT_EQ(doc.objects()[0]->kind(), kRtfTextRun);  // the pending character came first
   const auto& image = static_cast<const TRtfImage&>(*doc.objects()[1]);
   EXPECT_EQ(image.header, "\n{\\pict\\wmetafile8\\picwgoal79\\pichgoal53\\picscalex60\\picscaley60\n");
-  const std::string hex = Hex(DecodePictureToMetafile(png, 96, 96)->metafile);
+  const std::string hex = Hex(decode_picture_to_metafile(png, 96, 96)->metafile);
   EXPECT_EQ(image.data, hex);
   EXPECT_EQ(image.data.substr(0, 36), "010009000003440000000000" "2e0000000000");
   const std::string rtf = doc.GetRtf();
@@ -182,26 +182,26 @@ std::vector<WmfRecord> SomeRecords() {
 TEST(WmfPictureTest, Placeable_HeaderDroppedSizeFromBoundingBox) {
   const std::string body = BuildWmf(SomeRecords());
   const std::string file = PlaceableHeader(0, 0, 1000, 500, 1000) + body + "trailing";
-  const auto pic = DecodePictureToMetafile(file, 96, 96);
+  const auto pic = decode_picture_to_metafile(file, 96, 96);
   ASSERT_TRUE(pic);
-  EXPECT_EQ(pic->widthHimetric, 2540);
-  EXPECT_EQ(pic->heightHimetric, 1270);
+  EXPECT_EQ(pic->width_himetric, 2540);
+  EXPECT_EQ(pic->height_himetric, 1270);
   EXPECT_EQ(pic->metafile, body);  // no placeable header, nothing past the declared size
 }
 
 TEST(WmfPictureTest, Placeable_ReversedBoxStillHasItsSize) {
-  const auto pic = DecodePictureToMetafile(PlaceableHeader(1440, 720, 0, 0, 1440) + BuildWmf(SomeRecords()), 96, 96);
+  const auto pic = decode_picture_to_metafile(PlaceableHeader(1440, 720, 0, 0, 1440) + BuildWmf(SomeRecords()), 96, 96);
   ASSERT_TRUE(pic);
-  EXPECT_EQ(pic->widthHimetric, 2540);
-  EXPECT_EQ(pic->heightHimetric, 1270);
+  EXPECT_EQ(pic->width_himetric, 2540);
+  EXPECT_EQ(pic->height_himetric, 1270);
 }
 
 TEST(WmfPictureTest, WithoutPlaceableHeader_SizeFromWindowExtentInPixels) {
   const std::string body = BuildWmf(SomeRecords());
-  const auto pic = DecodePictureToMetafile(body, 96, 96);
+  const auto pic = decode_picture_to_metafile(body, 96, 96);
   ASSERT_TRUE(pic);
-  EXPECT_EQ(pic->widthHimetric, 5292);   // 200 px: 5291.67
-  EXPECT_EQ(pic->heightHimetric, 2646);  // 100 px: 2645.83
+  EXPECT_EQ(pic->width_himetric, 5292);   // 200 px: 5291.67
+  EXPECT_EQ(pic->height_himetric, 2646);  // 100 px: 2645.83
   EXPECT_EQ(pic->metafile, body);
 }
 
@@ -238,7 +238,7 @@ std::vector<BrokenWmf> BrokenWmfs() {
 
 class BrokenWmfTest : public testing::TestWithParam<BrokenWmf> {};
 
-TEST_P(BrokenWmfTest, Refused) { EXPECT_FALSE(DecodePictureToMetafile(GetParam().bytes, 96, 96)); }
+TEST_P(BrokenWmfTest, Refused) { EXPECT_FALSE(decode_picture_to_metafile(GetParam().bytes, 96, 96)); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenWmfTest, testing::ValuesIn(BrokenWmfs()),
                          [](const testing::TestParamInfo<BrokenWmf>& info) { return std::string(info.param.name); });
@@ -256,24 +256,24 @@ TEST(HostilePictureTest, HugeDeclaredPngDimensions_RefusedBeforeDecoding) {
       bad[16 + i] = static_cast<char>(w >> (24 - 8 * i));
       bad[20 + i] = static_cast<char>(h >> (24 - 8 * i));
     }
-    EXPECT_FALSE(DecodePictureToMetafile(bad, 96, 96)) << w << "x" << h;
+    EXPECT_FALSE(decode_picture_to_metafile(bad, 96, 96)) << w << "x" << h;
   }
 }
 
 TEST(HostilePictureTest, HugeDeclaredBmpDimensions_Refused) {
   std::string bmp = EncodeBmp(SixPixels());
   Put32(bmp, 18, 0x7FFFFFFF);  // biWidth
-  EXPECT_FALSE(DecodePictureToMetafile(bmp, 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(bmp, 96, 96));
   bmp = EncodeBmp(SixPixels());
   Put32(bmp, 22, 0x80000000);  // biHeight, most negative
-  EXPECT_FALSE(DecodePictureToMetafile(bmp, 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(bmp, 96, 96));
 }
 
 // A Huffman table of more than 256 symbols would overrun the decoder's
 // tables; it must be refused before decoding, in front of a good image.
 TEST(HostilePictureTest, JpegHuffmanTableOver256Symbols_Refused) {
   const std::string good = EncodeJpeg(SixPixels());
-  ASSERT_TRUE(DecodePictureToMetafile(good, 96, 96));
+  ASSERT_TRUE(decode_picture_to_metafile(good, 96, 96));
   std::string dht = "\xFF\xC4";
   const size_t symbols = 16 * 17;  // 272
   const size_t length = 2 + 17 + symbols;
@@ -282,12 +282,12 @@ TEST(HostilePictureTest, JpegHuffmanTableOver256Symbols_Refused) {
   dht += '\x10';  // AC table 0
   dht += std::string(16, '\x11');
   dht += std::string(symbols, '\x01');
-  EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + dht + good.substr(2), 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(good.substr(0, 2) + dht + good.substr(2), 96, 96));
   // The same table behind padding bytes, which the decoder skips.
-  EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + "\x00\x00" + dht + good.substr(2), 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(good.substr(0, 2) + "\x00\x00" + dht + good.substr(2), 96, 96));
   // A table whose symbols run past its segment.
   std::string short_dht = dht.substr(0, 2) + std::string("\x00\x14", 2) + dht.substr(4, 17) + "\x01";
-  EXPECT_FALSE(DecodePictureToMetafile(good.substr(0, 2) + short_dht + good.substr(2), 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(good.substr(0, 2) + short_dht + good.substr(2), 96, 96));
 }
 
 TEST(HostilePictureTest, JpegWithMoreThan100Scans_Refused) {
@@ -299,12 +299,12 @@ TEST(HostilePictureTest, JpegWithMoreThan100Scans_Refused) {
   std::string many = good.substr(0, sos);
   for (int i = 0; i < 101; ++i) many += scan;
   many += "\xFF\xD9";
-  EXPECT_FALSE(DecodePictureToMetafile(many, 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(many, 96, 96));
 }
 
 TEST(HostilePictureTest, LargestAllowedArea_Decodes) {
   Rgba big{2048, 2048, std::vector<uint8_t>(2048u * 2048u * 4u, 0xFF)};
-  const auto pic = DecodePictureToMetafile(EncodePng(big), 96, 96);
+  const auto pic = decode_picture_to_metafile(EncodePng(big), 96, 96);
   ASSERT_TRUE(pic);
   EXPECT_EQ(Le16(pic->metafile, 36), 2048);
 }
@@ -319,7 +319,7 @@ TEST(HostilePictureTest, EveryTruncation_FailsCleanly) {
         {"gif", TwoPixelGif(), false},
         {"jpeg", EncodeJpeg(image), false}}) {
     for (size_t n = 0; n < bytes.size(); ++n) {
-      const auto pic = DecodePictureToMetafile(std::string_view(bytes).substr(0, n), 96, 96);
+      const auto pic = decode_picture_to_metafile(std::string_view(bytes).substr(0, n), 96, 96);
       if (must_fail) {
         EXPECT_FALSE(pic) << name << " cut at " << n;
       }
@@ -341,7 +341,7 @@ TEST(HostilePictureTest, CorruptedBytes_NeverCrash) {
         state = state * 1103515245 + 12345;
         bytes[(state >> 8) % bytes.size()] = static_cast<char>(state >> 24);
       }
-      const auto pic = DecodePictureToMetafile(bytes, 96, 96);
+      const auto pic = decode_picture_to_metafile(bytes, 96, 96);
       if (pic) {
         EXPECT_LE(pic->metafile.size(), bytes.size() + (size_t{1} << 26));
       }
@@ -350,22 +350,22 @@ TEST(HostilePictureTest, CorruptedBytes_NeverCrash) {
 }
 
 TEST(HostilePictureTest, NotAPicture_Refused) {
-  EXPECT_FALSE(DecodePictureToMetafile("", 96, 96));
-  EXPECT_FALSE(DecodePictureToMetafile("plain text, not a picture", 96, 96));
-  EXPECT_FALSE(DecodePictureToMetafile(EncodePng(SixPixels()), 0, 96));
+  EXPECT_FALSE(decode_picture_to_metafile("", 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile("plain text, not a picture", 96, 96));
+  EXPECT_FALSE(decode_picture_to_metafile(EncodePng(SixPixels()), 0, 96));
 }
 
 TEST(WmfWriterTest, SizesOutsideTheirFieldsAreRefused) {
   Dib24 dib{1, 1, 4, std::vector<uint8_t>(4)};
-  EXPECT_TRUE(WriteDibMetafile(dib, 1, 1, 0));
-  EXPECT_FALSE(WriteDibMetafile(dib, 0, 1, 0));
-  EXPECT_FALSE(WriteDibMetafile(dib, 1, 32768, 0));
+  EXPECT_TRUE(write_dib_metafile(dib, 1, 1, 0));
+  EXPECT_FALSE(write_dib_metafile(dib, 0, 1, 0));
+  EXPECT_FALSE(write_dib_metafile(dib, 1, 32768, 0));
   Dib24 wrong_stride{1, 1, 3, std::vector<uint8_t>(3)};
-  EXPECT_FALSE(WriteDibMetafile(wrong_stride, 1, 1, 0));
+  EXPECT_FALSE(write_dib_metafile(wrong_stride, 1, 1, 0));
   Dib24 short_bits{2, 2, 8, std::vector<uint8_t>(15)};
-  EXPECT_FALSE(WriteDibMetafile(short_bits, 2, 2, 0));
-  EXPECT_FALSE(Dib24Stride(0));
-  EXPECT_EQ(Dib24Stride(32767), size_t{98304});
+  EXPECT_FALSE(write_dib_metafile(short_bits, 2, 2, 0));
+  EXPECT_FALSE(dib24_stride(0));
+  EXPECT_EQ(dib24_stride(32767), size_t{98304});
 }
 
 }  // namespace

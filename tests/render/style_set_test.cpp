@@ -7,8 +7,8 @@ namespace {
 
 class Dpi96 final : public TFontReferenceWindow {
  public:
-  std::vector<TEnumeratedFace> EnumerateFaces(uint8_t) const override { return {}; }
-  TDeviceContext DeviceContext() const override { return {false, 96}; }
+  std::vector<TEnumeratedFace> enumerate_faces(uint8_t) const override { return {}; }
+  TDeviceContext device_context() const override { return {false, 96}; }
 };
 
 // A font set up as start-up leaves it on a 936 system, then given a face.
@@ -19,7 +19,7 @@ TRichEditFont MakeFont(const Dpi96& window, std::u16string face = u"宋体", int
   f.face = std::move(face);
   f.size = size;
   f.style = style;
-  f.Apply();
+  f.apply();
   return f;
 }
 

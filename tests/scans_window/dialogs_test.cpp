@@ -70,22 +70,22 @@ class DialogsTest : public QObject {
     CDlgSetup dialog(model);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTableWidget* pdf = dialog.List(ReaderFamily::kPdf);
+    QTableWidget* pdf = dialog.list(ReaderFamily::kPdf);
     QCOMPARE(pdf->rowCount(), 2);
     QCOMPARE(pdf->item(0, 0)->text(), QStringLiteral("/usr/bin/atril"));
     QCOMPARE(pdf->horizontalHeaderItem(1)->text(), QStringLiteral("參數"));
-    QCOMPARE(dialog.List(ReaderFamily::kImageBooks)->horizontalHeaderItem(1)->text(), QStringLiteral("版本號"));
+    QCOMPARE(dialog.list(ReaderFamily::kImageBooks)->horizontalHeaderItem(1)->text(), QStringLiteral("版本號"));
     QCOMPARE(pdf->selectedRanges().first().topRow(), 1);  // index 0, after the default row
-    QCOMPARE(dialog.SelectedPath(ReaderFamily::kPdf)->text(), QStringLiteral("/usr/bin/zathura"));
+    QCOMPARE(dialog.selected_path(ReaderFamily::kPdf)->text(), QStringLiteral("/usr/bin/zathura"));
     // The icon from the reader's desktop entry, when the desktop has one.
     if (QFile::exists(QStringLiteral("/usr/share/applications/org.pwmt.zathura.desktop"))) {
-      QVERIFY(!dialog.Icon(ReaderFamily::kPdf)->pixmap().isNull());
+      QVERIFY(!dialog.icon_label(ReaderFamily::kPdf)->pixmap().isNull());
     }
-    QVERIFY(dialog.EmbeddedButton(ReaderFamily::kCaj) == nullptr);
+    QVERIFY(dialog.embedded_button(ReaderFamily::kCaj) == nullptr);
     // A click on the default row selects the default reader.
     QTest::mouseClick(pdf->viewport(), Qt::LeftButton, {}, row_point(pdf, 0));
     QCOMPARE(model.config().selected_indexes[0], -1);
-    QCOMPARE(dialog.SelectedPath(ReaderFamily::kPdf)->text(), QStringLiteral("/usr/bin/atril"));
+    QCOMPARE(dialog.selected_path(ReaderFamily::kPdf)->text(), QStringLiteral("/usr/bin/atril"));
   }
 
   void addEditAndRemoveReaders() {
@@ -95,7 +95,7 @@ class DialogsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QTableWidget* djvu = dialog.List(ReaderFamily::kDjvu);
+    QTableWidget* djvu = dialog.list(ReaderFamily::kDjvu);
     QCOMPARE(djvu->rowCount(), 0);
     // Right click, "添加": the sub-dialog, with the group's name, adds a row.
     QString caption;
@@ -106,15 +106,15 @@ class DialogsTest : public QObject {
         auto* sub = qobject_cast<CDlgSelReader*>(w);
         QVERIFY(sub);
         caption = sub->windowTitle();
-        QVERIFY(!sub->OkButton()->isEnabled());  // no path yet
-        sub->PathEdit()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), sub->PathEdit());
+        QVERIFY(!sub->ok_button()->isEnabled());  // no path yet
+        sub->path_edit()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), sub->path_edit());
         type_text(QStringLiteral("/usr/bin/djview4"));
-        QVERIFY(sub->OkButton()->isEnabled());
-        sub->CommandEdit()->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), sub->CommandEdit());
+        QVERIFY(sub->ok_button()->isEnabled());
+        sub->command_edit()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), sub->command_edit());
         type_text(QStringLiteral("-page=<page> <file>"));
-        QTest::mouseClick(sub->OkButton(), Qt::LeftButton);
+        QTest::mouseClick(sub->ok_button(), Qt::LeftButton);
       });
     });
     right_click(djvu->viewport(), QPoint(20, 20));
@@ -123,17 +123,17 @@ class DialogsTest : public QObject {
     QCOMPARE(model.config().reader_lists[1], (std::vector<ReaderEntry>{{"/usr/bin/djview4", "-page=<page> <file>"}}));
 
     // A double click edits a row; the default row keeps its path.
-    QTableWidget* pdf = dialog.List(ReaderFamily::kPdf);
+    QTableWidget* pdf = dialog.list(ReaderFamily::kPdf);
     when_shown([](QWidget* w) {
       auto* sub = qobject_cast<CDlgSelReader*>(w);
       QVERIFY(sub);
-      QVERIFY(sub->PathEdit()->isReadOnly());
-      QVERIFY(!sub->BrowseButton()->isEnabled());
-      sub->CommandEdit()->setFocus();
-      QTRY_COMPARE(QApplication::focusWidget(), sub->CommandEdit());
-      sub->CommandEdit()->selectAll();
+      QVERIFY(sub->path_edit()->isReadOnly());
+      QVERIFY(!sub->browse_button()->isEnabled());
+      sub->command_edit()->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), sub->command_edit());
+      sub->command_edit()->selectAll();
       type_text(QStringLiteral("<file> -p <page>"));
-      QTest::mouseClick(sub->OkButton(), Qt::LeftButton);
+      QTest::mouseClick(sub->ok_button(), Qt::LeftButton);
     });
     QTest::mouseClick(pdf->viewport(), Qt::LeftButton, {}, row_point(pdf, 0));
     QTest::mouseDClick(pdf->viewport(), Qt::LeftButton, {}, row_point(pdf, 0));
@@ -160,7 +160,7 @@ class DialogsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QVERIFY(!dialog.PathNote().isEmpty());
+    QVERIFY(!dialog.path_note().isEmpty());
     // Browse offers executable files only, starting where programs live.
     QString folder;
     bool executables_only = false;
@@ -171,17 +171,17 @@ class DialogsTest : public QObject {
       folder = chooser->directory().absolutePath();
       chooser->reject();
     });
-    QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.browse_button(), Qt::LeftButton);
     QVERIFY(executables_only);
     QCOMPARE(folder, QStringLiteral("/usr/bin"));
-    QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/no/such/reader"));  // cancelled: kept
+    QCOMPARE(dialog.path_edit()->text(), QStringLiteral("/no/such/reader"));  // cancelled: kept
     // A path typed that names an executable clears the note.
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    dialog.PathEdit()->setFocus();
-    dialog.PathEdit()->selectAll();
+    dialog.path_edit()->setFocus();
+    dialog.path_edit()->selectAll();
     type_text(QStringLiteral("/bin/sh"));
-    QVERIFY(dialog.PathNote().isEmpty());
+    QVERIFY(dialog.path_note().isEmpty());
   }
 
   void volumeListChecksAndStartPages() {
@@ -191,7 +191,7 @@ class DialogsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QTableView* list = dialog.VolumeList();
+    QTableView* list = dialog.volume_list();
     QCOMPARE(list->model()->rowCount(), 48);
     QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("册號"));
     QCOMPARE(list->model()->index(3, 0).data().toString(), QStringLiteral("03"));
@@ -199,10 +199,10 @@ class DialogsTest : public QObject {
     // clicked: all three go.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row_point(list, 1) + QPoint(40, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, row_point(list, 3) + QPoint(40, 0));
-    QCOMPARE(dialog.SelectedRows().size(), 3u);
+    QCOMPARE(dialog.selected_rows().size(), 3u);
     const QRect box = list->visualRect(list->model()->index(2, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 10, box.center().y()));
-    QCOMPARE(dialog.CountsText(), QStringLiteral("總數：48册 實際：45册 缺少：3册"));
+    QCOMPARE(dialog.counts_text(), QStringLiteral("總數：48册 實際：45册 缺少：3册"));
     QVERIFY(!model.present(1) && !model.present(2) && !model.present(3));
     // A right click on a selected row: the start page of all three, the
     // dialog prefilled with their common value.
@@ -210,13 +210,12 @@ class DialogsTest : public QObject {
     when_shown([&prefill](QWidget* w) {
       auto* start = qobject_cast<CDlgStartPage*>(w);
       QVERIFY(start);
-      prefill = start->PageEdit()->value();
-      start->PageEdit()->setFocus();
+      prefill = start->page_edit()->value();
+      start->page_edit()->setFocus();
       // The spin box's focus is its line edit's.
-      QTRY_VERIFY(QApplication::focusWidget() &&
-                  (QApplication::focusWidget() == start->PageEdit() ||
-                   QApplication::focusWidget()->parentWidget() == start->PageEdit()));
-      start->PageEdit()->selectAll();
+      QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == start->page_edit() ||
+                                                  QApplication::focusWidget()->parentWidget() == start->page_edit()));
+      start->page_edit()->selectAll();
       type_text(QStringLiteral("7"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
@@ -228,9 +227,9 @@ class DialogsTest : public QObject {
     QCOMPARE(list->model()->index(3, 1).data().toInt(), 7);
     // Rows with different start pages open the dialog at 1.
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
-    QCOMPARE(dialog.SelectedRows().size(), 48u);
+    QCOMPARE(dialog.selected_rows().size(), 48u);
     when_shown([&prefill](QWidget* w) {
-      prefill = qobject_cast<CDlgStartPage*>(w)->PageEdit()->value();
+      prefill = qobject_cast<CDlgStartPage*>(w)->page_edit()->value();
       qobject_cast<QDialog*>(w)->reject();
     });
     right_click(list->viewport(), row_point(list, 0));
@@ -238,18 +237,18 @@ class DialogsTest : public QObject {
     // Switching editions keeps each one's folder; OK takes the typed one.
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    dialog.FolderEdit()->setFocus();
+    dialog.folder_edit()->setFocus();
     type_text(QStringLiteral("/scans/a"));
-    dialog.EditionCombo()->setFocus();
+    dialog.edition_combo()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(dialog.FolderEdit()->text(), QString());
+    QCOMPARE(dialog.folder_edit()->text(), QString());
     QCOMPARE(list->model()->rowCount(), 1120);
     QCOMPARE(list->model()->index(7, 0).data().toString(), QStringLiteral("0007"));
-    dialog.FolderEdit()->setFocus();
+    dialog.folder_edit()->setFocus();
     type_text(QStringLiteral("/scans/b"));
-    dialog.EditionCombo()->setFocus();
+    dialog.edition_combo()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QCOMPARE(dialog.FolderEdit()->text(), QStringLiteral("/scans/a"));
+    QCOMPARE(dialog.folder_edit()->text(), QStringLiteral("/scans/a"));
     dialog.accept();
     std::vector<EditionInfo> editions = default_editions();
     model.apply_to(editions);

@@ -22,9 +22,9 @@ constexpr int kPages = 12;
 // The page number the canvas shows on the screen, read from its painted
 // pixels.
 int painted_page(CFileView& view) {
-  const QRect page = view.PageRect();
+  const QRect page = view.page_rect();
   if (page.isEmpty()) return 0;
-  return fixtures::read_page_mark(view.Canvas()->grab(page).toImage());
+  return fixtures::read_page_mark(view.canvas()->grab(page).toImage());
 }
 
 }  // namespace
@@ -82,18 +82,18 @@ void FileViewTest::opensAtTheAskedPage() {
   view.resize(500, 700);
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QVERIFY(view.OpenFile(file(kind), page));
-  QVERIFY(view.Message().isEmpty());
-  QCOMPARE(view.CurrentPage(), expected);
-  QCOMPARE(view.PageCount(), kPages);
-  QCOMPARE(fixtures::read_page_mark(view.PageImage()), expected);
+  QVERIFY(view.open_file(file(kind), page));
+  QVERIFY(view.message().isEmpty());
+  QCOMPARE(view.current_page(), expected);
+  QCOMPARE(view.page_count(), kPages);
+  QCOMPARE(fixtures::read_page_mark(view.page_image()), expected);
   QCOMPARE(painted_page(view), expected);
-  QCOMPARE(view.PageBox()->value(), expected);
+  QCOMPARE(view.page_box()->value(), expected);
   QCOMPARE(view.findChild<QLabel*>(QStringLiteral("pageCount"))->text(), QStringLiteral("頁，共12頁"));
   // The whole page is in view, as large as the pane allows.
   const QSize viewport = view.findChild<QScrollArea*>()->viewport()->size();
-  QVERIFY(view.PageRect().height() <= viewport.height());
-  QVERIFY(view.PageRect().height() > viewport.height() * 0.9 || view.PageRect().width() > viewport.width() * 0.9);
+  QVERIFY(view.page_rect().height() <= viewport.height());
+  QVERIFY(view.page_rect().height() > viewport.height() * 0.9 || view.page_rect().width() > viewport.width() * 0.9);
 }
 
 void FileViewTest::pageKeysTurnPages_data() {
@@ -108,9 +108,9 @@ void FileViewTest::pageKeysTurnPages() {
   view.resize(500, 700);
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QVERIFY(view.OpenFile(file(kind), QStringLiteral("5")));
-  QTest::mouseClick(view.Canvas(), Qt::LeftButton, {}, view.PageRect().center());
-  QCOMPARE(QApplication::focusWidget(), view.Canvas());
+  QVERIFY(view.open_file(file(kind), QStringLiteral("5")));
+  QTest::mouseClick(view.canvas(), Qt::LeftButton, {}, view.page_rect().center());
+  QCOMPARE(QApplication::focusWidget(), view.canvas());
   // Key, then the page the pane shows after it.
   const std::pair<Qt::Key, int> steps[] = {
       {Qt::Key_PageDown, 6}, {Qt::Key_Space, 7}, {Qt::Key_PageUp, 6}, {Qt::Key_Backspace, 5},
@@ -118,8 +118,8 @@ void FileViewTest::pageKeysTurnPages() {
   };
   for (const auto& [key, page] : steps) {
     QTest::keyClick(QApplication::focusWidget(), key);
-    QCOMPARE(view.CurrentPage(), page);
-    QCOMPARE(fixtures::read_page_mark(view.PageImage()), page);
+    QCOMPARE(view.current_page(), page);
+    QCOMPARE(fixtures::read_page_mark(view.page_image()), page);
   }
   QCOMPARE(painted_page(view), 1);
   // The buttons turn pages too, and are disabled at the ends.
@@ -127,7 +127,7 @@ void FileViewTest::pageKeysTurnPages() {
   auto* next = view.findChild<QToolButton*>(QStringLiteral("nextPage"));
   QVERIFY(!previous->isEnabled());
   QTest::mouseClick(next, Qt::LeftButton);
-  QCOMPARE(view.CurrentPage(), 2);
+  QCOMPARE(view.current_page(), 2);
   QVERIFY(previous->isEnabled());
 }
 
@@ -136,22 +136,22 @@ void FileViewTest::pageDownScrollsATallPageBeforeTurning() {
   view.resize(600, 300);
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QVERIFY(view.OpenFile(pdf_, QStringLiteral("3")));
+  QVERIFY(view.open_file(pdf_, QStringLiteral("3")));
   QTest::mouseClick(view.findChild<QToolButton*>(QStringLiteral("fitWidth")), Qt::LeftButton);
-  QCOMPARE(view.ZoomMode(), PageViewState::ZoomMode::kFitWidth);
+  QCOMPARE(view.zoom_mode(), PageViewState::ZoomMode::kFitWidth);
   QScrollBar* bar = view.findChild<QScrollArea*>()->verticalScrollBar();
   QVERIFY(bar->maximum() > 0);
-  view.Canvas()->setFocus();
+  view.canvas()->setFocus();
   int presses = 0;
-  while (view.CurrentPage() == 3 && presses < 20) {
+  while (view.current_page() == 3 && presses < 20) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     ++presses;
   }
   QVERIFY(presses > 1);  // the first presses scrolled down page 3
-  QCOMPARE(view.CurrentPage(), 4);
+  QCOMPARE(view.current_page(), 4);
   QCOMPARE(bar->value(), 0);  // page 4 opens at its top
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
-  QCOMPARE(view.CurrentPage(), 3);
+  QCOMPARE(view.current_page(), 3);
   QCOMPARE(bar->value(), bar->maximum());  // back on page 3, at its bottom
 }
 
@@ -160,34 +160,34 @@ void FileViewTest::zoomStepsAndFits() {
   view.resize(500, 700);
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QVERIFY(view.OpenFile(djvu_, QStringLiteral("2")));
-  view.Canvas()->setFocus();
-  const double fitted = view.ZoomFactor();
-  const int fitted_width = view.PageRect().width();
+  QVERIFY(view.open_file(djvu_, QStringLiteral("2")));
+  view.canvas()->setFocus();
+  const double fitted = view.zoom_factor();
+  const int fitted_width = view.page_rect().width();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
-  QVERIFY(view.ZoomFactor() > fitted);
-  QVERIFY(view.PageRect().width() > fitted_width);
-  QCOMPARE(view.ZoomMode(), PageViewState::ZoomMode::kFixed);
+  QVERIFY(view.zoom_factor() > fitted);
+  QVERIFY(view.page_rect().width() > fitted_width);
+  QCOMPARE(view.zoom_mode(), PageViewState::ZoomMode::kFixed);
   auto* zoom_label = view.findChild<QLabel*>(QStringLiteral("zoomFactor"));
-  QCOMPARE(zoom_label->text(), QStringLiteral("%1%").arg(std::lround(view.ZoomFactor() * 100)));
-  const double zoomed = view.ZoomFactor();
+  QCOMPARE(zoom_label->text(), QStringLiteral("%1%").arg(std::lround(view.zoom_factor() * 100)));
+  const double zoomed = view.zoom_factor();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier);
-  QVERIFY(view.ZoomFactor() < zoomed);
-  QCOMPARE(view.CurrentPage(), 2);  // zooming keeps the page
-  QCOMPARE(fixtures::read_page_mark(view.PageImage()), 2);
+  QVERIFY(view.zoom_factor() < zoomed);
+  QCOMPARE(view.current_page(), 2);  // zooming keeps the page
+  QCOMPARE(fixtures::read_page_mark(view.page_image()), 2);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
-  QCOMPARE(view.ZoomMode(), PageViewState::ZoomMode::kFitPage);
-  QCOMPARE(view.ZoomFactor(), fitted);
+  QCOMPARE(view.zoom_mode(), PageViewState::ZoomMode::kFitPage);
+  QCOMPARE(view.zoom_factor(), fitted);
   // Fit width: the page spans the pane's width, whatever its height.
   QTest::mouseClick(view.findChild<QToolButton*>(QStringLiteral("fitWidth")), Qt::LeftButton);
   // (Once the scroll bar the tall page needs has come, without a second fit.)
   QScrollArea* scroll = view.findChild<QScrollArea*>();
   QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
-  QVERIFY(std::abs(view.PageRect().width() - (scroll->viewport()->width() - 19)) <= 2);
+  QVERIFY(std::abs(view.page_rect().width() - (scroll->viewport()->width() - 19)) <= 2);
   // The pane grows: the fitted page follows.
-  const int before = view.PageRect().width();
+  const int before = view.page_rect().width();
   view.resize(700, 700);
-  QTRY_VERIFY(view.PageRect().width() > before);
+  QTRY_VERIFY(view.page_rect().width() > before);
 }
 
 void FileViewTest::typedPageNumberGoesThere() {
@@ -195,15 +195,15 @@ void FileViewTest::typedPageNumberGoesThere() {
   view.resize(500, 700);
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QVERIFY(view.OpenFile(pdf_, QStringLiteral("1")));
-  QSpinBox* box = view.PageBox();
+  QVERIFY(view.open_file(pdf_, QStringLiteral("1")));
+  QSpinBox* box = view.page_box();
   QTest::mouseDClick(box, Qt::LeftButton);
   box->setFocus();
   box->selectAll();
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QCOMPARE(view.CurrentPage(), 9);
-  QCOMPARE(fixtures::read_page_mark(view.PageImage()), 9);
+  QCOMPARE(view.current_page(), 9);
+  QCOMPARE(fixtures::read_page_mark(view.page_image()), 9);
 }
 
 void FileViewTest::unreadableFilesShowAReason_data() {
@@ -235,15 +235,15 @@ void FileViewTest::unreadableFilesShowAReason() {
   view.resize(500, 400);
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
-  QVERIFY(view.OpenFile(pdf_, QStringLiteral("4")));
-  QVERIFY(!view.OpenFile(path, QStringLiteral("4")));
-  QVERIFY(!view.IsOpen());
-  QCOMPARE(view.CurrentPage(), 0);
-  QVERIFY2(view.Message().contains(reason), qPrintable(view.Message()));
-  QVERIFY(view.Message().contains(QDir::toNativeSeparators(path)));
-  QVERIFY(!view.PageBox()->isEnabled());
+  QVERIFY(view.open_file(pdf_, QStringLiteral("4")));
+  QVERIFY(!view.open_file(path, QStringLiteral("4")));
+  QVERIFY(!view.is_open());
+  QCOMPARE(view.current_page(), 0);
+  QVERIFY2(view.message().contains(reason), qPrintable(view.message()));
+  QVERIFY(view.message().contains(QDir::toNativeSeparators(path)));
+  QVERIFY(!view.page_box()->isEnabled());
   // The message is painted: the pane is not one plain colour.
-  const QImage shown = view.Canvas()->grab().toImage();
+  const QImage shown = view.canvas()->grab().toImage();
   const QRgb corner = shown.pixel(0, 0);
   bool marked = false;
   for (int y = 0; y < shown.height() && !marked; y += 2) {
@@ -251,8 +251,8 @@ void FileViewTest::unreadableFilesShowAReason() {
   }
   QVERIFY(marked);
   // A good file opens again afterwards.
-  QVERIFY(view.OpenFile(djvu_, QStringLiteral("4")));
-  QCOMPARE(fixtures::read_page_mark(view.PageImage()), 4);
+  QVERIFY(view.open_file(djvu_, QStringLiteral("4")));
+  QCOMPARE(fixtures::read_page_mark(view.page_image()), 4);
 }
 
 void FileViewTest::pageOpenedWhileHiddenIsDrawnWhenShown() {
@@ -262,11 +262,11 @@ void FileViewTest::pageOpenedWhileHiddenIsDrawnWhenShown() {
   view->setGeometry(0, 0, 500, 0);  // a splitter row of 0 pixels
   holder.show();
   QVERIFY(QTest::qWaitForWindowExposed(&holder));
-  QVERIFY(view->OpenFile(pdf_, QStringLiteral("7")));
-  QCOMPARE(view->CurrentPage(), 7);
+  QVERIFY(view->open_file(pdf_, QStringLiteral("7")));
+  QCOMPARE(view->current_page(), 7);
   view->setGeometry(0, 0, 500, 700);
-  QTRY_COMPARE(fixtures::read_page_mark(view->PageImage()), 7);
-  QVERIFY(view->ZoomFactor() > 0.5);  // fitted to the room it has now, not to 0 pixels
+  QTRY_COMPARE(fixtures::read_page_mark(view->page_image()), 7);
+  QVERIFY(view->zoom_factor() > 0.5);  // fitted to the room it has now, not to 0 pixels
 }
 
 QTEST_MAIN(FileViewTest)

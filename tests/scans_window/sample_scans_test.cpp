@@ -123,12 +123,12 @@ class SampleScansTest : public QObject {
     QVERIFY(corvel.InitInstance());
     CMainFrame& frame = *corvel.frame();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    frame.ReaderConfiguration().pdf_embedded = true;
-    frame.ReaderConfiguration().djvu_embedded = true;
-    DDir& corpus = *frame.CurrentCatalogue();
-    DDir& authors = *frame.AuthorDirectory();
-    TViewGridList* grid = frame.Browse().title_author_grid();
-    frame.ListTab()->ActivatePage(0);
+    frame.reader_configuration().pdf_embedded = true;
+    frame.reader_configuration().djvu_embedded = true;
+    DDir& corpus = *frame.current_catalogue();
+    DDir& authors = *frame.author_directory();
+    TViewGridList* grid = frame.browse().title_author_grid();
+    frame.list_tab()->activate_page(0);
     QTRY_VERIFY(grid->isVisible() && grid->row_count() > 100);
 
     // The menu lists the editions that have scans, in edition order.
@@ -171,22 +171,26 @@ class SampleScansTest : public QObject {
       grid->scrollTo(cell);
       const int line = std::stoi(to_utf8(authors.column_value(grid->list_model()->line_at(row)->index(), 2)));
       const QString printed = reference_of(line, e).second;
-      frame.ReaderView()->ShowMessage(QStringLiteral("-"));
+      frame.reader_view()->show_message(QStringLiteral("-"));
       frame.statusBar()->clearMessage();
       pick_menu_entry(static_cast<int>(entry));
       QTest::mouseClick(frame.windowHandle(), Qt::RightButton, {},
                         grid->viewport()->mapTo(&frame, grid->visualRect(cell).center()));
-      CFileView& pane = *frame.ReaderView();
+      CFileView& pane = *frame.reader_view();
       if (!scanned) {
         // A volume the user lacks, or past the scans there are: nothing opens.
         QTRY_VERIFY(!frame.statusBar()->currentMessage().isEmpty());
-        QVERIFY(!pane.IsOpen());
+        QVERIFY(!pane.is_open());
         ++absent[e];
         continue;
       }
-      QTRY_VERIFY2(pane.IsOpen(), qPrintable(QStringLiteral("line %1 edition %2: %3").arg(line).arg(e).arg(pane.Message())));
-      QVERIFY2(margin_number(pane.FilePath(), pane.CurrentPage()) == printed, qPrintable(pane.FilePath() + QString::number(pane.CurrentPage()) + " " + page_text(pane.FilePath(), pane.CurrentPage()).right(300) + " of " + QString::number(pane.PageCount())));
-      QVERIFY(margin_has_ink(pane.PageImage()));
+      QTRY_VERIFY2(pane.is_open(),
+                   qPrintable(QStringLiteral("line %1 edition %2: %3").arg(line).arg(e).arg(pane.message())));
+      QVERIFY2(margin_number(pane.file_path(), pane.current_page()) == printed,
+               qPrintable(pane.file_path() + QString::number(pane.current_page()) + " " +
+                          page_text(pane.file_path(), pane.current_page()).right(300) + " of " +
+                          QString::number(pane.page_count())));
+      QVERIFY(margin_has_ink(pane.page_image()));
       ++opened[e];
     }
     for (int e : menu_editions) QVERIFY2(opened[e] > 0, qPrintable(QStringLiteral("edition %1").arg(e)));

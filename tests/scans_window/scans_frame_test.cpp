@@ -151,7 +151,7 @@ class ScansFrameTest : public QObject {
   fs::path data() const { return root() / "data"; }
   QString scans(const char* edition) const { return QString::fromStdString((root() / "scans" / edition).string()); }
   CMainFrame& frame() { return *app_->frame(); }
-  CFileView& pane() { return *frame().ReaderView(); }
+  CFileView& pane() { return *frame().reader_view(); }
 
   // The three edition folders: PDF volumes, coded DjVu volumes, DjVu volumes.
   void write_scans() {
@@ -187,15 +187,15 @@ class ScansFrameTest : public QObject {
   void start() {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(start_window(*app_));
-    frame().ReaderConfiguration().pdf_embedded = true;
-    frame().ReaderConfiguration().djvu_embedded = true;
+    frame().reader_configuration().pdf_embedded = true;
+    frame().reader_configuration().djvu_embedded = true;
   }
   // Right-clicks the tree item of a corpus line and picks edition entry.
   void open_from_tree(int line, int entry) {
-    TChapterTreeCtrl* tree = frame().Browse().tree();
+    TChapterTreeCtrl* tree = frame().browse().tree();
     QModelIndex item = tree->find_item(0, line);
     if (!item.isValid()) {
-      frame().Browse().tree()->SelectElement(1, frame().CurrentCatalogue()->line(line)->book_index());
+      frame().browse().tree()->select_element(1, frame().current_catalogue()->line(line)->book_index());
       item = tree->find_item(0, line);
     }
     QVERIFY2(item.isValid(), "the line's tree item");
@@ -247,51 +247,52 @@ class ScansFrameTest : public QObject {
     QFETCH(int, page);
     write_settings(true);
     start();
-    QCOMPARE(frame().WindowSwitch(), 0);
+    QCOMPARE(frame().window_switch(), 0);
     open_from_tree(line, entry);
-    QTRY_COMPARE(pane().FilePath(), QString::fromStdString((root() / "scans").string()) + "/" + file);
-    QCOMPARE(pane().CurrentPage(), page);
-    QCOMPARE(fixtures::read_page_mark(pane().PageImage()), page);
+    QTRY_COMPARE(pane().file_path(), QString::fromStdString((root() / "scans").string()) + "/" + file);
+    QCOMPARE(pane().current_page(), page);
+    QCOMPARE(fixtures::read_page_mark(pane().page_image()), page);
     // The pane comes into view and takes the keys (once the window is
     // active again after the menu, which the offscreen platform leaves to
     // the program).
-    QCOMPARE(frame().WindowSwitch(), 1);
-    QVERIFY(frame().Splitter()->sizes().at(1) > 100);
+    QCOMPARE(frame().window_switch(), 1);
+    QVERIFY(frame().splitter()->sizes().at(1) > 100);
     frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame()));
-    QCOMPARE(QApplication::focusWidget(), pane().Canvas());
+    QCOMPARE(QApplication::focusWidget(), pane().canvas());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
-    QCOMPARE(pane().CurrentPage(), page - 1);
+    QCOMPARE(pane().current_page(), page - 1);
   }
 
   void gridMenuMapsAuthorLines() {
     write_settings(true);
     start();
-    TViewGridList* grid = frame().Browse().title_author_grid();
-    frame().ListTab()->ActivatePage(0);
+    TViewGridList* grid = frame().browse().title_author_grid();
+    frame().list_tab()->activate_page(0);
     QTRY_VERIFY(grid->isVisible());
     QCOMPARE(grid->row_count(), 2);
     // Row 1 of the author directory names corpus line 4: page 9 of volume 1.
     const QModelIndex cell = grid->model()->index(1, 1);
     pick_menu_entry(0);
     right_click(grid->viewport(), grid->visualRect(cell).center());
-    QTRY_COMPARE(pane().FilePath(), scans("中華") + "/卷1.pdf");
-    QCOMPARE(fixtures::read_page_mark(pane().PageImage()), 9 + 3 - 1);
+    QTRY_COMPARE(pane().file_path(), scans("中華") + "/卷1.pdf");
+    QCOMPARE(fixtures::read_page_mark(pane().page_image()), 9 + 3 - 1);
   }
 
   void gridMenuKeyOpensTheCurrentRowsPage() {
     write_settings(true);
     start();
-    TViewGridList* grid = frame().Browse().title_author_grid();
-    frame().ListTab()->ActivatePage(0);
+    TViewGridList* grid = frame().browse().title_author_grid();
+    frame().list_tab()->activate_page(0);
     QTRY_VERIFY(grid->isVisible());
     QCOMPARE(grid->row_count(), 2);
     // A right click on row 0 first, then the keyboard moves to row 1
     // (corpus line 4, page 9 of volume 1): the menu is for row 1.
     pick_menu_entry(0);
     right_click(grid->viewport(), grid->visualRect(grid->model()->index(0, 1)).center());
-    QTRY_VERIFY(!pane().FilePath().isEmpty());
-    QVERIFY(pane().FilePath() != scans("中華") + "/卷1.pdf" || fixtures::read_page_mark(pane().PageImage()) != 9 + 3 - 1);
+    QTRY_VERIFY(!pane().file_path().isEmpty());
+    QVERIFY(pane().file_path() != scans("中華") + "/卷1.pdf" ||
+            fixtures::read_page_mark(pane().page_image()) != 9 + 3 - 1);
     frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame()));
     grid->setFocus(Qt::TabFocusReason);
@@ -300,8 +301,8 @@ class ScansFrameTest : public QObject {
     QCOMPARE(grid->currentIndex().row(), 1);
     pick_menu_entry(0);
     menu_key();
-    QTRY_COMPARE(fixtures::read_page_mark(pane().PageImage()), 9 + 3 - 1);
-    QCOMPARE(pane().FilePath(), scans("中華") + "/卷1.pdf");
+    QTRY_COMPARE(fixtures::read_page_mark(pane().page_image()), 9 + 3 - 1);
+    QCOMPARE(pane().file_path(), scans("中華") + "/卷1.pdf");
   }
 
   void missingVolumeOpensNothing() {
@@ -309,18 +310,18 @@ class ScansFrameTest : public QObject {
     start();
     open_from_tree(2, 0);  // volume 3 of edition 0 is flagged missing
     QTRY_VERIFY(!frame().statusBar()->currentMessage().isEmpty());
-    QVERIFY(!pane().IsOpen());
-    QCOMPARE(frame().WindowSwitch(), 0);
+    QVERIFY(!pane().is_open());
+    QCOMPARE(frame().window_switch(), 0);
     // In edition 2 the same text opens.
     open_from_tree(2, 2);
-    QTRY_COMPARE(pane().FilePath(), scans("Ashgrove") + "/冊2.djvu");
-    QCOMPARE(fixtures::read_page_mark(pane().PageImage()), 2);
+    QTRY_COMPARE(pane().file_path(), scans("Ashgrove") + "/冊2.djvu");
+    QCOMPARE(fixtures::read_page_mark(pane().page_image()), 2);
   }
 
   void editionsWithoutFoldersOfferNoMenu() {
     write_settings(false);
     start();
-    TChapterTreeCtrl* tree = frame().Browse().tree();
+    TChapterTreeCtrl* tree = frame().browse().tree();
     const QModelIndex item = tree->find_item(0, 0);
     QVERIFY(item.isValid());
     right_click(tree->viewport(), tree->visualRect(item).center());
@@ -335,9 +336,9 @@ class ScansFrameTest : public QObject {
       message = box->text();
       box->accept();
     });
-    frame().Scans().open_volume(frame().CurrentCatalogue()->line(4), 0, frame().AuthorDirectory());
+    frame().scans().open_volume(frame().current_catalogue()->line(4), 0, frame().author_directory());
     QCOMPARE(message, QStringLiteral("尚未指定文件夾！\n請參照使用説明，設置掃描版書籍所在文件夾！"));
-    QVERIFY(!pane().IsOpen());
+    QVERIFY(!pane().is_open());
   }
 
   void folderThatCannotBeEnteredIsReportedAtStart() {
@@ -356,10 +357,10 @@ class ScansFrameTest : public QObject {
   void volumeListOpensTheEntryFile() {
     write_settings(true);
     start();
-    TViewGridList* grid = frame().Browse().result_grid();
+    TViewGridList* grid = frame().browse().result_grid();
     // Book C has two entries: "第1册" (the collection mapping) and "1下".
-    frame().ListTab()->ActivatePage(1);
-    grid->FillResults(2, {u"標題"}, u"丁", {}, frame().CurrentCatalogue(), {frame().CurrentCatalogue()->line(4)});
+    frame().list_tab()->activate_page(1);
+    grid->fill_results(2, {u"標題"}, u"丁", {}, frame().current_catalogue(), {frame().current_catalogue()->line(4)});
     QTRY_VERIFY(grid->isVisible());
     const QRect cell = grid->visualRect(grid->model()->index(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -375,21 +376,21 @@ class ScansFrameTest : public QObject {
     // visited last), at its page offset + 1; the file is not there, and the
     // pane says so.
     const QString expected = scans("Ashgrove") + "/vol/C2.pdf";
-    QTRY_COMPARE(pane().FilePath(), expected);
-    QVERIFY(pane().Message().contains(expected));
-    QVERIFY(pane().Message().contains(QStringLiteral("文件不存在")));
+    QTRY_COMPARE(pane().file_path(), expected);
+    QVERIFY(pane().message().contains(expected));
+    QVERIFY(pane().message().contains(QStringLiteral("文件不存在")));
   }
 
   void outsideReaderGetsTheArgumentList() {
     write_settings(true);
     start();
-    ReaderConfig& readers = frame().ReaderConfiguration();
+    ReaderConfig& readers = frame().reader_configuration();
     readers.pdf_embedded = false;
     readers.reader_lists[0] = {{"/opt/reader/bin/read pdf", "-NoRegister <file> -n <page>"}};
     readers.selected_indexes[0] = 0;
     QString program;
     QStringList arguments;
-    frame().Scans().set_reader_starter([&](const QString& p, const QStringList& a) {
+    frame().scans().set_reader_starter([&](const QString& p, const QStringList& a) {
       program = p;
       arguments = a;
       return true;
@@ -398,71 +399,71 @@ class ScansFrameTest : public QObject {
     QTRY_COMPARE(program, QStringLiteral("/opt/reader/bin/read pdf"));
     const QString file = scans("中華") + "/卷1.pdf";
     QCOMPARE(arguments, (QStringList{QStringLiteral("-NoRegister"), file, QStringLiteral("-n"), QStringLiteral("7")}));
-    QVERIFY(!pane().IsOpen());
+    QVERIFY(!pane().is_open());
   }
 
   void folderCommandStoresAndWalks() {
     write_settings(false);
     start();
-    QVERIFY(frame().Action(43002)->isEnabled());
+    QVERIFY(frame().action(43002)->isEnabled());
     when_shown([this](QWidget* w) {
       auto* dialog = qobject_cast<CDlgFolders*>(w);
       QVERIFY(dialog);
       QCOMPARE(dialog->windowTitle(), QStringLiteral("文件夾設置"));
-      dialog->FolderEdit()->setFocus();
-      QTRY_COMPARE(QApplication::focusWidget(), dialog->FolderEdit());
-      dialog->FolderEdit()->selectAll();
+      dialog->folder_edit()->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), dialog->folder_edit());
+      dialog->folder_edit()->selectAll();
       type_text(scans("中華"));
       // Volume 2 (row 1) unchecked and volume 3 checked: 卷2.pdf then goes
       // to volume 3.
-      QTableView* list = dialog->VolumeList();
+      QTableView* list = dialog->volume_list();
       auto click_box = [list](int row) {
         const QRect cell = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
       };
-      QCOMPARE(dialog->CountsText(), QStringLiteral("總數：3册 實際：2册 缺少：1册"));
+      QCOMPARE(dialog->counts_text(), QStringLiteral("總數：3册 實際：2册 缺少：1册"));
       click_box(1);
-      QCOMPARE(dialog->CountsText(), QStringLiteral("總數：3册 實際：1册 缺少：2册"));
+      QCOMPARE(dialog->counts_text(), QStringLiteral("總數：3册 實際：1册 缺少：2册"));
       click_box(2);
-      QCOMPARE(dialog->CountsText(), QStringLiteral("總數：3册 實際：2册 缺少：1册"));
+      QCOMPARE(dialog->counts_text(), QStringLiteral("總數：3册 實際：2册 缺少：1册"));
       dialog->accept();
     });
-    frame().OnCommand(43002);
+    frame().on_command(43002);
     EditionSettings stored;
     QVERIFY(read_edition_settings(edition_settings_file((data() / "Veltar.sdc").string()), stored));
     QCOMPARE(stored.editions[0].folder, u(scans("中華")));
     QCOMPARE(stored.editions[0].missing, (std::vector<bool>{false, true, false}));
     // The menus now offer edition 0, and line 2 (volume 3) opens 卷2.pdf.
     open_from_tree(2, 0);
-    QTRY_COMPARE(pane().FilePath(), scans("中華") + "/卷2.pdf");
-    QCOMPARE(fixtures::read_page_mark(pane().PageImage()), 4);
+    QTRY_COMPARE(pane().file_path(), scans("中華") + "/卷2.pdf");
+    QCOMPARE(fixtures::read_page_mark(pane().page_image()), 4);
   }
 
   void readerCommandCopiesBackOnOk() {
     write_settings(true);
     start();
-    frame().ReaderConfiguration().pdf_embedded = false;
+    frame().reader_configuration().pdf_embedded = false;
     when_shown([](QWidget* w) {
       auto* dialog = qobject_cast<CDlgSetup*>(w);
       QVERIFY(dialog);
-      QTest::mouseClick(dialog->EmbeddedButton(ReaderFamily::kPdf), Qt::LeftButton);
-      dialog->TemplateEdit(ReaderFamily::kPdf)->setFocus();
-      QTRY_COMPARE(QApplication::focusWidget(), dialog->TemplateEdit(ReaderFamily::kPdf));
+      QTest::mouseClick(dialog->embedded_button(ReaderFamily::kPdf), Qt::LeftButton);
+      dialog->template_edit(ReaderFamily::kPdf)->setFocus();
+      QTRY_COMPARE(QApplication::focusWidget(), dialog->template_edit(ReaderFamily::kPdf));
       QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<file>#page=<page>"));
       dialog->accept();
     });
-    frame().OnCommand(43001);
-    QVERIFY(frame().ReaderConfiguration().pdf_embedded);
-    QCOMPARE(frame().ReaderConfiguration().embedded_templates[0], std::string("<file>#page=<page>"));
+    frame().on_command(43001);
+    QVERIFY(frame().reader_configuration().pdf_embedded);
+    QCOMPARE(frame().reader_configuration().embedded_templates[0], std::string("<file>#page=<page>"));
     // Cancel keeps what was there.
     when_shown([](QWidget* w) {
       auto* dialog = qobject_cast<CDlgSetup*>(w);
       QVERIFY(dialog);
-      QTest::mouseClick(dialog->ExternalButton(ReaderFamily::kPdf), Qt::LeftButton);
+      QTest::mouseClick(dialog->external_button(ReaderFamily::kPdf), Qt::LeftButton);
       dialog->reject();
     });
-    frame().OnCommand(43001);
-    QVERIFY(frame().ReaderConfiguration().pdf_embedded);
+    frame().on_command(43001);
+    QVERIFY(frame().reader_configuration().pdf_embedded);
   }
 };
 

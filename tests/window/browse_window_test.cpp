@@ -82,10 +82,10 @@ class BrowseWindowTest : public QObject {
   bool sample_ = false;
 
   CMainFrame& frame() { return *app_->frame(); }
-  BrowsePanels& browse() { return frame().Browse(); }
+  BrowsePanels& browse() { return frame().browse(); }
   TViewGridList* results() { return browse().result_grid(); }
   TViewGridList* title_author() { return browse().title_author_grid(); }
-  bool enabled(int id) { return frame().Action(id)->isEnabled(); }
+  bool enabled(int id) { return frame().action(id)->isEnabled(); }
   // A key as the keyboard sends it: to whatever holds the focus.
   // A closed message box can leave no window active; the user's click on
   // the window comes first then.
@@ -98,7 +98,7 @@ class BrowseWindowTest : public QObject {
   }
 
   void type_and_enter(const QString& term, int kind) {
-    browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, kind);
+    browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), term, kind);
   }
 
   void click_row(TViewGridList* grid, int row) {
@@ -109,11 +109,11 @@ class BrowseWindowTest : public QObject {
   // The tree's current item names the line on screen, or the book whose
   // first line it is when the book's item was the one clicked.
   void verify_tree_follows() {
-    const int target = frame().Navigation().target_line();
+    const int target = frame().navigation().target_line();
     QVERIFY(target >= 0);
     const uint32_t current = CSddTreeCtrl::item_data(browse().tree()->currentIndex());
     if (tree_item_kind(current) == kBookKind) {
-      const TElement* book = frame().CurrentCatalogue()->element(kBookKind, tree_item_index(current));
+      const TElement* book = frame().current_catalogue()->element(kBookKind, tree_item_index(current));
       QVERIFY(book && book->child_count() > 0);
       QCOMPARE(book->child(0)->index(), target);
     } else {
@@ -144,13 +144,13 @@ class BrowseWindowTest : public QObject {
   }
 
   void startUp_showsATextAndFillsTheTitleAuthorGrid() {
-    QVERIFY(!frame().ReadingControl().PlainText().isEmpty());
+    QVERIFY(!frame().reading_control().plain_text().isEmpty());
     verify_tree_follows();
-    QVERIFY(frame().AuthorDirectory() != nullptr);
+    QVERIFY(frame().author_directory() != nullptr);
     const int rows = title_author()->row_count();
     QVERIFY(rows > 0);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(rows));
+    QCOMPARE(frame().list_tab()->active_index(), 0);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("經名-著者表：共%1行").arg(rows));
     QVERIFY(enabled(cmd::kSearch));
     for (int id : {43001, 43002}) QVERIFY(enabled(id));
     for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
@@ -162,15 +162,15 @@ class BrowseWindowTest : public QObject {
 
   void fullTextSearch_typedWithEnter_fillsTheResultGrid() {
     CatalogueSearchResult core;
-    QCOMPARE(full_text_search(*frame().CurrentCatalogue(), normalise_query(u"明月"), core), IndexStatus::Ok);
+    QCOMPARE(full_text_search(*frame().current_catalogue(), normalise_query(u"明月"), core), IndexStatus::Ok);
     QVERIFY(!core.lines.empty());
     type_and_enter(QStringLiteral("明月"), 0);
 
     QCOMPARE(results()->row_count(), static_cast<int>(core.lines.size()));
     const QString status = QStringLiteral("全文檢索，明月，%1篇，%2筆").arg(core.text_count).arg(core.hit_count);
     QCOMPARE(qs(browse().search().status_text()), status);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 1);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("檢索結果：") + status);
+    QCOMPARE(frame().list_tab()->active_index(), 1);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("檢索結果：") + status);
     QCOMPARE(results()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("全文檢索\n序號"));
     QCOMPARE(results()->model()->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("明月，%1篇，%2筆\n標題").arg(core.text_count).arg(core.hit_count));
@@ -185,8 +185,8 @@ class BrowseWindowTest : public QObject {
       hits += cells.value(2).toLong();
     }
     QCOMPARE(hits, static_cast<long>(core.hit_count));
-    QCOMPARE(frame().SearchTerm()->itemText(0), QStringLiteral("明月"));
-    QCOMPARE(frame().SearchTerm()->currentText(), QStringLiteral("明月"));
+    QCOMPARE(frame().search_term()->itemText(0), QStringLiteral("明月"));
+    QCOMPARE(frame().search_term()->currentText(), QStringLiteral("明月"));
   }
 
   void resultRowClick_showsTheHitsHighlighted_andF3F4StepThem() {
@@ -198,13 +198,13 @@ class BrowseWindowTest : public QObject {
     }
     QVERIFY2(most >= 2, "a text with two hits");
     click_row(results(), row);
-    const HitState& hits = frame().Navigation().hits();
+    const HitState& hits = frame().navigation().hits();
     QVERIFY(hits.active);
     QCOMPARE(static_cast<int>(hits.hits.size()), most);
-    QCOMPARE(qs(serial_number(frame().Navigation().target_line())), results()->list_model()->cells(row).value(0));
+    QCOMPARE(qs(serial_number(frame().navigation().target_line())), results()->list_model()->cells(row).value(0));
     verify_tree_follows();
 
-    auto* browser = qobject_cast<QTextBrowser*>(frame().ReadingControl().widget());
+    auto* browser = qobject_cast<QTextBrowser*>(frame().reading_control().widget());
     QVERIFY(browser);
     for (size_t i = 0; i < hits.hits.size(); ++i) {
       const int at = hits.hits[i].display_position;
@@ -215,7 +215,7 @@ class BrowseWindowTest : public QObject {
       QCOMPARE(c.selectedText(), QStringLiteral("明月"));
       c.setPosition(at + 1);
       QCOMPARE(c.charFormat().foreground().color(),
-               ColorFromRgb(i == 0 ? formatter_colour::kCurrentHit : formatter_colour::kOtherHit));
+               color_from_rgb(i == 0 ? formatter_colour::kCurrentHit : formatter_colour::kOtherHit));
     }
 
     // The current hit stands out from the others and the status bar counts it.
@@ -225,7 +225,7 @@ class BrowseWindowTest : public QObject {
       return c.charFormat().background().color();
     };
     QVERIFY(background_at(hits.hits[0].display_position) != background_at(hits.hits[1].display_position));
-    QCOMPARE(frame().HitPaneText(), QStringLiteral("第 1 / %1 筆").arg(most));
+    QCOMPARE(frame().hit_pane_text(), QStringLiteral("第 1 / %1 筆").arg(most));
 
     // On the first hit F4 goes back to the previous text of the list, on the
     // last hit F3 on to the next one (research_window_test steps across).
@@ -233,13 +233,13 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(enabled(cmd::kPreviousHit), row > 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
-    QCOMPARE(frame().HitPaneText(), QStringLiteral("第 2 / %1 筆").arg(most));
+    QCOMPARE(frame().hit_pane_text(), QStringLiteral("第 2 / %1 筆").arg(most));
     QVERIFY(background_at(hits.hits[1].display_position) != background_at(hits.hits[0].display_position));
     QVERIFY(enabled(cmd::kPreviousHit));
     {
       QTextCursor c(browser->document());
       c.setPosition(hits.hits[1].display_position + 1);
-      QCOMPARE(c.charFormat().foreground().color(), ColorFromRgb(formatter_colour::kCurrentHit));
+      QCOMPARE(c.charFormat().foreground().color(), color_from_rgb(formatter_colour::kCurrentHit));
     }
     for (int i = 2; i < most; ++i) key(Qt::Key_F3);
     QCOMPARE(hits.current, static_cast<uint32_t>(most - 1));
@@ -254,14 +254,14 @@ class BrowseWindowTest : public QObject {
   }
 
   void nextAndPrevious_theTreeFollowsTheText() {
-    const int before = frame().Navigation().target_line();
+    const int before = frame().navigation().target_line();
     key(Qt::Key_PageDown);
-    QVERIFY(frame().Navigation().target_line() != before);
+    QVERIFY(frame().navigation().target_line() != before);
     verify_tree_follows();
     // The stepping keeps the highlight term.
-    QVERIFY(frame().Navigation().hits().active);
+    QVERIFY(frame().navigation().hits().active);
     key(Qt::Key_PageUp);
-    QCOMPARE(frame().Navigation().target_line(), before);
+    QCOMPARE(frame().navigation().target_line(), before);
     verify_tree_follows();
     key(Qt::Key_End);
     verify_tree_follows();
@@ -274,29 +274,29 @@ class BrowseWindowTest : public QObject {
     const int searches = browse().search().index_searches();
     const int rows = results()->row_count();
     const std::u16string status = browse().search().status_text();
-    const int history = frame().SearchTerm()->count();
-    frame().ListTab()->ActivatePage(0);
+    const int history = frame().search_term()->count();
+    frame().list_tab()->activate_page(0);
     // The tool bar button runs the same command.
-    frame().SearchTerm()->setEditText(QStringLiteral("明月"));
-    frame().SearchKind()->setCurrentIndex(0);
-    frame().ToolButton(cmd::kSearch)->click();
+    frame().search_term()->setEditText(QStringLiteral("明月"));
+    frame().search_kind()->setCurrentIndex(0);
+    frame().tool_button(cmd::kSearch)->click();
     QCOMPARE(browse().search().index_searches(), searches);
     QCOMPARE(results()->row_count(), rows);
     QCOMPARE(browse().search().status_text(), status);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 1);
-    QCOMPARE(frame().SearchTerm()->count(), history);
+    QCOMPARE(frame().list_tab()->active_index(), 1);
+    QCOMPARE(frame().search_term()->count(), history);
   }
 
   void titleAndAuthorSearches_fillTheResultGrid() {
     CatalogueSearchResult title;
-    QCOMPARE(title_search(*frame().CurrentCatalogue(), normalise_query(u"月"), title), IndexStatus::Ok);
+    QCOMPARE(title_search(*frame().current_catalogue(), normalise_query(u"月"), title), IndexStatus::Ok);
     QVERIFY(!title.lines.empty());
     type_and_enter(QStringLiteral("月"), 1);
     QCOMPARE(results()->row_count(), static_cast<int>(title.lines.size()));
     QCOMPARE(qs(browse().search().status_text()), QStringLiteral("標題檢索，月，%1篇").arg(title.text_count));
     QCOMPARE(results()->kind(), int(kTitleResults));
 
-    DirBase& authors = *frame().AuthorDirectory();
+    DirBase& authors = *frame().author_directory();
     const std::u16string name = authors.author_table().dynasties.at(0).authors.at(0).name;
     CatalogueSearchResult by_author;
     QCOMPARE(author_search(authors, normalise_query(name), by_author), IndexStatus::Ok);
@@ -308,8 +308,8 @@ class BrowseWindowTest : public QObject {
              QStringLiteral("著者檢索，%1，%2篇").arg(qs(name)).arg(by_author.text_count));
     // A click on an author result opens its catalogue line, without hits.
     click_row(results(), 0);
-    QVERIFY(!frame().Navigation().hits().active);
-    QCOMPARE(frame().Navigation().target_line() >= 0, true);
+    QVERIFY(!frame().navigation().hits().active);
+    QCOMPARE(frame().navigation().target_line() >= 0, true);
     verify_tree_follows();
   }
 
@@ -320,12 +320,12 @@ class BrowseWindowTest : public QObject {
     type_and_enter(QStringLiteral("鼈鼈鼈鼈"), 0);
     QCOMPARE(message, QStringLiteral("没有找到"));
     QCOMPARE(results()->row_count(), rows);
-    QVERIFY(frame().Navigation().hits().term.empty());
+    QVERIFY(frame().navigation().hits().term.empty());
   }
 
   void searchForText_fromTheReadingPane() {
     key(Qt::Key_Home);
-    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    auto* show = qobject_cast<FShow*>(frame().reading_control().widget());
     QVERIFY(show);
     // The first two ideographs on screen.
     const QString plain = show->toPlainText();
@@ -336,43 +336,43 @@ class BrowseWindowTest : public QObject {
     c.setPosition(at);
     c.setPosition(at + 2, QTextCursor::KeepAnchor);
     show->setTextCursor(c);
-    const QString term = show->SelectedPlainText();
+    const QString term = show->selected_plain_text();
     QCOMPARE(term.size(), 2);
-    frame().SearchKind()->setCurrentIndex(1);
-    std::unique_ptr<QMenu> menu(show->CreatePopupMenu());
+    frame().search_kind()->setCurrentIndex(1);
+    std::unique_ptr<QMenu> menu(show->create_popup_menu());
     QVERIFY(menu);
     QAction* search = menu->actions().value(1);
     QVERIFY(search && search->text() == QStringLiteral("全文檢索"));
     search->trigger();
-    QCOMPARE(frame().SearchKind()->currentIndex(), 0);
-    QCOMPARE(frame().SearchTerm()->currentText(), term);
+    QCOMPARE(frame().search_kind()->currentIndex(), 0);
+    QCOMPARE(frame().search_term()->currentText(), term);
     QVERIFY(qs(browse().search().status_text()).startsWith(QStringLiteral("全文檢索，") + term + u'，'));
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 1);
-    QCOMPARE(qs(frame().Navigation().hits().term), qs(normalise_query(term.toStdU16String())));
+    QCOMPARE(frame().list_tab()->active_index(), 1);
+    QCOMPARE(qs(frame().navigation().hits().term), qs(normalise_query(term.toStdU16String())));
   }
 
   void gridKeyboard_arrowsMoveAndEnterOpensTheRowAsAClickDoes() {
-    frame().ListTab()->ActivatePage(0);
+    frame().list_tab()->activate_page(0);
     QTRY_VERIFY(title_author()->isVisible());
     QVERIFY(title_author()->row_count() > 3);
     click_row(title_author(), 2);
-    const int clicked = frame().Navigation().target_line();
+    const int clicked = frame().navigation().target_line();
     click_row(title_author(), 0);
-    const int first = frame().Navigation().target_line();
+    const int first = frame().navigation().target_line();
     QVERIFY(first != clicked);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(title_author()));
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     QCOMPARE(title_author()->currentIndex().row(), 2);
-    QCOMPARE(frame().Navigation().target_line(), first);  // moving opens nothing
+    QCOMPARE(frame().navigation().target_line(), first);  // moving opens nothing
     key(Qt::Key_Return);
-    QCOMPARE(frame().Navigation().target_line(), clicked);
+    QCOMPARE(frame().navigation().target_line(), clicked);
     verify_tree_follows();
   }
 
   void authorClick_filtersTheTitleAuthorGrid() {
     CDlgAuthorSel* browser = browse().author_browser();
-    frame().CatalogueTab()->ActivatePage(1);
+    frame().catalogue_tab()->activate_page(1);
     QTableWidget* dynasties = browser->dynasty_list();
     QTableWidget* names = browser->author_list();
     QVERIFY(dynasties->rowCount() > 0);
@@ -381,33 +381,33 @@ class BrowseWindowTest : public QObject {
                       dynasties->visualItemRect(dynasties->item(dynasty_row, 0)).center());
     QCOMPARE(browser->selected_dynasty(), dynasty_row);
     QVERIFY(names->rowCount() > 0);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
+    QCOMPARE(frame().list_tab()->active_index(), 0);
 
     const int author_row = names->rowCount() - 1;
     names->scrollToItem(names->item(author_row, 0));
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(author_row, 0)).center());
-    const DirBase& authors = *frame().AuthorDirectory();
+    const DirBase& authors = *frame().author_directory();
     const std::vector<TLine*> expected =
         lines_for_author_click(authors.author_table(), authors.author_aliases(),
                                dynasties->item(dynasty_row, 0)->text().toStdU16String(),
                                names->item(author_row, 0)->text().toStdU16String());
     QVERIFY(!expected.empty());
     QCOMPARE(title_author()->list_model()->rows(), expected);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
+    QCOMPARE(frame().list_tab()->active_index(), 0);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
 
     // A row of the filtered list opens the catalogue line its column 2 names.
     click_row(title_author(), 0);
-    QCOMPARE(frame().Navigation().target_line() >= 0, true);
+    QCOMPARE(frame().navigation().target_line() >= 0, true);
     const int named = decimal_int(authors.column_value(expected.front()->index(), 2));
-    QVERIFY(frame().Navigation().target_line() >= named);
-    QVERIFY(!frame().Navigation().hits().active);
+    QVERIFY(frame().navigation().target_line() >= named);
+    QVERIFY(!frame().navigation().hits().active);
     verify_tree_follows();
   }
 
   void authorKeyboard_arrowsAndEnterFilterTheGridAsAClickDoes() {
     CDlgAuthorSel* browser = browse().author_browser();
-    frame().CatalogueTab()->ActivatePage(1);
+    frame().catalogue_tab()->activate_page(1);
     QTableWidget* dynasties = browser->dynasty_list();
     QTableWidget* names = browser->author_list();
     QVERIFY(browse_test::focus_on(dynasties));
@@ -426,15 +426,15 @@ class BrowseWindowTest : public QObject {
     key(Qt::Key_Down);
     QCOMPARE(names->currentRow(), 1);
     key(Qt::Key_Return);
-    const DirBase& authors = *frame().AuthorDirectory();
+    const DirBase& authors = *frame().author_directory();
     const std::vector<TLine*> expected =
         lines_for_author_click(authors.author_table(), authors.author_aliases(),
                                dynasties->item(dynasty_row, 0)->text().toStdU16String(),
                                names->item(1, 0)->text().toStdU16String());
     QVERIFY(!expected.empty());
     QCOMPARE(title_author()->list_model()->rows(), expected);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), 0);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
+    QCOMPARE(frame().list_tab()->active_index(), 0);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("經名-著者表：共%1行").arg(expected.size()));
   }
 
   // Through the View menu by its mnemonics, as typed: 視圖(&V), 顯示簡體(&J).
@@ -452,11 +452,11 @@ class BrowseWindowTest : public QObject {
     // A text opened from the results, with its hits drawn.
     type_and_enter(QStringLiteral("明月"), 0);
     click_row(results(), 0);
-    HitState& hits = frame().Navigation().hits();
+    HitState& hits = frame().navigation().hits();
     QVERIFY(hits.active && !hits.hits.empty());
     std::vector<int32_t> placed;
     for (const HitRecord& h : hits.hits) placed.push_back(h.display_position);
-    const QString stored = frame().ReadingControl().PlainText();
+    const QString stored = frame().reading_control().plain_text();
     const QString title_cell = results()->model()->index(0, 1).data().toString();
     const QModelIndex tree_item = browse().tree()->currentIndex();
     const QString tree_stored = tree_item.data().toString();
@@ -465,8 +465,8 @@ class BrowseWindowTest : public QObject {
     for (auto [choice, key_of_choice] : {std::pair{ScriptChoice::kSimplified, Qt::Key_J},
                                          std::pair{ScriptChoice::kTraditional, Qt::Key_T}}) {
       choose_script(key_of_choice);
-      QCOMPARE(frame().Display().script_choice(), choice);
-      const QString shown = frame().ReadingControl().PlainText();
+      QCOMPARE(frame().display().script_choice(), choice);
+      const QString shown = frame().reading_control().plain_text();
       QCOMPARE(shown, qs(in_script(stored.toStdU16String(), choice)));
       QCOMPARE(shown.size(), stored.size());
       converted = converted || shown != stored;
@@ -478,7 +478,7 @@ class BrowseWindowTest : public QObject {
     }
     QVERIFY(converted);
     choose_script(Qt::Key_S);
-    QCOMPARE(frame().ReadingControl().PlainText(), stored);
+    QCOMPARE(frame().reading_control().plain_text(), stored);
     QCOMPARE(results()->model()->index(0, 1).data().toString(), title_cell);
     QCOMPARE(tree_item.data().toString(), tree_stored);
   }
@@ -486,8 +486,8 @@ class BrowseWindowTest : public QObject {
   void accessibility_controlsAndPanesExposeTheirText() {
     // A combo box reports its text as its name on Linux and its own name
     // through the label it is labelled by.
-    for (auto [combo, name] : {std::pair<QComboBox*, QString>{frame().SearchKind(), QStringLiteral("檢索類別")},
-                               {frame().SearchTerm(), QStringLiteral("檢索詞")}}) {
+    for (auto [combo, name] : {std::pair<QComboBox*, QString>{frame().search_kind(), QStringLiteral("檢索類別")},
+                               {frame().search_term(), QStringLiteral("檢索詞")}}) {
       QCOMPARE(combo->accessibleName(), name);
       QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(combo);
       QCOMPARE(iface->text(QAccessible::Value), combo->currentText());
@@ -495,8 +495,8 @@ class BrowseWindowTest : public QObject {
       QCOMPARE(labels.size(), 1);
       QCOMPARE(labels[0].first->text(QAccessible::Name), name);
     }
-    QCOMPARE(accessible_text(frame().ToolButton(cmd::kSearch)), QStringLiteral("檢索"));
-    QCOMPARE(accessible_text(frame().ToolButton(cmd::kNextText)), QStringLiteral("後一篇"));
+    QCOMPARE(accessible_text(frame().tool_button(cmd::kSearch)), QStringLiteral("檢索"));
+    QCOMPARE(accessible_text(frame().tool_button(cmd::kNextText)), QStringLiteral("後一篇"));
 
     // The tree's items, both grids' cells (small-size marks left out), the
     // author lists, the reading pane and the status panes.
@@ -508,13 +508,13 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(accessible_cell(dynasties, 0, 0), dynasties->item(0, 0)->text());
     QTableWidget* names = browse().author_browser()->author_list();
     QCOMPARE(accessible_cell(names, 0, 0), names->item(0, 0)->text());
-    const QString reading = accessible_text(frame().ReadingControl().widget(), QAccessible::Value);
+    const QString reading = accessible_text(frame().reading_control().widget(), QAccessible::Value);
     QVERIFY(!reading.isEmpty());
-    QCOMPARE(reading, qobject_cast<QTextBrowser*>(frame().ReadingControl().widget())->toPlainText());
+    QCOMPARE(reading, qobject_cast<QTextBrowser*>(frame().reading_control().widget())->toPlainText());
     for (int pane : {1, 2}) {
       QLabel* label = frame().findChild<QLabel*>(QStringLiteral("pane%1").arg(pane));
       QVERIFY(label);
-      QCOMPARE(accessible_text(label), frame().PaneText(pane));
+      QCOMPARE(accessible_text(label), frame().pane_text(pane));
     }
   }
 };

@@ -165,8 +165,8 @@ class MainFrameTest : public QObject {
   std::unique_ptr<CCorvelApp> app_;
 
   CMainFrame& frame() { return *app_->frame(); }
-  QString text() { return frame().ReadingControl().PlainText(); }
-  bool enabled(int id) { return frame().Action(id)->isEnabled(); }
+  QString text() { return frame().reading_control().plain_text(); }
+  bool enabled(int id) { return frame().action(id)->isEnabled(); }
   void start() {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(start_window(*app_));
@@ -206,13 +206,13 @@ class MainFrameTest : public QObject {
 
     QCOMPARE(frame().windowTitle(), QStringLiteral("Veltar續Veltar全文檢索系統 1.1.2.08 版"));
     QVERIFY(text().contains(QStringLiteral("長阿含經序")));
-    QCOMPARE(frame().Navigation().current_text(), 0);
-    QCOMPARE(frame().Navigation().current_part(), 0);
-    QCOMPARE(frame().PaneText(0), QStringLiteral("Veltar"));
-    QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共7行"));
+    QCOMPARE(frame().navigation().current_text(), 0);
+    QCOMPARE(frame().navigation().current_part(), 0);
+    QCOMPARE(frame().pane_text(0), QStringLiteral("Veltar"));
+    QCOMPARE(frame().pane_text(1), QStringLiteral("目録樹表：共7行"));
     QCOMPARE(problems_box(), nullptr);
-    QVERIFY(frame().AuthorDirectory() != nullptr);
-    QCOMPARE(frame().Directory(1), frame().AuthorDirectory());
+    QVERIFY(frame().author_directory() != nullptr);
+    QCOMPARE(frame().directory(1), frame().author_directory());
     QCOMPARE(QString::fromStdString(data_folder()), folder_.path() + QStringLiteral("/data"));
     QVERIFY(fs::is_directory(folder_.path().toStdString() + "/data/base"));
 
@@ -244,85 +244,85 @@ class MainFrameTest : public QObject {
     QVERIFY(view->actions().size() >= 5);  // the display choices follow
     QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));
 
-    const QList<QAction*> tools = frame().ToolBar()->actions();
+    const QList<QAction*> tools = frame().tool_bar()->actions();
     QCOMPARE(tools.size(), 14);
     QCOMPARE(tools[0]->data().toInt(), 43001);
     QCOMPARE(tools[10]->data().toInt(), 41017);
-    QCOMPARE(frame().ToolBar()->widgetForAction(tools[11]), frame().SearchKind());
-    QCOMPARE(frame().ToolBar()->widgetForAction(tools[12]), frame().SearchTerm());
+    QCOMPARE(frame().tool_bar()->widgetForAction(tools[11]), frame().search_kind());
+    QCOMPARE(frame().tool_bar()->widgetForAction(tools[12]), frame().search_term());
     QCOMPARE(tools[13]->data().toInt(), 44015);
-    QCOMPARE(frame().SearchKind()->width(), 100);
-    QCOMPARE(frame().SearchTerm()->width(), 200);
-    QCOMPARE(frame().SearchKind()->count(), 3);
-    QCOMPARE(frame().SearchKind()->currentText(), QStringLiteral("全文檢索"));
-    QVERIFY(frame().SearchTerm()->isEditable());
+    QCOMPARE(frame().search_kind()->width(), 100);
+    QCOMPARE(frame().search_term()->width(), 200);
+    QCOMPARE(frame().search_kind()->count(), 3);
+    QCOMPARE(frame().search_kind()->currentText(), QStringLiteral("全文檢索"));
+    QVERIFY(frame().search_term()->isEditable());
     for (int id : {43012, 44006}) {
-      QToolButton* b = frame().ToolButton(id);
+      QToolButton* b = frame().tool_button(id);
       QVERIFY(b && b->menu());
       QCOMPARE(b->popupMode(), QToolButton::MenuButtonPopup);
     }
-    QCOMPARE(frame().ToolButton(43012)->menu()->actions().size(), 4);
-    QCOMPARE(frame().ToolButton(44006)->menu()->actions().size(), 2);
-    QVERIFY(frame().ToolButton(41016)->menu() == nullptr);
-    QCOMPARE(frame().ToolButton(41016)->toolTip(), QStringLiteral("後一篇"));
+    QCOMPARE(frame().tool_button(43012)->menu()->actions().size(), 4);
+    QCOMPARE(frame().tool_button(44006)->menu()->actions().size(), 2);
+    QVERIFY(frame().tool_button(41016)->menu() == nullptr);
+    QCOMPARE(frame().tool_button(41016)->toolTip(), QStringLiteral("後一篇"));
     for (const ToolPosition& pos : tool_bar()) {
-      if (pos.kind == ToolKind::kButton) QVERIFY(!frame().Action(pos.command)->icon().isNull());
+      if (pos.kind == ToolKind::kButton) QVERIFY(!frame().action(pos.command)->icon().isNull());
     }
 
-    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::LeftDockWidgetArea);
-    QCOMPARE(frame().dockWidgetArea(frame().ListBar()), Qt::RightDockWidgetArea);
-    QCOMPARE(frame().CatalogueBar()->windowTitle(), QStringLiteral("目錄條"));
-    QCOMPARE(frame().CatalogueBar()->width(), 230);
-    QVERIFY(frame().CatalogueBar()->features().testFlag(QDockWidget::DockWidgetClosable));
-    QVERIFY(frame().CatalogueBar()->features().testFlag(QDockWidget::DockWidgetFloatable));
-    QCOMPARE(frame().CatalogueTab()->tabPosition(), QTabWidget::South);
-    QCOMPARE(frame().CatalogueTab()->tabText(0), QStringLiteral("目錄樹表"));
-    QCOMPARE(frame().CatalogueTab()->tabText(1), QStringLiteral("著者表"));
-    QCOMPARE(frame().ListTab()->tabText(0), QStringLiteral("經名-著者表"));
-    QCOMPARE(frame().ListTab()->tabText(1), QStringLiteral("檢索結果"));
+    QCOMPARE(frame().dockWidgetArea(frame().catalogue_bar()), Qt::LeftDockWidgetArea);
+    QCOMPARE(frame().dockWidgetArea(frame().list_bar()), Qt::RightDockWidgetArea);
+    QCOMPARE(frame().catalogue_bar()->windowTitle(), QStringLiteral("目錄條"));
+    QCOMPARE(frame().catalogue_bar()->width(), 230);
+    QVERIFY(frame().catalogue_bar()->features().testFlag(QDockWidget::DockWidgetClosable));
+    QVERIFY(frame().catalogue_bar()->features().testFlag(QDockWidget::DockWidgetFloatable));
+    QCOMPARE(frame().catalogue_tab()->tabPosition(), QTabWidget::South);
+    QCOMPARE(frame().catalogue_tab()->tabText(0), QStringLiteral("目錄樹表"));
+    QCOMPARE(frame().catalogue_tab()->tabText(1), QStringLiteral("著者表"));
+    QCOMPARE(frame().list_tab()->tabText(0), QStringLiteral("經名-著者表"));
+    QCOMPARE(frame().list_tab()->tabText(1), QStringLiteral("檢索結果"));
 
     // Pane 2 follows the list bar's page.
-    frame().ListTab()->ActivatePage(1);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("檢索結果："));
-    frame().ListTab()->ActivatePage(0);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共0行"));
+    frame().list_tab()->activate_page(1);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("檢索結果："));
+    frame().list_tab()->activate_page(0);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("經名-著者表：共0行"));
 
     // A command's prompt shows in pane 0 while the pointer is on it, and the
     // idle text comes back after it.
-    QToolButton* next = frame().ToolButton(cmd::kNextText);
+    QToolButton* next = frame().tool_button(cmd::kNextText);
     QEnterEvent enter(QPointF(4, 4), next->mapToGlobal(QPointF(4, 4)), next->mapToGlobal(QPointF(4, 4)));
     QCoreApplication::sendEvent(next, &enter);
     QCOMPARE(frame().statusBar()->currentMessage(), QStringLiteral("翻到下一篇"));
     frame().statusBar()->clearMessage();
-    QCOMPARE(frame().PaneText(0), QStringLiteral("測試藏"));
+    QCOMPARE(frame().pane_text(0), QStringLiteral("測試藏"));
   }
 
   void smallWindow_barsGiveWayAndTheSearchControlsStayOnTheBar() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", true);
     start();
-    QWidget* pane = frame().ReadingControl().widget();
+    QWidget* pane = frame().reading_control().widget();
     QVERIFY(pane->parentWidget()->minimumWidth() >= 16 * 12);
     frame().resize(200, 300);  // below what the window allows
     QTRY_VERIFY(frame().width() >= frame().minimumWidth());
     QTest::qWait(50);
     QVERIFY(frame().width() < 700);
     QVERIFY(pane->width() >= pane->parentWidget()->minimumWidth() - 2);
-    QVERIFY(frame().CatalogueBar()->width() < 230);
-    QVERIFY(frame().ListBar()->width() < 230);
+    QVERIFY(frame().catalogue_bar()->width() < 230);
+    QVERIFY(frame().list_bar()->width() < 230);
     // Every search control is on the bar, inside it, none in its overflow.
-    QToolBar* bar = frame().ToolBar();
-    for (QWidget* w : std::initializer_list<QWidget*>{frame().SearchKind(), frame().SearchTerm(),
-                                                        frame().ToolButton(cmd::kSearch)}) {
+    QToolBar* bar = frame().tool_bar();
+    for (QWidget* w : std::initializer_list<QWidget*>{frame().search_kind(), frame().search_term(),
+                                                      frame().tool_button(cmd::kSearch)}) {
       QVERIFY(w->isVisible());
       const QRect in_bar(w->mapTo(bar, QPoint(0, 0)), w->size());
       QVERIFY2(bar->rect().contains(in_bar), qPrintable(QStringLiteral("%1 outside the bar").arg(w->objectName())));
     }
-    QVERIFY(frame().SearchTerm()->width() < 200);
-    QVERIFY(frame().SearchTerm()->width() >= 96);
+    QVERIFY(frame().search_term()->width() < 200);
+    QVERIFY(frame().search_term()->width() >= 96);
     // Wide again, the combos take their widths back.
     frame().resize(1200, 700);
-    QTRY_COMPARE(frame().SearchTerm()->width(), 200);
-    QCOMPARE(frame().SearchKind()->width(), 100);
+    QTRY_COMPARE(frame().search_term()->width(), 200);
+    QCOMPARE(frame().search_kind()->width(), 100);
   }
 
   void variantChoice_fromTheViewMenuByKeys_andATooltipNamesBothReadings() {
@@ -332,14 +332,14 @@ class MainFrameTest : public QObject {
     key(Qt::Key_PageDown);
     key(Qt::Key_PageDown);
     QVERIFY(text().contains(QStringLiteral("不[垢>穢]不淨")));
-    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    auto* show = qobject_cast<FShow*>(frame().reading_control().widget());
     QVERIFY(show);
     const int at = text().indexOf(QStringLiteral("[垢>穢]"));
-    const VariantRecord* v = show->VariantAt(at + 1);
+    const VariantRecord* v = show->variant_at(at + 1);
     QVERIFY(v);
     QCOMPARE(v->start, at);
     QCOMPARE(v->end, at + 5);
-    QCOMPARE(FShow::VariantToolTip(*v), QStringLiteral("底本用字：垢（底本）\n修訂用字：穢（校本）"));
+    QCOMPARE(FShow::variant_tool_tip(*v), QStringLiteral("底本用字：垢（底本）\n修訂用字：穢（校本）"));
     // 視圖(&V), 異文顯示(&Y), then the choice by its mnemonic, as typed.
     auto choose = [&](Qt::Key choice) {
       key(Qt::Key_V, Qt::AltModifier);
@@ -351,12 +351,12 @@ class MainFrameTest : public QObject {
       QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     };
     choose(Qt::Key_O);
-    QCOMPARE(frame().Display().variant_choice(), VariantChoice::kBaseOnly);
+    QCOMPARE(frame().display().variant_choice(), VariantChoice::kBaseOnly);
     QVERIFY(text().contains(QStringLiteral("不垢不淨")));
-    QVERIFY(show->VariantAt(text().indexOf(QStringLiteral("垢不淨"))));
+    QVERIFY(show->variant_at(text().indexOf(QStringLiteral("垢不淨"))));
     choose(Qt::Key_R);
     QVERIFY(text().contains(QStringLiteral("不穢不淨")));
-    QVERIFY(frame().Display().variant_action(VariantChoice::kRevisedOnly)->isChecked());
+    QVERIFY(frame().display().variant_action(VariantChoice::kRevisedOnly)->isChecked());
     // The choice holds for the next part shown.
     key(Qt::Key_PageUp);
     key(Qt::Key_PageDown);
@@ -369,7 +369,7 @@ class MainFrameTest : public QObject {
     std::string error;
     QVERIFY2(fixture::write_demo_data(folder_.path().toStdString() + "/data", &error), error.c_str());
     start();
-    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    auto* show = qobject_cast<FShow*>(frame().reading_control().widget());
     auto size_at = [&](int at) {
       QTextCursor c(show->document());
       c.setPosition(at + 1);
@@ -383,19 +383,19 @@ class MainFrameTest : public QObject {
       QTextCursor c(show->document());
       c.setPosition(at);
       c.setPosition(at + 3, QTextCursor::KeepAnchor);
-      return SelectionToRtf(c);
+      return selection_to_rtf(c);
     };
     const std::string copy_before = copied_rtf();
 
     key(Qt::Key_Plus, Qt::ControlModifier);
     key(Qt::Key_Plus, Qt::ControlModifier);
-    QCOMPARE(frame().Zoom().percent(), 120);
+    QCOMPARE(frame().zoom().percent(), 120);
     QCOMPARE(size_at(at), normal * 1.2);
     QCOMPARE(copied_rtf(), copy_before);
     key(Qt::Key_Minus, Qt::ControlModifier);
-    QCOMPARE(frame().Zoom().percent(), 110);
+    QCOMPARE(frame().zoom().percent(), 110);
     key(Qt::Key_0, Qt::ControlModifier);
-    QCOMPARE(frame().Zoom().percent(), 100);
+    QCOMPARE(frame().zoom().percent(), 100);
     QCOMPARE(size_at(at), normal);
 
     // Ctrl+wheel over the pane zooms instead of scrolling.
@@ -404,9 +404,9 @@ class MainFrameTest : public QObject {
     QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
-    QCOMPARE(frame().Zoom().percent(), 110);
-    for (int i = 0; i < 40; ++i) frame().Zoom().zoom_out();
-    QCOMPARE(frame().Zoom().percent(), kZoomMinimum);
+    QCOMPARE(frame().zoom().percent(), 110);
+    for (int i = 0; i < 40; ++i) frame().zoom().zoom_out();
+    QCOMPARE(frame().zoom().percent(), kZoomMinimum);
     // The text is the same at every size.
     QVERIFY(text().contains(QStringLiteral("夫宗極絕於稱謂")));
   }
@@ -417,7 +417,7 @@ class MainFrameTest : public QObject {
     start();
     key(Qt::Key_PageDown);
     key(Qt::Key_PageDown);
-    auto* show = qobject_cast<FShow*>(frame().ReadingControl().widget());
+    auto* show = qobject_cast<FShow*>(frame().reading_control().widget());
     QTextDocument& d = *show->document();
     // The formatter's positions are the document's: the text is unchanged.
     QCOMPARE(d.characterCount() - 1, static_cast<int>(text().size()));
@@ -450,40 +450,40 @@ class MainFrameTest : public QObject {
   void barsAndWindowSwitching_areCommandsWithChecks() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", true);
     start();
-    QVERIFY(frame().Action(cmd::kCatalogueBar)->isChecked());
-    frame().OnCommand(cmd::kCatalogueBar);
-    QVERIFY(frame().CatalogueBar()->isHidden());
-    QVERIFY(!frame().Action(cmd::kCatalogueBar)->isChecked());
-    frame().OnCommand(cmd::kCatalogueBar);
-    QVERIFY(!frame().CatalogueBar()->isHidden());
+    QVERIFY(frame().action(cmd::kCatalogueBar)->isChecked());
+    frame().on_command(cmd::kCatalogueBar);
+    QVERIFY(frame().catalogue_bar()->isHidden());
+    QVERIFY(!frame().action(cmd::kCatalogueBar)->isChecked());
+    frame().on_command(cmd::kCatalogueBar);
+    QVERIFY(!frame().catalogue_bar()->isHidden());
     // The bar's own close button hides it, and the command follows.
-    frame().ListBar()->close();
-    QVERIFY(frame().ListBar()->isHidden());
-    QVERIFY(!frame().Action(cmd::kListBar)->isChecked());
-    frame().OnCommand(cmd::kListBar);
-    QVERIFY(!frame().ListBar()->isHidden());
-    QVERIFY(frame().Action(cmd::kListBar)->isChecked());
+    frame().list_bar()->close();
+    QVERIFY(frame().list_bar()->isHidden());
+    QVERIFY(!frame().action(cmd::kListBar)->isChecked());
+    frame().on_command(cmd::kListBar);
+    QVERIFY(!frame().list_bar()->isHidden());
+    QVERIFY(frame().action(cmd::kListBar)->isChecked());
     // A bar floats and docks again on any side.
-    frame().CatalogueBar()->setFloating(true);
-    QVERIFY(frame().CatalogueBar()->isFloating());
-    frame().CatalogueBar()->setFloating(false);
-    frame().addDockWidget(Qt::BottomDockWidgetArea, frame().CatalogueBar());
-    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::BottomDockWidgetArea);
-    frame().OnCommand(cmd::kStatusBar);
+    frame().catalogue_bar()->setFloating(true);
+    QVERIFY(frame().catalogue_bar()->isFloating());
+    frame().catalogue_bar()->setFloating(false);
+    frame().addDockWidget(Qt::BottomDockWidgetArea, frame().catalogue_bar());
+    QCOMPARE(frame().dockWidgetArea(frame().catalogue_bar()), Qt::BottomDockWidgetArea);
+    frame().on_command(cmd::kStatusBar);
     QVERIFY(frame().statusBar()->isHidden());
-    QVERIFY(!frame().Action(cmd::kStatusBar)->isChecked());
+    QVERIFY(!frame().action(cmd::kStatusBar)->isChecked());
 
-    QCOMPARE(frame().WindowSwitch(), 0);
-    QVERIFY(frame().Action(cmd::kSwitchWindow)->isChecked());
-    frame().OnCommand(cmd::kSwitchWindow);
-    QCOMPARE(frame().WindowSwitch(), 1);
-    QCOMPARE(frame().Splitter()->sizes()[0], 0);
-    QVERIFY(!frame().Action(cmd::kSwitchWindow)->isChecked());
-    frame().OnCommand(cmd::kSwitchWindow);
-    QCOMPARE(frame().WindowSwitch(), 0);
+    QCOMPARE(frame().window_switch(), 0);
+    QVERIFY(frame().action(cmd::kSwitchWindow)->isChecked());
+    frame().on_command(cmd::kSwitchWindow);
+    QCOMPARE(frame().window_switch(), 1);
+    QCOMPARE(frame().splitter()->sizes()[0], 0);
+    QVERIFY(!frame().action(cmd::kSwitchWindow)->isChecked());
+    frame().on_command(cmd::kSwitchWindow);
+    QCOMPARE(frame().window_switch(), 0);
     // A window lower than 800 pixels gives the text view all of it.
-    QVERIFY(frame().Splitter()->sizes()[0] > 0);
-    QCOMPARE(frame().Splitter()->sizes()[1], 0);
+    QVERIFY(frame().splitter()->sizes()[0] > 0);
+    QCOMPARE(frame().splitter()->sizes()[1], 0);
 
     for (int id : {43005, 43007, 43008, 43009}) QVERIFY(enabled(id));
   }
@@ -502,29 +502,29 @@ class MainFrameTest : public QObject {
     QVERIFY(enabled(cmd::kFirstText));
     // The second part of "A" is its last: the next text is book 1, whose file is the same.
     key(Qt::Key_PageDown);
-    QCOMPARE(frame().Navigation().current_text(), 1);
-    QCOMPARE(frame().Navigation().current_part(), 0);
+    QCOMPARE(frame().navigation().current_text(), 1);
+    QCOMPARE(frame().navigation().current_part(), 0);
 
     key(Qt::Key_End);
     QCOMPARE(text(), QStringLiteral("戊五"));
     QVERIFY(!enabled(cmd::kNextText));
     QVERIFY(!enabled(cmd::kLastText));
     QVERIFY(enabled(cmd::kPreviousText));
-    frame().OnCommand(cmd::kNextText);  // disabled: nothing happens
+    frame().on_command(cmd::kNextText);  // disabled: nothing happens
     QCOMPARE(text(), QStringLiteral("戊五"));
 
     key(Qt::Key_PageUp);
-    QCOMPARE(frame().Navigation().current_part(), 0);
+    QCOMPARE(frame().navigation().current_part(), 0);
     key(Qt::Key_PageUp);  // part 0 of C: the last part of the book before
-    QCOMPARE(frame().Navigation().current_text(), 1);
-    QCOMPARE(frame().Navigation().current_part(), 1);
+    QCOMPARE(frame().navigation().current_text(), 1);
+    QCOMPARE(frame().navigation().current_part(), 1);
     QCOMPARE(text(), QStringLiteral("乙二"));
 
     key(Qt::Key_Home);
     QCOMPARE(text(), QStringLiteral("甲一"));
     QVERIFY(!enabled(cmd::kFirstText));
     // The keys reach the frame even while the reading control has the focus.
-    frame().ReadingControl().widget()->setFocus();
+    frame().reading_control().widget()->setFocus();
     key(Qt::Key_PageDown);
     QCOMPARE(text(), QStringLiteral("乙二"));
   }
@@ -535,9 +535,9 @@ class MainFrameTest : public QObject {
     QVERIFY(!enabled(cmd::kNextHit));
     QVERIFY(!enabled(cmd::kPreviousHit));
 
-    frame().Navigation().hits().term = u"明月";
-    frame().SelectLine(NavigationModel::kFromFullTextResults, 0, 4);
-    const HitState& hits = frame().Navigation().hits();
+    frame().navigation().hits().term = u"明月";
+    frame().select_line(NavigationModel::kFromFullTextResults, 0, 4);
+    const HitState& hits = frame().navigation().hits();
     QVERIFY(hits.active);
     QCOMPARE(hits.hits.size(), size_t(3));
     QCOMPARE(hits.hits[1].label, std::u16string(u"0002b01"));
@@ -546,7 +546,7 @@ class MainFrameTest : public QObject {
     QVERIFY(enabled(cmd::kNextHit));
 
     // Each hit is drawn where the formatter placed it.
-    auto* browser = qobject_cast<QTextBrowser*>(frame().ReadingControl().widget());
+    auto* browser = qobject_cast<QTextBrowser*>(frame().reading_control().widget());
     QVERIFY(browser);
     for (size_t i = 0; i < hits.hits.size(); ++i) {
       const HitRecord& h = hits.hits[i];
@@ -555,12 +555,12 @@ class MainFrameTest : public QObject {
       c.setPosition(h.display_position + 2, QTextCursor::KeepAnchor);
       QCOMPARE(c.selectedText(), QStringLiteral("明月"));
       c.setPosition(h.display_position + 1);
-      QCOMPARE(c.charFormat().foreground().color(), ColorFromRgb(i == hits.current ? formatter_colour::kCurrentHit
-                                                                                  : formatter_colour::kOtherHit));
+      QCOMPARE(c.charFormat().foreground().color(),
+               color_from_rgb(i == hits.current ? formatter_colour::kCurrentHit : formatter_colour::kOtherHit));
     }
 
-    TReadingView& view = frame().ReadingControl();
-    QCOMPARE(view.FirstVisibleLine(), 0);
+    TReadingView& view = frame().reading_control();
+    QCOMPARE(view.first_visible_line(), 0);
     key(Qt::Key_F3);
     QCOMPARE(hits.current, 1u);
     // The hit sits about a third of the way down the pane, its context above
@@ -573,8 +573,8 @@ class MainFrameTest : public QObject {
       const bool at_end = browser->verticalScrollBar()->value() == browser->verticalScrollBar()->maximum();
       QVERIFY2(std::abs(y - third) <= browser->cursorRect(at).height() || (at_end && y >= third),
                qPrintable(QStringLiteral("hit at %1, a third is %2").arg(y).arg(third)));
-      QVERIFY(view.FirstVisibleLine() > 0);
-      QVERIFY(view.FirstVisibleLine() < view.LineFromChar(hits.hits[1].display_position));
+      QVERIFY(view.first_visible_line() > 0);
+      QVERIFY(view.first_visible_line() < view.line_from_char(hits.hits[1].display_position));
     }
     QVERIFY(enabled(cmd::kPreviousHit));
     key(Qt::Key_F3);
@@ -585,7 +585,7 @@ class MainFrameTest : public QObject {
     key(Qt::Key_F4);
     key(Qt::Key_F4);
     QCOMPARE(hits.current, 0u);
-    QCOMPARE(view.FirstVisibleLine(), 0);
+    QCOMPARE(view.first_visible_line(), 0);
     QVERIFY(!enabled(cmd::kPreviousHit));
 
     // Stepping to another text keeps the term; a part without it opens at
@@ -595,14 +595,14 @@ class MainFrameTest : public QObject {
     QVERIFY(hits.hits.empty());
     QVERIFY(!enabled(cmd::kNextHit));
     // A click anywhere but the full-text results ends the hits.
-    frame().SelectLine(NavigationModel::kFromTitleAuthorList, 0, 4);
+    frame().select_line(NavigationModel::kFromTitleAuthorList, 0, 4);
     QVERIFY(!hits.active);
     QVERIFY(!enabled(cmd::kNextHit));
   }
 
   void startUp_withoutACatalogue() {
     start();
-    QCOMPARE(frame().CurrentCatalogue(), nullptr);
+    QCOMPARE(frame().current_catalogue(), nullptr);
     // No data folder anywhere: the window says where it looked and how to
     // make one, without blocking.
     auto* missing = frame().findChild<QMessageBox*>(QStringLiteral("data_missing_message"));
@@ -612,8 +612,8 @@ class MainFrameTest : public QObject {
     QVERIFY(missing->text().contains(QStringLiteral("/nonexistent/corvel-test/corvel/data")));
     QVERIFY(missing->text().contains(QStringLiteral("install-sample-data.sh")));
     missing->close();
-    QCOMPARE(frame().PaneText(0), QStringLiteral("就緖"));
-    QCOMPARE(frame().PaneText(1), QString());
+    QCOMPARE(frame().pane_text(0), QStringLiteral("就緖"));
+    QCOMPARE(frame().pane_text(1), QString());
     QVERIFY(text().isEmpty());
     for (int id : {41014, 41015, 41016, 41017, 41020, 41021, 43002, 44015}) QVERIFY(!enabled(id));
     for (int id : {57665, 59392, 41000, 41006, 44006, 57664}) QVERIFY(enabled(id));
@@ -625,14 +625,14 @@ class MainFrameTest : public QObject {
   void startUp_withoutAnAuthorDirectory() {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
-    QVERIFY(frame().CurrentCatalogue() != nullptr);
-    QCOMPARE(frame().AuthorDirectory(), nullptr);
+    QVERIFY(frame().current_catalogue() != nullptr);
+    QCOMPARE(frame().author_directory(), nullptr);
     QVERIFY(problems_box()->text().contains(QStringLiteral("/data/VeltarAuthor.sdd\n文件不存在")));
-    QCOMPARE(frame().PaneText(1), QStringLiteral("目録樹表：共6行"));
+    QCOMPARE(frame().pane_text(1), QStringLiteral("目録樹表：共6行"));
     QCOMPARE(text(), QStringLiteral("甲一"));
-    frame().ListTab()->ActivatePage(1);
-    frame().ListTab()->ActivatePage(0);
-    QCOMPARE(frame().PaneText(2), QStringLiteral("經名-著者表：共0行"));
+    frame().list_tab()->activate_page(1);
+    frame().list_tab()->activate_page(0);
+    QCOMPARE(frame().pane_text(2), QStringLiteral("經名-著者表：共0行"));
   }
 
   // Each damaged or missing data file is named, with what is wrong, in a
@@ -683,18 +683,18 @@ class MainFrameTest : public QObject {
       if (words[0] == QStringLiteral("folder")) fs::create_directory(path);
     }
     start();
-    QCOMPARE(frame().CurrentCatalogue() != nullptr, catalogue_open);
+    QCOMPARE(frame().current_catalogue() != nullptr, catalogue_open);
     QMessageBox* box = problems_box();
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
     QVERIFY2(box->text().contains(QString::fromStdString(path) + QLatin1Char('\n') + what), qPrintable(box->text()));
-    QVERIFY2(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：") + file + QStringLiteral("：") + what),
-             qPrintable(frame().PaneText(0)));
+    QVERIFY2(frame().pane_text(0).startsWith(QStringLiteral("数据文件有误：") + file + QStringLiteral("：") + what),
+             qPrintable(frame().pane_text(0)));
     if (catalogue_open) QVERIFY(text().contains(QStringLiteral("長阿含經序")));
     // The window is not held up: keys still reach it, and the box closes with OK.
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_COMPARE(problems_box(), nullptr);
-    QVERIFY(frame().PaneText(0).startsWith(QStringLiteral("数据文件有误：")));
+    QVERIFY(frame().pane_text(0).startsWith(QStringLiteral("数据文件有误：")));
   }
 
   // A FIFO where the glyph font belongs is skipped at once, as a missing
@@ -712,11 +712,11 @@ class MainFrameTest : public QObject {
     write_stepping_corpus(folder_.path().toStdString() + "/data", false);
     start();
     QtFontReferenceWindow window(&frame());
-    const std::vector<TEnumeratedFace> simplified = window.EnumerateFaces(kCharsetGb2312);
+    const std::vector<TEnumeratedFace> simplified = window.enumerate_faces(kCharsetGb2312);
     QVERIFY(!simplified.empty());  // the setup installs a CJK font
-    QVERIFY(window.EnumerateFaces(kDefaultCharset).empty());
+    QVERIFY(window.enumerate_faces(kDefaultCharset).empty());
     // The desktop's preferred serif face of the language comes first.
-    for (const std::u16string& preferred : PreferredSerifFaces(kCharsetGb2312)) {
+    for (const std::u16string& preferred : preferred_serif_faces(kCharsetGb2312)) {
       bool installed = false;
       for (const TEnumeratedFace& f : simplified) installed = installed || f.face == preferred;
       if (!installed) continue;
@@ -735,16 +735,16 @@ class MainFrameTest : public QObject {
 
     font.size = 15;
     font.style = kStyleBoldItalic;
-    font.Apply();
-    QFont q = DeviceFont(font);
+    font.apply();
+    QFont q = device_font(font);
     QCOMPARE(q.family(), qs(font.face));
-    QCOMPARE(q.pixelSize(), -FontHeightFor(15, window.DeviceContext()));
+    QCOMPARE(q.pixelSize(), -font_height_for(15, window.device_context()));
     QCOMPARE(q.weight(), QFont::Bold);
     QVERIFY(q.italic());
     font.style = kStyleItalic;
-    font.Apply();
-    QCOMPARE(DeviceFont(font).weight(), QFont::Normal);
-    QVERIFY(DeviceFont(font).italic());
+    font.apply();
+    QCOMPARE(device_font(font).weight(), QFont::Normal);
+    QVERIFY(device_font(font).italic());
 
     // The style set was built at start-up from the three reading fonts.
     const TRtfDocument& doc = reading_document();
@@ -758,7 +758,7 @@ class MainFrameTest : public QObject {
 
   void aboutBox_manualAndHelp() {
     CDlgAbout missing(folder_.path(), nullptr);
-    QVERIFY(!missing.OpenManual());
+    QVERIFY(!missing.open_manual());
     QVERIFY(missing.findChild<QLabel*>(QStringLiteral("manualLink"))->text().contains(QStringLiteral("未找到")));
     std::ofstream(user_manual_path(folder_.path()).toStdString()) << "<html></html>";
     CDlgAbout present(folder_.path(), nullptr);

@@ -63,18 +63,18 @@ class ResearchWindowTest : public QObject {
   std::unique_ptr<CCorvelApp> app_;
 
   CMainFrame& frame() { return *app_->frame(); }
-  ResearchTools& research() { return frame().Research(); }
+  ResearchTools& research() { return frame().research(); }
   QTableView* kwic() { return research().kwic_page()->view(); }
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : static_cast<QWidget*>(&frame()), static_cast<Qt::Key>(key), modifiers);
   }
   void search(const QString& term) {
-    browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), term, 0);
+    browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), term, 0);
   }
-  const std::vector<TLine*>& results() { return frame().Browse().search().hit_lines(); }
+  const std::vector<TLine*>& results() { return frame().browse().search().hit_lines(); }
   uint32_t hits_of(const TLine* line) {
-    return static_cast<uint32_t>(decimal_int(line->value_or_empty(frame().CurrentCatalogue()->column_count())));
+    return static_cast<uint32_t>(decimal_int(line->value_or_empty(frame().current_catalogue()->column_count())));
   }
   void click_row(QTableView* view, int row) {
     view->scrollTo(view->model()->index(row, KwicModel::kMatch));
@@ -143,8 +143,8 @@ class ResearchWindowTest : public QObject {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
   void open_result(int row) {
-    TViewGridList* grid = frame().Browse().result_grid();
-    frame().ListTab()->ActivatePage(1);
+    TViewGridList* grid = frame().browse().result_grid();
+    frame().list_tab()->activate_page(1);
     grid->set_current_row_line(-1);
     grid->scrollTo(grid->model()->index(row, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
@@ -174,8 +174,8 @@ class ResearchWindowTest : public QObject {
     search(QStringLiteral("明月"));
     QVERIFY(!results().empty());
     press(Qt::Key_K, Qt::ControlModifier);
-    QCOMPARE(frame().ListTab()->ActiveIndex(), research().kwic_page_index());
-    QCOMPARE(kwic()->model()->rowCount(), frame().Browse().search().hit_count());
+    QCOMPARE(frame().list_tab()->active_index(), research().kwic_page_index());
+    QCOMPARE(kwic()->model()->rowCount(), frame().browse().search().hit_count());
     // The match column shows the term in every row on screen.
     const QString match = kwic()->model()->index(0, KwicModel::kMatch).data().toString();
     QVERIFY(match.startsWith(QChar(u'明')) && match.endsWith(QChar(u'月')));
@@ -191,9 +191,9 @@ class ResearchWindowTest : public QObject {
     }
     QVERIFY2(row >= 0, "some text holds the term twice");
     click_row(kwic(), row);
-    QCOMPARE(frame().Navigation().target_line(), line);
-    QVERIFY(frame().Navigation().hits().active);
-    QCOMPARE(frame().Navigation().hits().current, 1u);
+    QCOMPARE(frame().navigation().target_line(), line);
+    QVERIFY(frame().navigation().hits().active);
+    QCOMPARE(frame().navigation().hits().current, 1u);
   }
 
   void kwic_headerClickSortsByLeftContext() {
@@ -223,11 +223,11 @@ class ResearchWindowTest : public QObject {
 
   void findInPage_highlightsEveryMatchAndSteps() {
     search(QStringLiteral("明月"));
-    frame().ListTab()->ActivatePage(1);
-    TViewGridList* grid = frame().Browse().result_grid();
+    frame().list_tab()->activate_page(1);
+    TViewGridList* grid = frame().browse().result_grid();
     grid->set_current_row_line(-1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    auto* pane = qobject_cast<QTextEdit*>(frame().reading_control().widget());
     QVERIFY(pane);
     pane->setFocus();
     press(Qt::Key_F, Qt::ControlModifier);
@@ -266,55 +266,55 @@ class ResearchWindowTest : public QObject {
     QVERIFY(results().size() >= 2);
     const TLine* first = results()[0];
     const TLine* second = results()[1];
-    TViewGridList* grid = frame().Browse().result_grid();
-    frame().ListTab()->ActivatePage(1);
+    TViewGridList* grid = frame().browse().result_grid();
+    frame().list_tab()->activate_page(1);
     grid->set_current_row_line(-1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-    QCOMPARE(frame().Navigation().target_line(), first->index());
-    const uint32_t hits = static_cast<uint32_t>(frame().Navigation().hits().hits.size());
+    QCOMPARE(frame().navigation().target_line(), first->index());
+    const uint32_t hits = static_cast<uint32_t>(frame().navigation().hits().hits.size());
     QCOMPARE(hits, hits_of(first));
     for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F3);
-    QCOMPARE(frame().Navigation().hits().current, hits - 1);
-    QVERIFY(frame().Action(cmd::kNextHit)->isEnabled());
+    QCOMPARE(frame().navigation().hits().current, hits - 1);
+    QVERIFY(frame().action(cmd::kNextHit)->isEnabled());
     press(Qt::Key_F3);  // on the last hit: the next text of the list
-    QCOMPARE(frame().Navigation().target_line(), second->index());
-    QCOMPARE(frame().Navigation().hits().current, 0u);
+    QCOMPARE(frame().navigation().target_line(), second->index());
+    QCOMPARE(frame().navigation().hits().current, 0u);
     QVERIFY(frame().statusBar()->currentMessage().startsWith(QStringLiteral("已轉到下一篇")));
     QVERIFY(frame().statusBar()->currentMessage().contains(QStringLiteral("第 2 / ")));
     press(Qt::Key_F4);  // on the first hit: the previous text, at its last hit
-    QCOMPARE(frame().Navigation().target_line(), first->index());
-    QCOMPARE(frame().Navigation().hits().current, hits - 1);
+    QCOMPARE(frame().navigation().target_line(), first->index());
+    QCOMPARE(frame().navigation().hits().current, hits - 1);
     QVERIFY(frame().statusBar()->currentMessage().startsWith(QStringLiteral("已轉到上一篇")));
     // Back at the first hit of the first text F4 has nowhere to go.
     for (uint32_t k = 1; k < hits; ++k) press(Qt::Key_F4);
-    QVERIFY(!frame().Action(cmd::kPreviousHit)->isEnabled());
+    QVERIFY(!frame().action(cmd::kPreviousHit)->isEnabled());
   }
 
   void backAndForward_withAltArrowsAndTheSideButtons() {
     search(QStringLiteral("明月"));
     QVERIFY(results().size() >= 2);
     open_result(0);
-    const int first = frame().Navigation().target_line();
+    const int first = frame().navigation().target_line();
     open_result(1);
-    const int second = frame().Navigation().target_line();
+    const int second = frame().navigation().target_line();
     QVERIFY(first != second);
-    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    auto* pane = qobject_cast<QTextEdit*>(frame().reading_control().widget());
     pane->setFocus();
     press(Qt::Key_Left, Qt::AltModifier);
-    QCOMPARE(frame().Navigation().target_line(), first);
+    QCOMPARE(frame().navigation().target_line(), first);
     press(Qt::Key_Right, Qt::AltModifier);
-    QCOMPARE(frame().Navigation().target_line(), second);
+    QCOMPARE(frame().navigation().target_line(), second);
     QTest::mouseClick(pane->viewport(), Qt::BackButton, {}, QPoint(20, 20));
-    QCOMPARE(frame().Navigation().target_line(), first);
+    QCOMPARE(frame().navigation().target_line(), first);
     QTest::mouseClick(pane->viewport(), Qt::ForwardButton, {}, QPoint(20, 20));
-    QCOMPARE(frame().Navigation().target_line(), second);
+    QCOMPARE(frame().navigation().target_line(), second);
   }
 
   void copyWithCitation_namesTheLinesTheSelectionSpans() {
-    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    auto* pane = qobject_cast<QTextEdit*>(frame().reading_control().widget());
     CFShowPane* reading = &research().places().pane();
     QVERIFY(pane && reading);
-    const std::vector<LineRecord>& lines = reading->Lines();
+    const std::vector<LineRecord>& lines = reading->lines();
     QVERIFY2(lines.size() >= 3, "a text with three line markers");
     // From the start of the second line into the third, dragged with the
     // mouse as a reader selects in the pane.
@@ -338,7 +338,7 @@ class ResearchWindowTest : public QObject {
     const QString first_id = QString::fromStdU16String(lines[1].id), last_id = QString::fromStdU16String(lines[2].id);
     QVERIFY2(citation.startsWith(QStringLiteral("《")), qPrintable(citation));
     QVERIFY2(citation.contains(first_id + QStringLiteral("—") + last_id), qPrintable(citation));
-    QVERIFY2(citation.contains(QString::fromStdU16String(frame().CurrentCatalogue()->name())), qPrintable(citation));
+    QVERIFY2(citation.contains(QString::fromStdU16String(frame().current_catalogue()->name())), qPrintable(citation));
     QVERIFY2(citation.endsWith(QStringLiteral("）。")), qPrintable(citation));
     QVERIFY(!citation.contains(QLatin1Char('\n')));
 
@@ -364,26 +364,26 @@ class ResearchWindowTest : public QObject {
   void bookmarks_surviveARestartAndTheLastPlaceReopens() {
     search(QStringLiteral("明月"));
     open_result(1);
-    const int marked = frame().Navigation().target_line();
+    const int marked = frame().navigation().target_line();
     QVERIFY(marked >= 0);
-    auto* pane = qobject_cast<QTextEdit*>(frame().ReadingControl().widget());
+    auto* pane = qobject_cast<QTextEdit*>(frame().reading_control().widget());
     pane->setFocus();
     answer_next_dialog(QStringLiteral("月下 待查"));
     press(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(research().places().places().bookmarks().size(), size_t{1});
     QVERIFY(std::filesystem::exists(places_file()));
     open_result(0);
-    const int last = frame().Navigation().target_line();
+    const int last = frame().navigation().target_line();
 
     start_app();  // a restart
-    QCOMPARE(frame().Navigation().target_line(), last);
+    QCOMPARE(frame().navigation().target_line(), last);
     QTreeWidget* list = research().places().page()->list();
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("月下 待查"));
     press(Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
-    QCOMPARE(frame().Navigation().target_line(), marked);
+    QCOMPARE(frame().navigation().target_line(), marked);
     list->setCurrentItem(list->topLevelItem(0));
     list->setFocus();
     press(Qt::Key_Delete);
@@ -413,7 +413,7 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(doc[QStringLiteral("stamp")][QStringLiteral("term")].toString(), QStringLiteral("明月"));
     int contexts = 0;
     for (const QJsonValue& r : doc[QStringLiteral("results")].toArray()) contexts += r[QStringLiteral("contexts")].toArray().size();
-    QCOMPARE(contexts, frame().Browse().search().hit_count());
+    QCOMPARE(contexts, frame().browse().search().hit_count());
 
     open_result(0);
     answer_file_dialog(pdf);
@@ -432,7 +432,7 @@ class ResearchWindowTest : public QObject {
     QTRY_VERIFY(!seen.isEmpty());
     QVERIFY2(seen.contains(QStringLiteral(".damaged")), qPrintable(seen));
     QVERIFY(std::filesystem::exists(places_file() + ".damaged"));
-    QVERIFY(!frame().ReadingControl().PlainText().isEmpty());
+    QVERIFY(!frame().reading_control().plain_text().isEmpty());
   }
 };
 

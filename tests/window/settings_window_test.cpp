@@ -119,7 +119,7 @@ class SettingsWindowTest : public QObject {
   std::unique_ptr<CCorvelApp> app_;
 
   CMainFrame& frame() { return *app_->frame(); }
-  FShow& pane() { return static_cast<CFShowPane&>(frame().ReadingControl()).show(); }
+  FShow& pane() { return static_cast<CFShowPane&>(frame().reading_control()).show(); }
   std::string settings_path() { return folder_.path().toStdString() + "/settings_window_tests.ini"; }
 
   void start() {
@@ -178,21 +178,21 @@ class SettingsWindowTest : public QObject {
     QVERIFY(pane().toPlainText().size() > 5000);
     frame().resize(700, 500);
     QApplication::processEvents();
-    pane().LineScroll(40);
+    pane().line_scroll(40);
     const int top = pane().cursorForPosition(QPoint(0, 0)).position();
     QVERIFY(top > 0);
 
     when_open<CDlgFont>([&](CDlgFont* dialog) {
       QCOMPARE(dialog->windowTitle(), QStringLiteral("字體"));
       // The face box has the focus; its list is chosen from with the mouse.
-      QCOMPARE(focused(), static_cast<SimpleComboBox*>(dialog->Control(CDlgFont::kFaceBox))->edit());
-      click_entry(dialog->Control(CDlgFont::kFaceBox), face);
+      QCOMPARE(focused(), static_cast<SimpleComboBox*>(dialog->control(CDlgFont::kFaceBox))->edit());
+      click_entry(dialog->control(CDlgFont::kFaceBox), face);
       QTest::keyClick(focused(), Qt::Key_Tab);  // to the style box
       QTest::keyClick(focused(), Qt::Key_Down);  // 常規 → 斜體
       QTest::keyClick(focused(), Qt::Key_Tab);  // to the size box
       replace_typed(focused(), QStringLiteral("36"));
-      QCOMPARE(dialog->Values().size, 36);
-      QCOMPARE(dialog->Values().style, 1);
+      QCOMPARE(dialog->values().size, 36);
+      QCOMPARE(dialog->values().style, 1);
       QTest::keyClick(focused(), Qt::Key_Return);
     });
     choose_from_settings_menu(Qt::Key_W);  // 正文字體(&W)
@@ -209,7 +209,7 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(drawn.pointSizeF(), 36.0);
     QVERIFY(drawn.italic());
     // The same character is still at the top.
-    QCOMPARE(pane().FirstVisibleLine(), pane().LineFromChar(top));
+    QCOMPARE(pane().first_visible_line(), pane().line_from_char(top));
 
     // The body font is kept: the next start draws in it.
     restart();
@@ -222,27 +222,27 @@ class SettingsWindowTest : public QObject {
     if (face.isEmpty()) QSKIP("no Simplified Chinese face installed");
     start();
     when_open<CDlgFont>([&](CDlgFont* dialog) {
-      click_entry(dialog->Control(CDlgFont::kFaceBox), face);
+      click_entry(dialog->control(CDlgFont::kFaceBox), face);
       // Choosing from the size list redraws the sample at once.
-      const int draws = dialog->SampleDrawCount();
-      click_entry(dialog->Control(CDlgFont::kSizeBox), QStringLiteral("20"));
-      QCOMPARE(dialog->SampleDrawCount(), draws + 1);
-      QCOMPARE(QFontInfo(dialog->SampleFont()).family(), face);
+      const int draws = dialog->sample_draw_count();
+      click_entry(dialog->control(CDlgFont::kSizeBox), QStringLiteral("20"));
+      QCOMPARE(dialog->sample_draw_count(), draws + 1);
+      QCOMPARE(QFontInfo(dialog->sample_font()).family(), face);
       // The text colour through the colour chooser.
       when_open<QColorDialog>([](QColorDialog* chooser) {
         chooser->setCurrentColor(QColor(0x80, 0, 0));
         chooser->accept();
       });
-      QTest::mouseClick(static_cast<QPushButton*>(dialog->Control(CDlgFont::kTextColourButton)), Qt::LeftButton);
-      QCOMPARE(dialog->Values().text_colour, 0x000080u);
-      QCOMPARE(dialog->Control(CDlgFont::kTextColourButton)->isVisible(), true);
-      QTest::mouseClick(static_cast<QPushButton*>(dialog->Control(CDlgFont::kOkButton)), Qt::LeftButton);
+      QTest::mouseClick(static_cast<QPushButton*>(dialog->control(CDlgFont::kTextColourButton)), Qt::LeftButton);
+      QCOMPARE(dialog->values().text_colour, 0x000080u);
+      QCOMPARE(dialog->control(CDlgFont::kTextColourButton)->isVisible(), true);
+      QTest::mouseClick(static_cast<QPushButton*>(dialog->control(CDlgFont::kOkButton)), Qt::LeftButton);
     });
     choose_from_settings_menu(Qt::Key_F);  // 目錄欄字體(&F)
 
     QCOMPARE(QString::fromStdU16String(frame().fonts().catalogue_font().face), face);
     QCOMPARE(frame().fonts().catalogue_font().size, 20);
-    BrowsePanels& browse = frame().Browse();
+    BrowsePanels& browse = frame().browse();
     for (QWidget* w : std::initializer_list<QWidget*>{browse.tree(), browse.title_author_grid(), browse.result_grid()}) {
       QCOMPARE(QFontInfo(w->font()).family(), face);
       QCOMPARE(w->palette().color(QPalette::Text), QColor(0x80, 0, 0));
@@ -251,7 +251,7 @@ class SettingsWindowTest : public QObject {
       QCOMPARE(QFontInfo(list->font()).family(), face);
     }
     restart();
-    QCOMPARE(QFontInfo(frame().Browse().tree()->font()).family(), face);
+    QCOMPARE(QFontInfo(frame().browse().tree()->font()).family(), face);
     QCOMPARE(frame().fonts().catalogue_font().textColour, 0x000080u);
   }
 
@@ -262,38 +262,38 @@ class SettingsWindowTest : public QObject {
     CDlgFont dialog(values, true);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto* size = static_cast<SimpleComboBox*>(dialog.Control(CDlgFont::kSizeBox));
-    auto* charsets = static_cast<QComboBox*>(dialog.Control(CDlgFont::kCharsetBox));
+    auto* size = static_cast<SimpleComboBox*>(dialog.control(CDlgFont::kSizeBox));
+    auto* charsets = static_cast<QComboBox*>(dialog.control(CDlgFont::kCharsetBox));
     QCOMPARE(size->text(), QStringLiteral("12"));
-    QCOMPARE(static_cast<QPlainTextEdit*>(dialog.Control(CDlgFont::kSample))->toPlainText().section('\n', 0, 0),
+    QCOMPARE(static_cast<QPlainTextEdit*>(dialog.control(CDlgFont::kSample))->toPlainText().section('\n', 0, 0),
              QStringLiteral("字體舉例 Sample Text"));
 
     // Typed sizes: 100 and words leave the size; 72 is taken without a redraw.
-    const int draws = dialog.SampleDrawCount();
+    const int draws = dialog.sample_draw_count();
     replace_typed(size->edit(), QStringLiteral("100"));
-    QCOMPARE(dialog.Values().size, 12);
+    QCOMPARE(dialog.values().size, 12);
     replace_typed(size->edit(), QStringLiteral("1x"));
-    QCOMPARE(dialog.Values().size, 12);
+    QCOMPARE(dialog.values().size, 12);
     replace_typed(size->edit(), QStringLiteral("72"));
-    QCOMPARE(dialog.Values().size, 72);
-    QCOMPARE(dialog.SampleDrawCount(), draws);
+    QCOMPARE(dialog.values().size, 72);
+    QCOMPARE(dialog.sample_draw_count(), draws);
 
     // A Chinese face lists its character set first and takes it.
     if (!simplified.isEmpty()) {
-      click_entry(dialog.Control(CDlgFont::kFaceBox), simplified);
+      click_entry(dialog.control(CDlgFont::kFaceBox), simplified);
       QCOMPARE(charsets->itemText(0), QStringLiteral("GB2312"));
-      QCOMPARE(dialog.Values().charset, uint8_t{134});
+      QCOMPARE(dialog.values().charset, uint8_t{134});
     }
     if (!traditional.isEmpty()) {
-      click_entry(dialog.Control(CDlgFont::kFaceBox), traditional);
+      click_entry(dialog.control(CDlgFont::kFaceBox), traditional);
       QCOMPARE(charsets->itemText(0), QStringLiteral("Chinese Big5"));
-      QCOMPARE(dialog.Values().charset, uint8_t{136});
+      QCOMPARE(dialog.values().charset, uint8_t{136});
     }
     // Another entry of the character-set box, chosen by keyboard.
     if (charsets->count() > 1) {
       charsets->setFocus();
       QTest::keyClick(charsets, Qt::Key_Down);
-      QCOMPARE(dialog.Values().charset, static_cast<uint8_t>(charsets->itemData(1).toInt()));
+      QCOMPARE(dialog.values().charset, static_cast<uint8_t>(charsets->itemData(1).toInt()));
     }
 
     // Cancelling the colour chooser keeps the colour.
@@ -301,18 +301,18 @@ class SettingsWindowTest : public QObject {
       chooser->setCurrentColor(Qt::red);
       chooser->reject();
     });
-    QTest::mouseClick(static_cast<QPushButton*>(dialog.Control(CDlgFont::kBackColourButton)), Qt::LeftButton);
-    QCOMPARE(dialog.Values().back_colour, 0xFFFFFFu);
+    QTest::mouseClick(static_cast<QPushButton*>(dialog.control(CDlgFont::kBackColourButton)), Qt::LeftButton);
+    QCOMPARE(dialog.values().back_colour, 0xFFFFFFu);
 
     // A typed style is recognised; an emptied face box keeps the font's face.
-    auto* style = static_cast<SimpleComboBox*>(dialog.Control(CDlgFont::kStyleBox));
+    auto* style = static_cast<SimpleComboBox*>(dialog.control(CDlgFont::kStyleBox));
     replace_typed(style->edit(), QStringLiteral("粗體"));
-    QCOMPARE(dialog.Values().style, 2);
-    auto* face = static_cast<SimpleComboBox*>(dialog.Control(CDlgFont::kFaceBox));
+    QCOMPARE(dialog.values().style, 2);
+    auto* face = static_cast<SimpleComboBox*>(dialog.control(CDlgFont::kFaceBox));
     replace_typed(face->edit(), QString());
     QTest::keyClick(face->edit(), Qt::Key_Backspace);
     QCOMPARE(face->text(), QString());
-    QCOMPARE(dialog.Values().face, values.face);
+    QCOMPARE(dialog.values().face, values.face);
   }
 
   void dialog_withoutColours_hidesThemAndDrawsBlackOnWhite() {
@@ -321,14 +321,14 @@ class SettingsWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int id : {CDlgFont::kTextSwatch, CDlgFont::kBackSwatch, CDlgFont::kTextColourButton,
                    CDlgFont::kBackColourButton, CDlgFont::kTextColourLabel, CDlgFont::kBackColourLabel}) {
-      QVERIFY(!dialog.Control(id)->isVisible());
+      QVERIFY(!dialog.control(id)->isVisible());
     }
-    auto* sample = static_cast<QPlainTextEdit*>(dialog.Control(CDlgFont::kSample));
+    auto* sample = static_cast<QPlainTextEdit*>(dialog.control(CDlgFont::kSample));
     QCOMPARE(sample->palette().color(QPalette::Text), QColor(Qt::black));
     QCOMPARE(sample->palette().color(QPalette::Base), QColor(Qt::white));
-    QVERIFY(dialog.SampleFont().bold() && dialog.SampleFont().italic());
+    QVERIFY(dialog.sample_font().bold() && dialog.sample_font().italic());
     // A face that is not installed stays as it is until another is chosen.
-    QCOMPARE(dialog.Values().face, u"No Such Face");
+    QCOMPARE(dialog.values().face, u"No Such Face");
     // The sample holds at most 256 characters.
     sample->setFocus();
     QTest::keyClicks(sample, QString(300, QChar('x')));
@@ -340,7 +340,7 @@ class SettingsWindowTest : public QObject {
       QTest::keyClick(focused(), Qt::Key_Escape);
       (void)d;
     });
-    QVERIFY(!CDlgFont::Open(untouched, true));
+    QVERIFY(!CDlgFont::edit_values(untouched, true));
     QCOMPARE(untouched.face, u"No Such Face");
   }
 
@@ -352,7 +352,7 @@ class SettingsWindowTest : public QObject {
     frame().setGeometry(placed);
     QApplication::processEvents();
     // The catalogue bar made wider by dragging its edge.
-    CCoolBar* catalogue = frame().CatalogueBar();
+    CCoolBar* catalogue = frame().catalogue_bar();
     const int before = catalogue->width();
     const QPoint edge = catalogue->geometry().topRight() + QPoint(3, catalogue->height() / 2);
     QTest::mousePress(&frame(), Qt::LeftButton, {}, edge);
@@ -363,21 +363,21 @@ class SettingsWindowTest : public QObject {
     const int dragged = catalogue->width();
     QVERIFY2(dragged > before + 20, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(dragged)));
     // The list bar docked along the bottom, and the tool bar hidden.
-    frame().addDockWidget(Qt::BottomDockWidgetArea, frame().ListBar());
-    frame().resizeDocks({frame().ListBar()}, {150}, Qt::Vertical);
-    frame().OnCommand(cmd::kToolBar);
+    frame().addDockWidget(Qt::BottomDockWidgetArea, frame().list_bar());
+    frame().resizeDocks({frame().list_bar()}, {150}, Qt::Vertical);
+    frame().on_command(cmd::kToolBar);
     QApplication::processEvents();
-    const int list_height = frame().ListBar()->height();
-    QVERIFY(frame().ToolBar()->isHidden());
+    const int list_height = frame().list_bar()->height();
+    QVERIFY(frame().tool_bar()->isHidden());
 
     restart();
     QCOMPARE(frame().geometry(), placed);
-    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::LeftDockWidgetArea);
-    QCOMPARE(frame().CatalogueBar()->width(), dragged);
-    QCOMPARE(frame().dockWidgetArea(frame().ListBar()), Qt::BottomDockWidgetArea);
-    QCOMPARE(frame().ListBar()->height(), list_height);
-    QVERIFY(frame().ToolBar()->isHidden());
-    QVERIFY(!frame().Action(cmd::kToolBar)->isChecked());
+    QCOMPARE(frame().dockWidgetArea(frame().catalogue_bar()), Qt::LeftDockWidgetArea);
+    QCOMPARE(frame().catalogue_bar()->width(), dragged);
+    QCOMPARE(frame().dockWidgetArea(frame().list_bar()), Qt::BottomDockWidgetArea);
+    QCOMPARE(frame().list_bar()->height(), list_height);
+    QVERIFY(frame().tool_bar()->isHidden());
+    QVERIFY(!frame().action(cmd::kToolBar)->isChecked());
 
     // Maximised: the next start is maximised too; the file holds no rectangle.
     frame().showMaximized();
@@ -386,7 +386,7 @@ class SettingsWindowTest : public QObject {
     QVERIFY(frame().isMaximized());
     QVERIFY(frame().settings().zoomed());
     QVERIFY(!saved().window_rectangle.has_value());
-    QCOMPARE(frame().CatalogueBar()->width(), dragged);
+    QCOMPARE(frame().catalogue_bar()->width(), dragged);
   }
 
   void minimisedFile_keepsTheDefaultPlacement() {
@@ -413,9 +413,9 @@ class SettingsWindowTest : public QObject {
     };
     const Kind kinds[] = {{0, QStringLiteral("明月"), 1, 150}, {1, QStringLiteral("明月"), 0, 70},
                           {2, QStringLiteral("玄奘"), 1, 110}};
-    TViewGridList* grid = frame().Browse().result_grid();
+    TViewGridList* grid = frame().browse().result_grid();
     for (const Kind& k : kinds) {
-      browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), k.term, k.combo);
+      browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), k.term, k.combo);
       QVERIFY2(grid->row_count() > 0, qPrintable(k.term));
       QApplication::processEvents();
       // The column's right edge in the header dragged to the width wanted.
@@ -429,20 +429,20 @@ class SettingsWindowTest : public QObject {
       QCOMPARE(grid->columnWidth(k.column), k.width);
     }
     // The title-author grid's first column too.
-    TViewGridList* titles = frame().Browse().title_author_grid();
-    frame().ListTab()->ActivatePage(0);
+    TViewGridList* titles = frame().browse().title_author_grid();
+    frame().list_tab()->activate_page(0);
     QApplication::processEvents();
     titles->setColumnWidth(0, 66);
 
     restart();
-    frame().ListTab()->ActivatePage(0);
+    frame().list_tab()->activate_page(0);
     QApplication::processEvents();
-    QCOMPARE(frame().Browse().title_author_grid()->columnWidth(0), 66);
-    grid = frame().Browse().result_grid();
+    QCOMPARE(frame().browse().title_author_grid()->columnWidth(0), 66);
+    grid = frame().browse().result_grid();
     for (int round = 0; round < 2; ++round) {  // and in another order
       for (int i = 0; i < 3; ++i) {
         const Kind& k = kinds[round == 0 ? i : 2 - i];
-        browse_test::type_term_and_enter(frame().SearchKind(), frame().SearchTerm(), k.term, k.combo);
+        browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), k.term, k.combo);
         QApplication::processEvents();
         QCOMPARE(grid->columnWidth(k.column), k.width);
       }
@@ -454,9 +454,9 @@ class SettingsWindowTest : public QObject {
     frame().setGeometry(QRect(40, 50, 640, 480));
     QApplication::processEvents();
     reading_fonts().note.size = 9;
-    frame().ReaderConfiguration().default_paths[0] = "/usr/bin/evince";
+    frame().reader_configuration().default_paths[0] = "/usr/bin/evince";
     const QRect g = frame().geometry();
-    const CCoolBar::StateSizes catalogue = frame().CatalogueBar()->Sizes();
+    const CCoolBar::StateSizes catalogue = frame().catalogue_bar()->sizes();
     stop();
     const SettingsRecords r = saved();
     QCOMPARE(r.version, 10000u);
@@ -505,8 +505,8 @@ class SettingsWindowTest : public QObject {
     // Whatever the last attempts did, a good layout still restores.
     QVERIFY(save_settings_file(settings_path(), good));
     frame().settings().load();
-    QCOMPARE(frame().dockWidgetArea(frame().CatalogueBar()), Qt::LeftDockWidgetArea);
-    QCOMPARE(frame().dockWidgetArea(frame().ListBar()), Qt::RightDockWidgetArea);
+    QCOMPARE(frame().dockWidgetArea(frame().catalogue_bar()), Qt::LeftDockWidgetArea);
+    QCOMPARE(frame().dockWidgetArea(frame().list_bar()), Qt::RightDockWidgetArea);
   }
 
   void damagedFile_keepsWhatReadAndIsRewrittenWhole() {
@@ -526,7 +526,7 @@ class SettingsWindowTest : public QObject {
     QVERIFY(is_face_installed(reading_fonts().body.face) || !installed_default_face(QtFontReferenceWindow()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // The records after the cut keep their defaults, and the status bar says so.
-    QVERIFY(!static_cast<CFShowPane&>(frame().ReadingControl()).formatter().settings.notes_open_by_default);
+    QVERIFY(!static_cast<CFShowPane&>(frame().reading_control()).formatter().settings.notes_open_by_default);
     QVERIFY(frame().statusBar()->currentMessage().contains(QStringLiteral("設置文件")));
     stop();
     std::vector<uint8_t> rewritten;
