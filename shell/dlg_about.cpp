@@ -77,7 +77,7 @@ QString help_text() {
       "　・在「設置」→「閱讀器」中為每類掃瞄文件選擇外部閱讀器，或使用内嵌閲讀器窗口；"
       "「窗口切換」在正文和内嵌閲讀器之間切換。\n\n");
   t += research_help_text();
-  t += QStringLiteral("版本：") + qs(version_text()) + QStringLiteral("\n");
+  t += QStringLiteral("版本：Corvel %1\n").arg(QStringLiteral(CORVEL_VERSION));
   return t;
 }
 
@@ -129,6 +129,12 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
   layout->setSpacing(10);
   layout->addWidget(heading);
   layout->addWidget(new QLabel(QStringLiteral("古籍全文檢索與閱讀"), this));
+  // The program's own version, as corvel --version and the package give it;
+  // the heading keeps the system's caption.
+  auto* version = new QLabel(QStringLiteral("Corvel %1 版").arg(QStringLiteral(CORVEL_VERSION)), this);
+  version->setObjectName(QStringLiteral("program_version"));
+  version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(version);
   auto* credits = new QLabel(corpus_credits(), this);
   credits->setObjectName(QStringLiteral("corpus_credits"));
   credits->setWordWrap(true);

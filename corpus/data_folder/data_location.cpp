@@ -31,7 +31,9 @@ bool is_regular_file(const std::string& path) {
 
 }  // namespace
 
-std::string DataLocation::data_folder() const { return in_folder(root, "data"); }
+std::string DataLocation::data_folder() const {
+  return named_data_folder.empty() ? in_folder(root, "data") : named_data_folder;
+}
 std::string DataLocation::catalogue_path() const { return in_folder(data_folder(), "Veltar.sdc"); }
 std::string DataLocation::glyph_font_path() const { return in_folder(in_folder(root, "font"), "VTBZ.ttf"); }
 
@@ -55,6 +57,9 @@ std::vector<std::string> data_root_candidates(const std::string& first_root, Env
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     if (is_absolute(entry)) add_unique(roots, in_folder(std::string(entry), "corvel"));
   }
+  // Where the sample-data script and the corvel-data package put the folder
+  // for every account, also for a session whose XDG_DATA_DIRS leaves them out.
+  for (const char* system_root : {"/usr/local/share/corvel", "/usr/share/corvel"}) add_unique(roots, system_root);
   return roots;
 }
 
@@ -75,13 +80,38 @@ DataLocation find_data_location(const std::string& first_root) {
   return find_data_location(first_root, [](const char* name) -> const char* { return std::getenv(name); });
 }
 
-std::string data_not_found_message(const DataLocation& location) {
+DataLocation data_location_of(const std::string& data_folder) {
+  DataLocation location;
+  std::string folder = data_folder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  location.looked_in.push_back(folder);
+  if (!is_regular_file(in_folder(folder, "Veltar.sdc"))) return location;
+  const size_t slash = folder.rfind('/');
+  location.root = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  location.named_data_folder = folder;
+  return location;
+}
+
+std::string sample_data_script(const std::string& executable_folder) {
+  // An installed program: PREFIX/bin/corvel beside PREFIX/share/corvel.
+  const size_t slash = executable_folder.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "." : executable_folder.substr(0, slash);
+  const std::string installed = prefix + "/share/corvel/install-sample-data.sh";
+  if (is_regular_file(installed)) return installed;
+#ifdef CORVEL_SOURCE_DIR
+  // A program run from its build tree.
+  const std::string in_source = std::string(CORVEL_SOURCE_DIR) + "/scripts/install-sample-data.sh";
+  if (is_regular_file(in_source)) return in_source;
+#endif
+  return "/usr/share/corvel/install-sample-data.sh";
+}
+
+std::string data_not_found_message(const DataLocation& location, const std::string& script) {
   std::string message = "No corpus data folder (data/Veltar.sdc) was found. Looked in:\n";
   for (const std::string& folder : location.looked_in) message += "  " + folder + "\n";
-  message +=
-      "To make one: from the source tree, scripts/install-sample-data.sh builds the sample data folder "
-      "into ~/.local/share/corvel (or, as root, /usr/share/corvel for every account); "
-      "or run corvel-cli with --data DIR.";
+  message += "To make one: " + script +
+             " builds the sample data folder into ~/.local/share/corvel (or, as root, "
+             "/usr/local/share/corvel for every account); or run corvel-cli with --data DIR.";
   return message;
 }
 

@@ -17,10 +17,13 @@ struct DataLocation {
   // Every data folder tried, in the order tried (root's data folder last
   // when one was found).
   std::vector<std::string> looked_in;
+  // The data folder when the user named it (data_location_of); "" when it
+  // is root's "data".
+  std::string named_data_folder;
 
   bool found() const { return !root.empty(); }
-  std::string data_folder() const;       // root + "/data"
-  std::string catalogue_path() const;    // root + "/data/Veltar.sdc"
+  std::string data_folder() const;       // root + "/data", or the one named
+  std::string catalogue_path() const;    // data_folder() + "/Veltar.sdc"
   std::string glyph_font_path() const;   // root + "/font/VTBZ.ttf"
 };
 
@@ -36,8 +39,19 @@ DataLocation find_data_location(const std::string& first_root, EnvLookup get_env
 // The same with the process environment.
 DataLocation find_data_location(const std::string& first_root);
 
+// The data folder the user named (whatever its name): found when it holds a
+// regular corpus catalogue, with the folder above it as root (where font/
+// lies beside it, as corvel-mkdata writes it).
+DataLocation data_location_of(const std::string& data_folder);
+
+// The script that builds and installs the sample data folder, as this
+// program's user would run it: the installed one (PREFIX/share/corvel beside
+// PREFIX/bin, the executable's folder), else the source tree's for a program
+// run from its build tree, else where the package installs it.
+std::string sample_data_script(const std::string& executable_folder);
+
 // A message for the user when nothing was found: where the program looked and
-// how to make a data folder.
-std::string data_not_found_message(const DataLocation& location);
+// how to make a data folder with `script`.
+std::string data_not_found_message(const DataLocation& location, const std::string& script);
 
 }  // namespace corvel

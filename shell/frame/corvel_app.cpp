@@ -14,26 +14,30 @@ namespace corvel {
 namespace {
 
 // Said in the window when no folder holds a corpus: where the program looked
-// and how to get one, instead of an empty tree.
-QString data_missing_text(const DataLocation& location) {
+// and how to get one (the script as it is installed beside this program),
+// instead of an empty tree.
+QString data_missing_text(const DataLocation& location, const QString& program_folder) {
   QString text = QStringLiteral("找不到語料資料夾（data/Veltar.sdc）。已查找：\n");
   for (const std::string& folder : location.looked_in) text += QStringLiteral("  %1\n").arg(QString::fromStdString(folder));
   text += QStringLiteral(
-      "\n建立樣本資料夾：在原始碼資料夾中執行 scripts/install-sample-data.sh，"
-      "資料夾即建於 ~/.local/share/corvel（以 root 執行則建於 /usr/share/corvel，供所有帳號使用）。");
+              "\n建立樣本資料夾：執行 %1，"
+              "資料夾即建於 ~/.local/share/corvel（以 root 執行則建於 /usr/local/share/corvel，供所有帳號使用）。")
+              .arg(QString::fromStdString(sample_data_script(program_folder.toStdString())));
   return text;
 }
 
 }  // namespace
 
-CCorvelApp::CCorvelApp(QString application_folder) : folder_(std::move(application_folder)) {
+CCorvelApp::CCorvelApp(QString application_folder, QString data_folder)
+    : folder_(std::move(application_folder)), data_folder_(std::move(data_folder)) {
   if (folder_.isEmpty()) folder_ = QString::fromStdString(executable_folder());
 }
 
 CCorvelApp::~CCorvelApp() = default;
 
 bool CCorvelApp::InitInstance() {
-  const DataLocation location = find_data_location(folder_.toStdString());
+  const DataLocation location = data_folder_.isEmpty() ? find_data_location(folder_.toStdString())
+                                                       : data_location_of(data_folder_.toStdString());
   // The frame finds the glyph font and the manual in the folder that holds
   // data/, so an installed program uses the installed data's font; the
   // settings are named after the executable, in its own folder.
@@ -62,7 +66,7 @@ bool CCorvelApp::InitInstance() {
     frame_->open_corpus(location.catalogue_path());
     return true;
   }
-  const QString text = data_missing_text(location);
+  const QString text = data_missing_text(location, folder_);
   // Not modal for the whole process: the window stays usable (help, about)
   // and a test or a script is never blocked by it.
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvel"), text, QMessageBox::Ok, frame_.get());

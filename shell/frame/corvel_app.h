@@ -12,10 +12,12 @@ class CCorvelApp {
   // application_folder: where the executable lives, the first place data/
   // (with font/ and the user manual beside it) is looked for; then the
   // desktop's data folders. Empty: the running executable's folder.
-  explicit CCorvelApp(QString application_folder = QString());
+  // data_folder: the folder holding Veltar.sdc that the user named (corvel
+  // --data); empty: it is looked for.
+  explicit CCorvelApp(QString application_folder = QString(), QString data_folder = QString());
   ~CCorvelApp();
 
-  // Creates and shows the frame, then opens the corpus found by
+  // Creates and shows the frame, then opens the corpus named or found by
   // find_data_location; when there is none the window says where it looked.
   // False ends the process.
   bool InitInstance();
@@ -25,6 +27,7 @@ class CCorvelApp {
 
  private:
   QString folder_;
+  QString data_folder_;
   std::unique_ptr<CMainFrame> frame_;
 };
 

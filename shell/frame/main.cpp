@@ -1,24 +1,23 @@
 // corvel: the desktop program.
 #include <QApplication>
 #include <QIcon>
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
 
 #include "corpus/index/pair_file_builds.h"
+#include "shell/frame/command_line.h"
 #include "shell/frame/corvel_app.h"
 
 int main(int argc, char** argv) {
-  // Answered before the window system is touched, so that they work without
-  // a display.
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("corvel %s\n", CORVEL_VERSION);
-    return 0;
-  }
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: corvel [--version | --help]\n"
-                "Opens the corpus in data/ beside the program, else in $XDG_DATA_HOME/corvel/data,\n"
-                "else in each $XDG_DATA_DIRS entry + /corvel/data. See corvel(1).\n");
-    return 0;
+  // Read before the window system is touched, so that --help, --version and
+  // a refused line work without a display.
+  QStringList words;
+  for (int i = 0; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+  const corvel::CommandLineOutcome line = corvel::read_window_command_line(words);
+  if (line.exit_code) {
+    std::fputs(line.out.toLocal8Bit().constData(), stdout);
+    std::fputs(line.err.toLocal8Bit().constData(), stderr);
+    return *line.exit_code;
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvel"));
@@ -32,7 +31,7 @@ int main(int argc, char** argv) {
   // The window runs long enough to build a missing pair file for the
   // searches after the first.
   corvel::set_pair_files_built_in_background(true);
-  corvel::CCorvelApp corvel;
+  corvel::CCorvelApp corvel(QString(), line.arguments.data_folder);
   if (!corvel.InitInstance()) return 1;
   return QApplication::exec();
 }

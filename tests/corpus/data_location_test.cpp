@@ -52,14 +52,19 @@ TEST_F(DataLocationTest, CandidatesFollowTheDesktopRules) {
   const Case cases[] = {
       {{{"HOME", "/home/u"}},
        {"/opt/app", "/home/u/.local/share/corvel", "/usr/local/share/corvel", "/usr/share/corvel"}},
+      // The system folders the sample-data script and the package fill come
+      // last, also when the desktop's list leaves them out.
       {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d/home"}, {"XDG_DATA_DIRS", "/a:/b/"}},
-       {"/opt/app", "/d/home/corvel", "/a/corvel", "/b/corvel"}},
+       {"/opt/app", "/d/home/corvel", "/a/corvel", "/b/corvel", "/usr/local/share/corvel", "/usr/share/corvel"}},
+      {{{"XDG_DATA_DIRS", "/usr/share:/a"}},
+       {"/opt/app", "/usr/share/corvel", "/a/corvel", "/usr/local/share/corvel"}},
       // Relative entries are ignored; an empty list means the defaults.
       {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "rel"}, {"XDG_DATA_DIRS", "rel::/c"}},
-       {"/opt/app", "/home/u/.local/share/corvel", "/c/corvel"}},
+       {"/opt/app", "/home/u/.local/share/corvel", "/c/corvel", "/usr/local/share/corvel", "/usr/share/corvel"}},
       {{{"XDG_DATA_DIRS", ""}}, {"/opt/app", "/usr/local/share/corvel", "/usr/share/corvel"}},
       // The same folder twice is tried once.
-      {{{"XDG_DATA_HOME", "/x"}, {"XDG_DATA_DIRS", "/x:/x/"}}, {"/opt/app", "/x/corvel"}},
+      {{{"XDG_DATA_HOME", "/x"}, {"XDG_DATA_DIRS", "/x:/x/"}},
+       {"/opt/app", "/x/corvel", "/usr/local/share/corvel", "/usr/share/corvel"}},
   };
   for (const Case& c : cases) {
     env_ = c.env;
@@ -75,9 +80,12 @@ TEST_F(DataLocationTest, FirstFolderWithACatalogueWins) {
 
   DataLocation none = find_data_location(beside, fake_env);
   EXPECT_FALSE(none.found());
-  ASSERT_EQ(none.looked_in.size(), 3u);
+  ASSERT_EQ(none.looked_in.size(), 5u);
   EXPECT_EQ(none.looked_in[0], beside + "/data");
-  EXPECT_NE(data_not_found_message(none).find(system + "/corvel/data"), std::string::npos);
+  EXPECT_EQ(none.looked_in[4], "/usr/share/corvel/data");
+  const std::string message = data_not_found_message(none, "/usr/share/corvel/install-sample-data.sh");
+  EXPECT_NE(message.find(system + "/corvel/data"), std::string::npos);
+  EXPECT_NE(message.find("/usr/share/corvel/install-sample-data.sh builds"), std::string::npos);
 
   put_catalogue(system + "/corvel");
   EXPECT_EQ(find_data_location(beside, fake_env).root, system + "/corvel");
@@ -98,6 +106,31 @@ TEST_F(DataLocationTest, AFolderNamedLikeTheCatalogueIsNotOne) {
   fs::create_directories(fs::path(beside) / "data" / "Veltar.sdc");
   env_ = {{"XDG_DATA_HOME", folder("h")}, {"XDG_DATA_DIRS", folder("s")}};
   EXPECT_FALSE(find_data_location(beside, fake_env).found());
+}
+
+// corvel --data DIR: the folder named, whatever its name, with font/ beside it.
+TEST_F(DataLocationTest, ANamedDataFolderIsTakenAsItIs) {
+  const std::string corpus = folder("lab/corpus-2027");
+  EXPECT_FALSE(data_location_of(corpus).found());
+  EXPECT_EQ(data_location_of(corpus).looked_in, std::vector<std::string>{corpus});
+  std::ofstream(fs::path(corpus) / "Veltar.sdc") << "x";
+  const DataLocation named = data_location_of(corpus + "/");
+  ASSERT_TRUE(named.found());
+  EXPECT_EQ(named.catalogue_path(), corpus + "/Veltar.sdc");
+  EXPECT_EQ(named.glyph_font_path(), folder("lab") + "/font/VTBZ.ttf");
+}
+
+// The message names the script the user can run: the installed one beside
+// an installed program, the source tree's for a program in its build tree.
+TEST_F(DataLocationTest, TheSampleDataScriptIsTheOneBesideTheProgram) {
+  const std::string prefix = folder("usr");
+  const std::string script = prefix + "/share/corvel/install-sample-data.sh";
+  fs::create_directories(prefix + "/share/corvel");
+  std::ofstream(script) << "#!/bin/sh\n";
+  EXPECT_EQ(sample_data_script(prefix + "/bin"), script);
+  const std::string elsewhere = sample_data_script(folder("build/shell"));
+  EXPECT_TRUE(fs::is_regular_file(elsewhere)) << elsewhere;
+  EXPECT_NE(elsewhere, script);
 }
 
 }  // namespace

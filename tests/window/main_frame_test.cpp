@@ -763,9 +763,12 @@ class MainFrameTest : public QObject {
     std::ofstream(user_manual_path(folder_.path()).toStdString()) << "<html></html>";
     CDlgAbout present(folder_.path(), nullptr);
     QVERIFY(present.findChild<QLabel*>(QStringLiteral("manualLink"))->text().contains(QStringLiteral("href")));
+    // The program's one version, as --version prints it.
+    QCOMPARE(present.findChild<QLabel*>(QStringLiteral("program_version"))->text(),
+             QStringLiteral("Corvel %1 版").arg(QStringLiteral(CORVEL_VERSION)));
     QVERIFY(present.findChild<QPushButton*>(QStringLiteral("button1001")) != nullptr);
     QVERIFY(help_text().startsWith(QStringLiteral("Veltar續Veltar全文檢索系統使用說明")));
-    QVERIFY(help_text().contains(QStringLiteral("1.1.2.08 版")));
+    QVERIFY(help_text().contains(QStringLiteral("版本：Corvel %1").arg(QStringLiteral(CORVEL_VERSION))));
     const QString credits = present.findChild<QLabel*>(QStringLiteral("corpus_credits"))->text();
     QVERIFY(credits.contains(QStringLiteral("chinese-poetry 2.0.1")) && credits.contains(QStringLiteral("MIT")));
     CDlgHelp help(nullptr);
