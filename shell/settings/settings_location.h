@@ -1,10 +1,12 @@
 #pragma once
 // Where the settings file lives. It is named after the executable and kept
 // beside it, so that a copy of the program on a stick carries its own
-// settings. A program installed where its user cannot write (under /usr,
-// say) keeps them in the user's configuration folder instead, for reading
-// and for writing alike, so that a run never reads one file and writes
-// another.
+// settings. An installed program (in a PREFIX/bin folder, /usr/bin or
+// ~/.local/bin, say, whoever runs it, root included) and a program whose
+// folder its user cannot write keep them in the user's configuration folder
+// instead, for reading and for writing alike, so that a run never reads one
+// file and writes another and nothing is written among the installed
+// programs.
 #include <string>
 
 namespace corvel {
@@ -18,8 +20,13 @@ std::string settings_path_beside(const std::string& executable_path);
 // is unset, empty or not an absolute path; "" when there is no home folder.
 std::string user_settings_path();
 
+// True for a folder where installed programs live: its name is "bin",
+// "sbin" or "games" (PREFIX/bin and the like).
+bool is_installed_program_folder(const std::string& folder);
+
 // settings_path_beside(executable_path) when the executable's folder can be
-// written, otherwise user_settings_path().
+// written and is no installed programs' folder, otherwise
+// user_settings_path().
 std::string choose_settings_path(const std::string& executable_path);
 
 // Creates the folder of path (and its parents) when it is missing, private

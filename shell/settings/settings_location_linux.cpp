@@ -51,9 +51,17 @@ std::string user_settings_path() {
   return config + "/corvel/corvel.ini";
 }
 
+bool is_installed_program_folder(const std::string& folder) {
+  const size_t slash = folder.rfind('/');
+  const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  return last == "bin" || last == "sbin" || last == "games";
+}
+
 std::string choose_settings_path(const std::string& executable_path) {
   const std::string beside = settings_path_beside(executable_path);
-  if (!executable_path.empty() && ::access(folder_part(beside).c_str(), W_OK) == 0) return beside;
+  const std::string folder = folder_part(beside);
+  if (!executable_path.empty() && !is_installed_program_folder(folder) && ::access(folder.c_str(), W_OK) == 0)
+    return beside;
   const std::string user = user_settings_path();
   return user.empty() ? beside : user;
 }

@@ -54,18 +54,29 @@ TEST(SettingsLocation, UserFolder_FollowsXdgConfigHomeElseHome) {
 
 TEST(SettingsLocation, Choose_TakesTheUserFolderWhenTheExecutablesCannotBeWritten) {
   const fs::path scratch = fs::temp_directory_path() / ("corvel-location-" + std::to_string(::getpid()));
-  fs::create_directories(scratch / "bin");
+  fs::create_directories(scratch / "portable");
   ScopedEnv xdg("XDG_CONFIG_HOME", (scratch / "config").c_str());
-  EXPECT_EQ(choose_settings_path((scratch / "bin" / "corvel").string()), (scratch / "bin" / "corvel.ini").string());
+  EXPECT_EQ(choose_settings_path((scratch / "portable" / "corvel").string()),
+            (scratch / "portable" / "corvel.ini").string());
   // A folder that is not there cannot be written (as root, the one kind of
   // folder that reliably cannot).
   const std::string user = (scratch / "config" / "corvel" / "corvel.ini").string();
   EXPECT_EQ(choose_settings_path("/nonexistent-corvel-folder/corvel"), user);
   if (::geteuid() != 0) {
-    fs::permissions(scratch / "bin", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(choose_settings_path((scratch / "bin" / "corvel").string()), user);
-    fs::permissions(scratch / "bin", fs::perms::owner_all);
+    fs::permissions(scratch / "portable", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(choose_settings_path((scratch / "portable" / "corvel").string()), user);
+    fs::permissions(scratch / "portable", fs::perms::owner_all);
   }
+  // An installed program writes nothing among the programs, even where it
+  // could (root running /usr/bin/corvel).
+  for (const char* installed : {"usr/bin", "usr/local/bin", "opt/corvel/bin", "usr/games", "sbin"}) {
+    fs::create_directories(scratch / installed);
+    EXPECT_EQ(choose_settings_path((scratch / installed / "corvel").string()), user) << installed;
+  }
+  EXPECT_EQ(choose_settings_path("/usr/bin/corvel"), user);
+  // A folder merely named like one is still the program's own.
+  fs::create_directories(scratch / "binder");
+  EXPECT_EQ(choose_settings_path((scratch / "binder" / "corvel").string()), (scratch / "binder" / "corvel.ini").string());
 
   // The user folder and its parents are made at the first save, private.
   EXPECT_TRUE(make_settings_folder(user));
