@@ -46,7 +46,7 @@ bool is_single_unit(std::u16string_view s) {
 
 void TextIndex::close() {
   postings_.close();
-  pairs_.close();
+  detach_pair_file();
   word_units_ = 0;
   keys_.clear();
   sorted_.clear();
@@ -151,7 +151,7 @@ std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const 
 }
 
 uint64_t TextIndex::extent_bytes(const Entry& e) const {
-  const uint64_t size = e.in_pair_file ? pairs_.file().file_size() : postings_.file_size();
+  const uint64_t size = postings_.file_size();
   const uint64_t end = e.ends_at_file_end ? size : e.extent_end;
   if (e.offset >= end || end > size || (end - e.offset) % 4 != 0) return 0;
   return end - e.offset;
@@ -164,7 +164,7 @@ bool TextIndex::fetch(const std::vector<Entry>& entries, std::vector<PostingColu
   out.clear();
   out.resize(entries.size());
   auto reader = [this](const Entry& e) {
-    const PostingFile* file = e.in_pair_file ? &pairs_.file() : &postings_;
+    const PostingFile* file = &postings_;
     return [file, offset = uint64_t{e.offset}](size_t at, size_t count, uint32_t* dst) {
       return file->read(offset + uint64_t{at} * 4, count, dst);
     };
@@ -228,7 +228,6 @@ TextIndex::Lookup TextIndex::lookup(std::u16string_view unit, PostingList& out) 
 }
 
 uint64_t TextIndex::posting_bytes(std::u16string_view query) const {
-  if (const std::optional<uint64_t> planned = pair_plan_bytes(query)) return *planned;
   std::vector<uint32_t> seen;
   uint64_t total = 0;
   for (const UnitSpan& s : cut_units(query)) {
@@ -266,17 +265,6 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
     if (g == groups.end()) groups.push_back({units[j], {shift}});
     else g->shifts.push_back(shift);
   }
-  // Pairs of units whose lists are shorter than the units' own.
-  bool with_pairs = false;
-  if (n >= 2 && has_pair_file())
-    if (std::optional<std::vector<Term>> terms = pair_terms(units)) {
-      if (terms->empty()) {
-        out = CandidateSet();
-        return true;
-      }
-      groups = std::move(*terms);
-      with_pairs = true;
-    }
   // Smallest list first: the candidates then stay few. The lists are all
   // read at once, which costs one hand-over to the task pool instead of one
   // per list.
@@ -296,15 +284,7 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
     rows.emplace(static_cast<size_t>(first_words), max_pieces(), first[0], static_cast<uint32_t>(again.size()));
     row_piece = [&rows](const PostingColumns& list, size_t c) { rows->run_piece(list, c); };
   }
-  const IndexStatus before = status_;
-  if (!fetch(entries, lists, row_piece)) {
-    if (!with_pairs || status_ != IndexStatus::Corrupt) return false;
-    // A pair list that does not read as one: the pair file is set aside
-    // and the units' own lists answer.
-    pairs_.mark_damaged();
-    status_ = before;
-    return match(query, out, lists);
-  }
+  if (!fetch(entries, lists, row_piece)) return false;
   out = CandidateSet::of(lists[0], lists[0].storage(), first[0]);
   if (n == 1) return true;
   TaskPool* pool = &TaskPool::shared();
@@ -316,33 +296,28 @@ bool TextIndex::match(std::u16string_view query, CandidateSet& out, std::vector<
   return true;
 }
 
-std::optional<PostingList> TextIndex::search(std::u16string_view query) {
+std::optional<PostingList> TextIndex::search(std::u16string_view query, const SearchOptions& options) {
   try {
-    return search_or_throw(query);
+    return search_or_throw(query, options);
   } catch (const std::bad_alloc&) {
     status_ = IndexStatus::OutOfMemory;
     return std::nullopt;
   }
 }
 
-std::optional<PostingList> TextIndex::search_or_throw(std::u16string_view query) {
-  CandidateSet found;
-  std::vector<PostingColumns> lists;
-  if (!match(query, found, lists)) return std::nullopt;
-  PostingList out;
-  if (found.contiguous() && found.words()) {
-    out.words_ = found.words();
-    out.word_count_ = found.word_count();
-    out.texts_ = found.text_count();
-    out.storage_ = found.storage();
-    return out;
-  }
-  // Built in ranges: laid out again without the gaps between them.
+namespace {
+
+// A set's texts in the posting file's layout, those outside the scope left
+// out.
+PostingList laid_out(const CandidateSet& found, const TextScope* scope) {
   PostingListBuilder b(1 + 2 * found.text_count() + static_cast<size_t>(found.total_positions()));
   const uint32_t* w = found.words();
+  std::optional<TextScope::Walker> walker;
+  if (scope) walker.emplace(*scope);
   for (const CandidateRange& g : found.ranges())
     for (size_t k = g.at; k < g.at + g.count; ++k) {
       const uint32_t* entry = w + found.heads()[k];
+      if (walker && !walker->contains(entry[0])) continue;
       b.begin_text(entry[0]);
       std::copy_n(entry + 2, entry[1], b.tail());
       b.advance(entry[1]);
@@ -350,23 +325,184 @@ std::optional<PostingList> TextIndex::search_or_throw(std::u16string_view query)
   return b.finish();
 }
 
-bool TextIndex::search_counts(std::u16string_view query, SearchHits& out) {
-  out.clear();
+}  // namespace
+
+bool TextIndex::planned(std::u16string_view query, const SearchOptions& options, PlanSet& found) {
+  if (!options.use_side_data || !has_pair_file()) return false;
+  const std::optional<bool> answered = planned_match(query, options, found);
+  if (answered) return true;
+  found = PlanSet();
+  if (options.explain) options.explain->clear();
+  return false;
+}
+
+std::optional<PostingList> TextIndex::search_or_throw(std::u16string_view query, const SearchOptions& options) {
+  if (options.explain) options.explain->clear();
+  const TextScope* scope = options.scope && !options.scope->everything() ? options.scope : nullptr;
+  PlanSet plan;
+  if (planned(query, options, plan)) {
+    PostingListBuilder b(1 + 2 * plan.size() + plan.ends.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+      b.begin_text(plan.ids[i]);
+      std::copy(plan.ends.begin() + plan.starts[i], plan.ends.begin() + plan.starts[i + 1], b.tail());
+      b.advance(plan.starts[i + 1] - plan.starts[i]);
+    }
+    return b.finish();
+  }
+  if (options.explain) explain_whole_lists(query, *options.explain);
   CandidateSet found;
   std::vector<PostingColumns> lists;
+  if (!match(query, found, lists)) return std::nullopt;
+  if (!scope && found.contiguous() && found.words()) {
+    PostingList out;
+    out.words_ = found.words();
+    out.word_count_ = found.word_count();
+    out.texts_ = found.text_count();
+    out.storage_ = found.storage();
+    return out;
+  }
+  // Built in ranges (or narrowed): laid out again without the gaps.
+  return laid_out(found, scope);
+}
+
+bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const SearchOptions& options) {
+  out.clear();
+  if (options.explain) options.explain->clear();
+  const TextScope* scope = options.scope && !options.scope->everything() ? options.scope : nullptr;
   try {
+    PlanSet plan;
+    if (planned(query, options, plan)) {
+      hits_of(plan, out);
+      return true;
+    }
+    if (options.explain) explain_whole_lists(query, *options.explain);
+    CandidateSet found;
+    std::vector<PostingColumns> lists;
     if (!match(query, found, lists)) return false;
+    if (scope) {
+      const PostingList narrowed = laid_out(found, scope);
+      for (const PostingList::Entry e : narrowed) {
+        plan.add_text(e.text_id);
+        plan.ends.insert(plan.ends.end(), e.positions.begin(), e.positions.end());
+        plan.close_text();
+      }
+      hits_of(plan, out);
+      return true;
+    }
+    for (const CandidateRange& g : found.ranges())
+      out.runs.push_back({found.words(), found.heads() + g.at, g.count});
+    using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
+    out.storage = std::make_shared<Both>(found.storage(), found.column_storage());
+    out.text_count = static_cast<int64_t>(found.text_count());
+    out.hit_count = static_cast<int64_t>(found.total_positions());
   } catch (const std::bad_alloc&) {
     status_ = IndexStatus::OutOfMemory;
+    out.clear();
     return false;
   }
-  for (const CandidateRange& g : found.ranges())
-    out.runs.push_back({found.words(), found.heads() + g.at, g.count});
-  using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
-  out.storage = std::make_shared<Both>(found.storage(), found.column_storage());
-  out.text_count = static_cast<int64_t>(found.text_count());
-  out.hit_count = static_cast<int64_t>(found.total_positions());
   return true;
+}
+
+void TextIndex::hits_of(const PlanSet& plan, SearchHits& out) {
+  // The entries laid out as the posting file lays them, with a head per
+  // text: what a search of the lists hands back.
+  const size_t texts = plan.size();
+  auto words = std::shared_ptr<uint32_t[]>(new uint32_t[1 + 2 * texts + plan.ends.size()]);
+  auto heads = std::shared_ptr<uint32_t[]>(new uint32_t[texts + 1]);
+  size_t at = 0;
+  words[at++] = static_cast<uint32_t>(texts);
+  for (size_t i = 0; i < texts; ++i) {
+    heads[i] = static_cast<uint32_t>(at);
+    const uint32_t count = plan.starts[i + 1] - plan.starts[i];
+    words[at++] = plan.ids[i];
+    words[at++] = count;
+    std::copy_n(plan.ends.begin() + plan.starts[i], count, words.get() + at);
+    at += count;
+  }
+  if (texts > 0) out.runs.push_back({words.get(), heads.get(), texts});
+  using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
+  out.storage = std::make_shared<Both>(words, heads);
+  out.text_count = static_cast<int64_t>(texts);
+  out.hit_count = static_cast<int64_t>(plan.ends.size());
+}
+
+void TextIndex::explain_whole_lists(std::u16string_view query, PhraseExplain& explain) const {
+  explain.clear();
+  std::vector<uint32_t> seen;
+  for (const UnitSpan& s : cut_units(query)) {
+    const std::u16string_view unit = query.substr(s.begin, s.length);
+    const std::optional<Entry> e = find(unit);
+    if (!e) {
+      // Not indexed: nothing is read at all.
+      for (PhraseComponent& c : explain.components) c.read_bytes = 0;
+      explain.read_bytes = 0;
+      return;
+    }
+    if (std::find(seen.begin(), seen.end(), e->unit_at) != seen.end()) continue;
+    seen.push_back(e->unit_at);
+    PhraseComponent c;
+    c.units = std::u16string(unit);
+    c.estimated_bytes = c.read_bytes = extent_bytes(*e);
+    explain.estimated_bytes += c.estimated_bytes;
+    explain.read_bytes += c.read_bytes;
+    explain.components.push_back(std::move(c));
+  }
+}
+
+PhraseCost TextIndex::estimate(std::u16string_view query) const {
+  PhraseCost cost;
+  std::vector<Entry> units;
+  for (const UnitSpan& s : cut_units(query)) {
+    const std::optional<Entry> e = find(query.substr(s.begin, s.length));
+    if (!e) {
+      cost.absent = true;
+      return cost;
+    }
+    units.push_back(*e);
+  }
+  if (units.empty()) {
+    cost.absent = true;
+    return cost;
+  }
+  if (units.size() == 1 || !has_pair_file()) {
+    cost.bytes = posting_bytes(query);
+    cost.rarest_bytes = extent_bytes(*std::min_element(units.begin(), units.end(), [&](const Entry& a, const Entry& b) {
+      return extent_bytes(a) < extent_bytes(b);
+    }));
+    return cost;
+  }
+  // The rarest list, a unit's or a pair's, and the others checked for its
+  // texts: a step of each unit's entries per text where it has skip data,
+  // its whole list otherwise.
+  uint64_t rarest = std::numeric_limits<uint64_t>::max(), rarest_texts = 0;
+  for (size_t j = 0; j < units.size(); ++j) {
+    const uint64_t bytes = extent_bytes(units[j]);
+    if (bytes < rarest) {
+      rarest = bytes;
+      const std::optional<PairIndex::Unit> u = pairs_.unit(units[j].unit_at);
+      rarest_texts = u ? u->texts : bytes / 12;
+    }
+    if (j + 1 < units.size()) {
+      if (pairs_.pair_occurs(units[j].unit_at, units[j + 1].unit_at) == false) {
+        cost.absent = true;
+        return cost;
+      }
+      if (const std::optional<PairIndex::List> l = pairs_.find(units[j].unit_at, units[j + 1].unit_at))
+        if (l->bytes < rarest) {
+          rarest = l->bytes;
+          rarest_texts = l->texts;
+        }
+    }
+  }
+  cost.rarest_bytes = rarest;
+  cost.bytes = rarest;
+  const uint64_t step_bytes = 4 * (uint64_t{pairs_.skip_step()} + 2);
+  for (const Entry& e : units) {
+    const std::optional<PairIndex::Unit> u = pairs_.unit(e.unit_at);
+    const uint64_t whole = extent_bytes(e);
+    cost.bytes += u && u->skips > 0 ? std::min(whole, rarest_texts * step_bytes) : std::min(whole, rarest);
+  }
+  return cost;
 }
 
 }  // namespace corvel

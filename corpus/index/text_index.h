@@ -21,15 +21,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "corpus/index/index_status.h"
 #include "corpus/index/pair_index.h"
 #include "corpus/index/phrase_match.h"
+#include "corpus/index/phrase_search.h"
 #include "corpus/index/posting_columns.h"
 #include "corpus/index/posting_file.h"
 #include "corpus/index/posting_list.h"
@@ -63,29 +66,38 @@ class TextIndex {
   // units of the query one after another, the positions of the phrase's last
   // unit, one per occurrence (overlapping occurrences each count). None when
   // the query has no units, a list is corrupt or memory ran out (status()
-  // tells); an empty list when the phrase does not occur.
-  std::optional<PostingList> search(std::u16string_view query);
+  // tells); an empty list when the phrase does not occur. The options narrow
+  // the texts, ask for an explanation or turn the side data off
+  // (phrase_search.h); none of them changes an answer.
+  std::optional<PostingList> search(std::u16string_view query, const SearchOptions& options = {});
   // The same search, answering only per matching text its id and its number
   // of occurrences (what a catalogue search stores): out's runs, storage and
   // counts. False when search() would give none.
-  bool search_counts(std::u16string_view query, SearchHits& out);
+  bool search_counts(std::u16string_view query, SearchHits& out, const SearchOptions& options = {});
+  // What a search for the query would read, estimated from the word file's
+  // and the pair file's sizes without reading a list.
+  PhraseCost estimate(std::u16string_view query) const;
 
   size_t unit_count() const { return sorted_.empty() ? keys_.size() : sorted_.size(); }
-  // The bytes a search for the query reads from the posting file: the lists
-  // of its distinct units (0 when one of them is not indexed).
+  // The bytes a search for the query reads from the posting file when it
+  // reads every unit's list whole: the lists of its distinct units (0 when
+  // one of them is not indexed).
   uint64_t posting_bytes(std::u16string_view query) const;
-
   // The pair file that speeds up phrases (pair_index.h), opened beside the
-  // posting file or in the cache folder by open() (text_index_pairs.cpp);
-  // attach_pair_file opens one from elsewhere. A search uses it only while
-  // it is open and undamaged.
+  // posting file or in the cache folder by open() (text_index_pairs.cpp)
+  // when it belongs to this index (its fingerprint); attach_pair_file opens
+  // one from elsewhere. A search uses it only while it is open and sound:
+  // damage found in it sets it aside until another is attached.
   PairIndex::OpenResult attach_pair_file(const std::string& path);
-  void detach_pair_file() { pairs_.close(); }
+  void detach_pair_file();
   bool has_pair_file() const { return pairs_.is_open() && !pairs_.damaged(); }
-  // What ties a pair file to this index.
+  // Once after the pair file was set aside for damage: what to tell the
+  // user; empty otherwise, and at every later call.
+  std::string take_side_file_notice();
+  // What names a pair file in the cache folder.
+  uint64_t word_hash() const { return word_units_hash(word_text_, word_units_); }
   uint64_t word_file_size() const { return uint64_t{word_units_} * 2; }
   uint64_t posting_file_size() const { return postings_.file_size(); }
-  uint64_t word_hash() const { return word_units_hash(word_text_, word_units_); }
   // The word file as read at open, in native order (index_fingerprint.h).
   std::span<const char16_t> word_file_units() const { return {word_text_, word_units_}; }
   // Every unit's list, in the word file's key order: where its key starts
@@ -110,7 +122,6 @@ class TextIndex {
     uint32_t offset;
     uint32_t extent_end;    // where the next list begins, unless ends_at_file_end
     bool ends_at_file_end;
-    bool in_pair_file = false;  // a pair's list, read from the pair file
   };
   // One list a phrase is matched on (a unit's, or a pair's), with the
   // distance from each of its places in the query to the phrase's last
@@ -119,16 +130,34 @@ class TextIndex {
     Entry entry;
     std::vector<uint32_t> shifts;  // ascending
   };
-  // The terms that read fewer bytes than the units' own lists, when pair
-  // lists cover some of the units for less; `units` are the query's units'
-  // entries in query order. None when the pair file has nothing better;
-  // no terms when two of the units never stand side by side (no phrase).
-  std::optional<std::vector<Term>> pair_terms(const std::vector<Entry>& units) const;
   // Opens the pair file of the posting file, beside it or in the cache
   // folder, when there is one that belongs to this index.
   void open_pair_file_for(const std::string& posting_file);
-  // The bytes of the query's terms when it is planned on pair lists.
-  std::optional<uint64_t> pair_plan_bytes(std::u16string_view query) const;
+  // The planned search (planned_search.cpp). None when it cannot answer
+  // (no sound pair file, one unit, a list that does not walk as it must):
+  // the caller then matches every unit's list whole. Otherwise the
+  // matching texts with their ends, possibly none.
+  struct PlanSet {
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> starts{0};  // ids.size() + 1: where each id's ends begin
+    std::vector<uint32_t> ends;       // per id ascending: where the phrase ends
+    size_t size() const { return ids.size(); }
+    void add_text(uint32_t id) { ids.push_back(id); }
+    // Closes the last text added; drops it when it kept no ends.
+    void close_text() {
+      if (ends.size() == starts.back()) ids.pop_back();
+      else starts.push_back(static_cast<uint32_t>(ends.size()));
+    }
+  };
+  using PlannedResult = PlanSet;
+  struct PlanTerm;
+  std::optional<bool> planned_match(std::u16string_view query, const SearchOptions& options, PlannedResult& result);
+  bool pair_list_sound(PlanTerm& t);
+  bool drive(PlanTerm& t, const TextScope* scope, PlanSet& out, PhraseComponent* component);
+  bool check_whole(PlanTerm& t, PlanSet& set, PhraseComponent* component);
+  bool check_by_candidate(PlanTerm& t, PlanSet& set, PhraseComponent* component);
+  // The explanation of a search that reads every unit's list whole.
+  void explain_whole_lists(std::u16string_view query, PhraseExplain& explain) const;
   // The word file read whole and walked (open's first half); on failure it
   // may leave a part read, which open then closes.
   IndexStatus read_word_file(const std::string& word_file);
@@ -148,7 +177,11 @@ class TextIndex {
   using PieceDone = std::function<void(const PostingColumns& list, size_t piece)>;
   bool fetch(const std::vector<Entry>& entries, std::vector<PostingColumns>& out,
              const PieceDone& first_piece_done = nullptr);
-  std::optional<PostingList> search_or_throw(std::u16string_view query);
+  std::optional<PostingList> search_or_throw(std::u16string_view query, const SearchOptions& options);
+  // The planned search when it answers (found filled); false when the
+  // units' lists are to be read whole.
+  bool planned(std::u16string_view query, const SearchOptions& options, PlanSet& found);
+  static void hits_of(const PlanSet& plan, SearchHits& out);
   // The phrase search; false for none. Throws std::bad_alloc when memory
   // runs out.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
@@ -165,6 +198,10 @@ class TextIndex {
   PostingFile postings_;
   size_t word_units_ = 0;
   PairIndex pairs_;
+  std::string pair_path_;
+  bool notice_given_ = true;  // for the pair file open now
+  std::mutex verified_m_;
+  std::unordered_set<uint64_t> verified_pairs_;  // pair lists whose hash was checked, by offset
   IndexStatus status_ = IndexStatus::NoWordFile;
 };
 

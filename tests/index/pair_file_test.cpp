@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus/base/byte_cursor.h"
+#include "corpus/base/checked_blocks.h"
 #include "corpus/base/fold.h"
 #include "corpus/index/index_unit.h"
 #include "corpus/index/open_indexes.h"
@@ -115,22 +117,72 @@ TEST_F(PairFile, PhrasesAnswerAsFromTheUnitsLists) {
   TextIndex with;
   ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
   ASSERT_TRUE(with.has_pair_file());  // found beside the posting file
-  size_t planned = 0, found = 0;
+  size_t planned = 0, by_candidate = 0, found = 0;
+  uint64_t read_planned = 0, read_whole = 0;
   for (const std::u16string& q : queries(3000)) {
-    if (with.posting_bytes(q) < plain.posting_bytes(q)) ++planned;
+    PhraseExplain explain;
+    SearchOptions options;
+    options.explain = &explain;
+    (void)with.search(q, options);
+    if (explain.planned) {
+      ++planned;
+      read_planned += explain.read_bytes;
+      read_whole += plain.posting_bytes(q);
+      for (const PhraseComponent& c : explain.components) by_candidate += c.by_candidate;
+    }
     expect_same(with, plain, q);
     if (HasFatalFailure()) return;
     if (auto l = plain.search(q); l && !l->empty()) ++found;
   }
-  // The pairs were used, and the phrases were not all misses.
-  EXPECT_GT(planned, 500u);
+  // The plan was used, lists were checked text by text, and the phrases
+  // were not all misses.
+  EXPECT_GT(planned, 1000u);
+  EXPECT_GT(by_candidate, 100u);
+  EXPECT_LT(read_planned, read_whole / 2);
   EXPECT_GT(found, 1000u);
   EXPECT_TRUE(with.has_pair_file());
+  EXPECT_EQ(with.take_side_file_notice(), "");
+}
+
+TEST_F(PairFile, AScopeKeepsTheTextsInItWithTheirPositions) {
+  TextIndex with;
+  ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
+  std::mt19937 rng(5);
+  const std::vector<std::pair<uint32_t, uint32_t>> ranges = {{3, 40}, {35, 61}, {100, 101}, {180, 260}, {299, 400}};
+  std::vector<uint64_t> bits(5, 0);
+  for (uint32_t id = 0; id < 300; ++id)
+    if (rng() % 3 == 0) bits[id / 64] |= uint64_t{1} << (id % 64);
+  const TextScope scopes[] = {TextScope::of_ranges(ranges), TextScope::of_bits(bits), TextScope::of_ranges({})};
+  for (const TextScope& scope : scopes)
+    for (TextIndex* index : {&with, &plain})
+      for (const std::u16string& q : queries(300)) {
+        SCOPED_TRACE(to_utf8(q));
+        const std::optional<PostingList> all = plain.search(q);
+        SearchOptions options;
+        options.scope = &scope;
+        const std::optional<PostingList> some = index->search(q, options);
+        ASSERT_EQ(all.has_value(), some.has_value());
+        if (!all) continue;
+        auto j = some->begin();
+        for (const PostingList::Entry e : *all) {
+          if (!scope.contains(e.text_id)) continue;
+          ASSERT_FALSE(j == some->end());
+          EXPECT_EQ((*j).text_id, e.text_id);
+          EXPECT_TRUE(std::ranges::equal((*j).positions, e.positions));
+          ++j;
+        }
+        EXPECT_TRUE(j == some->end());
+        SearchHits hits;
+        ASSERT_TRUE(index->search_counts(q, hits, options));
+        EXPECT_EQ(static_cast<size_t>(hits.text_count), some->text_count());
+        EXPECT_EQ(static_cast<uint64_t>(hits.hit_count), some->total_positions());
+      }
 }
 
 TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
   const std::string good = read_bytes(pdx);
-  // Another index's pair file: built the same way from other texts.
+  // Another index's pair file: built the same way from other texts, with
+  // the sizes this one's would have had (what an edit could match).
   std::string foreign;
   {
     std::mt19937 rng(99);
@@ -156,8 +208,8 @@ TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
   };
   const std::vector<Case> cases = {
       {"another index's", foreign, PairIndex::OpenResult::Stale},
-      {"word hash changed", with_byte(40, static_cast<char>(good[40] ^ 1)), PairIndex::OpenResult::Stale},
-      {"other version", with_byte(8, 2), PairIndex::OpenResult::Stale},
+      {"fingerprint changed", with_byte(16, static_cast<char>(good[16] ^ 1)), PairIndex::OpenResult::Damaged},
+      {"other version", with_byte(8, 1), PairIndex::OpenResult::Stale},
       {"bad magic", with_byte(0, 'X'), PairIndex::OpenResult::Damaged},
       {"truncated", good.substr(0, good.size() - 4), PairIndex::OpenResult::Damaged},
       {"one word longer", good + std::string(4, '\0'), PairIndex::OpenResult::Damaged},
@@ -177,37 +229,57 @@ TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
   }
 }
 
-TEST_F(PairFile, DamageFoundAtSearchSetsTheFileAside) {
+// A damaged byte anywhere in the file changes no answer: in the header,
+// the pair lists, each region of the block table (units, block keys, entry
+// blocks, pair bits, triple filter, skip tables) and the table itself.
+// Either the file is refused when opened, or the search that reads the
+// damage sets it aside, says so once, and answers from the units' lists.
+TEST_F(PairFile, ADamagedByteInAnyRegionChangesNoAnswer) {
   const std::string good = read_bytes(pdx);
-  auto u64_at = [&](uint64_t at) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(good[at + i]);
-    return v;
+  uint64_t table_at = 0;
+  for (int i = 7; i >= 0; --i) table_at = (table_at << 8) | static_cast<unsigned char>(good[32 + i]);
+  BlockTable table;
+  ByteCursor cursor(reinterpret_cast<const uint8_t*>(good.data()) + table_at, good.size() - table_at);
+  ASSERT_TRUE(table.read(cursor, good.size()));
+  struct Span {
+    std::string what;
+    uint64_t from, to;
   };
-  const uint64_t count = u64_at(16), entries_at = u64_at(48);
-  std::mt19937 rng(3);
-  const std::vector<std::u16string> qs = queries(400);
-  // What a lookup or a read checks: a block key that is not its block's
-  // first, an offset off the word grid, a list whose text count does not
-  // take it to where the next list begins. A search that meets one sets
-  // the file aside; the answers never change.
-  for (int round = 0; round < 30; ++round) {
-    std::string s = good;
-    const uint64_t entry = entries_at + 16 * (rng() % count);
-    switch (round % 3) {
-      case 0: s[kPairHeaderBytes + 8 * (rng() % ((entries_at - kPairHeaderBytes) / 8)) + 4] ^= 0x40; break;
-      case 1: s[entry + 8] ^= 0x01; break;
-      case 2: s[u64_at(entry + 8 - 0) + 0] ^= static_cast<char>(1 + rng() % 7); break;
+  std::vector<Span> spans = {{"pair lists", kPairHeaderBytes, table[1].offset}, {"block table", table_at, good.size()}};
+  for (size_t i = 0; i < table.size(); ++i) spans.push_back({"region " + std::to_string(i), table[i].offset, table[i].offset + table[i].length});
+  const std::vector<std::u16string> qs = queries(250);
+  std::mt19937 rng(17);
+  size_t refused = 0, set_aside = 0;
+  for (const Span& span : spans) {
+    if (span.to <= span.from) continue;
+    for (const uint64_t at : {span.from, span.from + (span.to - span.from) / 2, span.to - 1, span.from + rng() % (span.to - span.from)}) {
+      SCOPED_TRACE(span.what + " byte " + std::to_string(at));
+      std::string s = good;
+      s[at] = static_cast<char>(s[at] ^ (1 << (rng() % 8)));
+      write_bytes(pdx, s);
+      TextIndex with;
+      ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
+      const bool opened = with.has_pair_file();
+      for (const std::u16string& q : qs) {
+        expect_same(with, plain, q);
+        if (HasFatalFailure()) return;
+      }
+      EXPECT_EQ(with.status(), IndexStatus::Ok);
+      if (!opened) {
+        ++refused;
+        continue;
+      }
+      // The damage is in what the queries read, or in a part they never
+      // touched; in the first case the file is set aside, once.
+      if (!with.has_pair_file()) {
+        ++set_aside;
+        EXPECT_NE(with.take_side_file_notice(), "");
+        EXPECT_EQ(with.take_side_file_notice(), "");
+      }
     }
-    write_bytes(pdx, s);
-    TextIndex with;
-    ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
-    for (const std::u16string& q : qs) {
-      expect_same(with, plain, q);
-      if (HasFatalFailure()) return;
-    }
-    EXPECT_EQ(with.status(), IndexStatus::Ok);
   }
+  EXPECT_GT(refused, 3u);
+  EXPECT_GT(set_aside, 3u);
 }
 
 TEST_F(PairFile, FoundInTheCacheFolderWhenNotBeside) {

@@ -54,7 +54,7 @@ TEST(PairFileThreads, SameBytesOnAnyNumberOfThreads) {
   ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
 
   // The whole budget, and one that stops the pairs partway.
-  for (const uint64_t budget : {uint64_t{0}, index.posting_file_size() / 10}) {
+  for (const uint64_t budget : {uint64_t{0}, index.posting_file_size() / 4}) {
     SCOPED_TRACE("budget " + std::to_string(budget));
     PairBuildFigures one_fig;
     const std::vector<uint8_t> one = built(index, {budget, 64, 1}, &one_fig);

@@ -1,5 +1,6 @@
 // On the subset folder, whose index the builder gave a pair file: phrases
-// drawn from the stored texts answer the same with and without it.
+// drawn from the stored texts answer the same with and without it, and the
+// planned search reads less than the units' whole lists.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,7 @@ TEST(SamplePairFile, PhrasesFromTheStoredTextsAnswerAsWithout) {
   ASSERT_GT(units.size(), 1000u);
   std::mt19937_64 rng(15);
   size_t checked = 0, found = 0, planned = 0;
-  while (checked < 2000) {
+  while (checked < 3000) {
     const size_t len = 2 + rng() % 13;
     std::u16string q;
     for (size_t i = rng() % (units.size() - 64); i < units.size() && q.size() < len; ++i) {
@@ -50,7 +51,10 @@ TEST(SamplePairFile, PhrasesFromTheStoredTextsAnswerAsWithout) {
     q = normalise_query(q);
     ++checked;
     SCOPED_TRACE(to_utf8(q));
-    const std::optional<PostingList> a = with.search(q), b = without.search(q);
+    PhraseExplain explain;
+    SearchOptions options;
+    options.explain = &explain;
+    const std::optional<PostingList> a = with.search(q, options), b = without.search(q);
     ASSERT_EQ(a.has_value(), b.has_value());
     if (!a) continue;
     ASSERT_EQ(a->text_count(), b->text_count());
@@ -60,7 +64,7 @@ TEST(SamplePairFile, PhrasesFromTheStoredTextsAnswerAsWithout) {
       ASSERT_TRUE(std::ranges::equal((*i).positions, (*j).positions));
     }
     found += a->empty() ? 0 : 1;
-    planned += with.posting_bytes(q) < without.posting_bytes(q) ? 1 : 0;
+    planned += explain.planned && explain.read_bytes < without.posting_bytes(q) ? 1 : 0;
   }
   EXPECT_GT(found, 1000u);
   EXPECT_GT(planned, 1000u);
