@@ -30,6 +30,7 @@
 #include "corpus/texts/book_text.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
+#include "corpus/index/open_indexes.h"
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/search_alphabet.h"
@@ -53,7 +54,7 @@ void write_all(const fs::path& p, const Bytes& b) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-enum class Kind { kCatalogue, kAuthorCatalogue, kBook, kStore, kWords, kPostings, kCache };
+enum class Kind { kCatalogue, kAuthorCatalogue, kBook, kStore, kWords, kPostings, kCache, kPairs };
 
 const char* kind_name(Kind k) {
   switch (k) {
@@ -64,6 +65,7 @@ const char* kind_name(Kind k) {
     case Kind::kWords: return "index words .wdx";
     case Kind::kPostings: return "index postings .ndx";
     case Kind::kCache: return "author cache .ide";
+    case Kind::kPairs: return "pair file .pdx";
   }
   return "?";
 }
@@ -156,6 +158,18 @@ class Sweep {
         for (const char16_t* term : terms) a.text += search(d, term, run, a);
         break;
       }
+      case Kind::kPairs: {
+        // The pair file only speeds up: whatever its damage, no search may
+        // be refused or answer otherwise. The kept index is dropped, as the
+        // pair file is opened with the index.
+        OpenIndexes::shared().clear();
+        DDir d;
+        if (!d.open(catalogue_)) return refused();
+        for (const char16_t* term : {u"明月", u"人不知", u"禹偁", u"春風", u"不知何處", u"白日依山盡", u"之茶何",
+                                     u"床前明月光疑是地上霜", u"天下"})
+          a.text += search(d, term, full_text_search, a);
+        break;
+      }
     }
     return a;
   }
@@ -229,6 +243,7 @@ int main(int argc, char** argv) {
     targets.push_back({index_word_file((data / "Veltar.sdc").string(), suffix), Kind::kWords, suffix});
     targets.push_back({index_posting_file((data / "Veltar.sdc").string(), suffix), Kind::kPostings, suffix});
   }
+  targets.push_back({data / "index" / "Veltar.pdx", Kind::kPairs, ""});
   targets.push_back({index_word_file((data / "VeltarAuthor.sdd").string(), "Author"), Kind::kWords, "Author"});
   targets.push_back({index_posting_file((data / "VeltarAuthor.sdd").string(), "Author"), Kind::kPostings, "Author"});
   // Books: the five smallest and the largest, enough for every shape of table.

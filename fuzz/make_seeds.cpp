@@ -15,6 +15,7 @@
 #include "corpus/texts/text_store.h"
 #include "fixture/demo_data.h"
 #include "index_build.h"
+#include "pair_file_fixture.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
 #include "scans/catalogue_editions.h"
@@ -183,6 +184,20 @@ int main(int argc, char** argv) {
     add_catalogue((demo / name).string(), seeds);
   }
   add_books_and_stores(demo, seeds, 100);
+  // The pair file target's index, and a pair file built for it.
+  {
+    const fs::path folder = out / "pair-fixture";
+    fs::create_directories(folder);
+    corvel::TextIndex index;
+    std::vector<uint8_t> pairs;
+    if (!corvel::fuzz::write_pair_fixture((folder / "x.wdx").string(), (folder / "x.ndx").string()) ||
+        index.open((folder / "x.wdx").string(), (folder / "x.ndx").string()) != corvel::IndexStatus::Ok ||
+        !corvel::build_pair_file(index, pairs, nullptr, corvel::fuzz::pair_fixture_limits()) || pairs.empty()) {
+      std::fprintf(stderr, "corvel-fuzz-seeds: cannot build the pair file fixture\n");
+      return 1;
+    }
+    seeds.add("pair_file", Bytes(pairs.begin(), pairs.end()));
+  }
   add_edition_settings(demo, seeds);
   for (const auto& entry : fs::directory_iterator(demo / "base")) {
     if (entry.path().extension() == ".ide") seeds.add("author_cache", read_all(entry.path()));

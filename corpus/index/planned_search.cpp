@@ -136,6 +136,11 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
     pair_term[j] = add_term(std::move(t), static_cast<uint32_t>(n - 2 - j));
   }
   if (!has_pair_file()) return std::nullopt;  // damage met while planning
+  // Two units without a pair list: the units' lists matched whole, with
+  // their bit tables and pieces side by side, cost less than a check text
+  // by text (full folder: 20 against 33 µs, geometric mean of 50 drawn
+  // pairs).
+  if (n == 2 && pair_term[0] == SIZE_MAX) return std::nullopt;
 
   // The rarest term drives; the other places are covered at the least cost
   // of checking the driver's texts (a term at a place a unit's, a pair's
