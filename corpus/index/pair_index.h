@@ -128,7 +128,6 @@ class PairIndex {
   const PostingFile& file() const { return file_; }
   // Maps the file for the planned search (PostingFile::map).
   bool map_file() { return file_.map() != nullptr; }
-  uint64_t pair_count() const { return count_; }
   uint32_t skip_step() const { return skip_step_; }
 
   // Every lookup below checks what it reads; one that finds damage marks
