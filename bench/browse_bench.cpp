@@ -30,7 +30,8 @@
 #include "shell/search/search_combo.h"
 #include "shell/tree/chapter_tree_ctrl.h"
 #include "tools/index_build.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 
 using namespace corvel;
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 
 #include "bench_support.h"
 #include "corpus/catalogue/dir_base.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace {
 using namespace corvel;

@@ -35,7 +35,7 @@
 #include "corpus/index/index_fingerprint.h"
 #include "corpus/index/text_index.h"
 #include "text/utf16.h"
-#include "tools/index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace {
 

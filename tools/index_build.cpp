@@ -7,7 +7,7 @@
 #include "corpus/texts/book_text.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
-#include "index_writer.h"
+#include "corpus/index/index_writer.h"
 #include "text/utf16.h"
 
 namespace corvel {

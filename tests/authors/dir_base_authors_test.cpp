@@ -7,7 +7,7 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
 #include "text/utf16.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel {
 namespace {

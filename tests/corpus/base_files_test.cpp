@@ -6,7 +6,8 @@
 #include "corpus/texts/text_store.h"
 #include "test_files.h"
 #include "text/utf16.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 
 namespace corvel {
 namespace {

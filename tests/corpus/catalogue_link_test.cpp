@@ -3,7 +3,7 @@
 
 #include "corpus/catalogue/dir_base.h"
 #include "test_files.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel {
 namespace {

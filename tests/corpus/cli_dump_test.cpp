@@ -9,7 +9,7 @@
 #include "cli_run.h"
 #include "fixture/demo_data.h"
 #include "test_files.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel {
 namespace {

@@ -11,7 +11,8 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/texts/text_store.h"
 #include "test_files.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 
 // ---- allocation accounting for the whole process ----
 namespace {

@@ -15,8 +15,9 @@
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_build.h"
-#include "tools/index_writer.h"
-#include "writers/writers.h"
+#include "corpus/index/index_writer.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 
 namespace corvel {
 namespace {

@@ -16,7 +16,7 @@
 #include "corpus/index/word_file_walk.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
-#include "tools/index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace corvel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "corpus/index/text_index.h"
 #include "index_test_support.h"
-#include "tools/index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace corvel {
 namespace {

@@ -22,7 +22,7 @@
 #include "index_test_support.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"
-#include "tools/index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace corvel {
 namespace {

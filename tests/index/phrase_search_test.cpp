@@ -12,7 +12,7 @@
 #include "corpus/index/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
-#include "tools/index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace corvel {
 namespace {

@@ -6,7 +6,8 @@
 
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 
 namespace corvel {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/mkdata/markup.h"
-#include "index_writer.h"
+#include "corpus/index/index_writer.h"
 #include "tools/mkdata/sources.h"
 #include "tools/mkdata/tang_collation.h"
 #include "text/utf16.h"

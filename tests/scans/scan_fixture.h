@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "corpus/catalogue/dir_base.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel::scan_test {
 

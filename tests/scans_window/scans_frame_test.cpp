@@ -32,7 +32,8 @@
 #include "shell/frame/main_frame.h"
 #include "shell/scans/dlg_folders.h"
 #include "shell/scans/dlg_setup.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 #include "../window/start_window.h"
 #include "popups.h"
 

@@ -47,7 +47,8 @@
 #include "shell/reading_fonts.h"
 #include "shell/reading_view.h"
 #include "text/markup_formatter.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
+#include "corpus/texts/text_writers.h"
 #include "start_window.h"
 
 using namespace corvel;

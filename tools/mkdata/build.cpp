@@ -20,11 +20,12 @@
 #include <thread>
 
 #include "corpus/base/run_tasks.h"
+#include "corpus/texts/text_writers.h"
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
 #include "tools/mkdata/worker_count.h"
-#include "index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace corvel::mkdata {
 namespace fs = std::filesystem;

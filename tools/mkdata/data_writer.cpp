@@ -5,7 +5,7 @@
 #include "corpus/index/pair_file_paths.h"
 #include "corpus/index/pair_index_build.h"
 #include "corpus/base/run_tasks.h"
-#include "index_writer.h"
+#include "corpus/index/index_writer.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/worker_count.h"
 

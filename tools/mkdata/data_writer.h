@@ -1,7 +1,8 @@
 #pragma once
 // The calls through which the builder writes its files: catalogues, book
-// text files and text stores through the writer library (writers/writers.h),
-// index pairs through the index writer (index_writer.h).
+// text files and text stores through the core's writers
+// (corpus/catalogue/catalogue_writer.h, corpus/texts/text_writers.h), index
+// pairs through the index writer (corpus/index/index_writer.h).
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "corpus/authors/author_parse.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel::mkdata {
 
@@ -20,7 +21,7 @@ struct WriteError : std::runtime_error {
 // The writer library reports failures by value; the builder stops at the first.
 void write_or_throw(bool ok, const std::string& error);
 
-// An index pair (writer: tools/index_writer.h): text id i has the source
+// An index pair (writer: corpus/index/index_writer.h): text id i has the source
 // text sources[i]; an empty source adds nothing.
 void write_index(const std::string& word_path, const std::string& posting_path,
                  const std::vector<std::u16string>& sources);

@@ -41,4 +41,7 @@ class ByteWriter {
   Bytes bytes_;
 };
 
+// Writes bytes to path + a temporary suffix, flushes, renames over path.
+bool write_file_atomically(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
+
 }  // namespace corvel::writers

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "text/file_bytes.h"
-#include "writers/writers.h"
+#include "corpus/base/byte_writer.h"
 
 namespace corvel::writers {
 

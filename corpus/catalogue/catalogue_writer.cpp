@@ -1,4 +1,4 @@
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel::writers {
 namespace {

@@ -1,4 +1,4 @@
-#include "index_writer.h"
+#include "corpus/index/index_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
-// Writers for the corpus's data files: catalogues (.sdc/.sdd), book text
-// files and catalogue text stores. Used by the tests, the benchmarks and the
-// data-folder builders; the program itself only reads these files.
+// The writer of the catalogue files (.sdc/.sdd), beside their reader. Used
+// by the data-folder builder, the tests and the benchmarks; the program
+// itself only reads these files.
 //
 // Each file is first described in memory, then encoded (encode_*) or written
 // (write_*). Writing goes to a temporary file beside the target, which is
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "writers/byte_writer.h"
+#include "corpus/base/byte_writer.h"
 
 namespace corvel::writers {
 
@@ -86,27 +86,5 @@ struct CatalogueRecord {
 // and, for kinds other than 1 and 2, the offset of every line record).
 Bytes encode_catalogue(const CatalogueRecord& c);
 bool write_catalogue(const std::string& path, const CatalogueRecord& c, std::string* error = nullptr);
-
-struct BlockRecord {
-  std::u16string name;
-  std::u16string text;
-};
-
-struct BookTextRecord {
-  uint32_t version = 10003;
-  std::vector<BlockRecord> blocks;
-  std::u16string file_name;  // stored after the table's entries
-};
-
-Bytes encode_book_text(const BookTextRecord& b);
-bool write_book_text(const std::string& path, const BookTextRecord& b, std::string* error = nullptr);
-
-// Offset-table layout: count, one offset per text, end offset, texts.
-Bytes encode_text_store(const std::vector<std::u16string>& texts);
-bool write_text_store(const std::string& path, const std::vector<std::u16string>& texts,
-                      std::string* error = nullptr);
-
-// Writes bytes to path + a temporary suffix, flushes, renames over path.
-bool write_file_atomically(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
 
 }  // namespace corvel::writers

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "text/file_bytes.h"
-#include "writers/writers.h"
+#include "corpus/texts/text_writers.h"
 
 namespace corvel::writers {
 
