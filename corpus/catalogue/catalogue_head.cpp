@@ -8,18 +8,12 @@
 #include <cerrno>
 #include <vector>
 
-#include "corpus/catalogue/dir_base.h"
+#include "corpus/catalogue/catalogue_format.h"
 
 namespace corvel {
 namespace {
 
-// As the loader (catalogue_read.cpp) reads them.
-constexpr uint32_t kKeepSettingsVersion = 10003;
-constexpr uint32_t kEntryFileVersion = 10003;
-constexpr uint64_t kU32 = 4;
-constexpr uint64_t kUnit = 2;
-constexpr uint64_t kChildPair = 8;
-constexpr uint64_t kElementRecord = kU32 + kUnit;
+using namespace catalogue_bytes;
 
 // The file's units read in small pieces as they are walked: the head is a
 // fraction of the file, and the loader's window of megabytes would cost
@@ -116,8 +110,8 @@ class HeadReader {
     if (!count(kElementRecord, n)) return false;
     for (uint32_t i = 0; i < n; ++i)
       if (!element()) return false;
-    if (!count(kElementRecord + 3 * kU32 + (out.kind == kTextChapter ? 2 * kUnit : 0), n)) return false;
-    const uint64_t entry = 4 * kUnit + kU32 + (out.version >= kEntryFileVersion ? kUnit : 0);
+    if (!count(book_record(out.kind), n)) return false;
+    const uint64_t entry = entry_record(out.version);
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t entries = 0;
       if (!element() || !u32s(2) || !count(entry, entries)) return false;
@@ -128,10 +122,7 @@ class HeadReader {
       }
       if (out.kind == kTextChapter && (!string() || !string())) return false;
     }
-    uint64_t line = kElementRecord + kU32 + kUnit + (out.version >= 10002 ? kU32 : 0);
-    if (out.kind == kTextShow) line += kU32;
-    if (out.kind == kTextChapter) line += kUnit;
-    return count(line, out.lines);
+    return count(line_record(out.version, out.kind), out.lines);
   }
 
  private:

@@ -8,21 +8,12 @@
 #include <string>
 
 #include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/catalogue_format.h"
 #include "corpus/catalogue/dir_base.h"
 #include "text/file_reader.h"
 
 namespace corvel {
-namespace {
-constexpr uint32_t kKeepSettingsVersion = 10003;  // keep-settings bool; no discarded u32s
-constexpr uint32_t kBookIndexVersion = 10002;     // lines carry their book index
-constexpr uint32_t kEntryFileVersion = 10003;     // book entries carry their scan file
-
-// Smallest stored sizes, in bytes.
-constexpr uint64_t kU32 = 4;
-constexpr uint64_t kUnit = 2;  // an empty string, or a bool
-constexpr uint64_t kChildPair = 8;
-constexpr uint64_t kElementRecord = kU32 + kUnit;  // no children, empty name
-}  // namespace
+using namespace catalogue_bytes;
 
 class CatalogueFileReader {
  public:
@@ -56,7 +47,7 @@ class CatalogueFileReader {
   bool read_fields() {
     uint32_t version = 0;
     if (!r_.read_u32(version)) return false;
-    if (version < kOldestCatalogueVersion || version > kCurrentCatalogueVersion) {
+    if (!kCatalogueVersions.known(version)) {
       return fail("版本 " + std::to_string(version) + " 不是本程序能读的目录文件版本（" +
                   std::to_string(kOldestCatalogueVersion) + "–" + std::to_string(kCurrentCatalogueVersion) + "）");
     }
@@ -177,21 +168,16 @@ class CatalogueFileReader {
     return true;
   }
 
-  uint64_t entry_bytes() const {
-    return kUnit + kUnit + kUnit + kUnit + kU32 + (d_.version_ >= kEntryFileVersion ? kUnit : 0);
-  }
-
   bool read_books() {
-    uint64_t min = kElementRecord + 3 * kU32 + (d_.kind_ == kTextChapter ? 2 * kUnit : 0);
     uint32_t n = 0;
-    if (!read_count(min, n)) return false;
+    if (!read_count(book_record(d_.kind_), n)) return false;
     d_.books_.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
       d_.books_.push_back(std::make_unique<TBook>());
       TBook& b = *d_.books_.back();
       int one = 0, two = 0;
       uint32_t entries = 0;
-      if (!read_element(b) || !read_int(one) || !read_int(two) || !read_count(entry_bytes(), entries)) {
+      if (!read_element(b) || !read_int(one) || !read_int(two) || !read_count(entry_record(d_.version_), entries)) {
         return false;
       }
       b.set_heading_count(one);
@@ -213,12 +199,9 @@ class CatalogueFileReader {
   }
 
   bool read_lines() {
-    const bool has_book_index = d_.version_ >= kBookIndexVersion;
-    uint64_t min = kElementRecord + kU32 + kUnit + (has_book_index ? kU32 : 0);
-    if (d_.kind_ == kTextShow) min += kU32;
-    if (d_.kind_ == kTextChapter) min += kUnit;
+    const bool has_book_index = d_.version_ >= kLineBookIndexVersion;
     uint32_t n = 0;
-    if (!read_count(min, n)) return false;
+    if (!read_count(line_record(d_.version_, d_.kind_), n)) return false;
     // n is bounded by the bytes left, so the block is too.
     d_.line_block_ = std::make_unique<TLine[]>(n);
     d_.lines_.reserve(n);

@@ -18,7 +18,7 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
   const size_t trailer_at = w.size();
   w.u64(0);
   w.string(c.title);
-  if (c.version >= 10003) w.boolean(c.keep_settings);
+  if (c.version >= kKeepSettingsVersion) w.boolean(c.keep_settings);
   for (uint32_t v : {c.years_mode, c.author_mode, c.part_mode, c.kind, c.step_page, c.page_continue, c.three_texts}) {
     w.u32(v);
   }
@@ -26,7 +26,7 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
   for (const auto& name : c.columns) w.string(name);
   w.string(c.name);
   for (int32_t v : {c.page_column, c.author_column, c.title_column, c.scan_column, c.number_column}) w.i32(v);
-  if (c.version < 10003) {
+  if (c.version < kKeepSettingsVersion) {
     for (uint32_t v : c.discarded) w.u32(v);
   }
   w.i32(c.body_column);
@@ -46,7 +46,7 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
       w.boolean(e.missing);
       w.boolean(e.unselectable);
       w.i32(e.page_offset);
-      if (c.version > 10002) w.string(e.file);
+      if (c.version >= kEntryFileVersion) w.string(e.file);
     }
     if (c.kind == 2) {
       w.string(b.first_extra_text);
@@ -63,12 +63,12 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
     w.u32(static_cast<uint32_t>(l.values.size()));
     for (const auto& v : l.values) w.string(v);
     w.boolean(l.heading);
-    if (c.version >= 10002) w.i32(l.book_index);
+    if (c.version >= kLineBookIndexVersion) w.i32(l.book_index);
     if (c.kind == 1) w.i32(l.text_number);
     if (c.kind == 2) w.string(l.page_text);
   }
 
-  if (c.version < 10003) w.u32(c.discarded_after_lines);
+  if (c.version < kKeepSettingsVersion) w.u32(c.discarded_after_lines);
   w.u32(static_cast<uint32_t>(c.authors.size()));
   for (const DynastyRecord& d : c.authors) {
     w.string(d.name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corpus/base/byte_writer.h"
+#include "corpus/catalogue/catalogue_format.h"
 
 namespace corvel::writers {
 
@@ -32,7 +33,7 @@ struct EntryRecord {
   bool missing = false;
   bool unselectable = false;
   int32_t page_offset = 0;
-  std::u16string file;  // written only by version 10003
+  std::u16string file;  // written from kEntryFileVersion
 };
 
 struct BookRecord {
@@ -49,7 +50,7 @@ struct LineRecord {
   std::u16string name;
   std::vector<std::u16string> values;
   bool heading = false;      // the line is its book's heading line
-  int32_t book_index = -1;   // written from version 10002
+  int32_t book_index = -1;   // written from kLineBookIndexVersion
   int32_t text_number = -1;  // written only by kind 1
   std::u16string page_text{};  // written only by kind 2
 };
@@ -65,20 +66,20 @@ struct DynastyRecord {
 };
 
 struct CatalogueRecord {
-  uint32_t version = 10003;
+  uint32_t version = kCurrentCatalogueVersion;
   std::u16string title;  // the root part's name, written before the modes
-  bool keep_settings = false;  // written only by version 10003
+  bool keep_settings = false;  // written from kKeepSettingsVersion
   uint32_t years_mode = 0, author_mode = 0, part_mode = 0, kind = 0;
   uint32_t step_page = 0, page_continue = 0, three_texts = 0;
   std::vector<std::u16string> columns;
   std::u16string name;
   int32_t page_column = -1, author_column = -1, title_column = -1, scan_column = -1, number_column = -1;
-  uint32_t discarded[3] = {0, 0, 0};  // written only before version 10003
+  uint32_t discarded[3] = {0, 0, 0};  // written only before kKeepSettingsVersion
   int32_t body_column = -1;
   std::vector<PartRecord> parts;
   std::vector<BookRecord> books;
   std::vector<LineRecord> lines;
-  uint32_t discarded_after_lines = 0;  // written only before version 10003
+  uint32_t discarded_after_lines = 0;  // written only before kKeepSettingsVersion
   std::vector<DynastyRecord> authors;
 };
 

@@ -10,7 +10,7 @@
 //
 // Errors: open() returns false for a file that cannot be opened (missing,
 // not a regular file, unreadable), is empty, has a version outside
-// 10000-10003 or a mode field outside its known values, or ends before its
+// kCatalogueVersions (catalogue_format.h) or a mode field outside its known values, or ends before its
 // author table is complete; the catalogue is then left empty and
 // open_error() says what was wrong. Lookups out of range yield null or "".
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "corpus/authors/author_modes.h"
 #include "corpus/authors/author_table.h"
 #include "corpus/base/mapped_file.h"
+#include "corpus/catalogue/catalogue_format.h"
 #include "corpus/texts/text_store.h"
 #include "text/element.h"
 
@@ -35,13 +36,6 @@ class BufferedFileReader;
 struct ColumnRecord {
   std::u16string name;
 };
-
-// Values of the stored modes.
-enum PartMode : int { kDefaultPart = 0, kWithPart = 1, kDictionary = 2 };
-enum CatalogueKind : int { kNoTexts = 0, kTextShow = 1, kTextChapter = 2 };
-
-inline constexpr uint32_t kOldestCatalogueVersion = 10000;
-inline constexpr uint32_t kCurrentCatalogueVersion = 10003;
 
 class DirBase : public CatalogueColumns {
  public:
