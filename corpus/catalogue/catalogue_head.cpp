@@ -1,6 +1,5 @@
 #include "corpus/catalogue/catalogue_head.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,96 +7,45 @@
 #include <cerrno>
 #include <vector>
 
+#include "corpus/base/byte_cursor.h"
 #include "corpus/catalogue/catalogue_format.h"
+#include "text/regular_file.h"
 
 namespace corvel {
 namespace {
 
 using namespace catalogue_bytes;
 
-// The file's units read in small pieces as they are walked: the head is a
-// fraction of the file, and the loader's window of megabytes would cost
-// more to fill than the walk.
-class UnitReader {
+// The head is read in growing pieces: a fraction of a large file, and the
+// loader's window of megabytes would cost more to fill than the walk.
+constexpr size_t kFirstPieceBytes = 64 * 1024;
+
+enum class Walk { kHead, kNotACatalogue, kNeedsMore };
+
+// The walk over the records before the lines, with the loader's checks
+// (catalogue_read.cpp): the version, and every count against the bytes
+// left in the file. It runs over the bytes read so far; a read that meets
+// their end while the file goes on asks for more rather than failing.
+class HeadWalk {
  public:
-  ~UnitReader() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size_ = static_cast<uint64_t>(st.st_size);
-    return true;
-  }
-  uint64_t bytes_remaining() const { return size_ - position_; }
-  bool read_u32(uint32_t& out) {
-    char16_t u[2];
-    if (!unit(u[0]) || !unit(u[1])) return false;
-    out = uint32_t{u[0]} | uint32_t{u[1]} << 16;
-    return true;
-  }
-  bool read_u64(uint64_t& out) {
-    uint32_t lo = 0, hi = 0;
-    if (!read_u32(lo) || !read_u32(hi)) return false;
-    out = uint64_t{lo} | uint64_t{hi} << 32;
-    return true;
-  }
-  bool read_bool(bool& out) {
-    char16_t u = 0;
-    if (!unit(u)) return false;
-    out = u != 0;
-    return true;
-  }
-  // A string: units up to a 0 unit.
-  bool skip_string() {
-    for (char16_t u = 1; u != 0;)
-      if (!unit(u)) return false;
-    return true;
+  HeadWalk(std::span<const uint8_t> bytes, uint64_t file_size) : c_(bytes), file_size_(file_size) {}
+
+  Walk walk(CatalogueHead& out) {
+    if (!walk_fields(out)) return result_;
+    return Walk::kHead;
   }
 
  private:
-  static constexpr size_t kPieceBytes = 64 * 1024;
-  bool unit(char16_t& out) {
-    if (at_ + 2 > buffer_.size() && !fill()) return false;
-    out = static_cast<char16_t>(buffer_[at_] | buffer_[at_ + 1] << 8);
-    at_ += 2;
-    position_ += 2;
-    return true;
-  }
-  bool fill() {
-    if (size_ - position_ < 2) return false;
-    buffer_.resize(static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size_ - position_)));
-    size_t got = 0;
-    while (got < buffer_.size()) {
-      const ssize_t n = pread(fd_, buffer_.data() + got, buffer_.size() - got, static_cast<off_t>(position_ + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      got += static_cast<size_t>(n);
-    }
-    at_ = 0;
-    return buffer_.size() >= 2;
-  }
-
-  int fd_ = -1;
-  uint64_t size_ = 0, position_ = 0;
-  std::vector<unsigned char> buffer_;
-  size_t at_ = 0;
-};
-
-class HeadReader {
- public:
-  explicit HeadReader(UnitReader& r) : r_(r) {}
-
-  bool read(CatalogueHead& out) {
+  bool walk_fields(CatalogueHead& out) {
     uint64_t trailer = 0;
     bool keep = false;
-    if (!r_.read_u32(out.version) || out.version < kOldestCatalogueVersion) return false;
-    if (!r_.read_u64(trailer) || !string()) return false;
-    if (out.version >= kKeepSettingsVersion && !r_.read_bool(keep)) return false;
+    if (!got(c_.read_u32(out.version))) return false;
+    if (!kCatalogueVersions.known(out.version)) return refuse();
+    if (!got(c_.read_u64(trailer)) || !string()) return false;
+    if (out.version >= kKeepSettingsVersion && !got(c_.read_bool(keep))) return false;
     uint32_t modes[7];
     for (uint32_t& m : modes)
-      if (!r_.read_u32(m)) return false;
+      if (!got(c_.read_u32(m))) return false;
     out.kind = static_cast<int32_t>(modes[3]);
     if (!count(kUnit, out.columns)) return false;
     for (uint32_t c = 0; c < out.columns; ++c)
@@ -111,13 +59,12 @@ class HeadReader {
     for (uint32_t i = 0; i < n; ++i)
       if (!element()) return false;
     if (!count(book_record(out.kind), n)) return false;
-    const uint64_t entry = entry_record(out.version);
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t entries = 0;
-      if (!element() || !u32s(2) || !count(entry, entries)) return false;
+      if (!element() || !u32s(2) || !count(entry_record(out.version), entries)) return false;
       for (uint32_t e = 0; e < entries; ++e) {
         bool b = false;
-        if (!string() || !string() || !r_.read_bool(b) || !r_.read_bool(b) || !u32s(1)) return false;
+        if (!string() || !string() || !got(c_.read_bool(b)) || !got(c_.read_bool(b)) || !u32s(1)) return false;
         if (out.version >= kEntryFileVersion && !string()) return false;
       }
       if (out.kind == kTextChapter && (!string() || !string())) return false;
@@ -125,40 +72,70 @@ class HeadReader {
     return count(line_record(out.version, out.kind), out.lines);
   }
 
- private:
-  bool string() { return r_.skip_string(); }
-  bool u32s(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-      if (!r_.read_u32(v)) return false;
-    return true;
+  // A read that failed at the end of the bytes read so far.
+  bool got(bool read) {
+    if (!read) result_ = c_.size() < file_size_ ? Walk::kNeedsMore : Walk::kNotACatalogue;
+    return read;
   }
+  bool refuse() {
+    result_ = Walk::kNotACatalogue;
+    return false;
+  }
+  bool string() { return got(c_.skip_string()); }
+  bool u32s(int n) { return got(c_.skip(4 * static_cast<uint64_t>(n))); }
+  // A count of records of at least min_bytes each, checked against the
+  // bytes left in the file (not just those read so far).
   bool count(uint64_t min_bytes, uint32_t& n) {
-    return r_.read_u32(n) && uint64_t{n} * min_bytes <= r_.bytes_remaining();
+    if (!got(c_.read_u32(n))) return false;
+    const uint64_t left = file_size_ - c_.position();
+    if (min_bytes > 0 && n > left / min_bytes) return refuse();
+    return true;
   }
   bool element() {
     uint32_t n = 0;
-    if (!count(kChildPair, n)) return false;
-    return u32s(static_cast<int>(0)) && skip_pairs(n) && string();
-  }
-  bool skip_pairs(uint32_t n) {
-    uint32_t v = 0;
-    for (uint64_t i = 0; i < uint64_t{n} * 2; ++i)
-      if (!r_.read_u32(v)) return false;
-    return true;
+    return count(kChildPair, n) && got(c_.skip(uint64_t{n} * kChildPair)) && string();
   }
 
-  UnitReader& r_;
+  ByteCursor c_;
+  const uint64_t file_size_;
+  Walk result_ = Walk::kNotACatalogue;
 };
+
+// Reads [bytes.size(), want) of the file onto the end of bytes.
+bool read_more(int fd, std::vector<uint8_t>& bytes, size_t want) {
+  size_t got = bytes.size();
+  bytes.resize(want);
+  while (got < want) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, want - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace
 
 bool read_catalogue_head(const std::string& path, CatalogueHead& out) {
   out = CatalogueHead();
-  UnitReader reader;
-  if (!reader.open(path)) return false;
+  const int fd = open_regular_file(path);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  std::vector<uint8_t> bytes;
+  Walk result = Walk::kNeedsMore;
   CatalogueHead head;
-  if (!HeadReader(reader).read(head)) return false;
+  for (uint64_t want = kFirstPieceBytes; result == Walk::kNeedsMore; want *= 2) {
+    if (!read_more(fd, bytes, static_cast<size_t>(std::min(want, size)))) break;
+    head = CatalogueHead();
+    result = HeadWalk(bytes, size).walk(head);
+  }
+  ::close(fd);
+  if (result != Walk::kHead) return false;
   out = head;
   return true;
 }

@@ -16,8 +16,11 @@ struct CatalogueHead {
   uint32_t lines = 0;
 };
 
-// False when the file cannot be read up to its line count or is not a
-// catalogue.
+// False, with out cleared, when the file is not a regular file (it is
+// opened as every data file is, never waiting on a FIFO: regular_file.h),
+// cannot be read up to its line count, has a version the loader refuses
+// (kCatalogueVersions), or a count its bytes cannot hold: whatever the
+// loader would refuse before the lines is refused here the same way.
 bool read_catalogue_head(const std::string& path, CatalogueHead& out);
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corpus/catalogue/catalogue_head.h"
 #include "corpus/catalogue/dir_base.h"
 #include "test_files.h"
 #include "corpus/catalogue/catalogue_writer.h"
@@ -401,6 +402,72 @@ TEST(CatalogueWriter, TrailerListsBooksAndLineOffsets) {
       EXPECT_EQ(b[line1 + 10], '2');
     }
   }
+}
+
+// The head the command line checks an index against, read without loading:
+// it refuses what the loader refuses, the same way, and agrees with the
+// loader on what it reads.
+TEST(CatalogueHead, ReadsWhatTheLoaderReads_RefusesWhatItRefuses) {
+  TempDir dir;
+  struct Case {
+    uint32_t laid_as;  // the layout written
+    uint32_t stored;   // the version then stored in it
+    bool reads;
+  };
+  const Case cases[] = {
+      {10000, 10000, true}, {10001, 10001, true}, {10002, 10002, true}, {10003, 10003, true},
+      {10000, 9999, false}, {10003, 10004, false}, {10003, 20000, false}, {10003, 0xFFFFFFFF, false},
+      {10000, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t kind : {0u, 1u, 2u}) {
+      SCOPED_TRACE(::testing::Message() << "laid as " << c.laid_as << ", stored " << c.stored << ", kind " << kind);
+      std::vector<uint8_t> bytes = hand_laid(c.laid_as, kind);
+      for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(c.stored >> (8 * i));
+      const std::string path = dir.file("head.sdc");
+      testing::write_bytes(path, bytes);
+      DDir loaded;
+      EXPECT_EQ(loaded.open(path), c.reads);
+      CatalogueHead head;
+      head.lines = 77;
+      EXPECT_EQ(read_catalogue_head(path, head), c.reads);
+      EXPECT_EQ(head.version, c.reads ? c.stored : 0u);
+      EXPECT_EQ(head.kind, c.reads ? static_cast<int>(kind) : 0);
+      EXPECT_EQ(head.columns, c.reads ? 3u : 0u);
+      EXPECT_EQ(head.lines, c.reads ? 3u : 0u);
+    }
+  }
+}
+
+TEST(CatalogueHead, LongHeadsCutFilesAndFifos) {
+  TempDir dir;
+  // Records before the lines far longer than the first piece read.
+  writers::CatalogueRecord c = written(10003, 0);
+  c.books.resize(3000);
+  for (size_t b = 0; b < c.books.size(); ++b) {
+    c.books[b].name = u"B" + std::u16string(40, u'經');
+    c.books[b].entries[0].note = std::u16string(20, u'注');
+  }
+  const std::vector<uint8_t> bytes = writers::encode_catalogue(c);
+  ASSERT_GT(bytes.size(), 4u * 64 * 1024);
+  testing::write_bytes(dir.file("long.sdc"), bytes);
+  CatalogueHead head;
+  ASSERT_TRUE(read_catalogue_head(dir.file("long.sdc"), head));
+  EXPECT_EQ(head.lines, c.lines.size());
+  // Cut anywhere before the line count: no head. Cut after it: the head
+  // does not reach further, so it still reads (the loader finds the cut).
+  const size_t line_count_end = bytes.size() - 1024;  // well inside the lines and trailer
+  for (size_t size : {size_t{0}, size_t{3}, size_t{64 * 1024}, size_t{64 * 1024 + 1}, bytes.size() / 2}) {
+    testing::write_bytes(dir.file("cut.sdc"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + size));
+    EXPECT_FALSE(read_catalogue_head(dir.file("cut.sdc"), head)) << size;
+  }
+  testing::write_bytes(dir.file("cut.sdc"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + line_count_end));
+  EXPECT_TRUE(read_catalogue_head(dir.file("cut.sdc"), head));
+  // Not regular files: refused at once, never waited on.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.sdc").c_str(), 0600), 0);
+  EXPECT_FALSE(read_catalogue_head(dir.file("fifo.sdc"), head));
+  EXPECT_FALSE(read_catalogue_head(dir.path(), head));
+  EXPECT_FALSE(read_catalogue_head(dir.file("missing.sdc"), head));
 }
 
 }  // namespace
