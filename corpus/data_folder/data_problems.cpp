@@ -1,5 +1,6 @@
 #include "corpus/data_folder/data_problems.h"
 
+#include "corpus/base/byte_cursor.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/text_index.h"
 #include "text/regular_file.h"
@@ -27,14 +28,15 @@ std::string file_state(const std::string& path) {
 std::string word_file_header_state(const std::string& path) {
   const int fd = open_regular_file(path);
   if (fd < 0) return "文件无法打开";
-  unsigned char header[9] = {};
+  // The header and one byte more, to tell an empty index from a damaged one.
+  uint8_t header[kWordFileHeaderBytes + 1] = {};
   const ssize_t got = ::pread(fd, header, sizeof header, 0);
   ::close(fd);
-  if (got < 8) return "索引已损坏：文件头不完整";
-  const uint32_t version = header[0] | header[1] << 8 | header[2] << 16 | uint32_t{header[3]} << 24;
-  const uint32_t count = header[4] | header[5] << 8 | header[6] << 16 | uint32_t{header[7]} << 24;
-  if (version < kIndexVersion) return "版本 " + std::to_string(version) + " 不是索引文件的版本";
-  if (count == 0 && got > 8) return "索引已损坏：条目数为 0，其后却还有数据";
+  ByteCursor c(header, got > 0 ? static_cast<size_t>(got) : 0);
+  uint32_t version = 0, count = 0;
+  if (!c.read_u32(version) || !c.read_u32(count)) return "索引已损坏：文件头不完整";
+  if (!kIndexVersions.known(version)) return "版本 " + std::to_string(version) + " 不是索引文件的版本";
+  if (count == 0 && !c.at_end()) return "索引已损坏：条目数为 0，其后却还有数据";
   return "";
 }
 

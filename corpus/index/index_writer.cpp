@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "corpus/base/fold.h"
+#include "corpus/index/index_format.h"
 #include "corpus/index/index_unit.h"
 #include "corpus/index/search_alphabet.h"
 #include "text/element.h"
@@ -12,8 +13,6 @@
 
 namespace corvel {
 namespace {
-
-constexpr uint32_t kIndexVersion = 10000;
 
 // A FILE* written through, flushed, closed and renamed over its target; a
 // writer abandoned before publish() removes its temporary.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "corpus/base/byte_cursor.h"
 #include "corpus/index/index_unit.h"
 #include "corpus/index/page_placement.h"
 #include "corpus/base/scratch_memory.h"
@@ -14,8 +15,6 @@
 
 namespace corvel {
 namespace {
-
-constexpr uint64_t kWordEntryMinBytes = 6;  // a one-unit key: 1 unit + terminator + u32 offset
 
 // More pieces than threads: the pool hands them out as threads come free,
 // which evens out lists whose pieces cost more than others'.
@@ -81,21 +80,22 @@ IndexStatus TextIndex::read_word_file(const std::string& word_file) {
   if (!word_storage_) return IndexStatus::OutOfMemory;
   word_text_ = at_page_offset_of(word_storage_.get(), 0);
   if (units > 0 && !words.read_bytes(0, units * 2, word_text_)) return IndexStatus::Corrupt;
+  // The header as stored, before the units are put in native order.
+  ByteCursor header(word_text_, units * 2);
+  uint32_t version = 0, count = 0;
+  if (!header.read_u32(version)) return IndexStatus::Corrupt;
+  if (!kIndexVersions.known(version)) return IndexStatus::NoWordFile;
+  if (!header.read_u32(count)) return IndexStatus::Corrupt;
+  if (count == 0) return IndexStatus::NoWordFile;
+  if (!header.fits(count, kWordEntryMinBytes)) return IndexStatus::Corrupt;
   char16_t* t = word_text_;
   if constexpr (std::endian::native == std::endian::big)
     for (size_t i = 0; i < units; ++i) t[i] = static_cast<char16_t>((t[i] >> 8) | (t[i] << 8));
-  auto u32_at = [t](size_t at) { return uint32_t{t[at]} | (uint32_t{t[at + 1]} << 16); };
-  if (units < 2) return IndexStatus::Corrupt;
-  if (u32_at(0) < kIndexVersion) return IndexStatus::NoWordFile;
-  if (units < 4) return IndexStatus::Corrupt;
-  const uint32_t count = u32_at(2);
-  if (count == 0) return IndexStatus::NoWordFile;
-  if (count > (units - 4) * 2 / kWordEntryMinBytes) return IndexStatus::Corrupt;
   WordFileKeys keys;
   // The entries must take the file to its last byte: a count too low, or
   // another file in its place, would otherwise pass for an index that
   // lacks the units it does not reach.
-  if (!walk_word_file(t, units, 4, count, keys) || keys.end != units || words.file_size() % 2 != 0)
+  if (!walk_word_file(t, units, kWordFileHeaderBytes / 2, count, keys) || keys.end != units || words.file_size() % 2 != 0)
     return IndexStatus::Corrupt;
   keys_ = std::move(keys.starts);
   word_units_ = units;

@@ -5,11 +5,8 @@
 // open between searches (open_indexes.h); search_index_files opens it for
 // one search.
 //
-// Word file: u32 version (10000; below is treated as no index), u32 count,
-// count x (UTF-16LE unit with a 0 terminator, u32 byte offset of its posting
-// list). Posting file: the lists one after another in word-file order, the
-// first at byte 0; each is u32 text count T, then T x (u32 text id, u32
-// position count P, P x u32 position), ids and positions ascending.
+// The files' layout is in index_format.h; a word file of a version outside
+// kIndexVersions is treated as no index.
 //
 // Errors are statuses, never messages: the caller (the shell) decides what
 // to show. Lists lie back to back, so each must end exactly where the next
@@ -29,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "corpus/index/index_format.h"
 #include "corpus/index/index_status.h"
 #include "corpus/index/pair_index.h"
 #include "corpus/index/phrase_match.h"
@@ -40,8 +38,6 @@
 #include "corpus/base/scratch_memory.h"
 
 namespace corvel {
-
-inline constexpr uint32_t kIndexVersion = 10000;
 
 class TextIndex {
  public:

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "corpus/base/catalogue_paths.h"
 #include "corpus/base/fold.h"
+#include "corpus/data_folder/data_problems.h"
 #include "corpus/index/index_search.h"
 #include "corpus/base/scratch_memory.h"
 #include "corpus/index/text_index.h"
@@ -123,8 +127,11 @@ TEST_F(IndexFiles, Open_MissingOrOutdatedWordFile_FailsSilently) {
   EXPECT_EQ(index.open(dir.file("none.wdx"), ndx), IndexStatus::NoWordFile);
   write_bytes(wdx, "");
   EXPECT_EQ(index.open(wdx, ndx), IndexStatus::NoWordFile);
-  write_bytes(wdx, le32(9999) + le32(1) + key(u"A") + le32(0));
-  EXPECT_EQ(index.open(wdx, ndx), IndexStatus::NoWordFile);
+  // Older and newer versions alike are no index this program reads.
+  for (uint32_t version : {9999u, 10001u, 20000u, 0xFFFFFFFFu}) {
+    write_bytes(wdx, le32(version) + le32(1) + key(u"A") + le32(0));
+    EXPECT_EQ(index.open(wdx, ndx), IndexStatus::NoWordFile) << version;
+  }
   EXPECT_EQ(index_status_message(IndexStatus::NoWordFile), nullptr);
 }
 
@@ -514,6 +521,50 @@ TEST_F(IndexFiles, RunningOutOfMemory_IsAStatusNotAnException) {
       }
     }
   EXPECT_GT(failed, 0);
+}
+
+// What start-up says about an index pair it cannot use, file by file.
+TEST_F(IndexFiles, CheckIndexPair_NamesTheFileAndWhatIsWrong) {
+  const std::string catalogue = dir.file("Veltar.sdc");
+  const std::string words = index_word_file(catalogue, ""), postings = index_posting_file(catalogue, "");
+  std::filesystem::create_directories(folder_of(words));
+  struct Case {
+    const char* what;
+    std::string word_file;  // "" leaves the sound one; "fifo" puts a FIFO there
+    bool named;             // whether the word file is named as unusable
+    const char* says;
+  };
+  const Case cases[] = {
+      {"sound", "", false, ""},
+      {"older version", le32(9999) + le32(2), true, "版本 9999 不是索引文件的版本"},
+      {"newer version", le32(10001) + le32(2), true, "版本 10001 不是索引文件的版本"},
+      {"cut in the header", le32(10000) + "\x02", true, "索引已损坏"},
+      {"no entries, and bytes after", le32(10000) + le32(0) + "x", true, "条目数为 0"},
+      {"no entries, nothing after", le32(10000) + le32(0), false, ""},
+      {"a FIFO", "fifo", true, "不是普通文件"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(words);
+    IndexWriter w;
+    ASSERT_TRUE(w.add_text(0, u"AB"));
+    ASSERT_TRUE(w.write(words, postings));
+    if (c.word_file == "fifo") {
+      std::filesystem::remove(words);
+      ASSERT_EQ(::mkfifo(words.c_str(), 0600), 0);
+    } else if (!c.word_file.empty()) {
+      write_bytes(words, c.word_file);
+    }
+    std::vector<DataProblem> problems;
+    check_index_pair(catalogue, "", problems);
+    if (!c.named) {
+      EXPECT_TRUE(problems.empty()) << problems[0].what;
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, words);
+    EXPECT_NE(problems[0].what.find(c.says), std::string::npos) << problems[0].what;
+  }
 }
 
 }  // namespace
