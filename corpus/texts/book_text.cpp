@@ -5,8 +5,6 @@
 
 namespace corvel {
 namespace {
-// The first version whose book files carry the block table this reader knows.
-constexpr uint32_t kFirstBookTextVersion = 10003;
 // A table entry holds at least an empty name (one unit) and an offset.
 constexpr uint64_t kMinEntryBytes = 2 + 4;
 // The first block follows the version and the table offset.
@@ -45,7 +43,7 @@ bool BookText::open_file(const std::string& path) {
   if (!reader_.open_binary(path)) return fail();
   uint32_t version = 0;
   uint64_t table = 0;
-  if (!reader_.read_u32(version) || version < kFirstBookTextVersion) return fail();
+  if (!reader_.read_u32(version) || !kBookTextVersions.known(version)) return fail();
   if (!reader_.read_u64(table) || !reader_.seek(table)) return fail();
   uint32_t count = 0;
   if (!reader_.read_u32(count) || count * kMinEntryBytes > reader_.bytes_remaining()) return fail();

@@ -1,7 +1,7 @@
 #pragma once
 // The text file of one book: its texts as named blocks.
 //
-//   u32 version (10003) | u64 table offset | blocks (UTF-16LE) |
+//   u32 version | u64 table offset | blocks (UTF-16LE) |
 //   table: u32 count | count x (string name, u32 offset) | string file name | u32 end
 //
 // A book is addressed as data folder + "/" + book name + ".sdo"; the file on
@@ -12,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "corpus/base/format_version.h"
 #include "text/file_reader.h"
 
 namespace corvel {
+
+// The one version whose book files carry the block table this reader
+// knows; the older ones are not read.
+inline constexpr uint32_t kBookTextVersion = 10003;
+inline constexpr FormatVersions kBookTextVersions{kBookTextVersion, kBookTextVersion};
 
 class BookText {
  public:
@@ -24,7 +30,7 @@ class BookText {
 
   // Closes the previous book, then opens the book of that name in
   // data_folder. False, with no book open, when the file is missing, has a
-  // version at or below 10002, or its table is cut short.
+  // version outside kBookTextVersions, or its table is cut short.
   bool open_book(const std::string& data_folder, const std::u16string& book_name);
   // As open_book, for a file named directly (the ".sdt" file itself).
   bool open_file(const std::string& path);

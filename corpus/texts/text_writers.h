@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corpus/base/byte_writer.h"
+#include "corpus/texts/book_text.h"
 
 namespace corvel::writers {
 
@@ -22,7 +23,7 @@ struct BlockRecord {
 };
 
 struct BookTextRecord {
-  uint32_t version = 10003;
+  uint32_t version = kBookTextVersion;
   std::vector<BlockRecord> blocks;
   std::u16string file_name;  // stored after the table's entries
 };

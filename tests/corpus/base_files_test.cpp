@@ -47,14 +47,18 @@ TEST(BookText, AddressedAsSdoReadFromSdt) {
   EXPECT_EQ(book_text_file("/d", u"T01\\T0001.v2"), "/d/T01/T0001.v2.sdt");
 }
 
-TEST(BookText, RefusesOldVersionsAndMissingFiles) {
+TEST(BookText, RefusesOtherVersionsAndMissingFiles) {
   TempDir dir;
   BookText b;
   EXPECT_FALSE(b.open_book(dir.path(), u"missing"));
-  testing::write_bytes(dir.file("old.sdt"), hand_laid_book(10002));
   testing::write_bytes(dir.file("new.sdt"), hand_laid_book(10003));
+  // Older forms are dropped; newer ones are forms this reader cannot know.
+  for (uint32_t version : {10002u, 10004u, 20000u, 0xFFFFFFFFu}) {
+    testing::write_bytes(dir.file("other.sdt"), hand_laid_book(version));
+    EXPECT_FALSE(b.open_book(dir.path(), u"other")) << version;
+  }
   ASSERT_TRUE(b.open_book(dir.path(), u"new"));
-  EXPECT_FALSE(b.open_book(dir.path(), u"old"));  // the previous book is closed all the same
+  EXPECT_FALSE(b.open_book(dir.path(), u"other"));  // the previous book is closed all the same
   EXPECT_FALSE(b.is_open());
   EXPECT_EQ(b.block_count(), 0);
   EXPECT_EQ(b.block(0), u"");
