@@ -47,7 +47,7 @@ bool decode_edition_settings(std::span<const uint8_t> bytes, EditionSettings& ou
   EditionSettings s;
   int32_t count = 0;
   if (!r.read_i32(s.version)) return fail(error, "the file ends before its version");
-  if (s.version < 10000 || s.version > kEditionSettingsVersion) return fail(error, "unknown version");
+  if (!kEditionSettingsVersions.known(static_cast<uint32_t>(s.version))) return fail(error, "unknown version");
   if (!r.read_string(s.collection_folder)) return fail(error, "damaged collection folder");
   if (s.version > 10001 && !s.collection_folder.empty()) {
     if (!r.read_i32(count) || count < 0 || !r.check_count(uint32_t(count), kArchiveMinStringBytes))

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "corpus/base/format_version.h"
 #include "scans/edition_info.h"
 
 namespace corvel {
 
 inline constexpr int32_t kEditionSettingsVersion = 10003;
+inline constexpr FormatVersions kEditionSettingsVersions{10000, kEditionSettingsVersion};
 
 struct EditionSettings {
   int32_t version = kEditionSettingsVersion;
