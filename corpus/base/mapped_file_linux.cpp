@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "corpus/base/mapped_file.h"
+#include "text/regular_file.h"
 
 namespace corvel {
 
@@ -11,12 +12,12 @@ MappedFile::~MappedFile() { close(); }
 
 bool MappedFile::open(const std::string& path) {
   close();
-  // Non-blocking, so that a FIFO in the file's place is refused below
-  // rather than waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // As every data file is opened: a FIFO in the file's place is refused,
+  // never waited on.
+  const int fd = open_regular_file(path);
   if (fd < 0) return false;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     ::close(fd);
     return false;
   }
