@@ -15,6 +15,8 @@ packages=(
   # reading the sample PDF volumes back in the tests, the embedded pane's
   # DjVu pages
   libglib2.0-dev djvulibre-bin qt6-pdf-dev libdjvulibre-dev
+  # the script conversion (OpenCC's phrase dictionaries)
+  libopencc-dev
 )
 
 missing=()
