@@ -38,9 +38,10 @@ class TReadingFormatter {
   virtual std::u16string ShownText(std::u16string_view stored) { return std::u16string(stored); }
 };
 
-// What a pass does to every shown text before it reaches the document (a
-// script conversion, say). Must map one UTF-16 unit to one, so that every
-// recorded position stays right.
+// What a pass does to the stored text before it is shown (a script
+// conversion, say). Must map one UTF-16 unit to one, so that every recorded
+// position stays right. It sees the whole text at once, so that what a
+// character becomes does not hang on where a hit or a style cuts the runs.
 using ShownTextTransform = std::function<std::u16string(std::u16string_view)>;
 
 // Output range [start, end) of a run of title text.
@@ -49,29 +50,24 @@ struct TitleRange {
   int32_t end = 0;
 };
 
-// A sink that passes every text through a transform on its way to another,
-// and notes where the title runs (the title, title superscript and title
-// glyph styles) land.
-class TransformingRunSink final : public RunSink {
+// A sink that passes every run on to another and notes where the title
+// runs (the title, title superscript and title glyph styles) land.
+class TitleNotingRunSink final : public RunSink {
  public:
-  explicit TransformingRunSink(RunSink& inner) : inner_(inner) {}
-  void set_transform(ShownTextTransform transform) { transform_ = std::move(transform); }
+  explicit TitleNotingRunSink(RunSink& inner) : inner_(inner) {}
   void add_text(std::u16string_view text, int style) override {
     note(text, style);
-    if (!transform_) return inner_.add_text(text, style);
-    inner_.add_text(transform_(text), style);
+    inner_.add_text(text, style);
   }
   void add_colored_text(std::u16string_view text, int style, uint32_t text_rgb, uint32_t back_rgb) override {
     note(text, style);
-    if (!transform_) return inner_.add_colored_text(text, style, text_rgb, back_rgb);
-    inner_.add_colored_text(transform_(text), style, text_rgb, back_rgb);
+    inner_.add_colored_text(text, style, text_rgb, back_rgb);
   }
   bool add_picture(const std::string& path, int scale_x, int scale_y) override {
     const bool added = inner_.add_picture(path, scale_x, scale_y);
     if (added) ++position_;
     return added;
   }
-  const ShownTextTransform& transform() const { return transform_; }
   // Starts a pass: positions count from 0 again.
   void begin() {
     position_ = 0;
@@ -96,7 +92,6 @@ class TransformingRunSink final : public RunSink {
   }
 
   RunSink& inner_;
-  ShownTextTransform transform_;
   int32_t position_ = 0;
   std::vector<TitleRange> titles_;
 };
@@ -111,10 +106,10 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
   TMarkupReadingFormatter(MarkupFormatter& formatter, TRtfDocument& doc)
       : formatter_(formatter), sink_(doc), shown_(sink_) {}
 
-  // Applied to every text the pass shows; none: shown as stored.
-  void set_shown_text_transform(ShownTextTransform transform) { shown_.set_transform(std::move(transform)); }
+  // Applied to the text of every pass; none: shown as stored.
+  void set_shown_text_transform(ShownTextTransform transform) { transform_ = std::move(transform); }
   std::u16string ShownText(std::u16string_view stored) override {
-    return shown_.transform() ? shown_.transform()(stored) : std::u16string(stored);
+    return transform_ ? transform_(stored) : std::u16string(stored);
   }
 
   // The hit state whose hits a pass draws and places (none: no hits shown).
@@ -122,7 +117,8 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
 
   void format(std::u16string_view text) override {
     shown_.begin();
-    formatter_.format(text, shown_, hits_);
+    const std::u16string shown_text = transform_ ? transform_(text) : std::u16string();
+    formatter_.format(text, shown_, hits_, shown_text);
     lines_ = formatter_.lines();
     variants_ = formatter_.variants();
   }
@@ -135,7 +131,8 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
  private:
   MarkupFormatter& formatter_;
   RtfRunSink sink_;
-  TransformingRunSink shown_;
+  TitleNotingRunSink shown_;
+  ShownTextTransform transform_;
   HitState* hits_ = nullptr;
   std::vector<LineRecord> lines_;
   std::vector<VariantRecord> variants_;

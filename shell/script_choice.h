@@ -1,27 +1,22 @@
 #pragma once
-// The display setting 顯示簡體: the reading pane, the grids and the tree show
-// the stored characters, or every character in its traditional or its
-// simplified form. A character is converted only when its converted form is
-// again one UTF-16 unit, so every position in a text (hits, notes, line
-// labels) stays where it was; a character that would become two, or none,
-// stays as it is. Surrogate pairs are never converted.
+// The display setting 顯示簡體: the reading pane, the grids, the tree, the
+// hits-in-context page, copies and citations show the stored characters,
+// or every character in its traditional or its simplified form, all through
+// the one converter of each direction (chars/script_converter.h), so that
+// every pane shows the same characters for the same stored ones.
 //
 // The choice is process-wide, like the reading fonts, and belongs to the
 // user-interface thread.
 #include <string>
 #include <string_view>
 
-namespace corvel {
+#include "chars/script_converter.h"
 
-enum class ScriptChoice { kStored, kTraditional, kSimplified };
+namespace corvel {
 
 ScriptChoice display_script();
 void set_display_script(ScriptChoice choice);
 
-// One unit in the given script (through ICU's Hans-Hant and Hant-Hans
-// transforms); c itself for kStored and whatever does not convert one to one.
-char16_t script_unit(char16_t c, ScriptChoice choice);
-std::u16string in_script(std::u16string_view s, ScriptChoice choice);
 // In the chosen display script.
 inline std::u16string in_display_script(std::u16string_view s) { return in_script(s, display_script()); }
 

@@ -34,8 +34,9 @@ class Pass {
  public:
   Pass(std::u16string_view text, RunSink& sink, const FormatterSettings& settings,
        std::vector<NoteRecord>& notes, std::vector<LineRecord>& lines, std::vector<VariantRecord>& variants,
-       HitState* hits)
-      : s_(text), sink_(sink), settings_(settings), notes_(notes), lines_(lines), variants_(variants), hits_(hits) {
+       HitState* hits, std::u16string_view shown)
+      : s_(text), shown_(shown.size() == text.size() ? shown : text), sink_(sink), settings_(settings), notes_(notes),
+        lines_(lines), variants_(variants), hits_(hits) {
     enabled_ = settings.start_line.empty();
     if (hits_ && hits_->active) {
       for (HitRecord& hit : hits_->hits) hit.display_position = -1;
@@ -220,11 +221,11 @@ class Pass {
       if ((c != kMarkerOpen && c != kMarkerClose) || p + 1 >= e) continue;
       const char16_t code = s_[p + 1];
       if (code != u's' && code != u'r') continue;
-      put(s_.substr(run, p - run), style, false, 0, 0);
+      put(shown_.substr(run, p - run), style, false, 0, 0);
       style = c == kMarkerClose ? kStyleIdNoteContent : code == u's' ? kStyleIdNoteSpanS : kStyleIdNoteSpanR;
       run = ++p + 1;
     }
-    put(s_.substr(run, e - run), style, false, 0, 0);
+    put(shown_.substr(run, e - run), style, false, 0, 0);
   }
 
   void open_style(char16_t code) {
@@ -368,14 +369,14 @@ class Pass {
     size_t p = b;
     while (p < e) {
       const size_t stop = unit_ < units.size() && units[unit_].source < e ? units[unit_].source : e;
-      put(s_.substr(p, stop - p), style, coloured, colour, kPlainBack);
+      put(shown_.substr(p, stop - p), style, coloured, colour, kPlainBack);
       if (stop == e) break;
       const HitPaint::Unit& unit = units[unit_++];
       place_hits(unit.ordinal);
       if (hit_colours)
-        put(s_.substr(stop, 1), style, true, unit.current ? kCurrentHit : kOtherHit, kHitBack);
+        put(shown_.substr(stop, 1), style, true, unit.current ? kCurrentHit : kOtherHit, kHitBack);
       else
-        put(s_.substr(stop, 1), style, coloured, colour, kPlainBack);
+        put(shown_.substr(stop, 1), style, coloured, colour, kPlainBack);
       p = stop + 1;
     }
   }
@@ -415,6 +416,7 @@ class Pass {
   static constexpr size_t npos = std::u16string_view::npos;
 
   std::u16string_view s_;
+  std::u16string_view shown_;  // what each stored character shows as: s_ itself, or s_ in another script
   RunSink& sink_;
   const FormatterSettings& settings_;
   std::vector<NoteRecord>& notes_;
@@ -472,8 +474,8 @@ std::string picture_glyph_path(const std::string& data_folder, std::u16string_vi
   return join_path(data_folder, relative);
 }
 
-void MarkupFormatter::format(std::u16string_view text, RunSink& sink, HitState* hits) {
-  end_position_ = Pass(text, sink, settings, notes_, lines_, variants_, hits).run();
+void MarkupFormatter::format(std::u16string_view text, RunSink& sink, HitState* hits, std::u16string_view shown) {
+  end_position_ = Pass(text, sink, settings, notes_, lines_, variants_, hits, shown).run();
 }
 
 }  // namespace corvel

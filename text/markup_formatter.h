@@ -84,7 +84,11 @@ class MarkupFormatter {
   // One pass over text into sink. hits may be null; when it is not null and
   // hits->active, the hits of hits->hits are drawn and their display
   // positions filled in (-1 for those that were not shown).
-  void format(std::u16string_view text, RunSink& sink, HitState* hits);
+  // `shown`, when it has text's length, is what each stored character is
+  // shown as (the text in another script, unit for unit): the markup is
+  // read from text, the characters written come from shown. Otherwise the
+  // text is shown as stored.
+  void format(std::u16string_view text, RunSink& sink, HitState* hits, std::u16string_view shown = {});
 
   std::vector<NoteRecord>& notes() { return notes_; }
   const std::vector<LineRecord>& lines() const { return lines_; }

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "shell/script_choice.h"
 
 namespace corvel {
 namespace {
@@ -72,13 +73,22 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
   const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
   if (!row.line) return {};
   switch (column) {
-    case kTitle: return names_of(row.line).title;
-    case kAuthor: return qs(names_of(row.line).attribution.author);
-    case kDynasty: return qs(names_of(row.line).attribution.dynasty);
+    case kTitle: return qs(in_display_script(names_of(row.line).title.toStdU16String()));
+    case kAuthor: return qs(in_display_script(names_of(row.line).attribution.author));
+    case kDynasty: return qs(in_display_script(names_of(row.line).attribution.dynasty));
     case kLine: return row.context ? qs(trimmed_label(row.context->label)) : QString();
-    case kLeft: return row.context ? qs(row.context->left) : QString();
-    case kMatch: return row.context ? qs(row.context->match) : QString();
-    case kRight: return row.context ? qs(row.context->right) : QString();
+    case kLeft: case kMatch: case kRight: {
+      if (!row.context) return QString();
+      const HitContext& c = *row.context;
+      if (display_script() == ScriptChoice::kStored)
+        return qs(column == kLeft ? c.left : column == kMatch ? c.match : c.right);
+      // The three pieces convert as the one line they are, as in the pane:
+      // a phrase across the hit's edge reads the same in both.
+      const std::u16string shown = in_display_script(c.left + c.match + c.right);
+      const size_t at = column == kLeft ? 0 : column == kMatch ? c.left.size() : c.left.size() + c.match.size();
+      const size_t n = column == kLeft ? c.left.size() : column == kMatch ? c.match.size() : c.right.size();
+      return qs(shown.substr(at, n));
+    }
     default: return {};
   }
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "corpus/results/citation.h"
+#include "shell/script_choice.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
@@ -179,7 +180,9 @@ QString ResearchTools::selection_with_citation() const {
   source.last_line = u16(places_->line_label_at(std::max(cursor.selectionStart(), cursor.selectionEnd() - 1)));
   source.data_name = catalogue->name();
   source.data_date = from_utf8(data_folder_date(*catalogue));
-  return pane->selected_plain_text() + QStringLiteral("\n") + qs(citation(*catalogue, *line, source));
+  // The passage is copied as the pane shows it; its citation follows the
+  // same script.
+  return pane->selected_plain_text() + QStringLiteral("\n") + qs(in_display_script(citation(*catalogue, *line, source)));
 }
 
 void ResearchTools::copy_with_citation() {

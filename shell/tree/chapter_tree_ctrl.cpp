@@ -20,12 +20,9 @@ TElement* TSingleTreeCtrl::element_of(const QModelIndex& index) const {
   return directory_->element(tree_item_kind(data), tree_item_index(data));
 }
 
-// With the stored characters chosen the tree keeps its traditional
-// captions; a chosen script applies to the tree as to the pane and grids.
-QString TSingleTreeCtrl::caption_of(const TElement& e) const {
-  if (display_script() == ScriptChoice::kStored) return qt(element_caption(e, traditional_script_));
-  return qt(in_display_script(element_caption(e, true)));
-}
+// The tree shows its captions in the display script, as the pane and the
+// grids show theirs: stored as stored.
+QString TSingleTreeCtrl::caption_of(const TElement& e) const { return qt(in_display_script(element_caption(e))); }
 
 void TSingleTreeCtrl::fill() {
   filling_ = true;

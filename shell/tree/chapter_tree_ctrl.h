@@ -17,13 +17,9 @@ class TSingleTreeCtrl : public CSddTreeCtrl {
   // Stores the directory; nothing is redrawn until fill().
   void set_directory(DirBase* directory) { directory_ = directory; }
   DirBase* directory() const { return directory_; }
-  // Catalogues read from their file are neither built from a folder listing
-  // nor known to be wholly traditional; a directory that is says so here
-  // before fill().
-  void set_source_flags(bool from_folder_listing, bool traditional_script) {
-    from_folder_listing_ = from_folder_listing;
-    traditional_script_ = traditional_script;
-  }
+  // Catalogues read from their file are not built from a folder listing; a
+  // directory that is says so here before fill().
+  void set_source_flags(bool from_folder_listing) { from_folder_listing_ = from_folder_listing; }
 
   // Rebuilds the whole tree. Unless the directory came from a folder
   // listing, the remembered first-leaf item is then selected as a click
@@ -42,7 +38,6 @@ class TSingleTreeCtrl : public CSddTreeCtrl {
 
   DirBase* directory_ = nullptr;
   bool from_folder_listing_ = false;
-  bool traditional_script_ = false;
 };
 
 class TChapterTreeCtrl : public TSingleTreeCtrl {

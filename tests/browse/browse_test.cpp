@@ -367,7 +367,7 @@ class BrowseTest : public QObject {
       return out;
     };
     const QStringList first = children(tree()->find_item(kPartKind, 1));
-    QCOMPARE(first, QStringList({"乙經", "丙經(缺)"}));  // simplified 经 shown traditional
+    QCOMPARE(first, QStringList({"乙經", "丙经(缺)"}));  // shown as stored, 经 and all
     tree()->expand(tree()->find_item(kBookKind, 2));
     tree()->expand(tree()->find_item(kLineKind, 3));
     QVERIFY(tree()->find_item(kLineKind, 4).isValid());
@@ -398,7 +398,7 @@ class BrowseTest : public QObject {
 
     corpus_->book(2)->entries()[0].missing = false;
     tree()->refresh_captions();
-    QCOMPARE(children(tree()->find_item(kPartKind, 1)), QStringList({"乙經", "丙經"}));
+    QCOMPARE(children(tree()->find_item(kPartKind, 1)), QStringList({"乙經", "丙经"}));
   }
 
   void screenshot_ofTheWidgetsAfterASearch() {

@@ -66,11 +66,6 @@ class RowsTest : public QObject {
     QCOMPARE(qt(without_size_marks(u"plain")), QStringLiteral("plain"));
   }
 
-  void traditionalCaptions_comeFromICU() {
-    QCOMPARE(qt(to_traditional(u"丙经说")), QStringLiteral("丙經說"));
-    QCOMPARE(qt(to_traditional(u"丙經")), QStringLiteral("丙經"));
-  }
-
   // A title-author list of 20000 lines writes only the rows on screen, also
   // after scrolling to the end.
   void largeGrid_writesOnlyTheRowsDrawn() {

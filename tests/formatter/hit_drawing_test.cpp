@@ -10,6 +10,7 @@
 #include "recording_sink.h"
 #include "corpus/index/search_alphabet.h"
 #include "shell/navigation_model.h"
+#include "shell/script_choice.h"
 #include "text/markup_formatter.h"
 #include "text/search_text_map.h"
 #include "text/utf16.h"
@@ -223,6 +224,27 @@ TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
     ASSERT_EQ(d.state.hits[0].display_position, pos) << to_utf8(text);
   }
   EXPECT_LT(folded_together, 300);
+}
+
+// In another script the characters come from the whole text converted at
+// once: a hit that cuts a phrase shows the phrase's character (髮 of 白发),
+// not the one its character alone would become (發).
+TEST(HitDrawingTest, ShownInAnotherScript_AHitInsideAPhraseKeepsThePhrasesCharacter) {
+  const std::u16string text = u"¤L0001a01¤L白发如霜，发兵。";
+  HitState state;
+  state.active = true;
+  state.term = normalise_query(u"发");
+  state.hits = locate_hits(text, state.term);
+  ASSERT_EQ(state.hits.size(), 2u);
+  const std::u16string shown = in_script(text, ScriptChoice::kTraditional);
+  MarkupFormatter formatter;
+  formatter.settings.data_folder = "/data";
+  RecordingSink with_hits, without;
+  formatter.format(text, with_hits, &state, shown);
+  EXPECT_EQ(hit_runs(with_hits), "C:髮 O:發");
+  formatter.format(text, without, nullptr, shown);
+  EXPECT_EQ(to_utf8(with_hits.plain_text()), "白髮如霜，發兵。");
+  EXPECT_EQ(with_hits.plain_text(), without.plain_text());
 }
 
 }  // namespace

@@ -460,6 +460,10 @@ class BrowseWindowTest : public QObject {
     const QString title_cell = results()->model()->index(0, 1).data().toString();
     const QModelIndex tree_item = browse().tree()->currentIndex();
     const QString tree_stored = tree_item.data().toString();
+    // Stored means stored everywhere: the tree converts nothing of its own
+    // (this text's title is stored in simplified characters).
+    QCOMPARE(tree_stored, title_cell);
+    QVERIFY(stored.contains(title_cell));
 
     bool converted = false;
     for (auto [choice, key_of_choice] : {std::pair{ScriptChoice::kSimplified, Qt::Key_J},
@@ -475,6 +479,8 @@ class BrowseWindowTest : public QObject {
       QCOMPARE(now, placed);
       QCOMPARE(results()->model()->index(0, 1).data().toString(), qs(in_script(title_cell.toStdU16String(), choice)));
       QCOMPARE(tree_item.data().toString(), qs(in_script(tree_stored.toStdU16String(), choice)));
+      QCOMPARE(tree_item.data().toString(), results()->model()->index(0, 1).data().toString());
+      QVERIFY(shown.contains(tree_item.data().toString()));
     }
     QVERIFY(converted);
     choose_script(Qt::Key_S);
