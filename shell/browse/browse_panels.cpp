@@ -89,6 +89,11 @@ void BrowsePanels::run_search() {
   term_combo_->set_history(search_.history());
 }
 
+void BrowsePanels::restore_search_history(std::vector<std::u16string> history) {
+  search_.set_history(std::move(history));
+  term_combo_->set_history(search_.history());
+}
+
 void BrowsePanels::on_enter() {
   if (!host_.run_search_command()) run_search();
 }

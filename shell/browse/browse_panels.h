@@ -107,6 +107,9 @@ class BrowsePanels : public QObject, private SearchView {
   bool can_search() const { return search_.can_search(); }
   // Command 44015 and Enter in the term combo.
   void run_search();
+  // The search history of an earlier run, into the controller and the
+  // term combo's list.
+  void restore_search_history(std::vector<std::u16string> history);
   // From the reading pane: the term goes into the term combo and a
   // full-text search runs.
   void search_for_text(const QString& term);

@@ -13,6 +13,7 @@
 #include "shell/device_fonts.h"
 #include "shell/fshow_pane.h"
 #include "shell/reading_fonts.h"
+#include "shell/script_choice.h"
 #include "shell/settings/installed_fonts.h"
 #include "shell/settings/settings_archive.h"
 #include "shell/settings/settings_location.h"
@@ -145,6 +146,12 @@ void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   ColumnWidthLists& widths = parts_.browse.widths();
   for (size_t kind = 0; kind < 3; ++kind) widths.results[kind] = r.result_widths[kind];
   widths.title_author = r.title_author_widths;
+
+  // The display choices wait for the View menu; the history goes to the
+  // search controls now.
+  if (last_record_read >= 20) stored_script_ = static_cast<ScriptChoice>(r.display_script);
+  if (last_record_read >= 21) stored_variants_ = static_cast<VariantChoice>(r.variant_choice);
+  if (last_record_read >= 22) parts_.browse.restore_search_history(r.search_history);
 }
 
 void FrameSettings::apply_restored_bar_sizes() {
@@ -190,6 +197,9 @@ SettingsRecords FrameSettings::capture() {
   const ColumnWidthLists& widths = parts_.browse.widths();
   for (size_t kind = 0; kind < 3; ++kind) r.result_widths[kind] = widths.results[kind];
   r.title_author_widths = widths.title_author;
+  r.display_script = static_cast<int32_t>(display_script());
+  r.variant_choice = static_cast<int32_t>(parts_.pane.formatter().settings.variant_choice);
+  r.search_history = parts_.browse.search().history();
   return r;
 }
 

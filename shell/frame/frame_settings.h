@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "chars/script_converter.h"
 #include "shell/settings/settings_records.h"
+#include "text/markup_formatter.h"
 
 class QMainWindow;
 
@@ -65,6 +67,10 @@ class FrameSettings {
   // Once the window is shown: gives each docked bar the size it had in its
   // docking state, whatever room the restored window has.
   void apply_restored_bar_sizes();
+  // The display choices the file held (the defaults when it held none),
+  // for the View menu to take once it exists.
+  ScriptChoice stored_script() const { return stored_script_; }
+  VariantChoice stored_variants() const { return stored_variants_; }
 
  private:
   void apply(const SettingsRecords& records, int last_record_read);
@@ -76,6 +82,8 @@ class FrameSettings {
   bool placement_restored_ = false;
   bool saved_ = false;
   bool layout_refused_ = false;
+  ScriptChoice stored_script_ = ScriptChoice::kStored;
+  VariantChoice stored_variants_ = VariantChoice::kBoth;
   // The two option bytes the file carries without effect, written back as read.
   bool reserved_options_[2] = {true, true};
   // The bar sizes read from the file, for apply_restored_bar_sizes.

@@ -166,6 +166,9 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
     browse_->tree()->refresh_captions();
     for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->viewport()->update();
   });
+  // The choices of the last run, now that the menu can show them.
+  display_menu_->set_variant_choice(settings_->stored_variants());
+  display_menu_->set_script_choice(settings_->stored_script());
   zoom_ = new ReadingZoom(*this, text_view_->pane(), this);
   display_menu_->add_zoom_actions(*zoom_);
   // Owned by the tool bar.

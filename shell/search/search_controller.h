@@ -68,6 +68,8 @@ class SearchController {
   // The earlier terms, newest first. A term goes in only when no entry
   // begins with it (ignoring case); nothing is ever removed.
   const std::vector<std::u16string>& history() const { return history_; }
+  // The history kept from an earlier run (the settings file), newest first.
+  void set_history(std::vector<std::u16string> history) { history_ = std::move(history); }
 
   // Runs a search of `kind` for the typed term. Returns true when results
   // were shown; false for nothing to do or nothing found ("没有找到" shown,

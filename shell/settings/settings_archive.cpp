@@ -107,6 +107,13 @@ std::vector<uint8_t> write_settings(const SettingsRecords& r) {
   a.write_bool(r.reserved_option_two);
   for (const std::vector<int32_t>& widths : r.result_widths) write_widths(a, widths);
   write_widths(a, r.title_author_widths);
+  if (r.version >= kSettingsVersion) {
+    a.write_i32(r.display_script);
+    a.write_i32(r.variant_choice);
+    const size_t kept = std::min(r.search_history.size(), kStoredHistoryLimit);
+    a.write_u32(static_cast<uint32_t>(kept));
+    for (size_t k = 0; k < kept; ++k) a.write_string(r.search_history[k]);
+  }
   return a.bytes();
 }
 
@@ -118,8 +125,8 @@ SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords
   SettingsReadResult result;
   RecordReader in(bytes, result);
 
-  // The version is read and kept, not examined: every version known writes
-  // the same records.
+  // The version is read and kept: it says whether records 20 to 22 follow
+  // record 19.
   if (!in.take(1, "version", [&](ArchiveReader& a) { return a.read_u32(r.version); })) return result;
   if (!in.take(2, "catalogue bar sizes", [&](ArchiveReader& a) { return read_bar(a, r.catalogue_bar); })) return result;
   if (!in.take(3, "list bar sizes", [&](ArchiveReader& a) { return read_bar(a, r.list_bar); })) return result;
@@ -180,6 +187,36 @@ SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords
   }
   if (!in.take(19, "title-author widths", [&](ArchiveReader& a) { return read_widths(a, r.title_author_widths); })) {
     return result;
+  }
+  // A file of the first version ends here.
+  if (r.version >= kSettingsVersion) {
+    static constexpr const char* kChoiceNames[] = {"display script", "variant choice"};
+    int32_t* choices[] = {&r.display_script, &r.variant_choice};
+    for (int i = 0; i < 2; ++i) {
+      int32_t read = 0;
+      if (!in.take(20 + i, kChoiceNames[i], [&](ArchiveReader& a) { return a.read_i32(read); })) return result;
+      if (read >= 0 && read <= 2) {
+        *choices[i] = read;
+      } else {
+        in.note(std::string("record ") + std::to_string(20 + i) + " (" + kChoiceNames[i] + ") holds " +
+                std::to_string(read) + ", which is no choice; it keeps its default");
+      }
+    }
+    if (!in.take(22, "search history", [&](ArchiveReader& a) {
+          uint32_t count = 0;
+          // A string is at least its four-byte head.
+          if (!a.read_u32(count) || !a.check_count(count, 4)) return false;
+          std::vector<std::u16string> history;
+          for (uint32_t k = 0; k < count; ++k) {
+            std::u16string term;
+            if (!a.read_string(term)) return false;
+            if (history.size() < kStoredHistoryLimit) history.push_back(std::move(term));
+          }
+          r.search_history = std::move(history);
+          return true;
+        })) {
+      return result;
+    }
   }
   if (in.bytes_remaining() > 0) {
     in.note(std::to_string(in.bytes_remaining()) + " bytes after the last record were ignored");

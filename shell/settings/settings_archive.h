@@ -6,7 +6,9 @@
 //    then the bytes | 5 minimised i32 | 6 maximised i32 | 7 bottom, top,
 //    left, right i32, only when 5 and 6 are 0 | 8-11 font records (text and
 //    back colour u32, charset byte, face string, size and style i32) |
-//    12 reader record | 13-15 three bools | 16-19 four int lists
+//    12 reader record | 13-15 three bools | 16-19 four int lists |
+//    20 display script i32 | 21 variant choice i32 | 22 search history:
+//    u32 count, then the strings (from version 10001 on)
 //
 // Reading is for files from anywhere (an older run, a damaged disk, a
 // hostile hand): nothing is trusted, every count is checked against the

@@ -16,7 +16,13 @@ namespace corvel {
 
 class TFontAndColor;
 
-inline constexpr uint32_t kSettingsVersion = 10000;
+// 10001 adds records 20 to 22 (the display choices and the search history);
+// a file of 10000 ends after record 19 and is read as complete.
+inline constexpr uint32_t kSettingsVersion = 10001;
+inline constexpr uint32_t kSettingsVersionWithoutDisplay = 10000;
+
+// At most this many search terms are kept, the newest first.
+inline constexpr size_t kStoredHistoryLimit = 100;
 
 // The sizes a docking bar takes in each of its three states, in file order.
 // "Horizontal" is docked along the top or bottom edge, "vertical" along the
@@ -94,10 +100,13 @@ struct SettingsRecords {
   bool reserved_option_two = true;                            // 15
   std::array<std::vector<int32_t>, 3> result_widths;          // 16-18: full text, title, author
   std::vector<int32_t> title_author_widths;                   // 19
+  int32_t display_script = 0;    // 20: 0 as stored, 1 traditional, 2 simplified (ScriptChoice)
+  int32_t variant_choice = 0;    // 21: 0 both readings, 1 the base only, 2 the revised only (VariantChoice)
+  std::vector<std::u16string> search_history;                 // 22: newest first, at most kStoredHistoryLimit
 
   bool operator==(const SettingsRecords&) const = default;
 };
 
-inline constexpr int kSettingsRecordCount = 19;
+inline constexpr int kSettingsRecordCount = 22;
 
 }  // namespace corvel

@@ -2,6 +2,7 @@
 // the defaults, and what damaged and hostile files do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -87,12 +88,15 @@ SettingsRecords sample_records() {
   r.reserved_option_two = true;
   r.result_widths = {std::vector<int32_t>{40, 310, 60}, std::vector<int32_t>{52, 400}, std::vector<int32_t>{44, 200, 120}};
   r.title_author_widths = {48, 220, 130, 90};
+  r.display_script = 2;
+  r.variant_choice = 1;
+  r.search_history = {u"明月", u"峯", u"關雎"};
   return r;
 }
 
 HandLaid lay_out(const SettingsRecords& r) {
   HandLaid f;
-  f.u32(10000);
+  f.u32(r.version);
   f.end(1);
   for (const BarSizes* b : {&r.catalogue_bar, &r.list_bar}) {
     for (int32_t v : {b->horizontal_width, b->horizontal_height, b->vertical_width, b->vertical_height,
@@ -152,6 +156,14 @@ HandLaid lay_out(const SettingsRecords& r) {
   }
   f.ints(r.title_author_widths);
   f.end(19);
+  if (r.version < 10001) return f;
+  f.i32(r.display_script);
+  f.end(20);
+  f.i32(r.variant_choice);
+  f.end(21);
+  f.u32(static_cast<uint32_t>(r.search_history.size()));
+  for (const std::u16string& term : r.search_history) f.str(term);
+  f.end(22);
   return f;
 }
 
@@ -177,6 +189,9 @@ void expect_records_up_to(const SettingsRecords& got, const SettingsRecords& wan
   EXPECT_EQ(got.reserved_option_two, pick(15).reserved_option_two);
   for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(got.result_widths[kind], pick(16 + kind).result_widths[kind]) << kind;
   EXPECT_EQ(got.title_author_widths, pick(19).title_author_widths);
+  EXPECT_EQ(got.display_script, pick(20).display_script);
+  EXPECT_EQ(got.variant_choice, pick(21).variant_choice);
+  EXPECT_EQ(got.search_history, pick(22).search_history);
 }
 
 // What reading gives back: the spare template is not stored.
@@ -215,7 +230,10 @@ TEST(SettingsFile, RoundTrip_EveryRecordReadsBackEqual) {
 
 TEST(SettingsFile, Defaults_AreThoseOfAFirstStart) {
   const SettingsRecords d;
-  EXPECT_EQ(d.version, 10000u);
+  EXPECT_EQ(d.version, 10001u);
+  EXPECT_EQ(d.display_script, 0);
+  EXPECT_EQ(d.variant_choice, 0);
+  EXPECT_TRUE(d.search_history.empty());
   for (const BarSizes& bar : {d.catalogue_bar, d.list_bar}) EXPECT_EQ(bar, (BarSizes{230, 260, 230, 260, 230, 260}));
   EXPECT_TRUE(d.docking_layout.empty());
   EXPECT_EQ(d.minimised, 0);
@@ -230,8 +248,9 @@ TEST(SettingsFile, Defaults_AreThoseOfAFirstStart) {
   // Saved with no searches made: three empty result lists, counts of 0.
   SettingsRecords searched_nothing = sample_records();
   for (auto& widths : searched_nothing.result_widths) widths.clear();
+  searched_nothing.search_history.clear();
   const std::vector<uint8_t> bytes = write_settings(searched_nothing);
-  const size_t tail = 3 * 4 + 4 + 4 * searched_nothing.title_author_widths.size();
+  const size_t tail = 3 * 4 + 4 + 4 * searched_nothing.title_author_widths.size() + 4 + 4 + 4;
   ASSERT_GT(bytes.size(), tail);
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(tail), bytes.end() - static_cast<long>(tail) + 12),
             std::vector<uint8_t>(12, 0));
@@ -319,6 +338,7 @@ struct HostileCase {
   std::function<void(std::vector<uint8_t>&, const HandLaid&)> damage;
   int last_record;
   bool catalogue_font_kept;
+  bool display_script_kept = true;
 };
 
 void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
@@ -347,6 +367,7 @@ TEST_P(HostileFile, FailsCleanlyAtTheDamage) {
   EXPECT_LE(largest, 16 * bytes.size() + 4096);
   SettingsRecords want = as_read_back(written);
   if (!c.catalogue_font_kept) want.catalogue_font = SettingsRecords{}.catalogue_font;
+  if (!c.display_script_kept) want.display_script = SettingsRecords{}.display_script;
   expect_records_up_to(read, want, c.last_record);
 }
 
@@ -385,12 +406,56 @@ INSTANTIATE_TEST_SUITE_P(
         // the records after it still read.
         HostileCase{"FontSizeMinusFive",
                     [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 8, 0xFFFFFFFBu); },
-                    19, false},
+                    22, false},
         HostileCase{"FontStyleNine",
-                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 4, 9); }, 19, false},
-        HostileCase{"BytesAfterTheLastRecord", [](std::vector<uint8_t>& b, const HandLaid&) { b.push_back(0); }, 19,
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 4, 9); }, 22, false},
+        HostileCase{"BytesAfterTheLastRecord", [](std::vector<uint8_t>& b, const HandLaid&) { b.push_back(0); }, 22,
+                    true},
+        // A choice out of range keeps its default; the records after it read.
+        HostileCase{"DisplayScriptSeven",
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[19], 7); }, 22, true,
+                    false},
+        HostileCase{"HistoryCountBeyondTheFile",
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[21], 0x40000000u); }, 21,
                     true}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A file of the first version has no display records: it is whole after
+// record 19, and the display choices and history keep their defaults. Saved
+// again, it takes the new version.
+TEST(SettingsFile, FirstVersionFile_IsCompleteWithoutTheDisplayRecords) {
+  SettingsRecords old = sample_records();
+  old.version = 10000;
+  const HandLaid laid = lay_out(old);
+  EXPECT_EQ(write_settings(old), laid.bytes);
+  SettingsRecords read;
+  const SettingsReadResult result = read_settings(laid.bytes, read);
+  EXPECT_TRUE(result.complete) << result.problem;
+  EXPECT_EQ(result.last_record, 19);
+  SettingsRecords want = as_read_back(old);
+  want.display_script = 0;
+  want.variant_choice = 0;
+  want.search_history.clear();
+  EXPECT_EQ(read, want);
+}
+
+// Only the newest terms are kept, on writing and on reading.
+TEST(SettingsFile, SearchHistory_KeepsTheNewestHundred) {
+  SettingsRecords written = sample_records();
+  written.search_history.clear();
+  for (int k = 0; k < 130; ++k) written.search_history.push_back(u"詞" + std::u16string(1, static_cast<char16_t>(u'A' + k % 26)));
+  SettingsRecords read;
+  ASSERT_TRUE(read_settings(write_settings(written), read).complete);
+  ASSERT_EQ(read.search_history.size(), kStoredHistoryLimit);
+  EXPECT_TRUE(std::equal(read.search_history.begin(), read.search_history.end(), written.search_history.begin()));
+  // A file from elsewhere with more is cut to the limit as it is read.
+  HandLaid laid = lay_out(sample_records());
+  laid.bytes.resize(laid.record_end[21]);
+  laid.u32(130);
+  for (int k = 0; k < 130; ++k) laid.str(u"詞");
+  ASSERT_TRUE(read_settings(laid.bytes, read).complete);
+  EXPECT_EQ(read.search_history.size(), kStoredHistoryLimit);
+}
 
 TEST(SettingsFile, ReaderRecord_ConvertsItsTextsBothWays) {
   SettingsRecords written = sample_records();

@@ -36,6 +36,8 @@
 #include "shell/frame/frame_settings.h"
 #include "shell/frame/frame_fonts.h"
 #include "shell/frame/main_frame.h"
+#include "shell/display_menu.h"
+#include "shell/tree/chapter_tree_ctrl.h"
 #include "shell/reading_fonts.h"
 #include "shell/settings/dlg_font.h"
 #include "shell/settings/installed_fonts.h"
@@ -459,7 +461,7 @@ class SettingsWindowTest : public QObject {
     const CCoolBar::StateSizes catalogue = frame().catalogue_bar()->sizes();
     stop();
     const SettingsRecords r = saved();
-    QCOMPARE(r.version, 10000u);
+    QCOMPARE(r.version, 10001u);
     QCOMPARE(r.catalogue_bar.vertical_width, catalogue.vertical.width());
     QCOMPARE(r.catalogue_bar.vertical_height, catalogue.vertical.height());
     QCOMPARE(r.catalogue_bar.horizontal_height, catalogue.horizontal.height());
@@ -479,6 +481,48 @@ class SettingsWindowTest : public QObject {
     // No searches were made: three empty result lists.
     for (const auto& widths : r.result_widths) QVERIFY(widths.empty());
     QCOMPARE(r.title_author_widths.size(), size_t{4});
+  }
+
+  // Through the View menu by its mnemonics, as typed: 視圖(&V), then the
+  // submenu and the entry.
+  void choose_from_view_menu(Qt::Key submenu, Qt::Key entry) {
+    QTest::keyClick(&frame(), Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), submenu);
+    QTRY_VERIFY(QApplication::activePopupWidget() && QApplication::activePopupWidget()->objectName().endsWith("_menu"));
+    QTest::keyClick(QApplication::activePopupWidget(), entry);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+  }
+
+  void displayChoicesAndSearchHistory_surviveARestart() {
+    start();
+    for (const QString& term : {QStringLiteral("明月"), QStringLiteral("春風")})
+      browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), term, 0);
+    choose_from_view_menu(Qt::Key_J, Qt::Key_T);  // 顯示簡體 → 繁體
+    choose_from_view_menu(Qt::Key_Y, Qt::Key_O);  // 異文顯示 → 底本用字
+    QCOMPARE(frame().display().script_choice(), ScriptChoice::kTraditional);
+
+    restart();
+    QCOMPARE(frame().display().script_choice(), ScriptChoice::kTraditional);
+    QVERIFY(frame().display().script_action(ScriptChoice::kTraditional)->isChecked());
+    QCOMPARE(frame().display().variant_choice(), VariantChoice::kBaseOnly);
+    QVERIFY(frame().display().variant_action(VariantChoice::kBaseOnly)->isChecked());
+    // The term list drops down with the earlier terms, newest first.
+    QStringList terms;
+    for (int i = 0; i < frame().search_term()->count(); ++i) terms << frame().search_term()->itemText(i);
+    QCOMPARE(terms, QStringList({QStringLiteral("春風"), QStringLiteral("明月")}));
+    // The tree is drawn in the script chosen: the stored 丙经 as 丙經.
+    TChapterTreeCtrl* tree = frame().browse().tree();
+    tree->expand(tree->find_item(kPartKind, 1));
+    auto captions = [&] {
+      QStringList out;
+      const QModelIndex part = tree->find_item(kPartKind, 1);
+      for (int r = 0; r < tree->model()->rowCount(part); ++r) out << tree->model()->index(r, 0, part).data().toString();
+      return out;
+    };
+    QCOMPARE(captions(), QStringList({"乙經", "丙經(缺)"}));
+    choose_from_view_menu(Qt::Key_J, Qt::Key_S);
+    QCOMPARE(captions(), QStringList({"乙經", "丙经(缺)"}));
   }
 
   void damagedLayout_isRefusedAndTheBarsStayDocked() {
