@@ -38,6 +38,8 @@ TEST_F(CliArguments, TheConventionalFormsAreTaken) {
   check({
       {"show --data=" + dir_.path() + " --line=2 --format=hits --term=舍衛國", 0, "\"target_line\":2"},
       {"show " + data_ + "--line 0002", 0, ""},
+      {"show " + data_ + "--line=3 --script=traditional --variants=base", 0, "不垢不淨"},
+      {"convert --to=simplified < /dev/null", 0, ""},
       {"dump -- " + dir_.path() + "/Veltar.sdc", 0, "\"lines\""},
       {"reader-args --file=a.pdf --page=3 --template='-p %p %f'", 0, "\"argv\""},
   });
@@ -84,6 +86,12 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"show " + data_ + "--line=2 --line 3", 2, "--line given more than once"},
       {"show " + data_ + "--line 2 --format text --format rtf", 2, "--format given more than once"},
       {"show " + data_ + "--line 2 --format pdf", 2, "--format is one of rtf|text|hits, not 'pdf'"},
+      {"show " + data_ + "--line 2 --script hans", 2, "--script is one of stored|traditional|simplified, not 'hans'"},
+      {"show " + data_ + "--line 2 --variants all", 2, "--variants is one of both|base|revised, not 'all'"},
+      {"show " + data_ + "--line 2 --script=simplified --script stored", 2, "--script given more than once"},
+      {"convert", 2, "--to is required"},
+      {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
+      {"convert --to traditional extra", 2, "extra"},
       {"dump", 2, "FILE is required"},
       {"page --line 1 --edition 0", 2, "--data is required"},
       {"reader-args --page 3", 2, "--file is required"},

@@ -35,5 +35,6 @@ Run declare_show(CLI::App& command);
 Run declare_search(CLI::App& command);
 Run declare_page(CLI::App& command);
 Run declare_reader_args(CLI::App& command);
+Run declare_convert(CLI::App& command);
 
 }  // namespace corvel::cli

@@ -32,6 +32,8 @@ constexpr Subcommand kSubcommands[] = {
     {"page", "print the scan file and page of a line in an edition", corvel::cli::declare_page},
     {"reader-args", "print the parameter string and argument list a reader is started with",
      corvel::cli::declare_reader_args},
+    {"convert", "convert standard input into traditional or simplified characters, as the views do",
+     corvel::cli::declare_convert},
 };
 
 constexpr const char* kProgram = "corvel-cli";

@@ -1,7 +1,9 @@
-// corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]:
+// corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]
+//                [--script stored|traditional|simplified] [--variants both|base|revised]:
 // what opening catalogue line L of DIR/Veltar.sdc puts on screen. With a
 // term, the line is opened as a click in the full-text results opens it:
 // the term normalised as the search bar does, its hits located and drawn.
+// The script and the variant choice are the View menu's.
 #include <nlohmann/json.hpp>
 
 #include <climits>
@@ -13,6 +15,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
+#include "chars/script_converter.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
@@ -56,8 +59,9 @@ class TextAndRtfSink final : public RunSink {
 class ShowView final : public NavigationView {
  public:
   // The fonts are those of a first start on a system whose code page is 936.
-  explicit ShowView(const std::string& data_folder) {
+  ShowView(const std::string& data_folder, ScriptChoice script, VariantChoice variants) : script_(script) {
     formatter_.settings.data_folder = data_folder;
+    formatter_.settings.variant_choice = variants;
     for (TRichEditFont* f : {&title_, &body_, &note_}) f->ChooseDefaultFace(936);
     BuildStyleSet(doc_, title_, body_, note_);
   }
@@ -67,7 +71,7 @@ class ShowView final : public NavigationView {
     formatter_.settings.picture_folder = model_->picture_folder();
     doc_.ClearObjects();
     TextAndRtfSink sink(doc_);
-    formatter_.format(part_text, sink, &model_->hits());
+    formatter_.format(part_text, sink, &model_->hits(), in_script(part_text, script_));
     rtf_ = doc_.GetRtf();
     text_ = sink.text();
     ++renders_;
@@ -81,6 +85,7 @@ class ShowView final : public NavigationView {
 
  private:
   NavigationModel* model_ = nullptr;
+  ScriptChoice script_;
   MarkupFormatter formatter_;
   TRtfDocument doc_;
   TRichEditFont title_, body_, note_;
@@ -94,6 +99,8 @@ struct ShowOptions {
   int line = -1;
   std::string term;
   std::string format = "text";
+  std::string script = "stored";
+  std::string variants = "both";
 };
 
 int show(ShowOptions options) {
@@ -110,7 +117,12 @@ int show(ShowOptions options) {
                        std::to_string(catalogue.line_count()) + " lines)");
   }
 
-  ShowView view(folder);
+  ScriptChoice script = ScriptChoice::kStored;
+  parse_script_choice(options.script, &script);  // the parser took only the three names
+  const VariantChoice variants = options.variants == "base"      ? VariantChoice::kBaseOnly
+                                 : options.variants == "revised" ? VariantChoice::kRevisedOnly
+                                                                 : VariantChoice::kBoth;
+  ShowView view(folder, script, variants);
   NavigationModel model(view);
   view.attach(model);
   model.set_catalogue(&catalogue);
@@ -150,6 +162,10 @@ Run declare_show(CLI::App& command) {
                   "open it as a full-text result of TERM, its hits drawn");
   add_choice_option(command, "--format", options->format, {"rtf", "text", "hits"},
                     "print the RTF, the text shown (the default) or the hits located");
+  add_choice_option(command, "--script", options->script, {"stored", "traditional", "simplified"},
+                    "show the characters as stored (the default), or in traditional or simplified form");
+  add_choice_option(command, "--variants", options->variants, {"both", "base", "revised"},
+                    "show variant readings as [base>revised] (the default), or one reading only");
   return [options] { return show(*options); };
 }
 
