@@ -14,6 +14,7 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
                         CatalogueSearchResult& result) {
   SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue.path(), suffix),
                                                  index_posting_file(catalogue.path(), suffix), term);
+  result.side_file_notice = hits.side_file_notice;
   if (hits.status != IndexStatus::Ok) return hits.status;
   // An id the catalogue has no line for means the index was made for
   // another catalogue: its other ids name the wrong lines too. Ids ascend,

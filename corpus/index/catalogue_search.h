@@ -16,6 +16,7 @@
 // corrupt, the result is left exactly as it was and the status tells why
 // (index_status_message gives what the shell shows, if anything).
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct CatalogueSearchResult {
   std::vector<TLine*> lines;  // ascending line index
   int64_t text_count = 0;     // 篇
   int64_t hit_count = 0;      // 筆
+  // Set when the search set a damaged pair file aside (once per file; the
+  // answer is unchanged): what the status bar and the log say.
+  std::string side_file_notice;
 };
 
 IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result);

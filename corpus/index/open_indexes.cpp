@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "corpus/index/index_search.h"
 #include "corpus/index/pair_file_builds.h"
 #include "corpus/index/text_index.h"
@@ -69,6 +71,13 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
   if (const std::string built = take_built_pair_file(posting_file); !built.empty())
     kept_.front().index->attach_pair_file(built);
   out = search_open_index(*kept_.front().index, normalised_term);
+  out.side_file_notice = kept_.front().index->take_side_file_notice();
+  if (!out.side_file_notice.empty()) {
+    // Said once in the log; the shell shows it in the status bar. A fresh
+    // pair file is built behind the searches, as for a missing one.
+    std::fprintf(stderr, "corvel: %s\n", out.side_file_notice.c_str());
+    rebuild_pair_file_in_background(*kept_.front().index, word_file, posting_file);
+  }
   if (out.status != IndexStatus::Ok) kept_.pop_front();
   return out;
 }

@@ -58,6 +58,15 @@ void build_pair_file_in_background_if_missing(const TextIndex& index, const std:
   }).detach();
 }
 
+void rebuild_pair_file_in_background(const TextIndex& index, const std::string& word_file,
+                                     const std::string& posting_file) {
+  {
+    std::lock_guard lock(builds().m);
+    builds().started[posting_file] = false;
+  }
+  build_pair_file_in_background_if_missing(index, word_file, posting_file);
+}
+
 std::string take_built_pair_file(const std::string& posting_file) {
   if (!g_enabled) return {};
   std::lock_guard lock(builds().m);

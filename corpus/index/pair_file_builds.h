@@ -19,6 +19,11 @@ void set_pair_files_built_in_background(bool on);
 void build_pair_file_in_background_if_missing(const TextIndex& index, const std::string& word_file,
                                               const std::string& posting_file);
 
+// The same for an index whose pair file was found damaged: built again
+// even when this process built one before.
+void rebuild_pair_file_in_background(const TextIndex& index, const std::string& word_file,
+                                     const std::string& posting_file);
+
 // The path of a pair file built for the posting file since the last call
 // (then forgotten), empty when none is ready.
 std::string take_built_pair_file(const std::string& posting_file);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "corpus/index/index_status.h"
@@ -28,6 +29,9 @@ struct SearchHits {
   std::shared_ptr<const void> storage;  // keeps the runs' words and heads alive
   int64_t text_count = 0;               // shown as 篇
   int64_t hit_count = 0;                // shown as 筆; the sum of the hits
+  // Once, when this search found the index's pair file damaged and set it
+  // aside (the answer is the same without it): what to tell the user.
+  std::string side_file_notice;
 
   template <typename F>
   void for_each(F&& f) const {

@@ -8,6 +8,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/search_alphabet.h"
 #include "text/hit_state.h"
+#include "text/utf16.h"
 
 namespace corvel {
 namespace {
@@ -77,6 +78,7 @@ bool SearchController::run(std::u16string_view typed, int kind) {
       default: status = author_search(*directory, term, result); break;
     }
   }
+  side_file_notice_ = result.side_file_notice;
   hit_lines_ = std::move(result.lines);
   hit_directory_ = directory;
   text_count_ = clamp_count(result.text_count);
@@ -106,6 +108,12 @@ void SearchController::show(std::u16string_view typed, int kind) {
   }
   const std::u16string title_row = std::u16string(typed) + u"，" + counts;
   status_text_ = info->status_prefix + title_row;
+  // Said once, with the search that found the pair file damaged.
+  if (!side_file_notice_.empty()) {
+    status_text_.push_back(u'\u3000');
+    status_text_.append(from_utf8(side_file_notice_));
+  }
+  side_file_notice_.clear();
   SearchResults results;
   results.kind = kind;
   results.info = info;

@@ -98,6 +98,7 @@ class SearchController {
   int text_count_ = 0;
   int hit_count_ = 0;
   std::u16string status_text_;
+  std::string side_file_notice_;  // from the last search, shown once
   int index_searches_ = 0;
 };
 

@@ -282,6 +282,29 @@ TEST_F(PairFile, ADamagedByteInAnyRegionChangesNoAnswer) {
   EXPECT_GT(set_aside, 3u);
 }
 
+TEST_F(PairFile, ASearchThatSetsTheFileAsideSaysSoOnce) {
+  // Every pair list damaged: the first search that reads one says so.
+  std::string s = read_bytes(pdx);
+  uint64_t table_at = 0;
+  for (int i = 7; i >= 0; --i) table_at = (table_at << 8) | static_cast<unsigned char>(s[32 + i]);
+  BlockTable table;
+  ByteCursor cursor(reinterpret_cast<const uint8_t*>(s.data()) + table_at, s.size() - table_at);
+  ASSERT_TRUE(table.read(cursor, s.size()));
+  for (uint64_t at = kPairHeaderBytes; at < table[1].offset; at += 4) s[at] = static_cast<char>(s[at] ^ 0x10);
+  write_bytes(pdx, s);
+  OpenIndexes indexes;
+  size_t notices = 0;
+  for (const std::u16string& q : queries(200)) {
+    const SearchHits with = indexes.search(wdx, ndx, q);
+    SearchHits without;
+    plain.search_counts(q, without);
+    EXPECT_EQ(with.text_count, without.text_count) << to_utf8(q);
+    EXPECT_EQ(with.hit_count, without.hit_count) << to_utf8(q);
+    notices += with.side_file_notice.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(notices, 1u);
+}
+
 TEST_F(PairFile, FoundInTheCacheFolderWhenNotBeside) {
   const std::string cache = dir.file("cache");
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
