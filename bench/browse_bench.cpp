@@ -22,7 +22,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/book_list_ctrl.h"
@@ -112,7 +111,6 @@ bool write_synthetic(const fs::path& dir) {
   a.books = {all};
   a.parts = {{{{1, 0}}, u"Veltar著者"}};
   if (!writers::write_catalogue((dir / "VeltarAuthor.sdd").string(), a)) return false;
-  set_data_folder(dir.string());
   DirBase corpus, authors;
   if (!corpus.open((dir / "Veltar.sdc").string()) || !authors.open((dir / "VeltarAuthor.sdd").string())) return false;
   return build_catalogue_indexes(corpus) && build_catalogue_indexes(authors);
@@ -161,7 +159,6 @@ int main(int argc, char** argv) {
     }
     std::printf("synthetic corpus written and indexed: %.0f ms\n", ms_since(t));
   }
-  set_data_folder(data.string());
   DDir corpus, authors;
   if (!corpus.open((data / "Veltar.sdc").string()) || !authors.open((data / "VeltarAuthor.sdd").string())) {
     std::fprintf(stderr, "browse_bench: cannot open the catalogues in %s\n", data.string().c_str());

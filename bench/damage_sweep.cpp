@@ -31,7 +31,6 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/open_indexes.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/search_alphabet.h"
 #include "corpus/texts/text_store.h"
@@ -88,7 +87,6 @@ class Sweep {
   explicit Sweep(fs::path data) : data_(std::move(data)) {
     catalogue_ = (data_ / "Veltar.sdc").string();
     authors_ = author_catalogue_file(catalogue_);
-    set_data_folder(data_.string());
     fs::create_directories(data_ / "base");
     write_cache();
   }

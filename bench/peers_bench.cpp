@@ -48,7 +48,6 @@
 
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/search_alphabet.h"
 #include "corpus/base/task_pool.h"
@@ -105,7 +104,6 @@ struct Row {
 int corvel_child(const std::string& data, const std::string& phrases_file, int repeat) {
   DDir catalogue;
   const std::string catalogue_path = in_folder(data, "Veltar.sdc");
-  set_data_folder(data);
   if (!catalogue.open(catalogue_path)) {
     std::fprintf(stderr, "peers_bench: cannot read %s\n", catalogue_path.c_str());
     return 2;

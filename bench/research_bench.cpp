@@ -26,7 +26,6 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
@@ -171,7 +170,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "research_bench: no data folder at %s (scripts/sample-data.sh build/release)\n", data.c_str());
     return 2;
   }
-  set_data_folder(data);
   DDir catalogue;
   if (!catalogue.open(data + "/Veltar.sdc")) return 2;
   std::printf("data: %s, %d lines\n", data.c_str(), catalogue.line_count());

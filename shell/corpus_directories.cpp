@@ -12,8 +12,9 @@ DDir* CorpusDirectories::directory(int i) const {
 bool CorpusDirectories::open_catalogue(const std::string& path) {
   if (directories_.empty()) directories_.push_back(std::make_unique<DDir>());
   DDir* dir = directories_[0].get();
-  remember_data_folder(path);
-  ensure_base_folder();
+  // A data folder that cannot take a base folder still opens read-only;
+  // only the side files written later need it.
+  ensure_base_folder(folder_of(path));
   if (!dir->open(path)) {
     problems_.push_back({path, dir->open_error()});
     current_ = status_ = nullptr;

@@ -7,7 +7,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "corpus/data_folder/data_folder.h"
 #include "shell/hit_presentation.h"
 #include "shell/page_typesetting.h"
 #include "shell/script_choice.h"
@@ -54,13 +53,15 @@ void CFShowPane::ColumnFit::fit() {
 
 CFShowPane::~CFShowPane() { delete show_.data(); }
 
-void CFShowPane::set_picture_folder(const std::u16string& folder) { formatter_.settings.picture_folder = folder; }
+void CFShowPane::set_picture_folder(const std::string& data_folder, const std::u16string& folder) {
+  formatter_.settings.data_folder = data_folder;
+  formatter_.settings.picture_folder = folder;
+}
 
 void CFShowPane::reset_start_line() { formatter_.settings.start_line.clear(); }
 
 void CFShowPane::show_part(const std::u16string& text, HitState* hits) {
   formatter_.notes().clear();
-  formatter_.settings.data_folder = data_folder();
   reading_.set_hit_state(hits);
   hits_ = hits;
   show_->SetText(text);

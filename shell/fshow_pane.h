@@ -26,7 +26,7 @@ class CFShowPane final : public TReadingView {
   // The line table of the part on screen, kept in step with opened notes.
   const std::vector<LineRecord>& lines() { return reading_.lines(); }
 
-  void set_picture_folder(const std::u16string& folder) override;
+  void set_picture_folder(const std::string& data_folder, const std::u16string& folder) override;
   void reset_start_line() override;
   void show_part(const std::u16string& text, HitState* hits) override;
   int first_visible_line() const override { return show_->first_visible_line(); }

@@ -69,13 +69,15 @@ void NavigationModel::set_catalogue(DirBase* catalogue) {
 
 void NavigationModel::set_author_directory(DirBase* directory) { author_directory_ = directory; }
 
+std::string NavigationModel::data_folder() const { return catalogue_ ? folder_of(catalogue_->path()) : std::string(); }
+
 bool NavigationModel::open_text(int t) {
   if (!catalogue_ || t < 0 || t >= catalogue_->book_count()) return false;
   current_text_ = t;
   const std::u16string& name = catalogue_->book(t)->name();
   if (!book_.is_open() || book_.book_name() != name) {
     book_.close();
-    book_.open_book(folder_of(catalogue_->path()), name);
+    book_.open_book(data_folder(), name);
     picture_folder_ = name + u"pic";
   }
   return true;

@@ -67,6 +67,8 @@ class NavigationModel {
   const std::u16string& part_text() const { return part_text_; }
   // Book name + "pic": the folder of the open book's picture glyphs.
   const std::u16string& picture_folder() const { return picture_folder_; }
+  // The folder of the catalogue, where its books' files are; "" without one.
+  std::string data_folder() const;
 
   // Opens text t's book file when it is not the open one and shows part k;
   // a negative k is the book's last part.

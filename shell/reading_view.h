@@ -17,8 +17,9 @@ class TReadingView {
   virtual ~TReadingView() = default;
 
   virtual QWidget* widget() = 0;
-  // Where the book's picture glyphs are found (book name + "pic").
-  virtual void set_picture_folder(const std::u16string& folder) = 0;
+  // Where the book's picture glyphs are found: in data_folder (the folder of
+  // the catalogue the book is in), the folder book name + "pic".
+  virtual void set_picture_folder(const std::string& data_folder, const std::u16string& folder) = 0;
   // Forget the remembered line label, so the next part opens at its start.
   virtual void reset_start_line() = 0;
   // Empties the per-text lists (the note list among them), formats text and

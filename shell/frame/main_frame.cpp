@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "corpus/data_folder/data_folder.h"
+#include "corpus/base/catalogue_paths.h"
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
 #include "shell/display_menu.h"
@@ -356,7 +356,7 @@ void CMainFrame::open_corpus(const std::string& path) {
   }
   DDir* catalogue = directories_.current();
   // The editions are read and walked before the tree shows the catalogue.
-  scans_->open_catalogue(catalogue, data_folder());
+  scans_->open_catalogue(catalogue, folder_of(catalogue->path()));
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -445,7 +445,7 @@ void CMainFrame::render_part(const std::u16string& part_text) {
   research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
   TReadingView& view = reading_control();
-  view.set_picture_folder(navigation_.picture_folder());
+  view.set_picture_folder(navigation_.data_folder(), navigation_.picture_folder());
   view.show_part(part_text, &navigation_.hits());
 }
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "tools/index_build.h"
 #include "corpus/catalogue/catalogue_writer.h"
@@ -102,7 +101,6 @@ inline bool write_corpus(const fs::path& dir) {
                 {u"宋", {{u"法真", {{kLine, 4}}}, {u"法眞", {{kLine, 2}}}}}};
   if (!writers::write_catalogue(folder + "/VeltarAuthor.sdd", au)) return false;
 
-  set_data_folder(folder);
   DirBase corpus, authors;
   if (!corpus.open(folder + "/Veltar.sdc") || !authors.open(folder + "/VeltarAuthor.sdd")) return false;
   return build_catalogue_indexes(corpus) && build_catalogue_indexes(authors);

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "corpus/index/catalogue_search.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/index/search_alphabet.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/grid_rows.h"
@@ -53,7 +52,6 @@ class SampleBrowseTest : public QObject {
  private slots:
   void initTestCase() {
     if (!std::filesystem::exists(kData + "/Veltar.sdc")) QSKIP("no sample folder (./test.sh builds it)");
-    set_data_folder(kData);
     QVERIFY(corpus_.open(kData + "/Veltar.sdc"));
     // The stored author table as it stands: building it would write its
     // cache into the shared sample folder.

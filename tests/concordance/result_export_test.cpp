@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/search_alphabet.h"
 #include "corpus/results/concordance.h"
@@ -58,7 +57,6 @@ class SampleExport : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kData + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << kData;
-    set_data_folder(kData);
     ASSERT_TRUE(catalogue_.open(kData + "/Veltar.sdc"));
     ASSERT_EQ(full_text_search(catalogue_, normalise_query(u"明月"), result_), IndexStatus::Ok);
     ASSERT_GT(result_.lines.size(), 2u);

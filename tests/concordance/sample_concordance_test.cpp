@@ -13,7 +13,6 @@
 
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/base/fold.h"
 #include "corpus/index/search_alphabet.h"
@@ -76,7 +75,6 @@ class SampleConcordanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kData + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << kData;
-    set_data_folder(kData);
     ASSERT_TRUE(catalogue_.open(kData + "/Veltar.sdc"));
   }
   CatalogueSearchResult search(std::u16string_view typed) {

@@ -63,25 +63,15 @@ TEST(DataFolder, BesideTheExecutable) {
   EXPECT_EQ(corpus_catalogue_path(), executable_folder() + "/data/Veltar.sdc");
 }
 
-TEST(DataFolder, StartUpRemembersTheFolderBesideTheExecutable) {
-  const std::string data = executable_folder() + "/data";
-  const bool existed = std::filesystem::exists(data);
-  EXPECT_EQ(prepare_data_folder(), data + "/Veltar.sdc");
-  EXPECT_EQ(data_folder(), data);
-  EXPECT_TRUE(std::filesystem::is_directory(data + "/base"));
-  if (!existed) std::filesystem::remove_all(data);
-}
-
-TEST(DataFolder, RememberedAndBaseFolderCreated) {
+TEST(DataFolder, BaseFolderCreatedWhenMissing) {
   testing::TempDir dir;
-  const std::string catalogue = dir.file("data/Veltar.sdc");
-  EXPECT_EQ(remember_data_folder(catalogue), dir.file("data"));
-  EXPECT_EQ(data_folder(), dir.file("data"));
-  ASSERT_TRUE(ensure_base_folder());
+  ASSERT_TRUE(ensure_base_folder(dir.file("data")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/base")));
-  EXPECT_TRUE(ensure_base_folder());  // already there
-  set_data_folder("");
-  EXPECT_FALSE(ensure_base_folder());
+  EXPECT_TRUE(ensure_base_folder(dir.file("data")));  // already there
+  EXPECT_FALSE(ensure_base_folder(""));
+  // A file where the folder belongs cannot be made into one.
+  testing::write_bytes(dir.file("plain"), {1});
+  EXPECT_FALSE(ensure_base_folder(dir.file("plain")));
 }
 
 }  // namespace

@@ -18,11 +18,10 @@ TEST(DemoData, CorpusAuthorCatalogueAndTextsAgree) {
   std::string error;
   ASSERT_TRUE(fixture::write_demo_data(dir.path(), &error)) << error;
   const std::string corpus_path = dir.file("Veltar.sdc");
-  set_data_folder(folder_of(corpus_path));
   DDir corpus, authors;
   ASSERT_TRUE(corpus.open(corpus_path));
   ASSERT_TRUE(authors.open(author_catalogue_file(corpus_path)));
-  EXPECT_TRUE(ensure_base_folder());
+  EXPECT_TRUE(ensure_base_folder(folder_of(corpus_path)));
   EXPECT_GT(corpus.plain_book_count(), 0);
   EXPECT_FALSE(corpus.author_table().dynasties.empty());
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/catalogue/catalogue_writer.h"
 #include "corpus/texts/text_writers.h"
@@ -41,7 +40,6 @@ class NavigationTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("corvel-nav-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    set_data_folder(dir_.string());
 
     writers::CatalogueRecord c;
     c.kind = 1;
@@ -76,6 +74,27 @@ class NavigationTest : public ::testing::Test {
   RecordingView view_;
   NavigationModel model_{view_};
 };
+
+// Each catalogue reads the books of its own folder: a second data folder
+// opened in the same process (as the tests, the benchmarks and a reopened
+// window do) does not redirect the first one's texts.
+TEST_F(NavigationTest, TwoDataFoldersEachReadTheirOwnBooks) {
+  const fs::path other = dir_ / "other";
+  fs::create_directories(other);
+  fs::copy_file(dir_ / "Veltar.sdc", other / "Veltar.sdc");
+  ASSERT_TRUE(writers::write_book_text((other / "A.sdt").string(), {10003, {{u"1", u"別本"}, {u"2", u"乙"}}, u"A"}));
+  DirBase other_catalogue;
+  ASSERT_TRUE(other_catalogue.open((other / "Veltar.sdc").string()));
+  RecordingView other_view;
+  NavigationModel other_model{other_view};
+  other_model.set_catalogue(&other_catalogue);
+  EXPECT_EQ(other_model.data_folder(), other.string());
+  EXPECT_EQ(model_.data_folder(), dir_.string());
+  other_model.first();
+  model_.first();
+  EXPECT_EQ(other_view.rendered.back(), u"別本");
+  EXPECT_EQ(view_.rendered.back(), u"¤L0001a01¤L甲一");
+}
 
 TEST_F(NavigationTest, StepsThroughTheCorpusWithTheEnableRulesAtBothEnds) {
   model_.first();

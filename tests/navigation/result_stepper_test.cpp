@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "shell/navigation_model.h"
 #include "corpus/catalogue/catalogue_writer.h"
@@ -33,7 +32,6 @@ class ResultStepperTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("corvel-stepper-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
-    set_data_folder(dir_.string());
     writers::CatalogueRecord c;
     c.kind = 1;
     c.title = c.name = u"測試";

@@ -32,7 +32,6 @@
 #include "shell/reading_zoom.h"
 #include "shell/display_menu.h"
 #include "render/fshow.h"
-#include "corpus/data_folder/data_folder.h"
 #include "index_build.h"
 #include "fixture/demo_data.h"
 #include "render/style_set.h"
@@ -214,7 +213,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(problems_box(), nullptr);
     QVERIFY(frame().author_directory() != nullptr);
     QCOMPARE(frame().directory(1), frame().author_directory());
-    QCOMPARE(QString::fromStdString(data_folder()), folder_.path() + QStringLiteral("/data"));
+    QCOMPARE(QString::fromStdString(frame().navigation().data_folder()), folder_.path() + QStringLiteral("/data"));
     QVERIFY(fs::is_directory(folder_.path().toStdString() + "/data/base"));
 
     // The demo's third text carries a variant, a picture glyph and a

@@ -22,8 +22,7 @@ namespace {
 int print_authors(std::string folder) {
   if (folder.empty()) folder = default_data_folder();
   const std::string catalogue = author_catalogue_file(in_folder(folder, "Veltar.sdc"));
-  set_data_folder(folder);
-  ensure_base_folder();  // as start-up does; without it the cache cannot be written
+  ensure_base_folder(folder);  // as start-up does; without it the cache cannot be written
   DDir dir;
   if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue + ": " + dir.open_error());
   switch (dir.load_or_build()) {

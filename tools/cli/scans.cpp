@@ -15,7 +15,6 @@
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/base/catalogue_paths.h"
-#include "corpus/data_folder/data_folder.h"
 #include "scans/catalogue_editions.h"
 #include "scans/reader_command.h"
 #include "text/utf16.h"
@@ -37,7 +36,6 @@ struct PageOptions {
 int page(const PageOptions& options) {
   const std::string& folder = options.folder;
   const int line = options.line, edition = options.edition;
-  set_data_folder(folder);
   const std::string catalogue_path = in_folder(folder, "Veltar.sdc");
   DDir catalogue;
   if (!catalogue.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path);

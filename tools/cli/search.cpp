@@ -29,7 +29,6 @@
 #include "corpus/index/search_hits.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
@@ -191,13 +190,11 @@ int print_timed_counts(DDir& dir, const std::string& catalogue_path, const std::
 
 // Every hit of the full-text search with up to `width` characters either
 // side, headed by the reproduction stamp, as JSON or CSV.
-int print_hits_in_context(DDir& dir, const std::string& folder, const std::string& catalogue_path,
+int print_hits_in_context(DDir& dir, const std::string& catalogue_path,
                           const std::u16string& typed, const std::u16string& normalised, const SearchOptions& o) {
   CatalogueSearchResult result;
   const IndexStatus status = full_text_search(dir, normalised, result);
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
-  // The book texts are found through the data folder, as the window finds them.
-  set_data_folder(folder);
   ReproductionStamp stamp;
   stamp.query = to_utf8(typed);
   stamp.term = to_utf8(normalised);
@@ -223,7 +220,7 @@ int run_search(const SearchOptions& o) {
   if (o.repeat == 0 && o.context < 0) return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
-  if (o.context >= 0) return print_hits_in_context(dir, folder, catalogue_path, typed, normalised, o);
+  if (o.context >= 0) return print_hits_in_context(dir, catalogue_path, typed, normalised, o);
   return print_timed_counts(dir, catalogue_path, o.kind, typed, o.repeat);
 }
 

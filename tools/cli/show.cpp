@@ -17,7 +17,6 @@
 #include "cli/json_out.h"
 #include "chars/script_converter.h"
 #include "corpus/base/catalogue_paths.h"
-#include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/search_alphabet.h"
 #include "render/rtf_document.h"
@@ -109,7 +108,6 @@ int show(ShowOptions options) {
   const std::string& format = options.format;
   const std::u16string term = options.term.empty() ? std::u16string() : normalise_query(term_from_argument("--term", options.term));
   const std::string catalogue_path = in_folder(folder, "Veltar.sdc");
-  set_data_folder(folder);
   DDir catalogue;
   if (!catalogue.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + catalogue.open_error());
   if (line >= catalogue.line_count()) {
