@@ -1,6 +1,8 @@
 // Prints the time to feed a long text into the RTF document character by
 // character (as the formatter does while hits are shown), to write the
-// document, and to turn a large bitmap into a picture group.
+// document, to turn a large bitmap into a picture group, and to read both
+// documents back with the RTF reader the reading pane loads them with (the
+// best of five reads each).
 // Usage: rtf_bench [character count] [bitmap side in pixels]
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "render/rtf_document.h"
+#include "render/rtf_reader.h"
 #include "render/style_set.h"
 
 using namespace corvel;
@@ -92,11 +95,32 @@ int main(int argc, char** argv) {
   const std::string with_picture = doc.GetRtf();
   std::filesystem::remove(file);
 
+  // The best of a few reads: the reader's own cost, not the first touch of
+  // the pages it allocates.
+  auto best_read_ms = [](const std::string& document, RtfReadResult& result) {
+    double best = 0;
+    for (int i = 0; i < 5; ++i) {
+      const auto read_start = std::chrono::steady_clock::now();
+      result = read_rtf(document);
+      const double ms = ms_since(read_start);
+      if (i == 0 || ms < best) best = ms;
+    }
+    return best;
+  };
+  RtfReadResult text_read, picture_read;
+  const double read_ms = best_read_ms(rtf, text_read);
+  const double picture_read_ms = best_read_ms(with_picture, picture_read);
+
   std::printf("characters        %zu\n", count);
   std::printf("runs              %zu\n", runs);
   std::printf("feed              %.1f ms (%.1f M characters/s)\n", feed_ms, count / feed_ms / 1000.0);
   std::printf("GetRtf            %.1f ms, %zu bytes\n", write_ms, rtf.size());
   std::printf("picture %dx%d   %s in %.1f ms, RTF %zu bytes\n", side, side, loaded ? "loaded" : "REFUSED",
               picture_ms, with_picture.size());
-  return loaded ? 0 : 1;
+  std::printf("read_rtf          %.1f ms (%.1f MB/s), %zu pieces%s\n", read_ms, rtf.size() / read_ms / 1000.0,
+              text_read.content.pieces.size(), text_read.ok ? "" : " FAILED");
+  std::printf("read_rtf picture  %.1f ms (%.1f MB/s), %zu pictures%s\n", picture_read_ms,
+              with_picture.size() / picture_read_ms / 1000.0, picture_read.content.pictures.size(),
+              picture_read.ok ? "" : " FAILED");
+  return loaded && text_read.ok && picture_read.ok ? 0 : 1;
 }
