@@ -226,83 +226,113 @@ class Reader {
     return true;
   }
 
+  // A control word, after its parameter: one that opens a destination, a
+  // word of the table or picture being read, or a word of the body text.
   void word_action(std::string_view w, bool has_value, int64_t v) {
     GroupState& s = state();
-    const Destination d = s.destination;
-    if (d == Destination::kSkip) return;
-
-    // Destinations.
-    if (w == "fonttbl" || w == "colortbl" || w == "pict") flush_text();
-    if (w == "fonttbl") {
-      if (d != Destination::kBody) {
-        s.destination = Destination::kSkip;
-        return;
-      }
-      s.destination = Destination::kFontTable;
-      font_table_level_ = static_cast<int>(stack_.size()) - 1;
-      start_font();
-      return;
+    if (s.destination == Destination::kSkip) return;
+    if (opens_destination(w, s)) return;
+    switch (s.destination) {
+      case Destination::kFontTable: return font_table_word(w, has_value, v);
+      case Destination::kColourTable: return colour_table_word(w, v);
+      case Destination::kPicture: return picture_word(w, has_value, v);
+      default: break;
     }
-    if (w == "colortbl") {
+    if (body_word(w, has_value, v, s)) return;
+    // Character formatting: every change ends the bytes collected so far,
+    // which belong to the code page of the font they were written in.
+    flush_text();
+    character_format_word(w, has_value, v, s);
+  }
+
+  // The words that start a destination: the font table, the colour table,
+  // a picture, and those skipped whole. False for every other word.
+  bool opens_destination(std::string_view w, GroupState& s) {
+    if (w == "fonttbl") {
+      flush_text();
+      open_font_table(s);
+    } else if (w == "colortbl") {
+      flush_text();
       s.destination = Destination::kColourTable;
       colour_ = {};
+    } else if (w == "pict") {
+      flush_text();
+      open_picture(s);
+    } else if (is_skipped_destination(w)) {
+      flush_text();
+      s.destination = Destination::kSkip;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  static bool is_skipped_destination(std::string_view w) {
+    for (std::string_view skipped : kSkippedDestinations)
+      if (w == skipped) return true;
+    return false;
+  }
+
+  // A font table is read only where the body would be; one inside another
+  // destination is skipped.
+  void open_font_table(GroupState& s) {
+    if (s.destination != Destination::kBody) {
+      s.destination = Destination::kSkip;
       return;
     }
-    if (w == "pict") {
-      if (d != Destination::kBody) {
-        s.destination = Destination::kSkip;
-        return;
-      }
-      if (picture_open_) finish_picture();
-      s.destination = Destination::kPicture;
-      s.owns_picture = true;
-      picture_open_ = true;
-      picture_ = RtfPicture{};
-      picture_is_wmf_ = false;
-      picture_bytes_.clear();
-      picture_hex_.reset();
+    s.destination = Destination::kFontTable;
+    font_table_level_ = static_cast<int>(stack_.size()) - 1;
+    start_font();
+  }
+
+  // A picture in the body starts collecting its bytes (one still open ends
+  // first); a picture anywhere else is skipped.
+  void open_picture(GroupState& s) {
+    if (s.destination != Destination::kBody) {
+      s.destination = Destination::kSkip;
       return;
     }
-    for (std::string_view skipped : kSkippedDestinations) {
-      if (w == skipped) {
-        flush_text();
-        s.destination = Destination::kSkip;
-        return;
-      }
-    }
+    if (picture_open_) finish_picture();
+    s.destination = Destination::kPicture;
+    s.owns_picture = true;
+    picture_open_ = true;
+    picture_ = RtfPicture{};
+    picture_is_wmf_ = false;
+    picture_bytes_.clear();
+    picture_hex_.reset();
+  }
 
-    if (d == Destination::kFontTable) return font_table_word(w, has_value, v);
-    if (d == Destination::kColourTable) return colour_table_word(w, v);
-    if (d == Destination::kPicture) return picture_word(w, has_value, v);
-
-    // Body text.
+  // The body's words that are text or settings rather than formatting:
+  // a Unicode unit, the skip count after one, the code page, the default
+  // font, paragraph, line and tab. False for every other word.
+  bool body_word(std::string_view w, bool has_value, int64_t v, GroupState& s) {
     if (w == "u") {
       flush_text();
       // RTF writes units above 32767 either unsigned or as negative numbers.
       if (v < 0) v += 65536;
       text_unit(v >= 0 && v <= 0xFFFF ? static_cast<char16_t>(v) : u'\uFFFD');
       skip_ = s.unicode_skip;
-      return;
-    }
-    if (w == "uc") {
+    } else if (w == "uc") {
       s.unicode_skip = clamp_int(has_value ? v : 1, 0, 255);
-      return;
-    }
-    if (w == "ansicpg") {
+    } else if (w == "ansicpg") {
       ansi_codepage_ = v == kCodePageBig5 ? kCodePageBig5 : kCodePageGbk;
-      return;
-    }
-    if (w == "deff") {
+    } else if (w == "deff") {
       default_font_ = clamp_int(v, -1, std::numeric_limits<int>::max());
-      return;
+    } else if (w == "par") {
+      paragraph();
+    } else if (w == "line") {
+      text_unit(0x2028);
+    } else if (w == "tab") {
+      text_unit(u'\t');
+    } else {
+      return false;
     }
-    if (w == "par") return paragraph();
-    if (w == "line") return text_unit(0x2028);
-    if (w == "tab") return text_unit(u'\t');
+    return true;
+  }
 
-    // Character formatting: every change ends the bytes collected so far,
-    // which belong to the code page of the font they were written in.
-    flush_text();
+  // Font, size, colour and the switches of the character format; other
+  // words change nothing.
+  void character_format_word(std::string_view w, bool has_value, int64_t v, GroupState& s) {
     const bool on = !has_value || v != 0;
     if (w == "f") {
       s.font = clamp_int(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
