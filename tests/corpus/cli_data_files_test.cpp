@@ -3,11 +3,9 @@
 // refused at once, with the loader's words, by the search that reads only
 // the catalogue's head as by the commands that load it whole.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "cli_run.h"
@@ -25,20 +23,8 @@ std::string command_words(std::string args, const std::string& folder, const std
   return args;
 }
 
-// As run_cli, but a command that blocks is stopped after a few seconds
-// (exit code 124) instead of hanging the test.
-CliRun run_cli_bounded(const std::string& args) {
-  std::string command = "timeout 20 " + std::string(CORVEL_CLI) + " " + args + " 2>&1 </dev/null";
-  CliRun r{-1, {}};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int status = ::pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+// A command that blocks is stopped after this long, and fails.
+constexpr int kTimeLimitSeconds = 20;
 
 class CliDataFiles : public ::testing::Test {
  protected:
@@ -65,7 +51,7 @@ TEST_F(CliDataFiles, AFifoForACatalogueIsRefusedAtOnce) {
   for (const Case& c : cases) {
     SetUp();
     put_fifo(c.file);
-    const CliRun r = run_cli_bounded(command_words(c.args, dir.path(), dir.file(c.file)));
+    const CliRun r = run_cli(command_words(c.args, dir.path(), dir.file(c.file)), true, kTimeLimitSeconds);
     EXPECT_NE(r.exit_code, 0) << c.file << " / " << c.args << ": " << r.out;
     EXPECT_NE(r.exit_code, 124) << c.file << " / " << c.args << " waited on the FIFO";
     EXPECT_NE(r.out.find("不是普通文件"), std::string::npos) << c.file << " / " << c.args << " said: " << r.out;
@@ -80,7 +66,7 @@ TEST_F(CliDataFiles, UnknownCatalogueVersionsAreRefusedByEverySearch) {
     for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(version >> (8 * i));
     testing::write_bytes(catalogue, bytes);
     for (const char* args : {"search DATA 經", "search DATA --count 經", "dump FILE"}) {
-      const CliRun r = run_cli_bounded(command_words(args, dir.path(), catalogue));
+      const CliRun r = run_cli(command_words(args, dir.path(), catalogue), true, kTimeLimitSeconds);
       EXPECT_NE(r.exit_code, 0) << version << " / " << args;
       EXPECT_NE(r.out.find("版本 " + std::to_string(version)), std::string::npos)
           << version << " / " << args << " said: " << r.out;

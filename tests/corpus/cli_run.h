@@ -12,9 +12,12 @@ struct CliRun {
   std::string out;
 };
 
-// With errors_too, standard error is collected with standard output.
-inline CliRun run_cli(const std::string& args, bool errors_too = false) {
-  std::string command = std::string(CORVEL_CLI) + " " + args + (errors_too ? " 2>&1" : " 2>/dev/null");
+// With errors_too, standard error is collected with standard output. With
+// a time limit, a run that blocks is stopped after that many seconds (exit
+// code 124) instead of hanging the test.
+inline CliRun run_cli(const std::string& args, bool errors_too = false, int time_limit_seconds = 0) {
+  std::string command = (time_limit_seconds > 0 ? "timeout " + std::to_string(time_limit_seconds) + " " : "") +
+                        std::string(CORVEL_CLI) + " " + args + (errors_too ? " 2>&1" : " 2>/dev/null");
   CliRun r{-1, {}};
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return r;

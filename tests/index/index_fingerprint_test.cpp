@@ -15,6 +15,15 @@ namespace {
 
 using namespace testing_support;
 
+// An index of the texts, text i given the id ids[i].
+void write_index(const std::string& wdx, const std::string& ndx, std::initializer_list<uint32_t> ids) {
+  const std::u16string texts[] = {u"甲乙丙", u"乙丙丁丙", u"丁甲"};
+  IndexWriter w;
+  size_t i = 0;
+  for (uint32_t id : ids) ASSERT_TRUE(w.add_text(id, texts[i++]));
+  ASSERT_TRUE(w.write(wdx, ndx));
+}
+
 std::optional<uint64_t> fingerprint_of(const std::string& wdx, const std::string& ndx) {
   TextIndex index;
   if (index.open(wdx, ndx) != IndexStatus::Ok) return std::nullopt;
@@ -24,11 +33,7 @@ std::optional<uint64_t> fingerprint_of(const std::string& wdx, const std::string
 TEST(IndexFingerprint, FollowsTheWordFileAndEveryListHead) {
   TempFolder dir;
   const std::string wdx = dir.file("a.wdx"), ndx = dir.file("a.ndx");
-  IndexWriter w;
-  ASSERT_TRUE(w.add_text(0, u"甲乙丙"));
-  ASSERT_TRUE(w.add_text(3, u"乙丙丁丙"));
-  ASSERT_TRUE(w.add_text(7, u"丁甲"));
-  ASSERT_TRUE(w.write(wdx, ndx));
+  ASSERT_NO_FATAL_FAILURE(write_index(wdx, ndx, {0, 3, 7}));
   const std::optional<uint64_t> sound = fingerprint_of(wdx, ndx);
   ASSERT_TRUE(sound);
   EXPECT_EQ(fingerprint_of(wdx, ndx), sound);  // read again: the same
@@ -36,11 +41,7 @@ TEST(IndexFingerprint, FollowsTheWordFileAndEveryListHead) {
 
   // Another index whose files have the same sizes: text ids 1, 4, 8.
   const std::string other_wdx = dir.file("b.wdx"), other_ndx = dir.file("b.ndx");
-  IndexWriter other;
-  ASSERT_TRUE(other.add_text(1, u"甲乙丙"));
-  ASSERT_TRUE(other.add_text(4, u"乙丙丁丙"));
-  ASSERT_TRUE(other.add_text(8, u"丁甲"));
-  ASSERT_TRUE(other.write(other_wdx, other_ndx));
+  ASSERT_NO_FATAL_FAILURE(write_index(other_wdx, other_ndx, {1, 4, 8}));
   ASSERT_EQ(read_bytes(other_ndx).size(), read_bytes(ndx).size());
   ASSERT_EQ(read_bytes(other_wdx), read_bytes(wdx));
   EXPECT_NE(fingerprint_of(wdx, other_ndx), sound);
