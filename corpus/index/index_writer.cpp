@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "corpus/base/fold.h"
@@ -51,6 +52,11 @@ class PublishedFile {
       n -= take;
     }
   }
+  void u64(uint64_t v) {
+    u32(static_cast<uint32_t>(v));
+    u32(static_cast<uint32_t>(v >> 32));
+  }
+  void raw(const void* p, size_t n) { bytes(p, n); }
   void string(std::u16string_view s) {
     for (char16_t c : s) unit(c);
     unit(0);
@@ -207,6 +213,164 @@ bool IndexWriter::write_runs(const std::vector<const IndexWriter*>& runs, const 
   // The posting file goes first: a reader never meets a new word file with
   // offsets into an old posting file it does not describe for longer than
   // the two renames take.
+  return postings.publish() && words.publish();
+}
+
+// A run file, for each unit in ordinal order: u32 unit length L, L UTF-16LE
+// code units, u64 text count T, u64 byte count B, then the B bytes of the
+// unit's T entries exactly as the posting file lays them out. It is read
+// back only by merge_runs, by the program that wrote it.
+bool IndexWriter::write_run(const std::string& run_file) {
+  std::vector<const Postings*> order;
+  for (const auto& u : units_) order.push_back(u.get());
+  std::sort(order.begin(), order.end(), [](const Postings* a, const Postings* b) { return a->unit < b->unit; });
+  bool ok;
+  {
+    PublishedFile run(run_file);
+    std::vector<uint32_t> list_words;
+    for (const Postings* list : order) {
+      run.u32(static_cast<uint32_t>(list->unit.size()));
+      for (char16_t c : list->unit) {
+        const unsigned char b[2] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8)};
+        run.raw(b, 2);
+      }
+      list_words.clear();
+      size_t at = 0;
+      for (size_t t = 0; t < list->ids.size(); ++t) {
+        list_words.push_back(list->ids[t]);
+        list_words.push_back(list->counts[t]);
+        list_words.insert(list_words.end(), list->positions.begin() + at, list->positions.begin() + at + list->counts[t]);
+        at += list->counts[t];
+      }
+      run.u64(list->ids.size());
+      run.u64(4 * uint64_t(list_words.size()));
+      run.u32s(list_words.data(), list_words.size());
+    }
+    ok = run.finish() && run.publish();
+  }
+  units_.clear();
+  std::fill(single_.begin(), single_.end(), -1);
+  longer_.clear();
+  counted_texts_ = 0;
+  return ok;
+}
+
+namespace {
+
+// One run file read a buffer at a time, a unit's head ahead.
+class RunReader {
+ public:
+  explicit RunReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
+    ok_ = file_ != nullptr;
+    if (ok_) advance();
+  }
+  ~RunReader() {
+    if (file_) std::fclose(file_);
+  }
+  RunReader(const RunReader&) = delete;
+  RunReader& operator=(const RunReader&) = delete;
+
+  bool ok() const { return ok_; }
+  bool ended() const { return ended_; }
+  const std::u16string& unit() const { return unit_; }
+  uint64_t texts() const { return texts_; }
+  uint64_t bytes() const { return bytes_; }
+
+  // The current unit's entries copied to `out`, then the next unit's head.
+  bool copy_entries(const std::function<void(const unsigned char*, size_t)>& out) {
+    unsigned char buffer[1 << 16];
+    for (uint64_t left = bytes_; left > 0;) {
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(left, sizeof buffer));
+      if (std::fread(buffer, 1, take, file_) != take) return ok_ = false;
+      out(buffer, take);
+      left -= take;
+    }
+    advance();
+    return ok_;
+  }
+
+ private:
+  bool read(void* p, size_t n) { return std::fread(p, 1, n, file_) == n; }
+  static uint64_t le(const unsigned char* b, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = n; i-- > 0;) v = (v << 8) | b[i];
+    return v;
+  }
+  void advance() {
+    unsigned char head[4];
+    const size_t got = std::fread(head, 1, 4, file_);
+    if (got == 0 && std::feof(file_)) {
+      ended_ = true;
+      return;
+    }
+    // A unit is a few code units: a longer one is no run of this writer's.
+    const uint64_t length = le(head, 4);
+    unsigned char counts[16];
+    std::vector<unsigned char> code_units(2 * static_cast<size_t>(std::min<uint64_t>(length, 1024)));
+    if (got != 4 || length == 0 || length > 1024 || !read(code_units.data(), code_units.size()) || !read(counts, 16)) {
+      ok_ = false;
+      ended_ = true;
+      return;
+    }
+    unit_.resize(length);
+    for (size_t i = 0; i < length; ++i) unit_[i] = static_cast<char16_t>(le(&code_units[2 * i], 2));
+    texts_ = le(counts, 8);
+    bytes_ = le(counts + 8, 8);
+  }
+
+  std::FILE* file_;
+  bool ok_ = false, ended_ = false;
+  std::u16string unit_;
+  uint64_t texts_ = 0, bytes_ = 0;
+};
+
+}  // namespace
+
+bool IndexWriter::merge_runs(const std::vector<std::string>& run_files, const std::string& word_file,
+                             const std::string& posting_file) {
+  std::vector<std::unique_ptr<RunReader>> runs;
+  for (const std::string& f : run_files) {
+    runs.push_back(std::make_unique<RunReader>(f));
+    if (!runs.back()->ok()) return false;
+  }
+  // The word file's count comes first: its entries (one per distinct unit,
+  // a few hundred kilobytes) are kept until the lists are all written.
+  PublishedFile words(word_file), postings(posting_file);
+  if (!words.ok() || !postings.ok()) return false;
+  std::vector<std::u16string> units;
+  std::vector<uint64_t> offsets;
+  uint64_t offset = 0;
+  auto write_bytes = [&](const unsigned char* p, size_t n) { postings.raw(p, n); };
+  for (;;) {
+    const std::u16string* least = nullptr;
+    for (const auto& r : runs)
+      if (!r->ended() && (!least || r->unit() < *least)) least = &r->unit();
+    if (!least) break;
+    const std::u16string unit = *least;
+    uint64_t texts = 0, bytes = 0;
+    for (const auto& r : runs)
+      if (!r->ended() && r->unit() == unit) {
+        texts += r->texts();
+        bytes += r->bytes();
+      }
+    if (offset > std::numeric_limits<uint32_t>::max() || texts > std::numeric_limits<uint32_t>::max()) return false;
+    units.push_back(unit);
+    offsets.push_back(offset);
+    postings.u32(static_cast<uint32_t>(texts));
+    for (const auto& r : runs)
+      if (!r->ended() && r->unit() == unit && !r->copy_entries(write_bytes)) return false;
+    offset += 4 + bytes;
+  }
+  for (const auto& r : runs)
+    if (!r->ok()) return false;
+  words.u32(kIndexVersion);
+  words.u32(static_cast<uint32_t>(units.size()));
+  for (size_t i = 0; i < units.size(); ++i) {
+    words.string(units[i]);
+    words.u32(static_cast<uint32_t>(offsets[i]));
+  }
+  if (!words.finish() || !postings.finish()) return false;
   return postings.publish() && words.publish();
 }
 

@@ -43,6 +43,20 @@ class IndexWriter {
   static bool write_runs(const std::vector<const IndexWriter*>& runs, const std::string& word_file,
                           const std::string& posting_file);
 
+  // For a builder whose memory must not grow with the corpus: the lists so
+  // far written to `run_file` (a temporary of this writer's own layout, by
+  // unit in the word file's order) and dropped, so that the writer holds
+  // nothing; texts added afterwards must still ascend past the last id.
+  // False when the file cannot be written (the lists are dropped anyway).
+  bool write_run(const std::string& run_file);
+  // The index pair of the runs, given in the order their texts were added
+  // (every id in runs[i] below every id in runs[i + 1]): the bytes one
+  // writer given all the texts in turn would write. Reads each run a buffer
+  // at a time. False when a run cannot be read or is not laid out as
+  // write_run lays it out, or the pair cannot be written.
+  static bool merge_runs(const std::vector<std::string>& run_files, const std::string& word_file,
+                         const std::string& posting_file);
+
   size_t unit_count() const { return units_.size(); }
 
  private:

@@ -86,6 +86,52 @@ TEST_F(IndexFiles, Writer_RunsWrittenAsOne_SameBytesAsOneWriter) {
   }
 }
 
+// The same texts written out run by run by one writer, which holds nothing
+// between runs, and merged from the files: the bytes of one writer given
+// every text. A run cut short fails the merge and publishes nothing.
+TEST_F(IndexFiles, Writer_RunFilesMerged_SameBytesAsOneWriter) {
+  std::mt19937 rng(5);
+  std::vector<std::u16string> texts;
+  for (int t = 0; t < 300; ++t) {
+    std::u16string s;
+    for (size_t i = 0, len = rng() % 40; i < len; ++i) s += static_cast<char16_t>(u'一' + rng() % (20 + t / 3));
+    if (t % 50 == 7) s += u"[木*目]𠀀";
+    texts.push_back(s);
+  }
+  IndexWriter whole;
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(whole.add_text(static_cast<uint32_t>(i * 2), texts[i]));
+  ASSERT_TRUE(whole.write(wdx, ndx));
+  const std::string words = read_bytes(wdx), postings = read_bytes(ndx);
+  for (const std::vector<size_t>& cut : std::vector<std::vector<size_t>>{{}, {0}, {1, 299}, {10, 10, 200}}) {
+    std::vector<size_t> bounds{0};
+    bounds.insert(bounds.end(), cut.begin(), cut.end());
+    bounds.push_back(texts.size());
+    IndexWriter w;
+    std::vector<std::string> runs;
+    for (size_t r = 0; r + 1 < bounds.size(); ++r) {
+      for (size_t i = bounds[r]; i < bounds[r + 1]; ++i) ASSERT_TRUE(w.add_text(static_cast<uint32_t>(i * 2), texts[i]));
+      runs.push_back(dir.file("run" + std::to_string(r)));
+      ASSERT_TRUE(w.write_run(runs.back()));
+      EXPECT_EQ(w.unit_count(), 0u);
+    }
+    const std::string mw = dir.file("merged.wdx"), mn = dir.file("merged.ndx");
+    ASSERT_TRUE(IndexWriter::merge_runs(runs, mw, mn));
+    EXPECT_EQ(read_bytes(mw), words) << runs.size() << " runs";
+    EXPECT_EQ(read_bytes(mn), postings) << runs.size() << " runs";
+    // Ids go on ascending across runs.
+    EXPECT_FALSE(w.add_text(0, u"一"));
+  }
+  IndexWriter w;
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(w.add_text(static_cast<uint32_t>(i), texts[i]));
+  const std::string run = dir.file("cut-short");
+  ASSERT_TRUE(w.write_run(run));
+  std::filesystem::resize_file(run, std::filesystem::file_size(run) - 3);
+  const std::string cw = dir.file("cut.wdx"), cn = dir.file("cut.ndx");
+  EXPECT_FALSE(IndexWriter::merge_runs({run}, cw, cn));
+  EXPECT_FALSE(std::filesystem::exists(cw));
+  EXPECT_FALSE(std::filesystem::exists(cn));
+}
+
 TEST_F(IndexFiles, Writer_KeysInOrdinalOrderAndFoldedBeforeIndexing) {
   IndexWriter w;
   ASSERT_TRUE(w.add_text(0, u"乾[木*目]\\0001a01\\𠀀一"));

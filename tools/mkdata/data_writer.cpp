@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "corpus/authors/author_build.h"
@@ -20,27 +21,61 @@ void write_index(const std::string& word_path, const std::string& posting_path,
   write_index(word_path, posting_path, sources.size(), [&](size_t id) { return std::u16string_view(sources[id]); });
 }
 
+namespace {
+
+// The lists the index writers may hold at once, all threads together: what
+// a chunk of texts adds is written out as a run and dropped, so that the
+// builder's memory does not grow with the corpus. About 12 bytes a unit (a
+// position, and a text's id and count for each unit it holds).
+constexpr uint64_t kIndexListBudget = uint64_t{384} << 20;
+constexpr uint64_t kListBytesPerUnit = 12;
+
+// Removes the run files when the index is written or given up.
+struct RunFiles {
+  std::vector<std::vector<std::string>> of_worker;
+  ~RunFiles() {
+    for (const auto& runs : of_worker)
+      for (const std::string& f : runs) std::remove(f.c_str());
+  }
+};
+
+}  // namespace
+
 void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
                  const std::function<std::u16string_view(size_t)>& source_of) {
-  // Runs of texts are indexed side by side, a writer each, and written as
-  // one: the same files as one writer given every text in turn.
-  const size_t runs = std::max<size_t>(1, std::min(worker_count(), count / 4096));
-  std::vector<IndexWriter> writers(runs);
-  run_tasks(runs, runs, [&](size_t r) {
-    const size_t from = count * r / runs, to = count * (r + 1) / runs;
-    IndexWriter& w = writers[r];
-    // A second pass over the sources costs less than the lists' spare room.
-    for (size_t id = from; id < to; ++id) w.count_text(source_of(id));
-    w.reserve_counted();
-    for (size_t id = from; id < to; ++id) {
-      const std::u16string_view source = source_of(id);
-      if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
-        throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
+  // Runs of texts are indexed side by side, a writer each, a chunk of
+  // texts at a time; every chunk is written out as a run file beside the
+  // index, and the runs are merged in id order: the same files as one
+  // writer given every text in turn.
+  const size_t workers = std::max<size_t>(1, std::min(worker_count(), count / 4096));
+  const uint64_t chunk_units = std::max<uint64_t>(uint64_t{1} << 16, kIndexListBudget / kListBytesPerUnit / workers);
+  RunFiles runs;
+  runs.of_worker.resize(workers);
+  run_tasks(workers, workers, [&](size_t r) {
+    const size_t from = count * r / workers, to = count * (r + 1) / workers;
+    IndexWriter w;
+    for (size_t first = from; first < to || (first == from && r == 0);) {
+      size_t end = first;
+      for (uint64_t units = 0; end < to && (end == first || units < chunk_units); ++end)
+        units += source_of(end).size();
+      // A second pass over the sources costs less than the lists' spare room.
+      for (size_t id = first; id < end; ++id) w.count_text(source_of(id));
+      w.reserve_counted();
+      for (size_t id = first; id < end; ++id) {
+        const std::u16string_view source = source_of(id);
+        if (!source.empty() && !w.add_text(static_cast<uint32_t>(id), source))
+          throw WriteError(word_path + ": text " + std::to_string(id) + " cannot be indexed");
+      }
+      std::vector<std::string>& mine = runs.of_worker[r];
+      mine.push_back(posting_path + ".run" + std::to_string(r) + "-" + std::to_string(mine.size()));
+      if (!w.write_run(mine.back())) throw WriteError("cannot write " + mine.back());
+      if (end == first) break;  // no texts at all: one empty run
+      first = end;
     }
   });
-  std::vector<const IndexWriter*> in_order;
-  for (const IndexWriter& w : writers) in_order.push_back(&w);
-  if (!IndexWriter::write_runs(in_order, word_path, posting_path)) throw WriteError("cannot write " + word_path);
+  std::vector<std::string> in_order;
+  for (const auto& mine : runs.of_worker) in_order.insert(in_order.end(), mine.begin(), mine.end());
+  if (!IndexWriter::merge_runs(in_order, word_path, posting_path)) throw WriteError("cannot write " + word_path);
 }
 
 void write_pair_file_or_throw(const std::string& word_path, const std::string& posting_path) {
