@@ -39,6 +39,10 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   void write(std::span<const uint8_t> bytes);
+  // Overwrites bytes already written, from `offset` on (a table at the head
+  // of the file that is known only once the rest is written); the end of
+  // the file, where write() goes on, does not move.
+  void write_at(uint64_t offset, std::span<const uint8_t> bytes);
   // Flushes the file to disk and renames it over `path`; false, leaving
   // `path` untouched, when any step (or an earlier write) failed.
   bool commit();

@@ -141,6 +141,22 @@ void AtomicFileWriter::write(std::span<const uint8_t> bytes) {
   if (ok_) ok_ = write_all(fd_, bytes.data(), bytes.size());
 }
 
+void AtomicFileWriter::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
+  const uint8_t* data = bytes.data();
+  size_t size = bytes.size();
+  while (ok_ && size > 0) {
+    const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+      break;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+}
+
 bool AtomicFileWriter::commit() {
   if (fd_ < 0) return false;
   bool ok = ok_ && ::fsync(fd_) == 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -78,6 +79,59 @@ bool write_text_store(const std::string& path, const std::vector<std::u16string>
   errno = 0;
   if (file.commit()) return true;
   if (error) *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+  return false;
+}
+
+TextStoreWriter::TextStoreWriter(const std::string& path, uint32_t text_count)
+    : path_(path), file_(path), text_count_(text_count), at_(4 + 4 * uint64_t(text_count) + 4) {
+  offsets_.reserve(text_count);
+  piece_.reserve(1 << 20);
+  // The head, filled in by finish(): the count, the offsets and the end.
+  piece_.assign(static_cast<size_t>(std::min<uint64_t>(at_, 1 << 19)), 0);
+  for (uint64_t left = at_; left > 0;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, piece_.size()));
+    file_.write(std::span(piece_.data(), n));
+    left -= n;
+  }
+  piece_.clear();
+}
+
+void TextStoreWriter::flush(size_t above) {
+  if (piece_.size() <= above) return;
+  file_.write(piece_);
+  piece_.clear();
+}
+
+bool TextStoreWriter::add(std::u16string_view text) {
+  if (offsets_.size() >= text_count_ || at_ + 2 * uint64_t(text.size()) > 0xFFFFFFFFull) return false;
+  offsets_.push_back(static_cast<uint32_t>(at_));
+  at_ += 2 * uint64_t(text.size());
+  for (char16_t c : text) {
+    piece_.push_back(static_cast<uint8_t>(c));
+    piece_.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  flush(1 << 19);
+  return true;
+}
+
+bool TextStoreWriter::finish(std::string* error) {
+  if (offsets_.size() != text_count_) {
+    if (error) *error = path_ + ": " + std::to_string(offsets_.size()) + " of " + std::to_string(text_count_) + " texts";
+    return false;
+  }
+  flush(0);
+  std::vector<uint8_t> head;
+  head.reserve(4 * (size_t(text_count_) + 2));
+  auto put_u32 = [&](uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) head.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  put_u32(text_count_);
+  for (uint32_t o : offsets_) put_u32(o);
+  put_u32(static_cast<uint32_t>(at_));
+  file_.write_at(0, head);
+  errno = 0;
+  if (file_.commit()) return true;
+  if (error) *error = "cannot write " + path_ + (errno ? std::string(": ") + std::strerror(errno) : std::string());
   return false;
 }
 

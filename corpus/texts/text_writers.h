@@ -10,10 +10,12 @@
 // when the file cannot be written; encoding never fails.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus/base/byte_writer.h"
 #include "corpus/texts/book_text.h"
+#include "text/file_bytes.h"
 
 namespace corvel::writers {
 
@@ -35,5 +37,29 @@ bool write_book_text(const std::string& path, const BookTextRecord& b, std::stri
 Bytes encode_text_store(const std::vector<std::u16string>& texts);
 bool write_text_store(const std::string& path, const std::vector<std::u16string>& texts,
                       std::string* error = nullptr);
+
+// The same file for a writer that does not hold every text at once: the
+// count is given first, the texts one by one, and the offset table, kept
+// in memory meanwhile, is written when the last one is in. Until finish()
+// succeeds, `path` keeps its old content.
+class TextStoreWriter {
+ public:
+  TextStoreWriter(const std::string& path, uint32_t text_count);
+  // False, adding nothing, when all `text_count` texts are in already or
+  // the store would pass the 4 GiB its offsets can address.
+  bool add(std::u16string_view text);
+  // False (with a message) when fewer texts were added than announced or a
+  // write failed; the file is then left as it was.
+  bool finish(std::string* error = nullptr);
+
+ private:
+  void flush(size_t above);
+  std::string path_;
+  AtomicFileWriter file_;
+  std::vector<uint32_t> offsets_;
+  uint32_t text_count_;
+  uint64_t at_;
+  std::vector<uint8_t> piece_;
+};
 
 }  // namespace corvel::writers

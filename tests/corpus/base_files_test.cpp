@@ -1,6 +1,8 @@
 // Book text files and catalogue text stores.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "corpus/texts/book_text.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/texts/text_store.h"
@@ -188,6 +190,29 @@ TEST(TextStore, BadTablesAndOffsets) {
     testing::write_bytes(dir.file("bad.sdt"), bytes);
     EXPECT_EQ(s.open_store(dir.file("bad.sdt")), c.opens) << c.what;
   }
+}
+
+// Written text by text, the store holds the bytes of the store written
+// whole; one that gets fewer texts than announced is not published, and
+// none is taken past the count.
+TEST(TextStore, WrittenTextByText_SameBytesAsWrittenWhole) {
+  TempDir dir;
+  for (const std::vector<std::u16string>& texts :
+       std::vector<std::vector<std::u16string>>{{}, {u""}, {u"一", u"", u"[木*目]二𠀀"}, std::vector<std::u16string>(5000, u"之乎者也")}) {
+    writers::TextStoreWriter w(dir.file("S.sdt"), static_cast<uint32_t>(texts.size()));
+    for (const std::u16string& t : texts) ASSERT_TRUE(w.add(t));
+    EXPECT_FALSE(w.add(u"多"));
+    ASSERT_TRUE(w.finish());
+    const writers::Bytes whole = writers::encode_text_store(texts);
+    EXPECT_EQ(testing::read_bytes(dir.file("S.sdt")), whole)
+        << texts.size() << " texts";
+  }
+  writers::TextStoreWriter short_of_one(dir.file("T.sdt"), 2);
+  ASSERT_TRUE(short_of_one.add(u"一"));
+  std::string error;
+  EXPECT_FALSE(short_of_one.finish(&error));
+  EXPECT_NE(error.find("1 of 2"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("T.sdt")));
 }
 
 TEST(TextStore, OpenedWithAFullTextCatalogue) {
