@@ -15,6 +15,10 @@
 #include <set>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -43,14 +47,54 @@ std::u16string catalogue_code(size_t number) {
   return u16(buf);
 }
 
-// The store's offsets are u32: refuse a store that would not fit.
-void write_store(const std::string& path, const std::vector<std::u16string>& texts) {
-  uint64_t bytes = 8 + 4 * uint64_t(texts.size());
-  for (const auto& t : texts) bytes += 2 * uint64_t(t.size());
-  if (bytes > 0xFFFFFFFFull) throw WriteError(path + ": the text store would pass 4 GiB");
-  std::string error;
-  write_or_throw(writers::write_text_store(path, texts, &error), error);
+// The searchable characters of a text: its units less the line markers'
+// runs, a surrogate pair counted once.
+size_t searchable_characters(const std::u16string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'\\') {
+      const size_t e = s.find(u'\\', i + 1);
+      if (e == std::u16string::npos) break;
+      i = e;
+    } else if (!(s[i] >= 0xDC00 && s[i] < 0xE000)) {
+      ++n;
+    }
+  }
+  return n;
 }
+
+// The texts of a text store just written, read back one by one in
+// ascending order (a seek only where a run of them breaks), given where
+// each starts and the end.
+class SearchableReader {
+ public:
+  SearchableReader(const std::string& path, const std::vector<uint32_t>& offsets)
+      : file_(std::fopen(path.c_str(), "rb")), offsets_(offsets) {
+    if (!file_) throw WriteError("cannot read " + path + " back");
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~SearchableReader() { std::fclose(file_); }
+  SearchableReader(const SearchableReader&) = delete;
+  SearchableReader& operator=(const SearchableReader&) = delete;
+
+  std::u16string_view text(size_t t) {
+    const uint32_t from = offsets_[t], to = offsets_[t + 1];
+    if (from != at_ && std::fseek(file_, long(from), SEEK_SET) != 0) throw WriteError("cannot read a text back");
+    bytes_.resize(to - from);
+    if (std::fread(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) throw WriteError("cannot read a text back");
+    at_ = to;
+    text_.resize(bytes_.size() / 2);
+    for (size_t i = 0; i < text_.size(); ++i) text_[i] = char16_t(bytes_[2 * i] | (bytes_[2 * i + 1] << 8));
+    return text_;
+  }
+
+ private:
+  std::FILE* file_;
+  const std::vector<uint32_t>& offsets_;
+  uint32_t at_ = 0;
+  std::vector<unsigned char> bytes_;
+  std::u16string text_;
+};
 
 class Assembler {
  public:
@@ -80,10 +124,11 @@ class Assembler {
   uint32_t plan_part(Part& p, uint32_t& next_line, uint32_t& next_text);
   void render_books();
   void render_book(BookWork& work) const;
+  void gather(BookWork& work);
   uint32_t add_line(BookWork& work, const CatLine& l, PageCursor& cursor,
                     std::vector<writers::BlockRecord>& blocks) const;
   void count_books(const Part& p);
-  void write_catalogues_and_stores();
+  void write_catalogues();
   void write_author_catalogue(const Corpus& corpus);
   void write_scan_references();
   void start_font();
@@ -96,9 +141,14 @@ class Assembler {
   std::vector<int> book_pages_;
   std::vector<std::vector<PrintedLine>> book_lines_;
   writers::CatalogueRecord cat_;
-  // Per text number: the stored block (Veltar.sdt) and its searchable form,
-  // the full-text index's source (VeltarTO.sdt).
-  std::vector<std::u16string> stored_, searchable_;
+  // The stored blocks (Veltar.sdt) and their searchable forms, the full-text
+  // index's source (VeltarTO.sdt), by text number: written as the books are
+  // gathered, so that no more than a few books' texts are held at once.
+  std::unique_ptr<writers::TextStoreWriter> stored_store_, searchable_store_;
+  // Where each searchable text starts in VeltarTO.sdt, and its end: the
+  // full-text index reads its source back from there.
+  std::vector<uint32_t> searchable_offsets_;
+  uint32_t text_count_ = 0;
   // Per line: its text number, -1 for a line without a text. Line i is text
   // i of the full-text index, whose source is the line's searchable form.
   std::vector<int32_t> text_of_line_;
@@ -236,45 +286,77 @@ uint32_t Assembler::add_line(BookWork& work, const CatLine& l, PageCursor& curso
   return index;
 }
 
-// Every book rendered on the usable CPUs, then gathered in catalogue order,
-// so the output is the same whatever the number of threads.
+// Every book rendered on the usable CPUs and gathered in catalogue order, so
+// the output is the same whatever the number of threads. A book is gathered
+// as soon as every book before it is, and no book is begun more than a few
+// books ahead of the next to gather: what waits in between stays a few
+// books' worth, whatever the size of the corpus.
 void Assembler::render_books() {
-  // The progress line is written by this thread alone.
-  const std::thread::id reporter = std::this_thread::get_id();
-  std::atomic<size_t> done{0};
-  run_tasks(works_.size(), worker_count(), [&](size_t k) {
-    render_book(works_[k]);
-    const size_t finished = done.fetch_add(1) + 1;
-    if (std::this_thread::get_id() == reporter) progress_.tick(finished);
-  });
-
   book_pages_.assign(cat_.books.size(), 0);
   book_lines_.assign(cat_.books.size(), {});
-  for (BookWork& work : works_) {
-    cat_.books[work.book_index].children = std::move(work.children);
-    book_pages_[work.book_index] = work.pages;
-    if (printed_) book_lines_[work.book_index] = std::move(work.printed_lines);
-    for (writers::LineRecord& l : work.lines) cat_.lines.push_back(std::move(l));
-    for (int32_t t : work.text_of_line) text_of_line_.push_back(t);
-    collection_of_line_.insert(collection_of_line_.end(), work.text_of_line.size(), work.collection);
-    for (std::u16string& t : work.stored) stored_.push_back(std::move(t));
-    for (std::u16string& t : work.searchable) searchable_.push_back(std::move(t));
-    supplementary_.insert(work.supplementary.begin(), work.supplementary.end());
-    fig_.variants += work.variants;
-    work = BookWork{};
-  }
+  // The progress line is written by this thread alone.
+  const std::thread::id reporter = std::this_thread::get_id();
+  const size_t workers = worker_count();
+  const size_t window = 4 * workers;
+  std::mutex lock;
+  std::condition_variable moved;
+  std::vector<char> rendered(works_.size(), 0);
+  size_t next_to_gather = 0;
+  bool failed = false;
+  run_tasks(works_.size(), workers, [&](size_t k) {
+    try {
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        moved.wait(hold, [&] { return failed || k < next_to_gather + window; });
+        if (failed) return;
+      }
+      render_book(works_[k]);
+      std::lock_guard<std::mutex> hold(lock);
+      rendered[k] = 1;
+      while (next_to_gather < works_.size() && rendered[next_to_gather]) gather(works_[next_to_gather++]);
+      moved.notify_all();
+      if (std::this_thread::get_id() == reporter) progress_.tick(next_to_gather);
+    } catch (...) {
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        failed = true;
+      }
+      moved.notify_all();
+      throw;
+    }
+  });
   std::vector<BookWork>().swap(works_);
+  std::string error;
+  write_or_throw(stored_store_->finish(&error), error);
+  write_or_throw(searchable_store_->finish(&error), error);
+  stored_store_.reset();
+  searchable_store_.reset();
   // The threads freed the model's texts into arenas of their own, which the
   // writes that follow (on this thread and the index's) would not reuse.
   malloc_trim(0);
 }
 
-void Assembler::write_catalogues_and_stores() {
-  // The stored texts first: they are then released while the full-text
-  // index, built beside this, is still growing.
-  write_store(options_.out + "/Veltar.sdt", stored_);
-  std::vector<std::u16string>().swap(stored_);
-  malloc_trim(0);
+// One rendered book into the catalogue and the stores; its work is freed.
+void Assembler::gather(BookWork& work) {
+  cat_.books[work.book_index].children = std::move(work.children);
+  book_pages_[work.book_index] = work.pages;
+  if (printed_) book_lines_[work.book_index] = std::move(work.printed_lines);
+  for (writers::LineRecord& l : work.lines) cat_.lines.push_back(std::move(l));
+  for (int32_t t : work.text_of_line) text_of_line_.push_back(t);
+  collection_of_line_.insert(collection_of_line_.end(), work.text_of_line.size(), work.collection);
+  for (const std::u16string& t : work.stored)
+    if (!stored_store_->add(t)) throw WriteError(options_.out + "/Veltar.sdt: the text store would pass 4 GiB");
+  for (const std::u16string& t : work.searchable) {
+    if (!searchable_store_->add(t)) throw WriteError(options_.out + "/VeltarTO.sdt: the text store would pass 4 GiB");
+    searchable_offsets_.push_back(searchable_offsets_.back() + uint32_t(2 * t.size()));
+    fig_.characters += searchable_characters(t);
+  }
+  supplementary_.insert(work.supplementary.begin(), work.supplementary.end());
+  fig_.variants += work.variants;
+  work = BookWork{};
+}
+
+void Assembler::write_catalogues() {
   {
     std::vector<std::u16string> fields;
     for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
@@ -286,18 +368,6 @@ void Assembler::write_catalogues_and_stores() {
     std::vector<std::u16string> titles;
     for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
     write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
-  }
-  write_store(options_.out + "/VeltarTO.sdt", searchable_);
-  for (const std::u16string& s : searchable_) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == u'\\') {
-        const size_t e = s.find(u'\\', i + 1);
-        if (e == std::u16string::npos) break;
-        i = e;
-      } else if (!(s[i] >= 0xDC00 && s[i] < 0xE000)) {
-        ++fig_.characters;
-      }
-    }
   }
 }
 
@@ -473,14 +543,17 @@ BuildFigures Assembler::run(Corpus& corpus) {
   cat_.lines.reserve(line_count);
   text_of_line_.reserve(line_count);
   collection_of_line_.reserve(line_count);
-  stored_.reserve(text_count);
-  searchable_.reserve(text_count);
+  text_count_ = text_count;
+  stored_store_ = std::make_unique<writers::TextStoreWriter>(options_.out + "/Veltar.sdt", text_count);
+  searchable_store_ = std::make_unique<writers::TextStoreWriter>(options_.out + "/VeltarTO.sdt", text_count);
+  searchable_offsets_.reserve(size_t(text_count) + 1);
+  searchable_offsets_.push_back(4 + 4 * text_count + 4);
   render_books();
   write_scan_references();
   fig_.parts = cat_.parts.size();
   fig_.books = cat_.books.size();
   fig_.lines = cat_.lines.size();
-  fig_.texts = stored_.size();
+  fig_.texts = text_count_;
   progress_.finish(std::to_string(fig_.books) + " book files, " + std::to_string(fig_.texts) + " texts");
   fig_.supplementary = supplementary_.size();
   start_font();
@@ -495,11 +568,17 @@ BuildFigures Assembler::run(Corpus& corpus) {
   std::exception_ptr pair_file_error;
   std::thread full_text_index([&] {
     try {
-      write_index(options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", text_of_line_.size(),
-                  [&](size_t line) -> std::u16string_view {
-                    const int32_t text = text_of_line_[line];
-                    return text < 0 ? std::u16string_view() : std::u16string_view(searchable_[size_t(text)]);
-                  });
+      // Its source is read back from VeltarTO.sdt, each thread through a
+      // reader of its own, rather than held since the books were rendered.
+      const std::string store = options_.out + "/VeltarTO.sdt";
+      write_index_with_readers(
+          options_.out + "/index/Veltar.wdx", options_.out + "/index/Veltar.ndx", text_of_line_.size(), [&] {
+            auto reader = std::make_shared<SearchableReader>(store, searchable_offsets_);
+            return SourceOf([this, reader](size_t line) -> std::u16string_view {
+              const int32_t text = text_of_line_[line];
+              return text < 0 ? std::u16string_view() : reader->text(size_t(text));
+            });
+          });
     } catch (...) {
       index_written.set_exception(std::current_exception());
       return;
@@ -517,16 +596,12 @@ BuildFigures Assembler::run(Corpus& corpus) {
     }
   });
   try {
-    write_catalogues_and_stores();
+    write_catalogues();
     // After the index, whose lists are then freed: the two are the largest
     // tables the builder makes, and the peak stays lower when they do not
     // meet. The pair file's tables are smaller, and meet the author
     // catalogue's.
     index_written_here.get();
-    // Nothing reads the searchable texts any more: the index has its lists
-    // and VeltarTO.sdt is written.
-    std::vector<std::u16string>().swap(searchable_);
-    malloc_trim(0);
     write_author_catalogue(corpus);
   } catch (...) {
     full_text_index.join();

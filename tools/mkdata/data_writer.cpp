@@ -43,6 +43,11 @@ struct RunFiles {
 
 void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
                  const std::function<std::u16string_view(size_t)>& source_of) {
+  write_index_with_readers(word_path, posting_path, count, [&] { return source_of; });
+}
+
+void write_index_with_readers(const std::string& word_path, const std::string& posting_path, size_t count,
+                              const std::function<SourceOf()>& open_source) {
   // Runs of texts are indexed side by side, a writer each, a chunk of
   // texts at a time; every chunk is written out as a run file beside the
   // index, and the runs are merged in id order: the same files as one
@@ -53,6 +58,7 @@ void write_index(const std::string& word_path, const std::string& posting_path, 
   runs.of_worker.resize(workers);
   run_tasks(workers, workers, [&](size_t r) {
     const size_t from = count * r / workers, to = count * (r + 1) / workers;
+    const SourceOf source_of = open_source();
     IndexWriter w;
     for (size_t first = from; first < to || (first == from && r == 0);) {
       size_t end = first;

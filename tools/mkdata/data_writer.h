@@ -33,6 +33,13 @@ void write_pair_file_or_throw(const std::string& word_path, const std::string& p
 void write_index(const std::string& word_path, const std::string& posting_path, size_t count,
                  const std::function<std::u16string_view(size_t)>& source_of);
 
+// The same for a source that each of the index's threads reads through a
+// reader of its own: open_source() is called once on every thread that
+// indexes, and what it returns is then called on that thread alone.
+using SourceOf = std::function<std::u16string_view(size_t)>;
+void write_index_with_readers(const std::string& word_path, const std::string& posting_path, size_t count,
+                              const std::function<SourceOf()>& open_source);
+
 // The author table of a catalogue whose author field of line i is fields[i]
 // ("MUL_YEARS", default author mode), in its stored form.
 std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields);
