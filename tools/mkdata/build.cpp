@@ -212,7 +212,12 @@ uint32_t Assembler::plan_part(Part& p, uint32_t& next_line, uint32_t& next_text)
     work.first_line = next_line;
     work.first_text = next_text;
     work.collection = current_collection_;
-    count_lines(b.lines, next_line, next_text);
+    if (b.read_lines) {
+      next_line += b.planned_lines;
+      next_text += b.planned_lines;
+    } else {
+      count_lines(b.lines, next_line, next_text);
+    }
     works_.push_back(std::move(work));
     cat_.parts[index].children.push_back({1, bi});
   }
@@ -224,6 +229,12 @@ uint32_t Assembler::plan_part(Part& p, uint32_t& next_line, uint32_t& next_text)
 // books run on several threads at once.
 void Assembler::render_book(BookWork& work) const {
   Book& b = *work.book;
+  if (b.read_lines) {
+    b.lines = b.read_lines();
+    b.read_lines = nullptr;
+    if (b.lines.size() != b.planned_lines)
+      throw WriteError("book " + to_utf8(b.name) + " changed while the corpus was built");
+  }
   PageCursor cursor;
   writers::BookTextRecord text;
   text.file_name = b.name;

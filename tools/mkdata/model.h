@@ -3,6 +3,7 @@
 // made of parts, books and catalogue lines, each text line carrying the text
 // it stands for in a neutral form (no markup yet).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ struct Book {
   bool leading_heading = false;
   std::vector<VolumeEntry> entries;  // at least one
   std::vector<CatLine> lines;
+  // A book of a large collection may be read only when it is rendered, so
+  // that the corpus is not held whole: read_lines() then gives its lines
+  // (throwing SourceError as the loader does), and `lines` stays empty
+  // until then. Its lines are all text lines, planned_lines of them.
+  std::function<std::vector<CatLine>()> read_lines;
+  uint32_t planned_lines = 0;
 };
 
 struct Part {

@@ -233,6 +233,18 @@ class Loader {
   size_t files_done_ = 0;
 };
 
+json parse_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SourceError("cannot open " + path);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  try {
+    return json::parse(buf.str());
+  } catch (const json::exception& e) {
+    throw SourceError(path + ": " + e.what());
+  }
+}
+
 json Loader::read(const std::string& relative) {
   const std::string path = dist_ + "/" + relative;
   std::ifstream in(path, std::ios::binary);
@@ -532,38 +544,73 @@ Part Loader::tang() {
   return p;
 }
 
-Part Loader::song_shi() {
-  Part p{u"全宋詩", {}, {}};
-  std::vector<std::string> files = shard_files("quantangshi", "poet.song.");
-  if (options_.subset) files.resize(std::min<size_t>(files.size(), 4));
-  const auto bios = author_bios("quantangshi/authors.song.json", "name", "desc");
-  // The shards are read side by side; each author's biography then goes
-  // to their first poem in shard order, as a reading one by one gives it.
-  struct Shard {
-    Book book;
-    std::vector<std::u16string> authors;  // per line
-  };
-  std::vector<Shard> shards = made_in_order<Shard>(files.size(), [&](size_t s) {
-    const json j = read(files[s]);
-    if (!j.is_array()) throw SourceError(files[s] + ": not a list");
-    Shard shard;
-    Book& b = shard.book;
-    b.name = u"全宋詩第" + from_utf8(std::to_string(s + 1)) + u"冊";
-    b.entries.push_back({b.name, {}});
-    for (const json& poem : j) {
-      std::u16string author = str(poem, "author");
-      Text t = make_text(str(poem, "title"), attribution(u"宋", author), paragraphs(poem, "paragraphs"));
-      b.lines.push_back(text_line(std::move(t)));
-      shard.authors.push_back(std::move(author));
-    }
-    return shard;
+namespace {
+
+// The poems of a shard that get their author's biography: the first poem
+// of each author who has one, in shard order across the shards, as a
+// reading one by one gives them. `authors_of(s)` gives the authors of
+// shard s's texts in order; the result, by shard, lists (text, biography).
+std::vector<std::vector<std::pair<size_t, std::u16string>>> first_poems_with_bios(
+    size_t shards, const std::function<std::vector<std::u16string>(size_t)>& authors_of,
+    const std::map<std::u16string, std::u16string>& bios) {
+  // Per shard, read side by side: each author's first text there.
+  std::vector<std::vector<std::pair<size_t, std::u16string>>> firsts(shards);
+  run_tasks(shards, worker_count(), [&](size_t s) {
+    std::set<std::u16string> seen;
+    const std::vector<std::u16string> authors = authors_of(s);
+    for (size_t k = 0; k < authors.size(); ++k)
+      if (bios.count(authors[k]) && seen.insert(authors[k]).second) firsts[s].push_back({k, authors[k]});
   });
   std::set<std::u16string> given;
-  for (Shard& shard : shards) {
-    for (size_t k = 0; k < shard.book.lines.size(); ++k)
-      attach_bio(shard.book.lines[k].text, shard.authors[k], bios, given);
-    p.books.push_back(std::move(shard.book));
-    shard = Shard{};
+  std::vector<std::vector<std::pair<size_t, std::u16string>>> out(shards);
+  for (size_t s = 0; s < shards; ++s)
+    for (auto& [k, author] : firsts[s])
+      if (given.insert(author).second) out[s].push_back({k, bios.at(author)});
+  return out;
+}
+
+}  // namespace
+
+// The Song poems and lyrics are most of the corpus: their shards are read
+// here for their counts and authors only, and read again, one book each,
+// when the book is rendered.
+Part Loader::song_shi() {
+  Part p{u"全宋詩", {}, {}};
+  const std::vector<std::string> files = [&] {
+    std::vector<std::string> f = shard_files("quantangshi", "poet.song.");
+    if (options_.subset) f.resize(std::min<size_t>(f.size(), 4));
+    return f;
+  }();
+  const auto bios = author_bios("quantangshi/authors.song.json", "name", "desc");
+  std::vector<uint32_t> counts(files.size());
+  const auto bios_at = first_poems_with_bios(
+      files.size(),
+      [&](size_t s) {
+        const json j = read(files[s]);
+        if (!j.is_array()) throw SourceError(files[s] + ": not a list");
+        std::vector<std::u16string> authors;
+        for (const json& poem : j) authors.push_back(str(poem, "author"));
+        counts[s] = uint32_t(authors.size());
+        return authors;
+      },
+      bios);
+  for (size_t s = 0; s < files.size(); ++s) {
+    Book b;
+    b.name = u"全宋詩第" + from_utf8(std::to_string(s + 1)) + u"冊";
+    b.entries.push_back({b.name, {}});
+    b.planned_lines = counts[s];
+    b.read_lines = [path = dist_ + "/" + files[s], file = files[s], bios = bios_at[s]] {
+      const json j = parse_file(path);
+      if (!j.is_array()) throw SourceError(file + ": not a list");
+      std::vector<CatLine> lines;
+      for (const json& poem : j)
+        lines.push_back(
+            text_line(make_text(str(poem, "title"), attribution(u"宋", str(poem, "author")), paragraphs(poem, "paragraphs"))));
+      for (const auto& [k, bio] : bios)
+        if (k < lines.size()) lines[k].text.biography = bio;
+      return lines;
+    };
+    p.books.push_back(std::move(b));
   }
   return p;
 }
@@ -573,21 +620,42 @@ Part Loader::song_ci() {
   std::vector<std::string> files = shard_files("songci", "ci.song.");
   if (options_.subset) files.resize(std::min<size_t>(files.size(), 1));
   const auto bios = author_bios("songci/author.song.json", "name", "description");
-  std::set<std::u16string> given;
+  // The subset keeps the first 300 lyrics of its shard.
+  const size_t most = options_.subset ? 300 : SIZE_MAX;
+  std::vector<uint32_t> counts(files.size());
+  const auto bios_at = first_poems_with_bios(
+      files.size(),
+      [&](size_t s) {
+        const json j = read(files[s]);
+        if (!j.is_array()) throw SourceError(files[s] + ": not a list");
+        std::vector<std::u16string> authors;
+        for (const json& ci : j) {
+          if (authors.size() >= most) break;
+          authors.push_back(str(ci, "author"));
+        }
+        counts[s] = uint32_t(authors.size());
+        return authors;
+      },
+      bios);
   for (size_t s = 0; s < files.size(); ++s) {
-    const json& j = read(files[s]);
-    if (!j.is_array()) throw SourceError(files[s] + ": not a list");
     Book b;
     b.name = u"全宋詞第" + from_utf8(std::to_string(s + 1)) + u"冊";
     b.entries.push_back({b.name, {}});
-    for (const json& ci : j) {
-      const std::u16string author = str(ci, "author");
-      Text t = make_text(str(ci, "rhythmic"), attribution(u"宋", author), paragraphs(ci, "paragraphs"));
-      t.prologue = str(ci, "prologue");
-      attach_bio(t, author, bios, given);
-      b.lines.push_back(text_line(std::move(t)));
-      if (options_.subset && b.lines.size() >= 300) break;
-    }
+    b.planned_lines = counts[s];
+    b.read_lines = [path = dist_ + "/" + files[s], file = files[s], bios = bios_at[s], most] {
+      const json j = parse_file(path);
+      if (!j.is_array()) throw SourceError(file + ": not a list");
+      std::vector<CatLine> lines;
+      for (const json& ci : j) {
+        if (lines.size() >= most) break;
+        Text t = make_text(str(ci, "rhythmic"), attribution(u"宋", str(ci, "author")), paragraphs(ci, "paragraphs"));
+        t.prologue = str(ci, "prologue");
+        lines.push_back(text_line(std::move(t)));
+      }
+      for (const auto& [k, bio] : bios)
+        if (k < lines.size()) lines[k].text.biography = bio;
+      return lines;
+    };
     p.books.push_back(std::move(b));
   }
   return p;
