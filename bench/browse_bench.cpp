@@ -118,7 +118,7 @@ bool write_synthetic(const fs::path& dir) {
 
 struct Frame : NavigationView, BrowseHost {
   BrowsePanels* panels = nullptr;
-  void render_part(const std::u16string&) override {}
+  std::vector<int32_t> render_part(const std::u16string&) override { return {}; }
   void scroll_to_position(int) override {}
   void select_tree_element(int kind, int index) override { panels->tree()->select_element(kind, index); }
   void show_message(const QString& text) override { std::printf("message: %s\n", text.toUtf8().constData()); }

@@ -122,6 +122,7 @@ bool FShow::toggle_note_at(int link_start) {
   } else {
     close_in_place(index);
   }
+  if (in_place) emit note_toggled();
   return true;
 }
 
@@ -196,6 +197,11 @@ void FShow::shift_after(int index, int link_start, int delta) {
         v.start += delta;
         v.end += delta;
       }
+    }
+  }
+  if (std::vector<int32_t>* hits = formatter_.hit_positions()) {
+    for (int32_t& position : *hits) {
+      if (position > link_start) position += delta;
     }
   }
 }

@@ -87,6 +87,9 @@ class FShow : public QTextBrowser {
 
  signals:
   void full_text_search_requested(const QString& text);
+  // A note was opened or closed in place: the positions after it (lines,
+  // notes, variants, hits) have moved without a formatting pass.
+  void note_toggled();
 
  protected:
   bool event(QEvent* e) override;

@@ -34,6 +34,9 @@ class TReadingFormatter {
   // The variant readings shown, in text order; none unless the formatter
   // records them.
   virtual std::vector<VariantRecord>* variants() { return nullptr; }
+  // The display position of each hit the pass drew (-1: not shown); none
+  // unless the formatter draws hits.
+  virtual std::vector<int32_t>* hit_positions() { return nullptr; }
   // Stored text (a note's content opened in place) as the pass shows text.
   virtual std::u16string ShownText(std::u16string_view stored) { return std::u16string(stored); }
 };
@@ -112,13 +115,14 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
     return transform_ ? transform_(stored) : std::u16string(stored);
   }
 
-  // The hit state whose hits a pass draws and places (none: no hits shown).
-  void set_hit_state(HitState* hits) { hits_ = hits; }
+  // The hit state whose hits a pass draws and places (none: no hits
+  // shown). It is only read; hit_positions() holds what the pass placed.
+  void set_hit_state(const HitState* hits) { hits_ = hits; }
 
   void format(std::u16string_view text) override {
     shown_.begin();
     const std::u16string shown_text = transform_ ? transform_(text) : std::u16string();
-    formatter_.format(text, shown_, hits_, shown_text);
+    hit_positions_ = formatter_.format(text, shown_, hits_, shown_text);
     lines_ = formatter_.lines();
     variants_ = formatter_.variants();
   }
@@ -127,13 +131,19 @@ class TMarkupReadingFormatter final : public TReadingFormatter {
   std::vector<VariantRecord>* variants() override { return &variants_; }
   // Where the last pass put title text.
   const std::vector<TitleRange>& titles() const { return shown_.titles(); }
+  // The display position of each hit of the hit state as the last pass
+  // placed it (-1: not shown), moved along when a note opens or closes in
+  // place; empty when the pass drew no hits.
+  std::vector<int32_t>* hit_positions() override { return &hit_positions_; }
+  const std::vector<int32_t>& shown_hit_positions() const { return hit_positions_; }
 
  private:
   MarkupFormatter& formatter_;
   RtfRunSink sink_;
   TitleNotingRunSink shown_;
   ShownTextTransform transform_;
-  HitState* hits_ = nullptr;
+  const HitState* hits_ = nullptr;
+  std::vector<int32_t> hit_positions_;
   std::vector<LineRecord> lines_;
   std::vector<VariantRecord> variants_;
 };

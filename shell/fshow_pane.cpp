@@ -27,8 +27,15 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   // ones after a note with markup in it is opened too.
   show_->set_after_load([this](QTextDocument& doc) {
     typeset_page(doc, reading_.titles());
-    if (hits_) mark_current_hit(doc, *hits_);
+    const std::vector<int32_t>& positions = reading_.shown_hit_positions();
+    if (hits_ && hits_->active && hits_->current < positions.size())
+      mark_current_hit(doc, positions[hits_->current], hits_->term.size());
+    if (!showing_part_ && hit_positions_listener_) hit_positions_listener_(positions);
     column_.fit();
+  });
+  // A note opened or closed in place moves the hits after it, without a pass.
+  QObject::connect(show_, &FShow::note_toggled, show_, [this] {
+    if (hit_positions_listener_) hit_positions_listener_(reading_.shown_hit_positions());
   });
   // The viewport's own resize comes after the scroll area has laid it out.
   show_->viewport()->installEventFilter(&column_);
@@ -60,12 +67,15 @@ void CFShowPane::set_picture_folder(const std::string& data_folder, const std::u
 
 void CFShowPane::reset_start_line() { formatter_.settings.start_line.clear(); }
 
-void CFShowPane::show_part(const std::u16string& text, HitState* hits) {
+std::vector<int32_t> CFShowPane::show_part(const std::u16string& text, const HitState* hits) {
   formatter_.notes().clear();
   reading_.set_hit_state(hits);
   hits_ = hits;
+  showing_part_ = true;
   show_->SetText(text);
+  showing_part_ = false;
   column_.fit();
+  return reading_.shown_hit_positions();
 }
 
 void CFShowPane::set_variant_choice(VariantChoice choice) {

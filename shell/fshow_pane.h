@@ -28,7 +28,11 @@ class CFShowPane final : public TReadingView {
 
   void set_picture_folder(const std::string& data_folder, const std::u16string& folder) override;
   void reset_start_line() override;
-  void show_part(const std::u16string& text, HitState* hits) override;
+  std::vector<int32_t> show_part(const std::u16string& text, const HitState* hits) override;
+  const std::vector<int32_t>& hit_positions() const override { return reading_.shown_hit_positions(); }
+  void set_hit_positions_listener(std::function<void(const std::vector<int32_t>&)> listener) override {
+    hit_positions_listener_ = std::move(listener);
+  }
   int first_visible_line() const override { return show_->first_visible_line(); }
   int line_from_char(int position) const override { return show_->line_from_char(position); }
   void line_scroll(int lines) override { show_->line_scroll(lines); }
@@ -63,7 +67,9 @@ class CFShowPane final : public TReadingView {
   };
 
   QPointer<FShow> show_;
-  HitState* hits_ = nullptr;
+  const HitState* hits_ = nullptr;
+  std::function<void(const std::vector<int32_t>&)> hit_positions_listener_;
+  bool showing_part_ = false;  // inside show_part: its pass is answered there
   ColumnFit column_;
   RtfLoadOptions options_;
 };

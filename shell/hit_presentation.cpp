@@ -22,9 +22,7 @@ QString hit_status_text(const HitState& hits) {
   return QStringLiteral("第 %1 / %2 筆").arg(hits.current + 1).arg(hits.hits.size());
 }
 
-int mark_current_hit(QTextDocument& document, const HitState& hits) {
-  if (!hits.active || hits.current >= hits.hits.size()) return 0;
-  const int start = hits.hits[hits.current].display_position;
+int mark_current_hit(QTextDocument& document, int start, size_t term_length) {
   const int last = document.characterCount() - 1;
   if (start < 0 || start >= last) return 0;
   const QColor current = color_from_rgb(formatter_colour::kCurrentHit);
@@ -32,10 +30,10 @@ int mark_current_hit(QTextDocument& document, const HitState& hits) {
   // between brackets; the mark covers the run in the current-hit colour,
   // bracketed text included, up to the hit's last coloured character.
   int end = start, probe = start;
-  const int reach = std::min(last, start + 4 * static_cast<int>(std::max<size_t>(hits.term.size(), 1)) + 8);
+  const int reach = std::min(last, start + 4 * static_cast<int>(std::max<size_t>(term_length, 1)) + 8);
   QTextCursor c(&document);
   int counted = 0;
-  while (probe < reach && counted < static_cast<int>(hits.term.size())) {
+  while (probe < reach && counted < static_cast<int>(term_length)) {
     c.setPosition(probe + 1);
     if (c.charFormat().foreground().color() == current) {
       end = probe + 1;

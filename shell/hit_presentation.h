@@ -14,11 +14,12 @@ namespace corvel {
 // "第 n / m 筆" for the current hit while hits are shown; empty otherwise.
 QString hit_status_text(const HitState& hits);
 
-// Marks the current hit's characters (from its display position, as long as
-// they carry the formatter's current-hit colour) with a strong background
-// and an underline. The other hits keep the formatter's colours. Returns the
-// number of characters marked (0 when there is no placed current hit).
-int mark_current_hit(QTextDocument& document, const HitState& hits);
+// Marks the current hit's characters (from its display position start, as
+// long as they carry the formatter's current-hit colour, up to term_length
+// of them) with a strong background and an underline. The other hits keep
+// the formatter's colours. Returns the number of characters marked (0 when
+// start is negative: the hit was not placed).
+int mark_current_hit(QTextDocument& document, int start, size_t term_length);
 
 // The scroll bar value that puts a line whose top is at line_top (document
 // coordinates) a third of the way down a viewport of viewport_height,

@@ -140,8 +140,12 @@ void NavigationModel::display_part(int k) {
   through_author_directory_ = false;
 }
 
+void NavigationModel::store_hit_positions(const std::vector<int32_t>& positions) {
+  for (size_t i = 0; i < hits_.hits.size(); ++i) hits_.hits[i].display_position = i < positions.size() ? positions[i] : -1;
+}
+
 void NavigationModel::render() {
-  view_.render_part(part_text_);
+  store_hit_positions(view_.render_part(part_text_));
   int position = -1;
   if (hits_.active && hits_.current < hits_.hits.size() && hits_.hits[hits_.current].display_position >= 0) {
     position = hits_.hits[hits_.current].display_position;

@@ -24,9 +24,11 @@ class NavigationView {
   // so the part opens at its start.
   virtual void reset_start_line() {}
   // Empty the formatter's per-text lists (the note list among them), format
-  // the part text and show it. The formatter fills the display positions of
-  // the model's hit records.
-  virtual void render_part(const std::u16string& part_text) = 0;
+  // the part text with the model's hits() and show it. Returns the display
+  // position of each of those hits as the formatting pass placed it (-1 for
+  // a hit it did not show; none when no hits are drawn): the model keeps
+  // them in its hit records.
+  virtual std::vector<int32_t> render_part(const std::u16string& part_text) = 0;
   // Scroll so that the line holding this character position becomes the
   // first visible one; -1 scrolls back to the top.
   virtual void scroll_to_position(int position) = 0;
@@ -58,6 +60,11 @@ class NavigationModel {
 
   HitState& hits() { return hits_; }
   const HitState& hits() const { return hits_; }
+  // Keeps the display positions a formatting pass returned for the hits on
+  // screen (position i for hit i; a hit without one gets -1). The window
+  // calls it when the pane formats the part again by itself (a note opened
+  // in place, another script); render_part's answer is kept the same way.
+  void store_hit_positions(const std::vector<int32_t>& positions);
   BookText& book() { return book_; }
   int current_text() const { return current_text_; }
   int current_part() const { return current_part_; }

@@ -1,8 +1,8 @@
 #pragma once
-// The process-wide hit state of the last full-text search, shared by the
-// navigation model (which owns it and fills the hit list when it locates the
-// hits of a part), the markup formatter (which fills the display positions)
-// and the reading pane (which scrolls to the current hit).
+// The hit state of the last full-text search. The navigation model owns it:
+// it fills the hit list when it locates the hits of a part, and stores the
+// display positions that each formatting pass of the reading pane returns.
+// The markup formatter and the reading pane only read it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +16,9 @@ struct HitRecord {
   int32_t offset = 0;
   // The 7 units just before that line marker, or 7 blanks when there is none.
   std::u16string label = u"       ";
-  // Character position of the occurrence in the reading control; negative
-  // when the last formatting pass did not place it.
+  // Character position of the occurrence in the reading control, as the
+  // last formatting pass returned it; negative when that pass did not
+  // place it.
   int32_t display_position = -1;
 };
 

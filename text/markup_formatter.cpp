@@ -34,12 +34,20 @@ class Pass {
  public:
   Pass(std::u16string_view text, RunSink& sink, const FormatterSettings& settings,
        std::vector<NoteRecord>& notes, std::vector<LineRecord>& lines, std::vector<VariantRecord>& variants,
-       HitState* hits, std::u16string_view shown)
-      : s_(text), shown_(shown.size() == text.size() ? shown : text), sink_(sink), settings_(settings), notes_(notes),
-        lines_(lines), variants_(variants), hits_(hits) {
+       const HitState* hits, std::u16string_view shown, std::vector<int32_t>& hit_positions)
+      : s_(text),
+        shown_(shown.size() == text.size() ? shown : text),
+        sink_(sink),
+        settings_(settings),
+        notes_(notes),
+        lines_(lines),
+        variants_(variants),
+        hits_(hits),
+        hit_positions_(hit_positions) {
     enabled_ = settings.start_line.empty();
+    hit_positions_.clear();
     if (hits_ && hits_->active) {
-      for (HitRecord& hit : hits_->hits) hit.display_position = -1;
+      hit_positions_.assign(hits_->hits.size(), -1);
       paint_ = plan_hits(text, *hits_);
       if (hits_->current < hits_->hits.size()) current_label_ = &hits_->hits[hits_->current].label;
     }
@@ -386,7 +394,7 @@ class Pass {
   void place_hits(uint32_t ordinal) {
     const auto& spans = paint_.spans;
     for (; span_ < spans.size() && spans[span_].first <= ordinal; ++span_)
-      if (spans[span_].end > ordinal) hits_->hits[spans[span_].hit].display_position = out_;
+      if (spans[span_].end > ordinal) hit_positions_[spans[span_].hit] = out_;
   }
 
   void put(std::u16string_view text, int style, bool coloured, uint32_t text_rgb, uint32_t back_rgb) {
@@ -422,7 +430,8 @@ class Pass {
   std::vector<NoteRecord>& notes_;
   std::vector<LineRecord>& lines_;
   std::vector<VariantRecord>& variants_;
-  HitState* hits_;
+  const HitState* hits_;
+  std::vector<int32_t>& hit_positions_;
   HitPaint paint_;
   size_t unit_ = 0, span_ = 0;
   const std::u16string* current_label_ = nullptr;
@@ -474,8 +483,11 @@ std::string picture_glyph_path(const std::string& data_folder, std::u16string_vi
   return join_path(data_folder, relative);
 }
 
-void MarkupFormatter::format(std::u16string_view text, RunSink& sink, HitState* hits, std::u16string_view shown) {
-  end_position_ = Pass(text, sink, settings, notes_, lines_, variants_, hits, shown).run();
+std::vector<int32_t> MarkupFormatter::format(std::u16string_view text, RunSink& sink, const HitState* hits,
+                                             std::u16string_view shown) {
+  std::vector<int32_t> hit_positions;
+  end_position_ = Pass(text, sink, settings, notes_, lines_, variants_, hits, shown, hit_positions).run();
+  return hit_positions;
 }
 
 }  // namespace corvel

@@ -82,13 +82,16 @@ class MarkupFormatter {
   FormatterSettings settings;
 
   // One pass over text into sink. hits may be null; when it is not null and
-  // hits->active, the hits of hits->hits are drawn and their display
-  // positions filled in (-1 for those that were not shown).
+  // hits->active, the hits of hits->hits are drawn, and the pass returns
+  // the display position of each (in the order of hits->hits, -1 for those
+  // that were not shown); otherwise it returns no positions. The hit state
+  // is only read: its owner stores the positions where it wants them.
   // `shown`, when it has text's length, is what each stored character is
   // shown as (the text in another script, unit for unit): the markup is
   // read from text, the characters written come from shown. Otherwise the
   // text is shown as stored.
-  void format(std::u16string_view text, RunSink& sink, HitState* hits, std::u16string_view shown = {});
+  std::vector<int32_t> format(std::u16string_view text, RunSink& sink, const HitState* hits,
+                              std::u16string_view shown = {});
 
   std::vector<NoteRecord>& notes() { return notes_; }
   const std::vector<LineRecord>& lines() const { return lines_; }

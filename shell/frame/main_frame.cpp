@@ -160,6 +160,10 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   text_view_->pane().set_fallback_faces(fallback_for({kCharsetGb2312, kCharsetBig5}),
                                         fallback_for({kCharsetBig5, kCharsetGb2312}));
   connect(&text_view_->pane().show(), &FShow::full_text_search_requested, this, &CMainFrame::search_for_text);
+  // A note opened in place moves the hits after it: the model keeps where
+  // each pass put them.
+  text_view_->pane().set_hit_positions_listener(
+      [this](const std::vector<int32_t>& positions) { navigation_.store_hit_positions(positions); });
   switch_window(0);
   display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->pane(), this);
   display_menu_->set_browsing_refresh([this] {
@@ -441,12 +445,12 @@ TReadingView& CMainFrame::reading_control() { return text_view_->reading_control
 
 void CMainFrame::reset_start_line() { reading_control().reset_start_line(); }
 
-void CMainFrame::render_part(const std::u16string& part_text) {
+std::vector<int32_t> CMainFrame::render_part(const std::u16string& part_text) {
   research_->before_render();  // the history keeps the part being left
   catalogue_tab_->setFocus(Qt::OtherFocusReason);
   TReadingView& view = reading_control();
   view.set_picture_folder(navigation_.data_folder(), navigation_.picture_folder());
-  view.show_part(part_text, &navigation_.hits());
+  return view.show_part(part_text, &navigation_.hits());
 }
 
 void CMainFrame::scroll_to_position(int position) {

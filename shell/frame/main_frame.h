@@ -140,7 +140,7 @@ class CMainFrame : public QMainWindow,
 
   // NavigationView
   void reset_start_line() override;
-  void render_part(const std::u16string& part_text) override;
+  std::vector<int32_t> render_part(const std::u16string& part_text) override;
   void scroll_to_position(int position) override;
   void select_tree_element(int kind, int index) override;
 

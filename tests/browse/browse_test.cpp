@@ -36,7 +36,10 @@ struct Frame : NavigationView, BrowseHost {
   int fills = 0;
   BrowsePanels* panels = nullptr;
 
-  void render_part(const std::u16string& text) override { rendered.push_back(text); }
+  std::vector<int32_t> render_part(const std::u16string& text) override {
+    rendered.push_back(text);
+    return {};
+  }
   void scroll_to_position(int) override {}
   void select_tree_element(int kind, int index) override { panels->tree()->select_element(kind, index); }
   void show_message(const QString& text) override { messages << text; }

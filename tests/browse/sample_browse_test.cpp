@@ -26,7 +26,10 @@ struct Frame : NavigationView, BrowseHost {
   BrowsePanels* panels = nullptr;
   int renders = 0;
   QStringList messages;
-  void render_part(const std::u16string&) override { ++renders; }
+  std::vector<int32_t> render_part(const std::u16string&) override {
+    ++renders;
+    return {};
+  }
   void scroll_to_position(int) override {}
   void select_tree_element(int kind, int index) override { panels->tree()->select_element(kind, index); }
   void show_message(const QString& text) override { messages << text; }

@@ -58,9 +58,9 @@ TEST(BadInputTest, ThousandsOfNotes_AndUnterminatedOnes) {
     MarkupFormatter formatter;
     formatter.settings.notes_open_by_default = true;
     RecordingSink sink;
-    formatter.format(text, sink, &state);
-    ASSERT_FALSE(state.hits.empty());
-    EXPECT_GE(state.hits.back().display_position, 0);
+    const std::vector<int32_t> positions = formatter.format(text, sink, &state);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_GE(positions.back(), 0);
   }
 }
 
@@ -101,10 +101,11 @@ TEST(BadInputTest, TenMegabytePart_WithHitsIntoRtf) {
   TRtfDocument doc;
   RtfRunSink sink(doc);
   MarkupFormatter formatter;
-  formatter.format(text, sink, &state);
+  const std::vector<int32_t> positions = formatter.format(text, sink, &state);
   const std::string rtf = doc.GetRtf();
   EXPECT_GT(rtf.size(), text.size());
-  EXPECT_GE(state.hits.back().display_position, 0);
+  ASSERT_EQ(positions.size(), state.hits.size());
+  EXPECT_GE(positions.back(), 0);
 }
 
 TEST(BadInputTest, Pictures_MissingTruncatedOrNotImages_AreLeftOut) {
@@ -155,10 +156,10 @@ TEST(BadInputTest, RandomMarkup_PositionsStayConsistent) {
     if (round % 5 == 0) formatter.settings.start_line = u"0001a01";
     if (round % 7 == 0) formatter.settings.marked_line = u"0001a01";
     RecordingSink sink;
-    formatter.format(text, sink, &state);
+    const std::vector<int32_t> positions = formatter.format(text, sink, &state);
     const int32_t end = formatter.end_position();
     ASSERT_EQ(end, static_cast<int32_t>(sink.plain_text().size())) << to_utf8(text);
-    for (const HitRecord& hit : state.hits) ASSERT_LT(hit.display_position, std::max(end, 1));
+    for (int32_t position : positions) ASSERT_LT(position, std::max(end, 1));
     for (const NoteRecord& note : formatter.notes()) {
       ASSERT_LE(note.start, note.end);
       ASSERT_LE(note.end, end);

@@ -23,6 +23,7 @@ using namespace formatter_colour;
 struct Drawn {
   RecordingSink sink;
   HitState state;
+  std::vector<int32_t> positions;  // what the pass returned for state.hits
 };
 
 Drawn draw(const std::u16string& text, const std::u16string& term, uint32_t current = 0,
@@ -35,7 +36,7 @@ Drawn draw(const std::u16string& text, const std::u16string& term, uint32_t curr
   MarkupFormatter formatter;
   formatter.settings.data_folder = "/data";
   formatter.settings.notes_open_by_default = notes_open;
-  formatter.format(text, d.sink, &d.state);
+  d.positions = formatter.format(text, d.sink, &d.state);
   return d;
 }
 
@@ -68,9 +69,7 @@ TEST_P(HitDrawingTest, DrawsTheFoundCharacters) {
   const std::u16string text = from_utf8(c.text);
   Drawn d = draw(text, from_utf8(c.term), 0, c.notes_open);
   EXPECT_EQ(hit_runs(d.sink), c.drawn) << c.text;
-  std::vector<int32_t> positions;
-  for (const HitRecord& hit : d.state.hits) positions.push_back(hit.display_position);
-  EXPECT_EQ(positions, c.positions);
+  EXPECT_EQ(d.positions, c.positions);
 
   // Hits only colour: the text reads the same without a search term.
   MarkupFormatter plain;
@@ -126,9 +125,10 @@ TEST(HitDrawingTest, CurrentHit_MarksItsLineAndTakesTheCurrentColour) {
 
   // A short identifier is labelled padded, and still found.
   d.state.current = 2;
-  formatter.format(text, sink, &d.state);
+  const std::vector<int32_t> positions = formatter.format(text, sink, &d.state);
   EXPECT_TRUE(formatter.lines()[2].current_hit_line);
-  EXPECT_EQ(d.state.hits[2].display_position, 3);
+  ASSERT_EQ(positions.size(), 3u);
+  EXPECT_EQ(positions[2], 3);
 }
 
 TEST(HitDrawingTest, HitsInactiveOrUnplaceable_AreNotDrawn) {
@@ -137,16 +137,16 @@ TEST(HitDrawingTest, HitsInactiveOrUnplaceable_AreNotDrawn) {
   state.hits = {HitRecord{0, u"       ", 7}};
   MarkupFormatter formatter;
   RecordingSink sink;
-  formatter.format(u"甲", sink, &state);  // not active
+  // Not active: nothing drawn, no positions, and the state is only read.
+  EXPECT_TRUE(formatter.format(u"甲", sink, &state).empty());
   EXPECT_EQ(sink.notation(), "[0:甲]");
   EXPECT_EQ(state.hits[0].display_position, 7);
 
   state.active = true;
   state.hits = {HitRecord{5, u"       ", 0}, HitRecord{0, u"9999z99", 0}, HitRecord{-3, u"       ", 0}};
   RecordingSink again;
-  formatter.format(u"甲", again, &state);
+  EXPECT_EQ(formatter.format(u"甲", again, &state), (std::vector<int32_t>{-1, -1, -1}));
   EXPECT_EQ(again.notation(), "[0:甲]");
-  for (const HitRecord& hit : state.hits) EXPECT_EQ(hit.display_position, -1);
 }
 
 // Random texts of distinct ideographs in every construct that shows what it
@@ -221,7 +221,7 @@ TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
       if (run.coloured && run.text_rgb == kCurrentHit) break;
       pos += run.picture.empty() ? static_cast<int32_t>(run.text.size()) : 1;
     }
-    ASSERT_EQ(d.state.hits[0].display_position, pos) << to_utf8(text);
+    ASSERT_EQ(d.positions.at(0), pos) << to_utf8(text);
   }
   EXPECT_LT(folded_together, 300);
 }

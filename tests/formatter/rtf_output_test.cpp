@@ -24,10 +24,10 @@ class RtfOutputTest : public ::testing::Test {
   }
 
   // The document body: what follows the tables.
-  std::string body_of(const std::string& text, HitState* hits = nullptr) {
+  std::string body_of(const std::string& text, const HitState* hits = nullptr) {
     doc_.ClearObjects();
     RtfRunSink sink(doc_);
-    formatter_.format(from_utf8(text), sink, hits);
+    hit_positions_ = formatter_.format(from_utf8(text), sink, hits);
     const std::string rtf = doc_.GetRtf();
     const std::string start = "\\viewkind4\\uc1\\pard";
     const size_t at = rtf.find(start);
@@ -37,6 +37,7 @@ class RtfOutputTest : public ::testing::Test {
   TFontAndColor title_, body_, note_;
   TRtfDocument doc_;
   MarkupFormatter formatter_;
+  std::vector<int32_t> hit_positions_;  // what the last body_of's pass returned
 };
 
 TEST_F(RtfOutputTest, NoteLabel_IsBlueInTheBodyFont) {
@@ -55,7 +56,7 @@ TEST_F(RtfOutputTest, Hit_TakesTheHitColours) {
   state.term = u"乙";
   state.hits = {HitRecord{1, u"       ", -1}};
   EXPECT_EQ(body_of("甲乙", &state), "\\f0\\fs24 \\'bc\\'d7\\cf5 \\'d2\\'d2}");
-  EXPECT_EQ(state.hits[0].display_position, 1);
+  EXPECT_EQ(hit_positions_, std::vector<int32_t>{1});
   const std::string rtf = doc_.GetRtf();
   EXPECT_NE(rtf.find("\\red255\\green0\\blue192;\\red255\\green0\\blue0;}"), std::string::npos);
 }

@@ -15,18 +15,20 @@ namespace fs = std::filesystem;
 using writers::Child;
 
 struct RecordingView : NavigationView {
-  HitState* hits = nullptr;
+  const HitState* hits = nullptr;
   std::vector<std::u16string> rendered;
   std::vector<int> scrolls;
   std::vector<std::pair<int, int>> selected;
   int resets = 0;
   void reset_start_line() override { ++resets; }
-  void render_part(const std::u16string& text) override {
+  std::vector<int32_t> render_part(const std::u16string& text) override {
     rendered.push_back(text);
     // Stands in for the formatter: the i-th hit lands at position 100 * i.
-    if (hits) {
-      for (size_t i = 0; i < hits->hits.size(); ++i) hits->hits[i].display_position = static_cast<int>(100 * i);
+    std::vector<int32_t> positions;
+    if (hits && hits->active) {
+      for (size_t i = 0; i < hits->hits.size(); ++i) positions.push_back(static_cast<int32_t>(100 * i));
     }
+    return positions;
   }
   void scroll_to_position(int p) override { scrolls.push_back(p); }
   void select_tree_element(int kind, int index) override { selected.emplace_back(kind, index); }

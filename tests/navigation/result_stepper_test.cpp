@@ -16,10 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct QuietView : NavigationView {
-  HitState* hits = nullptr;
-  void render_part(const std::u16string&) override {
-    if (hits)
-      for (size_t i = 0; i < hits->hits.size(); ++i) hits->hits[i].display_position = static_cast<int>(10 * i);
+  const HitState* hits = nullptr;
+  std::vector<int32_t> render_part(const std::u16string&) override {
+    std::vector<int32_t> positions;
+    if (hits && hits->active)
+      for (size_t i = 0; i < hits->hits.size(); ++i) positions.push_back(static_cast<int32_t>(10 * i));
+    return positions;
   }
   void scroll_to_position(int) override {}
   void select_tree_element(int, int) override {}

@@ -67,7 +67,9 @@ std::u16string filler(int n) {
 // Books 0 and 1 share the text file "A" (two parts); book 2, "C", opens
 // with a heading line over its two parts. The first part of C holds 明月
 // three times, far apart, with text after the last one.
-void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
+// hits_part: the first part of text C (by default three hits of 明月 on
+// three lines, far apart).
+void write_stepping_corpus(const fs::path& data, bool with_author_directory, std::u16string hits_part = {}) {
   fs::create_directories(data);
   writers::CatalogueRecord c;
   c.kind = 1;
@@ -99,8 +101,9 @@ void write_stepping_corpus(const fs::path& data, bool with_author_directory) {
   QVERIFY(writers::write_catalogue((data / "Veltar.sdc").string(), c));
   QVERIFY(writers::write_book_text((data / "A.sdt").string(),
                                    {10003, {{u"1", u"¤L0001a01¤L甲一"}, {u"2", u"乙二"}}, u"A"}));
-  const std::u16string hits = u"¤L0002a01¤L明月" + filler(40) + u"¤L0002b01¤L明月" + filler(40) +
-                              u"¤L0002c01¤L明月" + filler(40);
+  const std::u16string hits = !hits_part.empty() ? hits_part
+                                                 : u"¤L0002a01¤L明月" + filler(40) + u"¤L0002b01¤L明月" + filler(40) +
+                                                       u"¤L0002c01¤L明月" + filler(40);
   QVERIFY(writers::write_book_text((data / "C.sdt").string(), {10003, {{u"1", hits}, {u"2", u"戊五"}}, u"C"}));
   if (with_author_directory) {
     writers::CatalogueRecord a;
@@ -599,6 +602,47 @@ class MainFrameTest : public QObject {
     QVERIFY(!hits.active);
     QVERIFY(!enabled(cmd::kNextHit));
   }
+  void hits_followTheirTextWhenANoteOpensBeforeThem() {
+    // A closed note between the two hits: opening it in place pushes the
+    // second hit on by the note's content, and the frame's hit state keeps
+    // up with what the pane's formatting pass placed.
+    write_stepping_corpus(folder_.path().toStdString() + "/data", false,
+                          u"¤L0002a01¤L明月甲¤#注#一二三四五六七八九十§#乙明月丙");
+    start();
+    frame().navigation().hits().term = u"明月";
+    frame().select_line(NavigationModel::kFromFullTextResults, 0, 4);
+    const HitState& hits = frame().navigation().hits();
+    QCOMPARE(hits.hits.size(), size_t(2));
+    auto* browser = qobject_cast<QTextBrowser*>(frame().reading_control().widget());
+    QVERIFY(browser);
+    auto text_at = [&](int position, int length) {
+      QTextCursor c(browser->document());
+      c.setPosition(position);
+      c.setPosition(position + length, QTextCursor::KeepAnchor);
+      return c.selectedText();
+    };
+    const int before = hits.hits[1].display_position;
+    QCOMPARE(text_at(before, 2), QStringLiteral("明月"));
+
+    // The note's label, clicked as a reader clicks it.
+    const int label = browser->toPlainText().indexOf(QStringLiteral("注"));
+    QVERIFY(label > 0);
+    QTextCursor at(browser->document());
+    at.setPosition(label);
+    const QPoint point = browser->cursorRect(at).center() + QPoint(browser->fontMetrics().averageCharWidth() / 2, 0);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, point);
+    QTRY_VERIFY(browser->toPlainText().contains(QStringLiteral("一二三四五六七八九十")));
+    QCOMPARE(hits.hits[1].display_position - before, 10);
+    QCOMPARE(text_at(hits.hits[1].display_position, 2), QStringLiteral("明月"));
+
+    // F3 marks the moved hit, not the place it had before the note opened.
+    key(Qt::Key_F3);
+    QCOMPARE(hits.current, 1u);
+    QTextCursor mark(browser->document());
+    mark.setPosition(hits.hits[1].display_position + 1);
+    QVERIFY(mark.charFormat().fontUnderline());
+  }
+
 
   void startUp_withoutACatalogue() {
     start();

@@ -65,15 +65,16 @@ class ShowView final : public NavigationView {
     BuildStyleSet(doc_, title_, body_, note_);
   }
   void attach(NavigationModel& model) { model_ = &model; }
-  void render_part(const std::u16string& part_text) override {
+  std::vector<int32_t> render_part(const std::u16string& part_text) override {
     formatter_.notes().clear();
     formatter_.settings.picture_folder = model_->picture_folder();
     doc_.ClearObjects();
     TextAndRtfSink sink(doc_);
-    formatter_.format(part_text, sink, &model_->hits(), in_script(part_text, script_));
+    std::vector<int32_t> hit_positions = formatter_.format(part_text, sink, &model_->hits(), in_script(part_text, script_));
     rtf_ = doc_.GetRtf();
     text_ = sink.text();
     ++renders_;
+    return hit_positions;
   }
   void scroll_to_position(int) override {}
   void select_tree_element(int, int) override {}
