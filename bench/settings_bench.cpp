@@ -1,7 +1,8 @@
 // Prints what the settings file costs: loading and applying it (read,
 // parse, restore the layout, placement, fonts and widths) and the start-up
 // with and without it, saving it (serialise, write, sync, rename), and a
-// change of the body font with the largest part of the corpus shown again.
+// change of the body font with the largest part of the corpus shown again,
+// and opening the font dialog.
 // Runs on the offscreen platform unless a display is set.
 //
 //   settings_bench [DATA_FOLDER]
@@ -26,6 +27,8 @@
 #include "render/fshow.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/fshow_pane.h"
+#include "shell/settings/dlg_font.h"
+#include "shell/settings/font_dialog_model.h"
 #include "shell/frame/frame_settings.h"
 #include "shell/frame/frame_fonts.h"
 #include "shell/frame/main_frame.h"
@@ -158,6 +161,22 @@ int main(int argc, char** argv) {
   std::printf("load and apply the settings: median %.2f ms, slowest %.2f ms (50 rounds)\n", load.median(), load.worst());
   std::printf("save the settings (write, sync, rename): median %.2f ms, slowest %.2f ms (50 rounds)\n", save.median(),
               save.worst());
+
+  // Opening the font dialog on the body font: its controls built and laid
+  // out, the installed faces listed, the sample drawn, then shown.
+  {
+    Figures open;
+    for (int round = 0; round < 20; ++round) {
+      const auto t = Clock::now();
+      CDlgFont dialog(dialog_values_of(reading_fonts().body), false, &frame);
+      dialog.show();
+      QApplication::processEvents();
+      open.add(ms_since(t));
+    }
+    std::printf("open the font dialog (build, list the faces, draw the sample, show): median %.2f ms, slowest %.2f ms "
+                "(20 rounds)\n",
+                open.median(), open.worst());
+  }
 
   // The largest stored part of the corpus, each book file read once.
   bench::LargestPart found;
