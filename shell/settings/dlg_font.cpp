@@ -61,29 +61,47 @@ CDlgFont::CDlgFont(const FontDialogValues& values, bool with_colours, QWidget* p
 }
 
 void CDlgFont::build_controls() {
+  QLabel* face_label = build_font_boxes();
+  build_sample();
+  build_colour_controls();
+  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  ok->setObjectName(control_name(kOkButton));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName(control_name(kCancelButton));
+  cancel->setAutoDefault(false);
+  lay_out(face_label, ok, cancel);
+  set_tab_order(ok, cancel);
+  connect_controls(ok, cancel);
+}
+
+// The face, style and size boxes, each an edit over its open list; returns
+// the label over the face box.
+QLabel* CDlgFont::build_font_boxes() {
   auto* face_label = new QLabel(QStringLiteral("字體"), this);
   face_label->setObjectName(control_name(kFaceLabel));
-
-  face_box_ = new SimpleComboBox(this);
-  face_box_->setObjectName(control_name(kFaceBox));
-  face_box_->edit()->setAccessibleName(QStringLiteral("字體"));
+  auto box = [this](int id, const QString& name, const QStringList& entries) {
+    auto* combo = new SimpleComboBox(this);
+    combo->setObjectName(control_name(id));
+    combo->edit()->setAccessibleName(name);
+    if (!entries.isEmpty()) combo->set_entries(entries);
+    return combo;
+  };
+  face_box_ = box(kFaceBox, QStringLiteral("字體"), {});
   face_label->setBuddy(face_box_->edit());
-  style_box_ = new SimpleComboBox(this);
-  style_box_->setObjectName(control_name(kStyleBox));
-  style_box_->edit()->setAccessibleName(QStringLiteral("字形"));
   QStringList styles;
   for (std::u16string_view name : dialog_style_names()) styles << qs(name);
-  style_box_->set_entries(styles);
-  size_box_ = new SimpleComboBox(this);
-  size_box_->setObjectName(control_name(kSizeBox));
-  size_box_->edit()->setAccessibleName(QStringLiteral("大小"));
+  style_box_ = box(kStyleBox, QStringLiteral("字形"), styles);
   QStringList sizes;
   for (int size : dialog_size_entries()) sizes << QString::number(size);
-  size_box_->set_entries(sizes);
-
+  size_box_ = box(kSizeBox, QStringLiteral("大小"), sizes);
   charset_box_ = new QComboBox(this);
   charset_box_->setObjectName(control_name(kCharsetBox));
   charset_box_->setAccessibleName(QStringLiteral("字符集"));
+  return face_label;
+}
+
+void CDlgFont::build_sample() {
   sample_ = new QPlainTextEdit(this);
   sample_->setObjectName(control_name(kSample));
   sample_->setAccessibleName(QStringLiteral("字體舉例"));
@@ -95,7 +113,10 @@ void CDlgFont::build_controls() {
     sample_->setPlainText(text.left(kSampleLimit));
     sample_->moveCursor(QTextCursor::End);
   });
+}
 
+// For each of the two colours: its label, its swatch and its button.
+void CDlgFont::build_colour_controls() {
   text_label_ = new QLabel(QStringLiteral("文字色"), this);
   text_label_->setObjectName(control_name(kTextColourLabel));
   back_label_ = new QLabel(QStringLiteral("背景色"), this);
@@ -110,26 +131,23 @@ void CDlgFont::build_controls() {
   };
   text_swatch_ = swatch(kTextSwatch);
   back_swatch_ = swatch(kBackSwatch);
-  text_button_ = new QPushButton(QStringLiteral("選擇"), this);
-  text_button_->setObjectName(control_name(kTextColourButton));
-  text_button_->setAccessibleName(QStringLiteral("選擇文字色"));
-  back_button_ = new QPushButton(QStringLiteral("選擇"), this);
-  back_button_->setObjectName(control_name(kBackColourButton));
-  back_button_->setAccessibleName(QStringLiteral("選擇背景色"));
+  auto button = [this](int id, const QString& name) {
+    auto* b = new QPushButton(QStringLiteral("選擇"), this);
+    b->setObjectName(control_name(id));
+    b->setAccessibleName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  text_button_ = button(kTextColourButton, QStringLiteral("選擇文字色"));
+  back_button_ = button(kBackColourButton, QStringLiteral("選擇背景色"));
   text_label_->setBuddy(text_button_);
   back_label_->setBuddy(back_button_);
-  for (QPushButton* b : {text_button_, back_button_}) b->setAutoDefault(false);
+}
 
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(control_name(kOkButton));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-  cancel->setObjectName(control_name(kCancelButton));
-  cancel->setAutoDefault(false);
-
-  // Face, style and size side by side with their lists open, the buttons
-  // to the right; the character set under the face, then the sample across
-  // the three boxes, then the colours.
+// Face, style and size side by side with their lists open, the buttons to
+// the right; the character set under the face, then the sample across the
+// three boxes, then the colours.
+void CDlgFont::lay_out(QLabel* face_label, QPushButton* ok, QPushButton* cancel) {
   auto* grid = new QGridLayout(this);
   grid->addWidget(face_label, 0, 0);
   grid->addWidget(face_box_, 1, 0);
@@ -158,15 +176,16 @@ void CDlgFont::build_controls() {
   style_box_->setFixedWidth(100);
   size_box_->setFixedWidth(64);
   sample_->setMinimumHeight(90);
-  setTabOrder(face_box_->edit(), style_box_->edit());
-  setTabOrder(style_box_->edit(), size_box_->edit());
-  setTabOrder(size_box_->edit(), charset_box_);
-  setTabOrder(charset_box_, sample_);
-  setTabOrder(sample_, text_button_);
-  setTabOrder(text_button_, back_button_);
-  setTabOrder(back_button_, ok);
-  setTabOrder(ok, cancel);
+}
 
+// Tab walks the controls as they are laid out, the buttons last.
+void CDlgFont::set_tab_order(QPushButton* ok, QPushButton* cancel) {
+  QWidget* const order[] = {face_box_->edit(), style_box_->edit(), size_box_->edit(), charset_box_, sample_,
+                            text_button_,      back_button_,       ok,                cancel};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void CDlgFont::connect_controls(QPushButton* ok, QPushButton* cancel) {
   connect(face_box_, &SimpleComboBox::chosen, this, &CDlgFont::on_face_chosen);
   connect(style_box_, &SimpleComboBox::chosen, this, &CDlgFont::on_style_chosen);
   connect(size_box_, &SimpleComboBox::chosen, this, &CDlgFont::on_size_chosen);

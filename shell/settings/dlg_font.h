@@ -66,7 +66,15 @@ class CDlgFont : public QDialog {
   int sample_draw_count() const { return sample_draws_; }
 
  private:
+  // The controls, in the steps below: boxes, sample, colours, buttons,
+  // layout, tab order, connections.
   void build_controls();
+  QLabel* build_font_boxes();
+  void build_sample();
+  void build_colour_controls();
+  void lay_out(QLabel* face_label, QPushButton* ok, QPushButton* cancel);
+  void set_tab_order(QPushButton* ok, QPushButton* cancel);
+  void connect_controls(QPushButton* ok, QPushButton* cancel);
   void fill_face_box();
   void on_face_chosen(int row);
   void fill_charset_box();
