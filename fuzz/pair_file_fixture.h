@@ -9,7 +9,7 @@
 
 #include "corpus/index/pair_index_build.h"
 #include "corpus/index/text_index.h"
-#include "tools/index_writer.h"
+#include "corpus/index/index_writer.h"
 
 namespace corvel::fuzz {
 
