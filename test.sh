@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 build=build/test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_WERROR=ON >/dev/null
+# The packages the tests lint carry the sample subset as corvel-data.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_WERROR=ON \
+      -DCORVEL_DATA_ROOT="$PWD/$build/sample-data" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 scripts/sample-data.sh "$build" --subset
 export CORVEL_CORPUS="$(scripts/fetch-corpus.sh)"

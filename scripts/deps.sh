@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
   openssl fonts-hanazono python3-fontforge python3-fonttools time
   clang libfuzzer-14-dev
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
   # the scanned editions: file associations (GIO), the sample DjVu volumes,
   # reading the sample PDF volumes back in the tests, the embedded pane's
   # DjVu pages

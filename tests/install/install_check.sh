@@ -11,7 +11,9 @@ sample=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr --component program >/dev/null
+for component in program tools; do
+  DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr --component $component >/dev/null
+done
 usr="$scratch/dest/usr"
 for f in bin/corvel bin/corvel-cli bin/corvel-mkdata share/corvel/make_font.py \
          share/applications/org.corvel.Corvel.desktop share/metainfo/org.corvel.Corvel.metainfo.xml \
@@ -29,6 +31,12 @@ done
 "$usr/bin/corvel-cli" --version | grep -q '^corvel-cli [0-9]'
 "$usr/bin/corvel-cli" --help | grep -q 'XDG_DATA_DIRS'
 "$usr/bin/corvel" --version | grep -q '^corvel [0-9]'
+# Each package's documents: the copyright in Debian's machine-readable form,
+# the changelogs compressed.
+for package in corvel corvel-tools; do
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$usr/share/doc/$package/copyright"
+  gzip -t "$usr/share/doc/$package/changelog.Debian.gz"
+done
 
 # No data folder anywhere: a clear message naming where it looked, exit 2.
 set +e
