@@ -4,6 +4,7 @@
 # hash and unpacks it. Prints the unpacked folder (the one holding dist/).
 # Safe to run again: a verified, unpacked copy is reused.
 set -euo pipefail
+script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 
 name=chinese-poetry
 version=2.0.1
@@ -25,14 +26,26 @@ fi
 if [ ! -f "$tarball" ] || [ "$(digest_of "$tarball")" != "$integrity" ]; then
   rm -f "$tarball"
   tmp=$(mktemp -d "$cache/pack.XXXXXX")
-  echo "fetch-corpus: downloading $name@$version" >&2
-  (cd "$tmp" && npm pack --silent "$name@$version" >/dev/null)
+  if ! command -v npm >/dev/null 2>&1; then
+    rm -rf "$tmp"
+    echo "$script: npm: command not found (install Debian's npm package, or Node.js with its npm)" >&2
+    exit 1
+  fi
+  echo "$script: downloading $name@$version with npm" >&2
+  # npm's own words are kept and shown when the download fails: they say why
+  # (no network, a proxy, the registry's answer).
+  if ! (cd "$tmp" && npm pack "$name@$version" >"$tmp/npm.log" 2>&1); then
+    echo "$script: npm pack $name@$version failed:" >&2
+    sed 's/^/  /' "$tmp/npm.log" >&2
+    rm -rf "$tmp"
+    exit 1
+  fi
   mv "$tmp/$name-$version.tgz" "$tarball"
-  rmdir "$tmp"
+  rm -rf "$tmp"
 fi
 actual=$(digest_of "$tarball")
 if [ "$actual" != "$integrity" ]; then
-  echo "fetch-corpus: integrity mismatch for $tarball" >&2
+  echo "$script: integrity mismatch for $tarball" >&2
   echo "  expected $integrity" >&2
   echo "  got      $actual" >&2
   rm -f "$tarball"
