@@ -161,6 +161,7 @@ class Assembler {
   std::vector<BookWork> works_;
   // The font step's process while it runs, and the pipe it prints on.
   std::string font_list_;
+  std::string font_log_;  // the font step's standard error, shown only when it fails
   pid_t font_pid_ = -1;
   int font_output_fd_ = -1;
 };
@@ -491,6 +492,11 @@ void Assembler::start_font() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  // FontForge greets on standard error ("Program root: ..."); what the step
+  // says is kept for a failure, when it tells why.
+  font_log_ = options_.out + "/font/.make_font.log";
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, font_log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -516,8 +522,15 @@ void Assembler::finish_font() {
   }
   font_pid_ = -1;
   fs::remove(font_list_);
+  std::string said;
+  {
+    std::ifstream log(font_log_);
+    for (std::string line; std::getline(log, line);)
+      if (line.rfind("Program root:", 0) != 0) said += "\n  " + line;
+  }
+  fs::remove(font_log_);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("the font step failed (" + options_.font_script + ")");
+    throw std::runtime_error("the font step failed (" + options_.font_script + ")" + said);
   fig_.glyphs_in_font = size_t(std::strtoul(output.c_str(), nullptr, 10));
 }
 

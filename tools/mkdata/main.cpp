@@ -350,10 +350,27 @@ int main(int argc, char** argv) {
   // The pages are painted with Qt's fonts, which need an application object;
   // no window is ever shown.
   std::unique_ptr<QGuiApplication> painter_app;
+  std::string runtime_folder;
   if (folders.with_scans()) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt wants a private runtime folder and warns without one (a build run
+    // from cron or a container has none); this run's own is removed at exit.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+      std::string pattern = (fs::temp_directory_path() / "corvel-mkdata-XXXXXX").string();
+      if (::mkdtemp(pattern.data())) {
+        runtime_folder = pattern;
+        setenv("XDG_RUNTIME_DIR", runtime_folder.c_str(), 1);
+      }
+    }
     painter_app = std::make_unique<QGuiApplication>(argc, argv);
   }
+  struct RemoveAtExit {
+    const std::string& folder;
+    ~RemoveAtExit() {
+      std::error_code ec;
+      if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+  } remove_runtime_folder{runtime_folder};
   if (!fs::is_directory(fs::path(options.source) / "dist")) {
     std::fprintf(stderr, "corvel-mkdata: %s has no dist/ folder (run scripts/fetch-corpus.sh)\n", options.source.c_str());
     return 1;
