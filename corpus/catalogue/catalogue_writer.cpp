@@ -1,8 +1,48 @@
 #include "corpus/catalogue/catalogue_writer.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "text/file_bytes.h"
+
 namespace corvel::writers {
 namespace {
-void element(ByteWriter& w, const std::vector<Child>& children, const std::u16string& name) {
+
+// ByteWriter's encoding sent on to a file a piece at a time, so that a large
+// catalogue is never held whole (on a large corpus it runs to hundreds of
+// megabytes). A patch sends what is pending and rewrites the file there.
+class FileByteWriter {
+ public:
+  explicit FileByteWriter(AtomicFileWriter& file) : file_(file) {}
+  void u32(uint32_t v) { pending_.u32(v), flush_when_full(); }
+  void i32(int32_t v) { pending_.i32(v), flush_when_full(); }
+  void u64(uint64_t v) { pending_.u64(v), flush_when_full(); }
+  void boolean(bool v) { pending_.boolean(v), flush_when_full(); }
+  void string(const std::u16string& s) { pending_.string(s), flush_when_full(); }
+  size_t size() const { return flushed_ + pending_.size(); }
+  void patch_u64(size_t at, uint64_t v) {
+    flush();
+    ByteWriter b;
+    b.u64(v);
+    file_.write_at(at, b.bytes());
+  }
+  void flush() {
+    file_.write(pending_.bytes());
+    flushed_ += pending_.size();
+    pending_.bytes().clear();
+  }
+
+ private:
+  void flush_when_full() {
+    if (pending_.size() >= (size_t{1} << 20)) flush();
+  }
+  AtomicFileWriter& file_;
+  ByteWriter pending_;
+  size_t flushed_ = 0;
+};
+
+template <typename Writer>
+void element(Writer& w, const std::vector<Child>& children, const std::u16string& name) {
   w.u32(static_cast<uint32_t>(children.size()));
   for (const Child& c : children) {
     w.u32(c.kind);
@@ -10,10 +50,9 @@ void element(ByteWriter& w, const std::vector<Child>& children, const std::u16st
   }
   w.string(name);
 }
-}  // namespace
 
-Bytes encode_catalogue(const CatalogueRecord& c) {
-  ByteWriter w;
+template <typename Writer>
+void encode(Writer& w, const CatalogueRecord& c) {
   w.u32(c.version);
   const size_t trailer_at = w.size();
   w.u64(0);
@@ -85,11 +124,25 @@ Bytes encode_catalogue(const CatalogueRecord& c) {
     w.u32(static_cast<uint32_t>(line_offsets.size()));
     for (uint32_t o : line_offsets) w.u32(o);
   }
+}
+
+}  // namespace
+
+Bytes encode_catalogue(const CatalogueRecord& c) {
+  ByteWriter w;
+  encode(w, c);
   return w.take();
 }
 
 bool write_catalogue(const std::string& path, const CatalogueRecord& c, std::string* error) {
-  return write_file_atomically(path, encode_catalogue(c), error);
+  AtomicFileWriter file(path);
+  FileByteWriter w(file);
+  encode(w, c);
+  w.flush();
+  errno = 0;
+  if (file.commit()) return true;
+  if (error) *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+  return false;
 }
 
 }  // namespace corvel::writers

@@ -404,6 +404,30 @@ TEST(CatalogueWriter, TrailerListsBooksAndLineOffsets) {
   }
 }
 
+// Written to a file a piece at a time, a catalogue of several megabytes
+// holds the bytes of its encoding in memory, its trailer offset patched in
+// after the head has gone to the file.
+TEST(CatalogueWriter, WrittenInPieces_SameBytesAsEncodedWhole) {
+  for (uint32_t kind : {0u, 1u}) {
+    SCOPED_TRACE(kind);
+    writers::CatalogueRecord c = written(10003, kind);
+    for (int i = 0; i < 60000; ++i) {
+      writers::LineRecord l;
+      l.name.assign(1, u'題').append(size_t(i % 7), u'之');
+      std::u16string code(1, u'C');
+      code.append(size_t(i % 3), u'一');
+      l.values = {code, u"【宋】某", u"1"};
+      l.book_index = 1;
+      c.lines.push_back(std::move(l));
+    }
+    TempDir dir;
+    ASSERT_TRUE(writers::write_catalogue(dir.file("V.sdc"), c));
+    const std::vector<uint8_t> whole = writers::encode_catalogue(c);
+    ASSERT_GT(whole.size(), size_t{2} << 20);
+    EXPECT_EQ(testing::read_bytes(dir.file("V.sdc")), whole);
+  }
+}
+
 // The head the command line checks an index against, read without loading:
 // it refuses what the loader refuses, the same way, and agrees with the
 // loader on what it reads.

@@ -370,16 +370,22 @@ void Assembler::gather(BookWork& work) {
 
 void Assembler::write_catalogues() {
   {
-    std::vector<std::u16string> fields;
-    for (const writers::LineRecord& l : cat_.lines) fields.push_back(l.values[kAuthor]);
-    cat_.authors = author_table_records(fields);
+    cat_.authors = author_table_records(cat_.lines.size(), [&](size_t i) -> std::u16string_view {
+      return cat_.lines[i].values[kAuthor];
+    });
   }
   std::string error;
   write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
   {
-    std::vector<std::u16string> titles;
-    for (const writers::LineRecord& l : cat_.lines) titles.push_back(title_source(l.values[kTitle]));
-    write_index(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx", titles);
+    // Each title's source made when the index reads it, not held for all.
+    write_index_with_readers(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx",
+                             cat_.lines.size(), [&] {
+                               auto source = std::make_shared<std::u16string>();
+                               return SourceOf([this, source](size_t i) -> std::u16string_view {
+                                 *source = title_source(cat_.lines[i].values[kTitle]);
+                                 return *source;
+                               });
+                             });
   }
 }
 
@@ -396,7 +402,6 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   a.author_column = 1;
   a.parts.push_back(writers::PartRecord{{}, a.name});
   std::vector<int32_t> book_of_collection(corpus.root.parts.size(), -1);
-  std::vector<std::u16string> fields, author_sources;
   for (size_t i = 0; i < cat_.lines.size(); ++i) {
     writers::LineRecord& l = cat_.lines[i];
     if (l.values[kAuthor].empty()) continue;
@@ -410,10 +415,6 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);
-    std::vector<std::u16string> names;
-    for (AuthorPair& p : authors_of(l.values[kAuthor])) names.push_back(std::move(p.author));
-    author_sources.push_back(author_source(names));
-    fields.push_back(l.values[kAuthor]);
     writers::LineRecord r;
     r.name = l.values[kTitle];
     r.values.reserve(3);
@@ -427,12 +428,23 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   }
   std::vector<writers::LineRecord>().swap(cat_.lines);
   malloc_trim(0);
-  a.authors = author_table_records(fields);
+  // Line i's author field is its value 1; the index's source, its authors
+  // joined, is made when the index reads it.
+  a.authors = author_table_records(a.lines.size(), [&](size_t i) -> std::u16string_view { return a.lines[i].values[1]; });
   fig_.author_lines = a.lines.size();
   std::string error;
   write_or_throw(writers::write_catalogue(options_.out + "/VeltarAuthor.sdd", a, &error), error);
-  write_index(options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx",
-              author_sources);
+  write_index_with_readers(
+      options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx", a.lines.size(),
+      [&] {
+        auto source = std::make_shared<std::u16string>();
+        return SourceOf([&a, source](size_t i) -> std::u16string_view {
+          std::vector<std::u16string> names;
+          for (AuthorPair& p : authors_of(a.lines[i].values[1])) names.push_back(std::move(p.author));
+          *source = author_source(names);
+          return *source;
+        });
+      });
 }
 
 // Where each text is printed in the three editions, from its first line's

@@ -97,24 +97,29 @@ std::vector<AuthorPair> authors_of(const std::u16string& field) {
 }
 
 std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields) {
+  return author_table_records(fields.size(), [&](size_t i) -> std::u16string_view { return fields[i]; });
+}
+
+std::vector<writers::DynastyRecord> author_table_records(size_t count,
+                                                         const std::function<std::u16string_view(size_t)>& field_of) {
   // The table builder works on catalogue lines: give it lines that carry
-  // just the author field.
   // just the author field. The lines read their fields, each ended by a 0
   // unit as a catalogue stores them, from one buffer, and live in one block:
   // a corpus has hundreds of thousands.
   std::u16string stored;
   std::vector<size_t> starts;
-  starts.reserve(fields.size() + 1);
-  for (const std::u16string& f : fields) {
+  starts.reserve(count + 1);
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string_view f = field_of(i);
     starts.push_back(stored.size());
     stored.append(std::u16string_view(f).substr(0, f.find(u'\0')));
     stored += u'\0';
   }
   starts.push_back(stored.size());
-  auto owned = std::make_unique<TLine[]>(fields.size());
+  auto owned = std::make_unique<TLine[]>(count);
   std::vector<TLine*> lines;
-  lines.reserve(fields.size());
-  for (size_t i = 0; i < fields.size(); ++i) {
+  lines.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
     TLine& l = owned[i];
     l.set_index(static_cast<int>(i));
     l.set_stored_values(std::u16string_view(stored).substr(starts[i], starts[i + 1] - starts[i]), 1);

@@ -43,6 +43,9 @@ void write_index_with_readers(const std::string& word_path, const std::string& p
 // The author table of a catalogue whose author field of line i is fields[i]
 // ("MUL_YEARS", default author mode), in its stored form.
 std::vector<writers::DynastyRecord> author_table_records(const std::vector<std::u16string>& fields);
+// The same with line i's field given by field_of(i), for i below count.
+std::vector<writers::DynastyRecord> author_table_records(size_t count,
+                                                         const std::function<std::u16string_view(size_t)>& field_of);
 
 // The authors of one field, parsed the way the catalogue reads them.
 std::vector<AuthorPair> authors_of(const std::u16string& field);
