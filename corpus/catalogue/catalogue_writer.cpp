@@ -51,8 +51,8 @@ void element(Writer& w, const std::vector<Child>& children, const std::u16string
   w.string(name);
 }
 
-template <typename Writer>
-void encode(Writer& w, const CatalogueRecord& c) {
+template <typename Writer, typename LineAt>
+void encode(Writer& w, const CatalogueRecord& c, size_t line_count, LineAt&& line_at) {
   w.u32(c.version);
   const size_t trailer_at = w.size();
   w.u64(0);
@@ -94,10 +94,11 @@ void encode(Writer& w, const CatalogueRecord& c) {
   }
 
   std::vector<uint32_t> line_offsets;
-  line_offsets.reserve(c.lines.size());
-  w.u32(static_cast<uint32_t>(c.lines.size()));
-  for (const LineRecord& l : c.lines) {
-    line_offsets.push_back(static_cast<uint32_t>(w.size()));
+  if (c.kind != 1 && c.kind != 2) line_offsets.reserve(line_count);
+  w.u32(static_cast<uint32_t>(line_count));
+  for (size_t i = 0; i < line_count; ++i) {
+    const LineRecord& l = line_at(i);
+    if (c.kind != 1 && c.kind != 2) line_offsets.push_back(static_cast<uint32_t>(w.size()));
     element(w, l.children, l.name);
     w.u32(static_cast<uint32_t>(l.values.size()));
     for (const auto& v : l.values) w.string(v);
@@ -130,14 +131,20 @@ void encode(Writer& w, const CatalogueRecord& c) {
 
 Bytes encode_catalogue(const CatalogueRecord& c) {
   ByteWriter w;
-  encode(w, c);
+  encode(w, c, c.lines.size(), [&](size_t i) -> const LineRecord& { return c.lines[i]; });
   return w.take();
 }
 
 bool write_catalogue(const std::string& path, const CatalogueRecord& c, std::string* error) {
+  return write_catalogue(
+      path, c, c.lines.size(), [&](size_t i) { return c.lines[i]; }, error);
+}
+
+bool write_catalogue(const std::string& path, const CatalogueRecord& c, size_t line_count,
+                     const std::function<LineRecord(size_t)>& line_at, std::string* error) {
   AtomicFileWriter file(path);
   FileByteWriter w(file);
-  encode(w, c);
+  encode(w, c, line_count, [&](size_t i) { return line_at(i); });
   w.flush();
   errno = 0;
   if (file.commit()) return true;

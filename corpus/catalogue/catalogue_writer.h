@@ -9,6 +9,7 @@
 // The write_* functions return false (with a message in *error when given)
 // when the file cannot be written; encoding never fails.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,10 @@ struct CatalogueRecord {
 // and, for kinds other than 1 and 2, the offset of every line record).
 Bytes encode_catalogue(const CatalogueRecord& c);
 bool write_catalogue(const std::string& path, const CatalogueRecord& c, std::string* error = nullptr);
+// The same for a catalogue whose lines are not held as records: c.lines is
+// not read, and the file gets line_count lines, line i being line_at(i),
+// asked for in order, once each.
+bool write_catalogue(const std::string& path, const CatalogueRecord& c, size_t line_count,
+                     const std::function<LineRecord(size_t)>& line_at, std::string* error = nullptr);
 
 }  // namespace corvel::writers

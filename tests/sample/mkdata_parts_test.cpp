@@ -2,6 +2,9 @@
 // collation of the two Tang editions.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "tools/mkdata/catalogue_lines.h"
 #include "tools/mkdata/markup.h"
 #include "corpus/index/index_writer.h"
 #include "tools/mkdata/sources.h"
@@ -189,6 +192,49 @@ TEST(CleanSourceText, DisarmsMarkupAndIndexDelimiters) {
   std::set<char32_t> sup;
   EXPECT_EQ(corvel::full_text_source(render_text(t, cursor, sup).text),
             u"\\0001a01\\题\\0001a02\\" + repeat(u'字', kCharsPerLine - 3) + u"\\0001a03\\");
+}
+
+// The catalogue lines kept between rendering and writing give back the
+// records they were given (a heading with children, a text line, a line
+// whose scan reference comes later), and refuse a record they could not.
+TEST(CatalogueLines, GiveBackTheRecordsTheyKeep_RefuseOtherShapes) {
+  auto line = [](size_t number, const std::u16string& title, const std::u16string& block) {
+    writers::LineRecord r;
+    r.name = title;
+    r.values = {catalogue_code(number) + title, u"", block, title, from_utf8(std::to_string(number)), u"0001a01", u""};
+    return r;
+  };
+  std::vector<writers::LineRecord> records = {line(1, u"卷一", u""), line(2, u"靜夜思", u"1"), line(3, u"", u"12")};
+  records[0].heading = true;
+  records[0].children = {{0, 1}, {0, 2}};
+  records[1].values[kAuthor] = u"【唐】李白";
+  records[1].book_index = 0;
+  records[1].text_number = 0;
+  records[2].text_number = 1;
+  CatalogueLines lines;
+  for (const auto& r : records) lines.add(r);
+  lines.set_scan(1, u"V01p0001");
+  records[1].values[kScan] = u"V01p0001";
+  ASSERT_EQ(lines.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const writers::LineRecord r = lines.record(i);
+    EXPECT_EQ(r.name, records[i].name);
+    EXPECT_EQ(r.values, records[i].values) << i;
+    EXPECT_EQ(r.heading, records[i].heading);
+    EXPECT_EQ(r.book_index, records[i].book_index);
+    EXPECT_EQ(r.text_number, records[i].text_number);
+    ASSERT_EQ(r.children.size(), records[i].children.size());
+    for (size_t c = 0; c < r.children.size(); ++c) EXPECT_EQ(r.children[c].index, records[i].children[c].index);
+  }
+
+  std::vector<writers::LineRecord> misshapen(5, line(4, u"題", u"2"));
+  misshapen[0].values[kCode] = catalogue_code(5) + u"題";
+  misshapen[1].name = u"別題";
+  misshapen[2].values[kBlock] = u"02";
+  misshapen[3].values.pop_back();
+  misshapen[4].values[kNumber] = u"5";
+  for (const auto& r : misshapen) EXPECT_THROW(lines.add(r), std::logic_error);
+  EXPECT_EQ(lines.size(), records.size());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "corpus/base/run_tasks.h"
 #include "corpus/texts/text_writers.h"
 #include "text/utf16.h"
+#include "tools/mkdata/catalogue_lines.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/markup.h"
 #include "tools/mkdata/worker_count.h"
@@ -36,16 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Columns of the corpus catalogue.
-enum CorpusColumn { kCode = 0, kAuthor = 1, kBlock = 2, kTitle = 3, kNumber = 4, kPage = 5, kScan = 6 };
-
 std::u16string u16(const std::string& s) { return from_utf8(s); }
-
-std::u16string catalogue_code(size_t number) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "C%06zu", number);
-  return u16(buf);
-}
 
 // The searchable characters of a text: its units less the line markers'
 // runs, a surrogate pair counted once.
@@ -140,7 +132,9 @@ class Assembler {
   // Per book: its printed pages and, for the scans, its printed lines.
   std::vector<int> book_pages_;
   std::vector<std::vector<PrintedLine>> book_lines_;
+  // The corpus catalogue: its head, parts and books here, its lines apart.
   writers::CatalogueRecord cat_;
+  CatalogueLines lines_;
   // The stored blocks (Veltar.sdt) and their searchable forms, the full-text
   // index's source (VeltarTO.sdt), by text number: written as the books are
   // gathered, so that no more than a few books' texts are held at once.
@@ -353,7 +347,7 @@ void Assembler::gather(BookWork& work) {
   cat_.books[work.book_index].children = std::move(work.children);
   book_pages_[work.book_index] = work.pages;
   if (printed_) book_lines_[work.book_index] = std::move(work.printed_lines);
-  for (writers::LineRecord& l : work.lines) cat_.lines.push_back(std::move(l));
+  for (const writers::LineRecord& l : work.lines) lines_.add(l);
   for (int32_t t : work.text_of_line) text_of_line_.push_back(t);
   collection_of_line_.insert(collection_of_line_.end(), work.text_of_line.size(), work.collection);
   for (const std::u16string& t : work.stored)
@@ -369,29 +363,25 @@ void Assembler::gather(BookWork& work) {
 }
 
 void Assembler::write_catalogues() {
-  {
-    cat_.authors = author_table_records(cat_.lines.size(), [&](size_t i) -> std::u16string_view {
-      return cat_.lines[i].values[kAuthor];
-    });
-  }
+  cat_.authors =
+      author_table_records(lines_.size(), [&](size_t i) -> std::u16string_view { return lines_.author(i); });
   std::string error;
-  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, &error), error);
-  {
-    // Each title's source made when the index reads it, not held for all.
-    write_index_with_readers(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx",
-                             cat_.lines.size(), [&] {
-                               auto source = std::make_shared<std::u16string>();
-                               return SourceOf([this, source](size_t i) -> std::u16string_view {
-                                 *source = title_source(cat_.lines[i].values[kTitle]);
-                                 return *source;
-                               });
+  write_or_throw(writers::write_catalogue(options_.out + "/Veltar.sdc", cat_, lines_.size(),
+                                          [&](size_t i) { return lines_.record(i); }, &error),
+                 error);
+  // Each title's source made when the index reads it, not held for all.
+  write_index_with_readers(options_.out + "/index/VeltarTitle.wdx", options_.out + "/index/VeltarTitle.ndx",
+                           lines_.size(), [&] {
+                             auto source = std::make_shared<std::u16string>();
+                             return SourceOf([this, source](size_t i) -> std::u16string_view {
+                               *source = title_source(lines_.title(i));
+                               return *source;
                              });
-  }
+                           });
 }
 
-// Last of the catalogue writes: it takes the titles and author fields out of
-// the corpus catalogue's records, which nothing needs any more, and frees
-// the rest of them before its own tables are built.
+// Last of the catalogue writes: one line for every corpus line with an
+// author, which it names by number; the corpus lines are freed after it.
 void Assembler::write_author_catalogue(const Corpus& corpus) {
   writers::CatalogueRecord a;
   a.title = a.name = u"著者目錄";
@@ -402,9 +392,10 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
   a.author_column = 1;
   a.parts.push_back(writers::PartRecord{{}, a.name});
   std::vector<int32_t> book_of_collection(corpus.root.parts.size(), -1);
-  for (size_t i = 0; i < cat_.lines.size(); ++i) {
-    writers::LineRecord& l = cat_.lines[i];
-    if (l.values[kAuthor].empty()) continue;
+  // Per author line: its corpus line and its book.
+  std::vector<std::pair<uint32_t, uint32_t>> author_lines;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_.author(i).empty()) continue;
     const uint32_t coll = collection_of_line_[i];
     if (book_of_collection[coll] < 0) {
       book_of_collection[coll] = int32_t(a.books.size());
@@ -415,46 +406,47 @@ void Assembler::write_author_catalogue(const Corpus& corpus) {
       a.books.push_back(std::move(b));
     }
     const uint32_t bi = uint32_t(book_of_collection[coll]);
-    writers::LineRecord r;
-    r.name = l.values[kTitle];
-    r.values.reserve(3);
-    r.values.push_back(std::move(l.values[kTitle]));
-    r.values.push_back(std::move(l.values[kAuthor]));
-    r.values.push_back(u16(std::to_string(i)));
-    r.book_index = int32_t(bi);
-    a.books[bi].children.push_back({0, uint32_t(a.lines.size())});
-    a.lines.push_back(std::move(r));
-    std::vector<std::u16string>().swap(l.values);
+    a.books[bi].children.push_back({0, uint32_t(author_lines.size())});
+    author_lines.push_back({uint32_t(i), bi});
   }
-  std::vector<writers::LineRecord>().swap(cat_.lines);
-  malloc_trim(0);
-  // Line i's author field is its value 1; the index's source, its authors
-  // joined, is made when the index reads it.
-  a.authors = author_table_records(a.lines.size(), [&](size_t i) -> std::u16string_view { return a.lines[i].values[1]; });
-  fig_.author_lines = a.lines.size();
+  auto author_of = [&](size_t k) { return lines_.author(author_lines[k].first); };
+  a.authors = author_table_records(author_lines.size(), author_of);
+  fig_.author_lines = author_lines.size();
   std::string error;
-  write_or_throw(writers::write_catalogue(options_.out + "/VeltarAuthor.sdd", a, &error), error);
+  write_or_throw(writers::write_catalogue(options_.out + "/VeltarAuthor.sdd", a, author_lines.size(),
+                                          [&](size_t k) {
+                                            const size_t line = author_lines[k].first;
+                                            writers::LineRecord r;
+                                            r.name = std::u16string(lines_.title(line));
+                                            r.values = {r.name, std::u16string(lines_.author(line)),
+                                                        u16(std::to_string(line))};
+                                            r.book_index = int32_t(author_lines[k].second);
+                                            return r;
+                                          },
+                                          &error),
+                 error);
   write_index_with_readers(
-      options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx", a.lines.size(),
-      [&] {
+      options_.out + "/index/VeltarAuthorAuthor.wdx", options_.out + "/index/VeltarAuthorAuthor.ndx",
+      author_lines.size(), [&] {
         auto source = std::make_shared<std::u16string>();
-        return SourceOf([&a, source](size_t i) -> std::u16string_view {
+        return SourceOf([&author_of, source](size_t k) -> std::u16string_view {
           std::vector<std::u16string> names;
-          for (AuthorPair& p : authors_of(a.lines[i].values[1])) names.push_back(std::move(p.author));
+          for (AuthorPair& p : authors_of(std::u16string(author_of(k)))) names.push_back(std::move(p.author));
           *source = author_source(names);
           return *source;
         });
       });
+  lines_.clear();
 }
 
 // Where each text is printed in the three editions, from its first line's
 // page; and the second edition's volume list that names their volumes.
 void Assembler::write_scan_references() {
   const std::vector<EditionLayout> layouts = lay_out_editions(book_pages_);
-  for (writers::LineRecord& l : cat_.lines) {
-    const std::u16string& first = l.values[kPage];
-    if (l.text_number < 0 || first.size() < 4 || l.book_index < 0) continue;
-    l.values[kScan] = scan_reference(layouts, l.book_index, std::stoi(to_utf8(first.substr(0, 4))));
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::u16string_view first = lines_.page(i);
+    if (lines_.text_number(i) < 0 || first.size() < 4 || lines_.book_index(i) < 0) continue;
+    lines_.set_scan(i, scan_reference(layouts, lines_.book_index(i), std::stoi(to_utf8(first.substr(0, 4)))));
   }
   const std::string list = volume_list_text(layouts[1].volume_count);
   std::string error;
@@ -576,7 +568,7 @@ BuildFigures Assembler::run(Corpus& corpus) {
   cat_.scan_column = kScan;
   uint32_t line_count = 0, text_count = 0;
   plan_part(corpus.root, line_count, text_count);
-  cat_.lines.reserve(line_count);
+  lines_.reserve(line_count);
   text_of_line_.reserve(line_count);
   collection_of_line_.reserve(line_count);
   text_count_ = text_count;
@@ -588,7 +580,7 @@ BuildFigures Assembler::run(Corpus& corpus) {
   write_scan_references();
   fig_.parts = cat_.parts.size();
   fig_.books = cat_.books.size();
-  fig_.lines = cat_.lines.size();
+  fig_.lines = lines_.size();
   fig_.texts = text_count_;
   progress_.finish(std::to_string(fig_.books) + " book files, " + std::to_string(fig_.texts) + " texts");
   fig_.supplementary = supplementary_.size();
