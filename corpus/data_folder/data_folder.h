@@ -16,7 +16,8 @@ std::string executable_folder();
 std::string corpus_catalogue_path();
 
 // Creates data_folder + "/base" when it does not exist. False when
-// data_folder is "" or the folder cannot be made.
+// data_folder is "" or does not exist (it is never made here), or base
+// cannot be made.
 bool ensure_base_folder(const std::string& data_folder);
 
 }  // namespace corvel

@@ -65,6 +65,10 @@ TEST(DataFolder, BesideTheExecutable) {
 
 TEST(DataFolder, BaseFolderCreatedWhenMissing) {
   testing::TempDir dir;
+  // A data folder that is not there is not made: only base/ inside one.
+  EXPECT_FALSE(ensure_base_folder(dir.file("data")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("data")));
+  std::filesystem::create_directory(dir.file("data"));
   ASSERT_TRUE(ensure_base_folder(dir.file("data")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("data/base")));
   EXPECT_TRUE(ensure_base_folder(dir.file("data")));  // already there
