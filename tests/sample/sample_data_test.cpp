@@ -311,14 +311,26 @@ int run_builder(const std::string& source, const fs::path& out, std::string* mes
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The manifest without the edition settings' line and the hash over it.
+std::string manifest_without_settings(const std::string& text) {
+  std::stringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("end ", 0) == 0 || line.ends_with(" base/Veltar.sds")) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
 TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
   const char* source = std::getenv("CORVEL_CORPUS");
   if (!source) GTEST_SKIP() << "CORVEL_CORPUS names the unpacked corpus (./test.sh sets it)";
   auto first = read_folder(kData);
   first["font"] = read_folder(kData + "/../font")["VTBZ.ttf"];
   // The edition settings name the scans folder by its absolute path; the
-  // scans themselves must be the same.
+  // scans themselves must be the same, and so must the rest of the manifest.
   first.erase("base/Veltar.sds");
+  first[".corvel-mkdata"] = manifest_without_settings(first[".corvel-mkdata"]);
   for (auto& [name, bytes] : read_folder(kData + "/../scans")) first["scans/" + name] = bytes;
   // The books are rendered on many threads and gathered in catalogue order:
   // a build on one thread gives the same bytes as one on all.
@@ -330,6 +342,7 @@ TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
     auto again = read_folder(tmp / "data");
     again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
     again.erase("base/Veltar.sds");
+    again[".corvel-mkdata"] = manifest_without_settings(again[".corvel-mkdata"]);
     for (auto& [name, bytes] : read_folder(tmp / "scans")) again["scans/" + name] = bytes;
     fs::remove_all(tmp);
     ASSERT_EQ(again.size(), first.size());

@@ -3,7 +3,9 @@
 // Builds a complete data folder from the chinese-poetry package unpacked in
 // DIR (scripts/fetch-corpus.sh prints it). The folder is built beside
 // DATA_DIR and swapped in only when complete; a DATA_DIR that holds anything
-// this program did not write is left alone.
+// this program did not write is left alone. A run that was cut short (killed,
+// or the machine went down) leaves nothing the next run does not repair
+// before it builds: see publish.h.
 //
 // The program finds its data as data/ beside its executable and the
 // supplementary glyph font as font/VTBZ.ttf beside it too, so the font goes
@@ -18,10 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,10 +31,12 @@
 
 #include "command_line/early_checks.h"
 #include "corpus/data_folder/data_folder.h"
+#include "corpus/data_folder/folder_manifest.h"
 #include "scans/edition_settings.h"
 #include "tools/mkdata/build.h"
 #include "tools/mkdata/scan_volumes.h"
 #include "tools/mkdata/data_writer.h"
+#include "tools/mkdata/publish.h"
 #include "tools/mkdata/sources.h"
 #include "text/utf16.h"
 
@@ -47,10 +49,6 @@ using namespace corvel::mkdata;
 
 namespace {
 
-constexpr const char* kManifest = ".corvel-mkdata";
-// Marks a folder this program is still filling; a build that was cut short
-// leaves it behind, and the next run may clear that folder.
-constexpr const char* kBuilding = ".corvel-mkdata-building";
 constexpr const char* kFont = "VTBZ.ttf";
 
 // The glyph-font script: installed beside the program's shared data
@@ -61,55 +59,6 @@ std::string font_script_path() {
   std::error_code ec;
   if (fs::is_regular_file(installed, ec)) return installed.string();
   return CORVEL_MKDATA_FONT_SCRIPT;
-}
-
-// Every file of `dir`, relative to it, sorted.
-std::set<std::string> files_under(const fs::path& dir) {
-  std::set<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    out.insert(fs::relative(e.path(), dir).generic_string() + (e.is_directory() ? "/" : ""));
-  return out;
-}
-
-std::set<std::string> read_manifest(const fs::path& dir) {
-  std::set<std::string> out;
-  std::ifstream f(dir / kManifest);
-  for (std::string line; std::getline(f, line);)
-    if (!line.empty()) out.insert(line);
-  return out;
-}
-
-// A folder may be replaced when it does not exist, is empty, or holds exactly
-// what an earlier run wrote (its manifest lists every entry).
-bool replaceable(const fs::path& dir, std::string& why) {
-  std::error_code ec;
-  if (!fs::exists(dir, ec)) return true;
-  if (!fs::is_directory(dir, ec)) {
-    why = "it is not a folder";
-    return false;
-  }
-  // Only a folder this program marked is listed whole: a folder named by
-  // mistake (the home folder, "/") is refused without walking it.
-  if (fs::is_empty(dir, ec) || fs::exists(dir / kBuilding, ec)) return true;
-  if (!fs::exists(dir / kManifest, ec)) {
-    why = ec ? "it cannot be read" : "it holds files this program did not write";
-    return false;
-  }
-  const auto present = files_under(dir);
-  const auto listed = read_manifest(dir);
-  for (const auto& p : present) {
-    if (p == kManifest || listed.count(p)) continue;
-    // The program caches author tables in base/*.ide; a rebuilt catalogue is
-    // newer than any such cache, which the program would rebuild anyway. It
-    // also keeps its scanned-edition settings in base/*.sds.
-    if (p.rfind("base/", 0) == 0 && p.size() > 9 &&
-        (p.compare(p.size() - 4, 4, ".ide") == 0 || p.compare(p.size() - 4, 4, ".sds") == 0) &&
-        p.find('/', 5) == std::string::npos)
-      continue;
-    why = "it holds " + p + ", which this program did not write";
-    return false;
-  }
-  return true;
 }
 
 struct MkdataOptions {
@@ -180,59 +129,50 @@ void restart_with_fixed_hash_seed(char** argv) {
 }
 
 // The folders one build writes: each is filled under a side name and
-// renamed into place once complete.
+// swapped into place once complete (publish.h).
 struct OutputFolders {
-  fs::path target, staging, old, font_dir;
-  fs::path scans_target, scans_staging, scans_old;  // empty without --scans
+  PublishedFolder data;
+  fs::path font_dir;
+  std::optional<PublishedFolder> scans;  // without --scans none
 
   explicit OutputFolders(const MkdataOptions& o)
-      : target(fs::absolute(o.out)),
-        staging(target.string() + ".building"),
-        old(target.string() + ".old"),
-        font_dir(target.parent_path() / "font") {
-    if (o.scans.empty()) return;
-    scans_target = fs::absolute(o.scans);
-    scans_staging = scans_target.string() + ".building";
-    scans_old = scans_target.string() + ".old";
+      : data(fs::absolute(o.out)), font_dir(data.target().parent_path() / "font") {
+    if (!o.scans.empty()) scans.emplace(fs::absolute(o.scans));
   }
-  bool with_scans() const { return !scans_target.empty(); }
+  bool with_scans() const { return scans.has_value(); }
 };
 
-// "" when every folder of the build may be written; otherwise why not.
-std::string refusal_to_write(const OutputFolders& f) {
+// Whether the font beside the data folder is one this program wrote.
+bool font_is_own(const fs::path& font_dir) {
+  corvel::FolderManifest manifest;
+  const corvel::ManifestRead read = corvel::read_folder_manifest(font_dir.string(), manifest);
+  return (read == corvel::ManifestRead::kRead || read == corvel::ManifestRead::kPathsOnly) && manifest.find(kFont);
+}
+
+// Repairs what a run cut short left (a folder half swapped in is
+// completed, side folders are cleared), then says why a folder of the
+// build may not be written ("" when every one may).
+std::string recover_and_check(OutputFolders& f) {
   std::string why;
-  if (!replaceable(f.target, why)) return "will not overwrite " + f.target.string() + ": " + why;
-  for (const fs::path& side : {f.staging, f.old})
-    if (!replaceable(side, why)) return "will not reuse " + side.string() + ": " + why;
-  if (fs::exists(f.font_dir / kFont) && !read_manifest(f.font_dir).count(kFont))
+  if (f.with_scans() && (f.scans->target() == f.data.target() || f.scans->target() == f.font_dir))
+    return "the scans need a folder of their own";
+  if (!f.data.recover(why)) return why;
+  if (!f.data.replaceable(why)) return "will not overwrite " + f.data.target().string() + ": " + why;
+  if (fs::exists(f.font_dir / kFont) && !font_is_own(f.font_dir))
     return "will not overwrite " + (f.font_dir / kFont).string() + ": this program did not write it";
   if (!f.with_scans()) return {};
-  for (const fs::path& side : {f.scans_target, f.scans_staging, f.scans_old})
-    if (!replaceable(side, why)) return "will not overwrite " + side.string() + ": " + why;
-  if (f.scans_target == f.target || f.scans_target == f.font_dir) return "the scans need a folder of their own";
+  if (!f.scans->recover(why)) return why;
+  if (!f.scans->replaceable(why)) return "will not overwrite " + f.scans->target().string() + ": " + why;
   return {};
 }
 
-// An empty folder marked as being filled.
-void start_folder(const fs::path& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / kBuilding) << "";
-}
-
-// Marks a filled folder as complete: its manifest lists every entry.
-void finish_folder(const fs::path& dir, const std::string& what) {
-  fs::remove(dir / kBuilding);
-  std::ofstream m(dir / kManifest);
-  for (const auto& p : files_under(dir))
-    if (p != kManifest) m << p << "\n";
-  if (!m) throw WriteError("cannot write the manifest of " + what);
-}
+std::string builder_version() { return std::string("corvel-mkdata ") + CORVEL_VERSION; }
 
 // The source package read, with what the Tang collation found.
 Corpus read_sources(const MkdataOptions& o, Progress& progress) {
   progress.stage("sources", 0);
   Corpus corpus = load_corpus(o.source, SourceOptions{o.subset}, [&](size_t done, size_t) { progress.tick(done); });
+  stop_point("sources");
   std::string pairs;
   for (const auto& [a, b] : corpus.tang_author_pairs)
     if (pairs.size() < 200) pairs.append(" ").append(corvel::to_utf8(a)).append("=").append(corvel::to_utf8(b));
@@ -246,13 +186,14 @@ Corpus read_sources(const MkdataOptions& o, Progress& progress) {
 
 // The sample scans into their staging folder, and the edition settings
 // that name their final place into the data folder's.
-void write_scans(const PrintedBooks& printed, const OutputFolders& f, Progress& progress) {
-  start_folder(f.scans_staging);
+void write_scans(const PrintedBooks& printed, OutputFolders& f, Progress& progress) {
+  f.scans->begin();
   const SampleScans plan = plan_sample_scans(printed);
-  write_sample_scans(printed, plan, f.scans_staging.string(), progress);
-  finish_folder(f.scans_staging, "the scans");
-  const corvel::EditionSettings settings = sample_edition_settings(printed, plan, f.scans_target.string());
-  const fs::path settings_file = f.staging / "base" / "Veltar.sds";
+  write_sample_scans(printed, plan, f.scans->staging().string(), progress);
+  f.scans->seal(builder_version());
+  stop_point("scans");
+  const corvel::EditionSettings settings = sample_edition_settings(printed, plan, f.scans->target().string());
+  const fs::path settings_file = f.data.staging() / "base" / "Veltar.sds";
   if (!corvel::write_edition_settings(settings_file.string(), settings))
     throw WriteError("cannot write " + settings_file.string());
 }
@@ -261,68 +202,63 @@ void write_scans(const PrintedBooks& printed, const OutputFolders& f, Progress& 
 // beside it. The font leaves the folder for its place beside it: staged
 // next to the old one first, renamed over it once the data folder is in
 // place.
-void move_into_place(const OutputFolders& f) {
+void move_into_place(OutputFolders& f) {
   fs::create_directories(f.font_dir);
   const fs::path staged_font = f.font_dir / (std::string(kFont) + ".part");
-  fs::rename(f.staging / "font" / kFont, staged_font);
-  fs::remove(f.staging / "font");
-  finish_folder(f.staging, "the data folder");
-
-  fs::remove_all(f.old);
-  const bool had_target = fs::exists(f.target);
-  if (had_target) fs::rename(f.target, f.old);
+  fs::rename(f.data.staging() / "font" / kFont, staged_font);
+  fs::remove(f.data.staging() / "font");
+  // The manifest goes last: a folder with it is complete.
+  f.data.seal(builder_version());
   try {
-    fs::rename(f.staging, f.target);
+    f.data.publish();
   } catch (...) {
-    if (had_target) fs::rename(f.old, f.target);  // put the earlier output back
     fs::remove(staged_font);
     throw;
   }
-  fs::remove_all(f.old);
-  {
-    std::ofstream m(f.font_dir / kManifest);
-    m << kFont << "\n";
-    if (!m) throw WriteError("cannot write " + (f.font_dir / kManifest).string());
-  }
+  stop_point("published");
+  corvel::FolderManifest font_manifest;
+  font_manifest.builder = builder_version();
+  font_manifest.has_stamps = true;
+  font_manifest.entries.push_back({kFont, corvel::stamp_file(staged_font.string())});
+  if (!corvel::write_folder_manifest(f.font_dir.string(), font_manifest))
+    throw WriteError("cannot write the manifest of " + f.font_dir.string());
   fs::rename(staged_font, f.font_dir / kFont);
-  if (f.with_scans()) {
-    fs::remove_all(f.scans_old);
-    if (fs::exists(f.scans_target)) fs::rename(f.scans_target, f.scans_old);
-    fs::rename(f.scans_staging, f.scans_target);
-    fs::remove_all(f.scans_old);
-  }
+  if (f.with_scans()) f.scans->publish();
 }
 
 // What a build cut short leaves is removed; the earlier output stays.
-void clean_up_after_failure(const OutputFolders& f) {
+void clean_up_after_failure(OutputFolders& f) {
   std::error_code ec;
-  fs::remove_all(f.staging, ec);
+  f.data.abandon();
   fs::remove(f.font_dir / (std::string(kFont) + ".part"), ec);
-  if (f.with_scans()) fs::remove_all(f.scans_staging, ec);
+  if (f.with_scans()) f.scans->abandon();
 }
 
 void print_figures(const OutputFolders& f, const BuildFigures& fig, bool quiet) {
+  const fs::path& target = f.data.target();
   if (!quiet)
     std::fprintf(stderr,
                  "corvel-mkdata: %s: %zu parts, %zu books, %zu lines, %zu texts, %zu author lines, "
                  "%zu characters, %zu variant readings, %zu supplementary characters (%zu glyphs)\n",
-                 f.target.c_str(), fig.parts, fig.books, fig.lines, fig.texts, fig.author_lines, fig.characters,
+                 target.c_str(), fig.parts, fig.books, fig.lines, fig.texts, fig.author_lines, fig.characters,
                  fig.variants, fig.supplementary, fig.glyphs_in_font);
   std::printf("texts %zu\ncharacters %zu\n", fig.texts, fig.characters);
 }
 
 // The whole build, from the sources to the folders in place.
-void build(const MkdataOptions& o, const OutputFolders& f) {
+void build(const MkdataOptions& o, OutputFolders& f) {
   Progress progress(o.quiet);
-  start_folder(f.staging);
+  f.data.begin();
+  stop_point("staging");
   Corpus corpus = read_sources(o, progress);
   BuildOptions options;
-  options.out = f.staging.string();
+  options.out = f.data.staging().string();
   options.font_script = font_script_path();
   options.font_sources = {"/usr/share/fonts/truetype/hanazono/HanaMinB.ttf",
                           "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"};
   PrintedBooks printed;
   const BuildFigures figures = build_data_folder(std::move(corpus), options, progress, f.with_scans() ? &printed : nullptr);
+  stop_point("built");
   if (f.with_scans()) write_scans(printed, f, progress);
   move_into_place(f);
   print_figures(f, figures, o.quiet);
@@ -342,8 +278,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exit_code = parse_command_line(argc, argv, options)) return *exit_code;
   if (!options.scans.empty()) restart_with_fixed_hash_seed(argv);
 
-  const OutputFolders folders(options);
-  if (const std::string refused = refusal_to_write(folders); !refused.empty()) {
+  OutputFolders folders(options);
+  if (const std::string refused = recover_and_check(folders); !refused.empty()) {
     std::fprintf(stderr, "corvel-mkdata: %s\n", refused.c_str());
     return 1;
   }
