@@ -61,6 +61,11 @@ class DirBase : public CatalogueColumns {
   // Why the last open() failed, in words for the user (UTF-8); "" after a
   // successful open.
   const std::string& open_error() const { return open_error_; }
+  // True when the catalogue file is no longer the one read: replaced,
+  // written since, or cut short in place (the lines' values past the cut
+  // then read as empty rather than ending the process). The catalogue
+  // stays as read until it is opened again.
+  bool file_changed() const { return mapped_file_.changed_since_open(); }
   const std::u16string& name() const { return name_; }
   uint32_t version() const { return version_; }
   int years_mode() const { return years_mode_; }
