@@ -1,5 +1,6 @@
 #include "corpus/catalogue/dir_base.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "text/decimal.h"
@@ -29,6 +30,7 @@ void DirBase::clear() {
   mapped_file_.close();
   path_.clear();
   open_error_.clear();
+  refused_indexes_.clear();
   name_.clear();
   version_ = 0;
   years_mode_ = author_mode_ = part_mode_ = kind_ = three_texts_ = 0;
@@ -69,6 +71,14 @@ bool DirBase::open(const std::string& path) {
   link();
   apply_saved_selection();
   return true;
+}
+
+void DirBase::refuse_index(const std::string& suffix) {
+  if (!index_refused(suffix)) refused_indexes_.push_back(suffix);
+}
+
+bool DirBase::index_refused(const std::string& suffix) const {
+  return std::find(refused_indexes_.begin(), refused_indexes_.end(), suffix) != refused_indexes_.end();
 }
 
 TPart* DirBase::part(int i) const {

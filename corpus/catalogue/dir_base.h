@@ -66,6 +66,13 @@ class DirBase : public CatalogueColumns {
   // then read as empty rather than ending the process). The catalogue
   // stays as read until it is opened again.
   bool file_changed() const { return mapped_file_.changed_since_open(); }
+
+  // Index pairs of this catalogue (by suffix: "" full text, "Title",
+  // "Author") found not to have been built with it: their searches are
+  // refused rather than answered with another build's line numbers. Set by
+  // the data folder's check after the open; forgotten by the next open.
+  void refuse_index(const std::string& suffix);
+  bool index_refused(const std::string& suffix) const;
   const std::u16string& name() const { return name_; }
   uint32_t version() const { return version_; }
   int years_mode() const { return years_mode_; }
@@ -182,6 +189,7 @@ class DirBase : public CatalogueColumns {
 
   std::string path_;
   std::string open_error_;
+  std::vector<std::string> refused_indexes_;
   std::u16string name_;
   uint32_t version_ = 0;
   int years_mode_ = 0;

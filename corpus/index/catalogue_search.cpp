@@ -12,6 +12,7 @@ namespace {
 
 IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_view term,
                         CatalogueSearchResult& result) {
+  if (catalogue.index_refused(suffix)) return IndexStatus::NotBuiltTogether;
   SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue.path(), suffix),
                                                  index_posting_file(catalogue.path(), suffix), term);
   result.side_file_notice = hits.side_file_notice;

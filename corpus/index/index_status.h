@@ -12,6 +12,9 @@ enum class IndexStatus {
   Corrupt,
   ForeignIndex,  // a text id at or beyond the catalogue's line count
   OutOfMemory,   // the search could not get the memory its lists need
+  // The index pair and its catalogue were not built together (the data
+  // folder's check found so at start-up): refused, not answered.
+  NotBuiltTogether,
 };
 
 // The message the shell shows for a status, or null for a silent one (Ok,

@@ -13,7 +13,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "test_files.h"
 #include "text/utf16.h"
-#include "writers/writers.h"
+#include "corpus/catalogue/catalogue_writer.h"
 
 namespace corvel {
 namespace {

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "corpus/base/catalogue_paths.h"
+#include "corpus/data_folder/built_together.h"
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/catalogue/dir_base.h"
 
@@ -25,6 +26,15 @@ int print_authors(std::string folder) {
   ensure_base_folder(folder);  // as start-up does; without it the cache cannot be written
   DDir dir;
   if (!dir.open(catalogue)) throw CommandError("cannot read catalogue " + catalogue + ": " + dir.open_error());
+  // Another folder's author catalogue names other lines of the corpus: its
+  // table is not this corpus's.
+  const std::string corpus_path = in_folder(folder, "Veltar.sdc");
+  FolderAgreement agreement = check_by_manifest(corpus_path);
+  if (!agreement.manifest_trusted) {
+    DDir corpus;
+    if (corpus.open(corpus_path)) check_by_formats(corpus, &dir, agreement);
+  }
+  if (!agreement.authors_foreign.empty()) throw CommandError(agreement.authors_foreign + " (" + folder + ")");
   switch (dir.load_or_build()) {
     case AuthorTableOrigin::kLoadedFromCache:
     case AuthorTableOrigin::kBuiltAndCached:

@@ -29,6 +29,7 @@
 #include "corpus/index/search_hits.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
+#include "corpus/data_folder/built_together.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
@@ -66,6 +67,7 @@ const char* status_text(IndexStatus s) {
     case IndexStatus::Corrupt: return "index files are corrupt";
     case IndexStatus::ForeignIndex: return "index files belong to another catalogue (text ids past its lines)";
     case IndexStatus::OutOfMemory: return "out of memory while searching";
+    case IndexStatus::NotBuiltTogether: return "the index and its catalogue were not built together (目錄與索引不是同一次建立的)";
     case IndexStatus::Ok: break;
   }
   return "ok";
@@ -145,6 +147,24 @@ std::string catalogue_to_search(const std::string& folder, const std::string& ki
   return kind == "author" ? author_catalogue_file(corpus) : corpus;
 }
 
+// A catalogue and an index of two builds are not searched together: the
+// index's line numbers would name other texts. The folder's manifest
+// tells; a folder without one is held to what the formats allow, which
+// reads the catalogues (only such a folder pays for that).
+void refuse_mixed_builds(const std::string& folder, const std::string& kind) {
+  const std::string corpus_path = in_folder(folder, "Veltar.sdc");
+  FolderAgreement agreement = check_by_manifest(corpus_path);
+  if (!agreement.manifest_trusted) {
+    DDir corpus, authors;
+    if (corpus.open(corpus_path)) {
+      const bool with_authors = kind == "author" && authors.open(author_catalogue_file(corpus_path));
+      check_by_formats(corpus, with_authors ? &authors : nullptr, agreement);
+    }
+  }
+  const std::string& refusal = agreement.refusal(kind == "title" ? "Title" : kind == "author" ? "Author" : "");
+  if (!refusal.empty()) throw CommandError(refusal + " (" + folder + ")");
+}
+
 // The combinations the parser cannot express on its own.
 void check_combination(const SearchOptions& o) {
   if (o.context >= 0 && o.kind != "full") throw CommandError("--context goes with a full-text search");
@@ -213,6 +233,7 @@ int run_search(const SearchOptions& o) {
   check_combination(o);
   const std::string folder = o.folder.empty() ? default_data_folder() : o.folder;
   const std::string catalogue_path = catalogue_to_search(folder, o.kind);
+  refuse_mixed_builds(folder, o.kind);
   const std::u16string typed = term_from_argument("TERM", o.term);
   const std::u16string normalised = normalise_query(typed);
   // Lines and counts come from the index; only timing the search bar's
