@@ -84,6 +84,15 @@ std::u16string leading_units(std::u16string_view text, int units) {
   return std::u16string(text.substr(0, end));
 }
 
+// Whether two catalogues' titles name the same text: alike once their
+// parenthesised notes are gone, or one holding the other (a catalogue may
+// put the text's number before its title).
+bool same_title(std::u16string_view a, std::u16string_view b) {
+  const std::u16string x = remove_parenthesised(a), y = remove_parenthesised(b);
+  if (x.empty() || y.empty()) return x == y;
+  return x.find(y) != std::u16string::npos || y.find(x) != std::u16string::npos;
+}
+
 enum class SpotCheck { kAgrees, kDisagrees, kUnusable };
 
 // Whether the index pair of `catalogue` with `suffix` finds each line of a
@@ -205,7 +214,8 @@ void check_by_formats(const DirBase& corpus, const DirBase* authors, FolderAgree
       wrong = "第 " + std::to_string(i) + " 行指向目錄第 " + std::to_string(target) + " 行，目錄只有 " +
               std::to_string(corpus.line_count()) + " 行";
     } else if (author_title >= 0 && title_column >= 0 &&
-               entry.value_or_empty(author_title) != corpus.line(static_cast<int>(target))->value_or_empty(title_column)) {
+               !same_title(entry.value_or_empty(author_title),
+                           corpus.line(static_cast<int>(target))->value_or_empty(title_column))) {
       wrong = "第 " + std::to_string(i) + " 行的經名與目錄第 " + std::to_string(target) + " 行的不同";
     }
     if (wrong.empty()) continue;
