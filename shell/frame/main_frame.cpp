@@ -472,6 +472,10 @@ void CMainFrame::show_message(const QString& text) {
 void CMainFrame::activate_results_page() {
   list_tab_->activate_page(result_page_);
   research_->results_shown();
+  // The search dropped the hits of the text on screen: it is shown again
+  // without them, where it stood.
+  if (!reading_pane().hit_positions().empty()) reading_pane().reshow();
+  update_command_ui();
 }
 
 void CMainFrame::activate_title_author_page() { list_tab_->activate_page(title_author_page_); }

@@ -38,8 +38,8 @@ class CBookListCtrl : public QTableView {
   // header. An empty selection leaves the grid as it was.
   void fill_filtered_title_author_list(DirBase* directory, const std::vector<int>& widths,
                                        const std::vector<TLine*>& lines);
-  // The hit lines in hit order under the two-row result header. An empty
-  // hit list leaves the grid as it was.
+  // The hit lines in hit order under the two-row result header; an empty
+  // list leaves only the header (directory may then be null).
   void fill_results(int kind, const std::vector<std::u16string>& header_names, const std::u16string& title_row,
                     const std::vector<int>& widths, DirBase* directory, const std::vector<TLine*>& hits);
 

@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "corpus/index/catalogue_search.h"
@@ -33,6 +34,11 @@ std::u16string decimal(int n) {
 
 int clamp_count(int64_t n) { return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(n); }
 
+// Nothing typed but blanks (the ideographic space among them).
+bool is_blank(std::u16string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; });
+}
+
 }  // namespace
 
 const SearchKindInfo* search_kind_info(int kind) {
@@ -47,23 +53,38 @@ void SearchController::add_to_history(std::u16string_view term) {
 }
 
 bool SearchController::run(std::u16string_view typed, int kind) {
-  if (!catalogue_ || typed.empty()) return false;
+  if (!catalogue_) return false;
   const SearchKindInfo* info = search_kind_info(kind);
   if (!info) return false;
+  // Whatever this search finds, the hits drawn in the text on screen are
+  // the last search's: they go, and the pane shows the text plain until a
+  // result is opened.
+  hits_.hits.clear();
+  hits_.current = 0;
+  view_.reset_result_row();
+  if (is_blank(typed)) {
+    forget_results();
+    show_without_results(kind, u"請先在檢索框中輸入要檢索的字詞");
+    return false;
+  }
   add_to_history(typed);
   const std::u16string term = normalise_query(typed);
+  if (term.empty()) {
+    // Nothing of it is in the indexes (Latin letters, punctuation): said
+    // as such rather than searched.
+    forget_results();
+    show_without_results(kind, u"「" + std::u16string(typed) + u"」中沒有可檢索的漢字");
+    view_.show_message(u"没有找到");
+    return false;
+  }
 
-  // The last full-text result is shown again rather than searched again. An
-  // empty term never counts as a repeat: it finds nothing and must say so,
-  // even while no highlight term is set.
-  if (kind == kFullTextSearch && !term.empty() && term == hits_.term && !hit_lines_.empty()) {
+  // The last full-text result is shown again rather than searched again.
+  if (kind == kFullTextSearch && term == hits_.term && !hit_lines_.empty()) {
     show(typed, kind);
     return true;
   }
 
   hit_lines_.clear();
-  const bool were_active = hits_.active;
-  const std::u16string old_term = hits_.term;
   hits_.term.clear();
   CatalogueSearchResult result;
   result.text_count = text_count_;
@@ -85,16 +106,39 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   hit_count_ = clamp_count(result.hit_count);
   if (const char16_t* message = index_status_message(status)) view_.show_message(message);
   if (hit_lines_.empty()) {
+    // The grid, its title row and the status bar say "0篇" behind the box.
+    text_count_ = hit_count_ = 0;
+    hits_.active = false;
+    show(typed, kind);
     view_.show_message(u"没有找到");
     return false;
   }
   if (kind == kFullTextSearch) {
     hits_.active = true;
     hits_.term = term;
-    if (were_active && term != old_term) view_.reset_result_row();
   }
   show(typed, kind);
   return true;
+}
+
+void SearchController::forget_results() {
+  hit_lines_.clear();
+  hit_directory_ = nullptr;
+  text_count_ = hit_count_ = 0;
+  hits_.active = false;
+  hits_.term.clear();
+}
+
+void SearchController::show_without_results(int kind, std::u16string_view note) {
+  const SearchKindInfo* info = search_kind_info(kind);
+  status_text_ = info->status_prefix + std::u16string(note);
+  SearchResults results;
+  results.kind = kind;
+  results.info = info;
+  results.title_row = note;
+  results.directory = nullptr;
+  results.hits = &hit_lines_;
+  view_.show_results(results);
 }
 
 void SearchController::show(std::u16string_view typed, int kind) {

@@ -44,7 +44,8 @@ class SearchView {
   // A one-button message box with this text.
   virtual void show_message(std::u16string_view text) = 0;
   // Save the result grid's widths into the list of the kind it shows now,
-  // fill it with these results, activate the results page.
+  // fill it with these results (none: only the title row), activate the
+  // results page.
   virtual void show_results(const SearchResults& results) = 0;
   // The result grid forgets its current row, so a click on the same row
   // opens the new hits.
@@ -71,9 +72,14 @@ class SearchController {
   // The history kept from an earlier run (the settings file), newest first.
   void set_history(std::vector<std::u16string> history) { history_ = std::move(history); }
 
-  // Runs a search of `kind` for the typed term. Returns true when results
-  // were shown; false for nothing to do or nothing found ("没有找到" shown,
-  // the hit list and highlight term empty, the grids untouched).
+  // Runs a search of `kind` for the typed term and always shows what it
+  // found, through show_results: the grid, its title row and the status
+  // text are the new search's, and the hits drawn in the text on screen
+  // are dropped (hits().hits emptied). Returns true when something was
+  // found. Nothing found: the grid is emptied under a title row with the
+  // counts ("…，0篇"), "没有找到" is shown, the hit list and highlight term
+  // are empty. A blank term searches nothing: the title row and the status
+  // text say what to type. No catalogue: nothing happens.
   bool run(std::u16string_view typed, int kind);
 
   const std::vector<TLine*>& hit_lines() const { return hit_lines_; }
@@ -87,6 +93,9 @@ class SearchController {
  private:
   void add_to_history(std::u16string_view term);
   void show(std::u16string_view typed, int kind);
+  void forget_results();
+  // An empty result list under a title row (and status text) of note.
+  void show_without_results(int kind, std::u16string_view note);
 
   HitState& hits_;
   SearchView& view_;

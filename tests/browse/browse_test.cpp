@@ -213,18 +213,21 @@ class BrowseTest : public QObject {
     QCOMPARE(frame_->rendered.size(), size_t(1));
   }
 
-  void nothingFound_saysSo_andKeepsTheGrid() {
+  void nothingFound_saysSoInTheGridAndTheStatus() {
     search(QStringLiteral("明月"));
     search(QStringLiteral("龍樹"));
     QCOMPARE(frame_->messages, QStringList({"没有找到"}));
-    QCOMPARE(results()->row_count(), 3);
+    QCOMPARE(results()->row_count(), 0);
+    QCOMPARE(qt(results()->list_model()->header_text(0, 1)), QStringLiteral("龍樹，0篇，0筆"));
+    QCOMPARE(qt(panels_->search().status_text()), QStringLiteral("全文檢索，龍樹，0篇，0筆"));
     QVERIFY(panels_->search().hit_lines().empty());
     QVERIFY(nav_->hits().term.empty());
-    // A term that normalises to nothing is searched, and finds nothing, even
+    // A term that normalises to nothing is not searched; it says why, even
     // while no highlight term is set.
     search(QStringLiteral("abc，"));
     QCOMPARE(frame_->messages.size(), 2);
-    QCOMPARE(panels_->search().index_searches(), 3);
+    QCOMPARE(panels_->search().index_searches(), 2);
+    QCOMPARE(qt(panels_->search().status_text()), QStringLiteral("全文檢索，「abc，」中沒有可檢索的漢字"));
   }
 
   void history_keepsATermOnlyWhenNoEntryBeginsWithIt() {

@@ -313,14 +313,60 @@ class BrowseWindowTest : public QObject {
     verify_tree_follows();
   }
 
-  void searchThatFindsNothing_saysSo_andKeepsTheGrid() {
-    const int rows = results()->row_count();
-    QString message;
-    answer_message_box(&message);
-    type_and_enter(QStringLiteral("鼈鼈鼈鼈"), 0);
-    QCOMPARE(message, QStringLiteral("没有找到"));
-    QCOMPARE(results()->row_count(), rows);
-    QVERIFY(frame().navigation().hits().term.empty());
+  // A text opened from a full-text result, its hits drawn in the pane.
+  void open_result_with_hits() {
+    type_and_enter(QStringLiteral("明月"), 0);
+    QVERIFY(results()->row_count() > 0);
+    click_row(results(), 0);
+    QVERIFY(!frame().reading_control().hit_positions().empty());
+    QVERIFY(!frame().hit_pane_text().isEmpty());
+  }
+
+  void searchThatFindsNothing_replacesGridHeaderStatusAndHits() {
+    struct Case {
+      QString typed;
+      QString said;  // the grid's title row, after "檢索結果：全文檢索，" in the status bar
+      QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("鼈鼈鼈鼈"), QStringLiteral("鼈鼈鼈鼈，0篇，0筆"), QStringLiteral("没有找到")},
+        {QStringLiteral("moon"), QStringLiteral("「moon」中沒有可檢索的漢字"), QStringLiteral("没有找到")},
+        {QString(), QStringLiteral("請先在檢索框中輸入要檢索的字詞"), QString()},
+    };
+    for (const Case& c : cases) {
+      open_result_with_hits();
+      const QString shown = frame().reading_control().plain_text();
+      QString message;
+      answer_message_box(&message);
+      type_and_enter(c.typed, 0);
+      QCOMPARE(message, c.message);
+      QCOMPARE(results()->row_count(), 0);
+      QCOMPARE(qs(results()->list_model()->header_text(0, 1)), c.said);
+      QCOMPARE(frame().pane_text(2), QStringLiteral("檢索結果：全文檢索，") + c.said);
+      // The text stays, without the last search's hits.
+      QCOMPARE(frame().reading_control().plain_text(), shown);
+      QVERIFY(frame().reading_control().hit_positions().empty());
+      QCOMPARE(frame().hit_pane_text(), QString());
+      QVERIFY(frame().navigation().hits().hits.empty());
+      QVERIFY(frame().navigation().hits().term.empty());
+      QVERIFY(!enabled(cmd::kNextHit));
+    }
+  }
+
+  void anotherSearch_dropsTheHitsOfTheTextOnScreen() {
+    open_result_with_hits();
+    const std::u16string term = u"春風";
+    CatalogueSearchResult expected;
+    QCOMPARE(full_text_search(*frame().current_catalogue(), normalise_query(term), expected), IndexStatus::Ok);
+    QVERIFY(!expected.lines.empty());
+    type_and_enter(qs(term), 0);
+    QCOMPARE(results()->row_count(), static_cast<int>(expected.lines.size()));
+    QVERIFY(frame().reading_control().hit_positions().empty());
+    QCOMPARE(frame().hit_pane_text(), QString());
+    // The new term's hits are drawn once one of its texts is opened.
+    click_row(results(), 0);
+    QCOMPARE(frame().navigation().hits().term, normalise_query(term));
+    QVERIFY(!frame().reading_control().hit_positions().empty());
   }
 
   void searchForText_fromTheReadingPane() {
