@@ -447,7 +447,8 @@ void CMainFrame::reset_start_line() { reading_control().reset_start_line(); }
 
 std::vector<int32_t> CMainFrame::render_part(const std::u16string& part_text) {
   research_->before_render();  // the history keeps the part being left
-  catalogue_tab_->setFocus(Qt::OtherFocusReason);
+  // The keyboard focus stays where the reader put it: the tree or a grid
+  // goes on walking with the arrow keys while the pane shows each text.
   TReadingView& view = reading_control();
   view.set_picture_folder(navigation_.data_folder(), navigation_.picture_folder());
   return view.show_part(part_text, &navigation_.hits());

@@ -34,6 +34,9 @@ CBookListCtrl::CBookListCtrl(QWidget* parent) : QTableView(parent), model_(new B
     widths_[static_cast<size_t>(column)] = size;
   });
   connect(model_, &BookListModel::sorted, this, &CBookListCtrl::scroll_to_current_line);
+  follower_ = new SelectionFollower(this, [this] {
+    if (currentIndex().isValid()) activate_row(currentIndex().row());
+  });
 }
 
 void CBookListCtrl::set_sorts_on_header_click(bool sorts) {
@@ -71,6 +74,7 @@ void CBookListCtrl::after_fill(const std::vector<int>& widths) {
   }
   last_clicked_ = {-1, -1};
   right_clicked_ = nullptr;
+  follower_->cancel();
   // One width per column: grown with zeros (measured when first laid out)
   // or cut from the end.
   widths_ = widths;
@@ -142,6 +146,7 @@ void CBookListCtrl::resizeEvent(QResizeEvent* event) {
 
 void CBookListCtrl::on_clicked(const QModelIndex& index) {
   if (!index.isValid()) return;
+  follower_->cancel();
   const std::pair<int, int> cell{index.row(), index.column()};
   if (cell == last_clicked_) open_volume_list(index);
   if (activate_row(index.row())) setFocus(Qt::MouseFocusReason);
@@ -157,16 +162,18 @@ bool CBookListCtrl::activate_row(int row) {
 }
 
 void CBookListCtrl::keyPressEvent(QKeyEvent* event) {
-  // The arrow keys only move the current row, so that a long result list
-  // can be skimmed without opening every text on the way; Enter opens the
-  // row, as a click does.
+  // Enter opens the row at once, as a click does; the arrow and page keys
+  // move the current row, whose text opens once they pause.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
       currentIndex().isValid()) {
+    follower_->cancel();
     activate_row(currentIndex().row());
     event->accept();
     return;
   }
+  const QModelIndex before = currentIndex();
   QTableView::keyPressEvent(event);
+  if (currentIndex().isValid() && currentIndex().row() != before.row()) follower_->moved();
 }
 
 void CBookListCtrl::open_volume_list(const QModelIndex& index) {

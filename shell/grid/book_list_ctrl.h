@@ -15,6 +15,7 @@
 
 #include "corpus/catalogue/dir_base.h"  // complete types for the signals
 #include "shell/grid/book_list_model.h"
+#include "shell/selection_follower.h"
 
 namespace corvel {
 
@@ -100,6 +101,7 @@ class CBookListCtrl : public QTableView {
   TLine* right_clicked_ = nullptr;
   bool fitting_ = false;
   QWidget* volume_list_ = nullptr;
+  SelectionFollower* follower_ = nullptr;  // opens a row the keys moved to
   std::vector<std::pair<int, QString>> edition_entries_;
 };
 

@@ -75,6 +75,10 @@ CSddTreeCtrl::CSddTreeCtrl(QWidget* parent) : QTreeView(parent), model_(new QSta
   connect(this, &QTreeView::collapsed, this, &CSddTreeCtrl::on_collapsed);
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) { on_current_changed(current); });
+  follower_ = new SelectionFollower(this, [this] {
+    const QModelIndex current = currentIndex();
+    if (!filling_ && current.isValid() && !is_placeholder(current)) selection_changed(current);
+  });
 }
 
 uint32_t CSddTreeCtrl::item_data(const QModelIndex& index) {
@@ -161,7 +165,18 @@ void CSddTreeCtrl::on_collapsed(const QModelIndex& index) {
 
 void CSddTreeCtrl::on_current_changed(const QModelIndex& current) {
   if (filling_ || !current.isValid() || is_placeholder(current)) return;
+  if (key_moving_) {
+    follower_->moved();
+    return;
+  }
+  follower_->cancel();
   selection_changed(current);
+}
+
+void CSddTreeCtrl::keyPressEvent(QKeyEvent* event) {
+  key_moving_ = true;
+  QTreeView::keyPressEvent(event);
+  key_moving_ = false;
 }
 
 void CSddTreeCtrl::move_highlight(const QModelIndex& to) {

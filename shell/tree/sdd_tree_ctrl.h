@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/selection_follower.h"
+
 class QStandardItem;
 class QStandardItemModel;
 
@@ -92,6 +94,9 @@ class CSddTreeCtrl : public QTreeView {
   static Image closed_image(int kind);
 
   void mousePressEvent(QMouseEvent* event) override;
+  // The arrow keys walk the tree as in any tree; the item they land on is
+  // opened once they pause (SelectionFollower).
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
   QStandardItemModel* model_;
@@ -107,6 +112,8 @@ class CSddTreeCtrl : public QTreeView {
   void on_current_changed(const QModelIndex& current);
 
   int expanding_ = 0;  // inside expand_now: the expanded signal is ours
+  bool key_moving_ = false;  // inside keyPressEvent
+  SelectionFollower* follower_ = nullptr;
   std::vector<std::pair<int, QString>> edition_entries_;
 };
 

@@ -332,10 +332,12 @@ class BrowseTest : public QObject {
     QCOMPARE(tree()->item_data(tree()->currentIndex()), encode_tree_item(kBookKind, 0));
     QCOMPARE(tree()->highlighted(), tree()->currentIndex());
     tree()->setFocus();
-    QTest::keyClick(tree(), Qt::Key_Down);  // line 0
-    QTest::keyClick(tree(), Qt::Key_Down);  // line 1: its text opens like a click
-    QCOMPARE(nav_->current_part(), 1);
-    QCOMPARE(frame_->rendered.size(), size_t(3));
+    QTest::keyClick(tree(), Qt::Key_Down);  // line 0, passed over
+    QTest::keyClick(tree(), Qt::Key_Down);  // line 1: its text opens once the keys pause
+    QCOMPARE(frame_->rendered.size(), size_t(1));
+    QTRY_COMPARE(nav_->current_part(), 1);
+    QCOMPARE(frame_->rendered.size(), size_t(2));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree()));
 
     nav_->next();  // book 1: the tree follows to line 2
     QCOMPARE(tree()->item_data(tree()->currentIndex()), encode_tree_item(kLineKind, 2));
@@ -343,6 +345,7 @@ class BrowseTest : public QObject {
     const size_t renders = frame_->rendered.size();
     QTest::keyClick(tree(), Qt::Key_Up);  // book 1, expanded, opens nothing
     QTest::keyClick(tree(), Qt::Key_Up);
+    QTest::qWait(2 * SelectionFollower::kPauseMilliseconds);
     QCOMPARE(frame_->rendered.size(), renders);
     QCOMPARE(nav_->current_text(), 1);
 

@@ -122,6 +122,15 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(browse().tree()->highlighted(), browse().tree()->currentIndex());
   }
 
+  // A text opened from a full-text result, its hits drawn in the pane.
+  void open_result_with_hits() {
+    type_and_enter(QStringLiteral("明月"), 0);
+    QVERIFY(results()->row_count() > 0);
+    click_row(results(), 0);
+    QVERIFY(!frame().reading_control().hit_positions().empty());
+    QVERIFY(!frame().hit_pane_text().isEmpty());
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(folder_.isValid());
@@ -313,14 +322,6 @@ class BrowseWindowTest : public QObject {
     verify_tree_follows();
   }
 
-  // A text opened from a full-text result, its hits drawn in the pane.
-  void open_result_with_hits() {
-    type_and_enter(QStringLiteral("明月"), 0);
-    QVERIFY(results()->row_count() > 0);
-    click_row(results(), 0);
-    QVERIFY(!frame().reading_control().hit_positions().empty());
-    QVERIFY(!frame().hit_pane_text().isEmpty());
-  }
 
   void searchThatFindsNothing_replacesGridHeaderStatusAndHits() {
     struct Case {
@@ -397,7 +398,7 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(qs(frame().navigation().hits().term), qs(normalise_query(term.toStdU16String())));
   }
 
-  void gridKeyboard_arrowsMoveAndEnterOpensTheRowAsAClickDoes() {
+  void gridKeyboard_arrowsMoveAndTheTextFollowsWhenTheyPause_EnterOpensAtOnce() {
     frame().list_tab()->activate_page(0);
     QTRY_VERIFY(title_author()->isVisible());
     QVERIFY(title_author()->row_count() > 3);
@@ -407,14 +408,61 @@ class BrowseWindowTest : public QObject {
     const int first = frame().navigation().target_line();
     QVERIFY(first != clicked);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(title_author()));
+    // Skimming: the rows passed over open nothing, the one the keys rest on
+    // opens, and the keyboard stays in the grid.
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     QCOMPARE(title_author()->currentIndex().row(), 2);
-    QCOMPARE(frame().navigation().target_line(), first);  // moving opens nothing
-    key(Qt::Key_Return);
-    QCOMPARE(frame().navigation().target_line(), clicked);
+    QCOMPARE(frame().navigation().target_line(), first);
+    QTRY_COMPARE(frame().navigation().target_line(), clicked);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(title_author()));
     verify_tree_follows();
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);  // at once
+    QCOMPARE(frame().navigation().target_line(), first);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(title_author()));
   }
+
+  void treeKeyboard_walksTheTreeAndKeepsTheFocus() {
+    TChapterTreeCtrl* tree = browse().tree();
+    frame().catalogue_tab()->activate_page(0);
+    // A line item with a line after it, as a reader finds one: the first
+    // text's item, clicked.
+    key(Qt::Key_Home);
+    QModelIndex line = tree->currentIndex();
+    if (tree_item_kind(CSddTreeCtrl::item_data(line)) == kBookKind) {
+      tree->expand(line);
+      line = tree->model()->index(0, 0, line);
+    }
+    QModelIndex next = tree->indexBelow(line);
+    QVERIFY(next.isValid());
+    QCOMPARE(tree_item_kind(CSddTreeCtrl::item_data(next)), kLineKind);
+    tree->scrollTo(line);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(line).center());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    const int tab = frame().catalogue_tab()->active_index();
+
+    key(Qt::Key_Down);
+    QCOMPARE(tree->currentIndex(), next);
+    QTRY_COMPARE(frame().navigation().target_line(), static_cast<int>(tree_item_index(CSddTreeCtrl::item_data(next))));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    key(Qt::Key_Up);
+    QCOMPARE(tree->currentIndex(), line);
+    // Left goes up to the book, Right back into it; the bar keeps its page.
+    key(Qt::Key_Left);
+    const QModelIndex book = tree->currentIndex();
+    QCOMPARE(book, line.parent());
+    key(Qt::Key_Left);
+    QVERIFY(!tree->isExpanded(book));
+    key(Qt::Key_Right);
+    QVERIFY(tree->isExpanded(book));
+    key(Qt::Key_Right);
+    QCOMPARE(tree->currentIndex().parent(), book);
+    QCOMPARE(frame().catalogue_tab()->active_index(), tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+  }
+
 
   void authorClick_filtersTheTitleAuthorGrid() {
     CDlgAuthorSel* browser = browse().author_browser();
