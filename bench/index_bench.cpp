@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/index/index_search.h"
 #include "corpus/index/search_alphabet.h"
 #include "corpus/base/task_pool.h"

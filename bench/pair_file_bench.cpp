@@ -22,7 +22,7 @@
 
 #include "bench_support.h"
 #include "corpus/base/catalogue_paths.h"
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 #include "corpus/index/pair_file_paths.h"
 #include "corpus/index/pair_index_build.h"
 #include "corpus/index/text_index.h"

@@ -39,7 +39,7 @@
 #include "chars/traditional_preferences.h"
 #include "corpus/texts/book_text.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "text/utf16.h"
 
 using namespace corvel;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "chars/traditional_preferences.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 
 namespace corvel {
 namespace {

@@ -8,7 +8,7 @@
 #include "chars/script_converter.h"
 #include "corpus/results/concordance.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "text/utf16.h"
 
 namespace corvel {

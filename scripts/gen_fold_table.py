@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Regenerates corpus/base/fold_table.inc, the traditional-to-simplified folding
+"""Regenerates text/fold_table.inc, the traditional-to-simplified folding
 table for U+4E00..U+9FFF, from OpenCC's single-character t2s conversion.
 
 Run from the repository root (needs the Debian package `opencc` only here;
 the program itself reads the generated table):
 
-    scripts/gen_fold_table.py [--config t2s.json] [--output corpus/base/fold_table.inc]
+    scripts/gen_fold_table.py [--config t2s.json] [--output text/fold_table.inc]
 
 Each character is converted on a line of its own so that OpenCC cannot join
 it into a phrase. A conversion that does not give exactly one UTF-16 code
@@ -62,7 +62,7 @@ def resolve_chains(table):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--config", default="t2s.json")
-    ap.add_argument("--output", default="corpus/base/fold_table.inc")
+    ap.add_argument("--output", default="text/fold_table.inc")
     args = ap.parse_args()
 
     table = resolve_chains(opencc_map(args.config))

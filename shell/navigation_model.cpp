@@ -4,7 +4,7 @@
 
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/index/search_alphabet.h"
 #include "text/decimal.h"
 #include "text/search_transforms.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/base/run_tasks.h"
 
 namespace corvel::bench {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 #include "corpus/texts/text_store.h"
 #include "text/utf16.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 
 namespace corvel {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <limits>
 
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/index/index_format.h"
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 #include "corpus/index/search_alphabet.h"
 #include "text/element.h"
 #include "text/search_transforms.h"

@@ -14,7 +14,7 @@
 #include <bit>
 #include <limits>
 
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 #include "corpus/index/text_index.h"
 
 namespace corvel {

@@ -1,6 +1,6 @@
 #include "corpus/index/search_alphabet.h"
 
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "text/markup_vocabulary.h"
 
 namespace corvel {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "corpus/base/byte_cursor.h"
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 #include "corpus/index/page_placement.h"
 #include "corpus/base/scratch_memory.h"
 #include "corpus/base/task_pool.h"

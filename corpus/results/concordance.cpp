@@ -5,7 +5,7 @@
 
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/base/task_pool.h"
 #include "text/decimal.h"
 #include "text/element.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "text/utf16.h"
 
 namespace corvel {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chars/traditional_preferences.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "text/utf16.h"
 

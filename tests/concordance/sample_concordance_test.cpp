@@ -14,7 +14,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/index/search_alphabet.h"
 #include "shell/navigation_model.h"
 #include "text/hit_paint.h"

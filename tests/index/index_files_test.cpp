@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "corpus/base/catalogue_paths.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/data_folder/data_problems.h"
 #include "corpus/index/index_search.h"
 #include "corpus/base/scratch_memory.h"

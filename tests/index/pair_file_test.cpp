@@ -11,8 +11,8 @@
 
 #include "corpus/base/byte_cursor.h"
 #include "corpus/base/checked_blocks.h"
-#include "corpus/base/fold.h"
-#include "corpus/index/index_unit.h"
+#include "text/fold.h"
+#include "text/index_unit.h"
 #include "corpus/index/open_indexes.h"
 #include "corpus/index/pair_file_builds.h"
 #include "corpus/index/pair_file_paths.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/index/index_search.h"
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 #include "corpus/index/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"

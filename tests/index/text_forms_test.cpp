@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus/base/fold.h"
-#include "corpus/index/index_unit.h"
+#include "text/fold.h"
+#include "text/index_unit.h"
 #include "corpus/index/search_alphabet.h"
 #include "text/search_transforms.h"
 #include "text/utf16.h"

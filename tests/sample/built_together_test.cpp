@@ -12,7 +12,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/data_folder/built_together.h"
 #include "corpus/index/catalogue_search.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "fixture/demo_data.h"
 #include "index_build.h"
 

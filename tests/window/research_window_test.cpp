@@ -34,7 +34,7 @@
 #include "../browse/type_term.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 #include "corpus/catalogue/page_find.h"
 #include "corpus/index/search_alphabet.h"
 #include "shell/cool_bar.h"

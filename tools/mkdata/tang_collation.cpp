@@ -4,7 +4,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 
 namespace corvel::mkdata {
 namespace {

@@ -1,4 +1,4 @@
-#include "corpus/index/index_unit.h"
+#include "text/index_unit.h"
 
 namespace corvel {
 

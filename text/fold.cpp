@@ -1,11 +1,11 @@
-#include "corpus/base/fold.h"
+#include "text/fold.h"
 
 namespace corvel {
 
 // Generated from OpenCC's single-character t2s conversion by
 // scripts/gen_fold_table.py; regenerate rather than edit.
 const char16_t kFoldTable[kFoldTableSize] = {
-#include "corpus/base/fold_table.inc"
+#include "text/fold_table.inc"
 };
 
 std::u16string fold(std::u16string_view s) {
