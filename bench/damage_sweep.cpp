@@ -32,7 +32,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/open_indexes.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/texts/text_store.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"

@@ -14,7 +14,7 @@
 #include "render/rtf_run_sink.h"
 #include "render/style_set.h"
 #include "text/markup_formatter.h"
-#include "text/search_text_map.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 using namespace corvel;
@@ -45,15 +45,9 @@ std::u16string generate_part(size_t units) {
   return text;
 }
 
-// Every occurrence of a one-unit term, labelled as the hit locator labels it.
+// Every occurrence of a one-unit term, as the hit locator finds it.
 std::vector<HitRecord> locate(const std::u16string& text, char16_t term) {
-  const SearchTextMap map = build_search_text_map(text);
-  std::vector<HitRecord> hits;
-  for (const SearchSegment& seg : map.segments)
-    for (uint32_t t = seg.first_text; t < seg.end_text; ++t)
-      if (text[map.text_source[t]] == term)
-        hits.push_back({static_cast<int32_t>(t - seg.first_text), seg.label, -1});
-  return hits;
+  return locate_hits(text, std::u16string(1, term));
 }
 
 // Takes the runs and drops them: the formatter's own share of the time.
@@ -114,7 +108,7 @@ int main(int argc, char** argv) {
   std::printf("RTF: %zu bytes, end position %d\n", rtf_bytes, formatter.end_position());
   std::printf("format + GetRtf, hits shown: median %.1f ms, best %.1f ms, worst %.1f ms (7 passes; target < 100 ms)\n",
               times[times.size() / 2], times.front(), times.back());
-  const double map_ms = median_ms([&] { (void)build_search_text_map(text); });
+  const double map_ms = median_ms([&] { (void)SearchableText(text); });
   const double null_ms = median_ms([&] {
     formatter.notes().clear();
     NullSink sink;
@@ -125,7 +119,7 @@ int main(int argc, char** argv) {
     NullSink sink;
     formatter.format(text, sink, nullptr);
   });
-  std::printf("of which: formatter alone %.1f ms (%.1f ms without hits), searchable-text map %.1f ms\n", null_ms,
+  std::printf("of which: formatter alone %.1f ms (%.1f ms without hits), searchable text %.1f ms\n", null_ms,
               plain_ms, map_ms);
   return 0;
 }

@@ -30,7 +30,7 @@
 #include "bench_support.h"
 #include "text/fold.h"
 #include "corpus/index/index_search.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/base/task_pool.h"
 #include "corpus/index/index_fingerprint.h"
 #include "corpus/index/text_index.h"

@@ -49,7 +49,7 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/base/task_pool.h"
 #include "corpus/base/usable_cpus.h"
 #include "peers/peer_engines.h"

@@ -29,7 +29,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/texts/book_text.h"
 #include "corpus/results/hit_context.h"
 #include "shell/research/find_bar.h"

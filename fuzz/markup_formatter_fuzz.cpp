@@ -4,8 +4,7 @@
 #include "render/rtf_run_sink.h"
 #include "text/hit_state.h"
 #include "text/markup_formatter.h"
-#include "text/search_text_map.h"
-#include "text/search_transforms.h"
+#include "text/searchable_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');
@@ -30,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   document.ClearObjects();
   formatter.format(text, sink, &hits);
-  (void)corvel::build_search_text_map(text);
-  (void)corvel::strip_markup(text);
+  const corvel::SearchableText searchable(text);
+  (void)corvel::locate_hits(searchable, u"天");
+  (void)corvel::searchable_string(text);
   return 0;
 }

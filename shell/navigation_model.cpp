@@ -4,58 +4,10 @@
 
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
-#include "text/fold.h"
-#include "corpus/index/search_alphabet.h"
 #include "text/decimal.h"
-#include "text/search_transforms.h"
+#include "text/searchable_text.h"
 
 namespace corvel {
-namespace {
-
-constexpr char16_t kLineMark = u'\\';
-const std::u16string kBlankLabel(7, u' ');
-
-}  // namespace
-
-std::vector<HitRecord> locate_hits(std::u16string_view part_text, std::u16string_view term) {
-  std::vector<HitRecord> hits;
-  if (term.empty() || term.find(kLineMark) != std::u16string_view::npos) return hits;
-  std::u16string s = fold(replace_line_markers(reduce_to_search_alphabet(strip_markup(part_text))));
-
-  // The searchable characters with, for each, the line label and offset it
-  // takes: runs from one "\" to the next are line identifiers and are
-  // skipped, as the index skips them; a "\" left without a partner is
-  // skipped by itself.
-  struct Place {
-    int32_t offset;
-    uint32_t label;  // index into labels
-  };
-  std::u16string chars;
-  std::vector<Place> places;
-  std::vector<std::u16string> labels{kBlankLabel};
-  chars.reserve(s.size());
-  places.reserve(s.size());
-  int32_t since_mark = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == kLineMark) {
-      size_t close = s.find(kLineMark, i + 1);
-      if (close == std::u16string::npos) continue;
-      std::u16string id = s.substr(i + 1, close - i - 1);
-      if (id.size() > 7) id.erase(0, id.size() - 7);
-      labels.push_back(std::u16string(7 - id.size(), u' ') + id);
-      since_mark = 0;
-      i = close;
-      continue;
-    }
-    chars += s[i];
-    places.push_back(Place{since_mark++, static_cast<uint32_t>(labels.size() - 1)});
-  }
-  // Overlapping occurrences each count.
-  for (size_t at = chars.find(term); at != std::u16string::npos; at = chars.find(term, at + 1)) {
-    hits.push_back(HitRecord{places[at].offset, labels[places[at].label], -1});
-  }
-  return hits;
-}
 
 NavigationModel::NavigationModel(NavigationView& view) : view_(view) {}
 

@@ -39,13 +39,6 @@ class NavigationView {
   ~NavigationView() = default;
 };
 
-// The hits of term in a stored part text, in text order. The text is brought
-// into searchable form first (markup stripped, reduced to the search
-// alphabet, line markers turned into "\", folded). Each hit takes its offset
-// and label from the line marker before it; a phrase that runs across a line
-// marker is still found, since the index counts it.
-std::vector<HitRecord> locate_hits(std::u16string_view part_text, std::u16string_view term);
-
 class NavigationModel {
  public:
   // Where a displayed line was selected from.

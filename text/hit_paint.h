@@ -1,8 +1,8 @@
 #pragma once
 // Which stored characters the hits of the current search colour, worked out
-// before a formatting pass from the searchable text the hit offsets count in
-// (search_text_map.h), so that a hit is drawn on exactly the characters it
-// was found in, whatever markup lies between them.
+// before a formatting pass from the searchable text the hits were located in
+// (searchable_text.h), so that a hit is drawn on exactly the stored
+// characters of the units it was found in, whatever markup lies between.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,19 +15,20 @@ namespace corvel {
 struct HitPaint {
   struct Unit {
     uint32_t source;   // index in the stored text
-    uint32_t ordinal;  // index among the searchable units
+    uint32_t ordinal;  // the unit of the searchable text it belongs to
     bool current;      // the current hit covers it (else only other hits do)
   };
-  std::vector<Unit> units;  // every covered unit, by source index
+  std::vector<Unit> units;  // every stored character a hit covers, by source index
   struct Span {
-    uint32_t first, end;  // searchable units [first, end)
+    uint32_t first, end;  // units of the searchable text [first, end)
     size_t hit;           // index into the hit list
   };
   std::vector<Span> spans;  // one per hit that could be placed, by first unit
 };
 
-// Hits whose label names no line of the text, or whose offset lies outside
-// their line, are left out (they stay undrawn, their position -1).
+// A hit covers as many units as its term has. Hits whose label names no line
+// of the text, or whose offset lies outside their line, are left out (they
+// stay undrawn, their position -1).
 HitPaint plan_hits(std::u16string_view text, const HitState& state);
 
 }  // namespace corvel

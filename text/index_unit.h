@@ -23,16 +23,21 @@ struct UnitSpan {
   size_t length = 0;
 };
 
-// Calls visit(begin, length) for every unit of s, in order.
-template <typename Visit>
-void for_each_unit(std::u16string_view s, Visit&& visit) {
+// Calls visit(begin, length) for every unit of s, in order, and
+// markup(begin, length, closed) for every markup run: both "\" and what lies
+// between them when closed, the lone "\" when not.
+template <typename Visit, typename Markup>
+void for_each_unit(std::u16string_view s, Visit&& visit, Markup&& markup) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
     const char16_t c = s[i];
     if (c == u'\\') {
       size_t close = s.find(u'\\', i + 1);
-      i = close == std::u16string_view::npos ? i + 1 : close + 1;
+      const bool closed = close != std::u16string_view::npos;
+      const size_t end = closed ? close + 1 : i + 1;
+      markup(i, end - i, closed);
+      i = end;
       continue;
     }
     size_t length = 1;
@@ -47,6 +52,11 @@ void for_each_unit(std::u16string_view s, Visit&& visit) {
     visit(i, length);
     i += length;
   }
+}
+
+template <typename Visit>
+void for_each_unit(std::u16string_view s, Visit&& visit) {
+  for_each_unit(s, visit, [](size_t, size_t, bool) {});
 }
 
 std::vector<UnitSpan> cut_units(std::u16string_view s);

@@ -6,7 +6,7 @@
 
 #include "text/hit_paint.h"
 #include "text/markup_vocabulary.h"
-#include "text/search_text_map.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 namespace corvel {

@@ -11,6 +11,23 @@ namespace corvel {
 inline constexpr char16_t kMarkerOpen = u'\u00A4';   // ¤
 inline constexpr char16_t kMarkerClose = u'\u00A7';  // §
 
+// The code characters, as the stored texts use them after a marker.
+inline constexpr char16_t kDiscardCode = u'~';        // "¤~": drop the text since the last kept point
+inline constexpr char16_t kParagraphEndCode = u'^';   // "¤^": the paragraph ends
+inline constexpr char16_t kBreakPairCode = u'p';      // "¤p" … "¤p": a line break, the text before dropped
+inline constexpr char16_t kLineCode = u'L';           // "¤L" id "¤L": a printed line begins
+inline constexpr char16_t kNoteCode = u'#';           // "¤#" label "#" content "§#"
+inline constexpr char16_t kNoteLabelEnd = u'#';       // ends a note's label
+inline constexpr char16_t kNoteSizeCode = u'|';       // note-size text
+inline constexpr char16_t kTitleCode = u'@';          // title text
+inline constexpr char16_t kBlueCode = u'%';           // blue text
+inline constexpr char16_t kVariantCode = u'X';        // a variant reading
+inline constexpr char16_t kBlockCode = u'g';          // a block set off by line breaks
+inline constexpr char16_t kListItemCode = u'l';       // a list item
+inline constexpr char16_t kPictureCode = u'G';        // a picture glyph's name
+inline constexpr char16_t kNoteSubStyleCode = u's';   // the first sub-style of a note's content
+inline constexpr char16_t kRemovedCode = u'&';        // removed without effect
+
 // Whole markers that are looked for as strings.
 inline constexpr std::u16string_view kLineMarker = u"\u00A4L";   // both ends of a line identifier
 inline constexpr std::u16string_view kNoteEnd = u"\u00A7#";      // end of a note's content

@@ -8,9 +8,9 @@
 #include "text/fold.h"
 #include "corpus/index/index_format.h"
 #include "text/index_unit.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "text/element.h"
-#include "text/search_transforms.h"
+#include "text/searchable_text.h"
 
 namespace corvel {
 namespace {
@@ -374,11 +374,7 @@ bool IndexWriter::merge_runs(const std::vector<std::string>& run_files, const st
   return postings.publish() && words.publish();
 }
 
-std::u16string full_text_source(std::u16string_view stored_text) {
-  std::u16string s = replace_line_markers(reduce_to_search_alphabet(strip_markup(stored_text)));
-  fold_in_place(s);
-  return s;
-}
+std::u16string full_text_source(std::u16string_view stored_text) { return searchable_string(stored_text); }
 
 std::u16string title_source(std::u16string_view title) {
   // The same removal the grids use for a title shown without its notes.

@@ -49,19 +49,48 @@ std::u16string LineTextReader::text(int line) {
   return book_.block(where.part);
 }
 
-Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width)
-    : catalogue_(catalogue), lines_(std::move(lines)), term_(std::move(term)), width_(width), reader_(catalogue) {
+Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width,
+                         HitSelection selection)
+    : catalogue_(catalogue),
+      lines_(std::move(lines)),
+      term_(std::move(term)),
+      width_(width),
+      selection_(selection),
+      reader_(catalogue) {
   counts_.reserve(lines_.size());
-  starts_.reserve(lines_.size() + 1);
-  starts_.push_back(0);
   const int hit_column = catalogue.column_count();
   for (TLine* line : lines_) {
     const long long n = decimal_value(line->value_or_empty(hit_column));
     // Row numbers are 32-bit; no corpus comes near that many hits.
-    const uint32_t count = static_cast<uint32_t>(std::clamp<long long>(n, 0, 1 << 30));
-    counts_.push_back(count);
-    starts_.push_back(starts_.back() + count);
+    counts_.push_back(static_cast<uint32_t>(std::clamp<long long>(n, 0, 1 << 30)));
   }
+  if (selection_ == HitSelection::kBodyOnly) count_body_hits();
+  starts_.reserve(lines_.size() + 1);
+  starts_.push_back(0);
+  for (uint32_t count : counts_) starts_.push_back(starts_.back() + count);
+}
+
+template <typename Visit>
+void Concordance::for_each_result_in_parallel(Visit&& visit) {
+  // Neighbouring results mostly share a book file, so each piece takes a run
+  // of them and keeps its own reader.
+  TaskPool& pool = TaskPool::shared();
+  const size_t pieces = std::min(lines_.size(), pool.width() * 8);
+  if (pieces == 0) return;
+  pool.run(pieces, [&](size_t piece) {
+    LineTextReader reader(catalogue_);
+    const size_t from = lines_.size() * piece / pieces, to = lines_.size() * (piece + 1) / pieces;
+    for (size_t r = from; r < to; ++r) visit(r, reader);
+  });
+}
+
+// A text never gives more rows than the index counted, so a damaged data
+// folder cannot make rows the index does not know.
+void Concordance::count_body_hits() {
+  for_each_result_in_parallel([&](size_t r, LineTextReader& reader) {
+    const size_t body = count_hits(reader.text(lines_[r]->index()), term_, HitSelection::kBodyOnly);
+    counts_[r] = static_cast<uint32_t>(std::min<size_t>(body, counts_[r]));
+  });
 }
 
 size_t Concordance::result_of(size_t text_row) const {
@@ -83,7 +112,7 @@ const std::vector<HitContext>& Concordance::contexts_of(size_t result) {
   auto it = cache_.find(result);
   if (it != cache_.end()) return it->second;
   if (cache_.size() >= kCachedTexts) cache_.clear();
-  return cache_[result] = hit_contexts(reader_.text(lines_[result]->index()), term_, width_);
+  return cache_[result] = hit_contexts(reader_.text(lines_[result]->index()), term_, width_, selection_);
 }
 
 Concordance::Row Concordance::row(size_t r) {
@@ -100,24 +129,15 @@ Concordance::Row Concordance::row(size_t r) {
 
 std::vector<std::u16string> Concordance::sort_keys(ConcordanceOrder order) {
   std::vector<std::u16string> keys(row_count());
-  // Neighbouring results mostly share a book file, so each piece takes a run
-  // of them and keeps its own reader.
-  TaskPool& pool = TaskPool::shared();
-  const size_t pieces = std::min(lines_.size(), pool.width() * 8);
-  if (pieces == 0) return keys;
-  pool.run(pieces, [&](size_t piece) {
-    LineTextReader reader(catalogue_);
-    const size_t from = lines_.size() * piece / pieces, to = lines_.size() * (piece + 1) / pieces;
-    for (size_t r = from; r < to; ++r) {
-      const std::vector<HitContext> found = hit_contexts(reader.text(lines_[r]->index()), term_, width_);
-      const size_t n = std::min<size_t>(found.size(), counts_[r]);
-      for (size_t k = 0; k < n; ++k) {
-        std::u16string key = order == ConcordanceOrder::kLeftContext ? found[k].left : found[k].right;
-        if (order == ConcordanceOrder::kLeftContext) std::reverse(key.begin(), key.end());
-        // Traditional and simplified forms sort together, as they are found together.
-        fold_in_place(key);
-        keys[starts_[r] + k] = std::move(key);
-      }
+  for_each_result_in_parallel([&](size_t r, LineTextReader& reader) {
+    const std::vector<HitContext> found = hit_contexts(reader.text(lines_[r]->index()), term_, width_, selection_);
+    const size_t n = std::min<size_t>(found.size(), counts_[r]);
+    for (size_t k = 0; k < n; ++k) {
+      std::u16string key = order == ConcordanceOrder::kLeftContext ? found[k].left : found[k].right;
+      if (order == ConcordanceOrder::kLeftContext) std::reverse(key.begin(), key.end());
+      // Traditional and simplified forms sort together, as they are found together.
+      fold_in_place(key);
+      keys[starts_[r] + k] = std::move(key);
     }
   });
   return keys;

@@ -3,9 +3,11 @@
 // model under the hits-in-context view and the command line's --context.
 //
 // Rows are numbered from the search's result lines and the hit counts the
-// search stored in them, so building a concordance reads no text: a row's
-// context is cut from its text when the row is asked for (a few texts are
-// kept). Sorting by context reads every text once, on the shared task pool.
+// search stored in them, so building a concordance of every hit reads no
+// text: a row's context is cut from its text when the row is asked for (a
+// few texts are kept). Sorting by context reads every text once, on the
+// shared task pool; so does building a concordance of the body hits only,
+// which must count them.
 //
 // Ownership: the concordance points at the catalogue and its lines, which
 // must outlive it. A text that gives fewer hits than the index counted
@@ -59,13 +61,16 @@ class Concordance {
 
   // lines: the search's result lines in order, each with its hit count in
   // the hit column (column_count of the catalogue). term: the normalised
-  // term the search ran with.
+  // term the search ran with. selection: every hit, or only those in the
+  // texts' bodies (a result line whose hits all lie in its heading then has
+  // no rows).
   Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
-              size_t width = kDefaultWidth);
+              size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll);
 
   size_t row_count() const { return starts_.empty() ? 0 : starts_.back(); }
   const std::u16string& term() const { return term_; }
   size_t width() const { return width_; }
+  HitSelection selection() const { return selection_; }
   ConcordanceOrder order() const { return order_; }
 
   struct Row {
@@ -91,7 +96,8 @@ class Concordance {
   void for_each_in_text_order(F&& visit) {
     LineTextReader reader(catalogue_);
     for (size_t r = 0; r < lines_.size(); ++r) {
-      const std::vector<HitContext> found = hit_contexts(reader.text(lines_[r]->index()), term_, width_);
+      const std::vector<HitContext> found =
+          hit_contexts(reader.text(lines_[r]->index()), term_, width_, selection_);
       for (uint32_t k = 0; k < counts_[r]; ++k) visit(lines_[r], k, k < found.size() ? &found[k] : nullptr);
     }
   }
@@ -102,6 +108,11 @@ class Concordance {
   size_t text_row(size_t r) const { return permutation_.empty() ? r : permutation_[r]; }
   const std::vector<HitContext>& contexts_of(size_t result);
   std::vector<std::u16string> sort_keys(ConcordanceOrder order);
+  // Runs visit(r, reader) for every result r, neighbouring results in one
+  // piece with one reader, on the shared task pool.
+  template <typename Visit>
+  void for_each_result_in_parallel(Visit&& visit);
+  void count_body_hits();
 
   const DirBase& catalogue_;
   std::vector<TLine*> lines_;
@@ -109,6 +120,7 @@ class Concordance {
   std::vector<size_t> starts_;    // text-order row of each result's first hit; one more at the end
   std::u16string term_;
   size_t width_;
+  HitSelection selection_;
   ConcordanceOrder order_ = ConcordanceOrder::kTextOrder;
   std::vector<uint32_t> permutation_;  // sorted row -> text-order row; empty: text order
   LineTextReader reader_;

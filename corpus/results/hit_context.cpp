@@ -2,25 +2,79 @@
 
 #include <algorithm>
 
-#include "text/fold.h"
-#include "text/search_text_map.h"
+#include "text/index_unit.h"
+#include "text/markup_strip.h"
+#include "text/markup_vocabulary.h"
 
 namespace corvel {
 namespace {
 
-constexpr char16_t kOpen = u'\u00A4';
-constexpr char16_t kClose = u'\u00A7';
-
-bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// The shown text of one stored text with what a cut must respect.
+class ShownContexts {
+ public:
+  ShownContexts(std::u16string_view stored, const SearchableText& text)
+      : shown_(shown_text(stored)), tail_(shown_.text.size(), 0) {
+    mark_unit_tails(text);
+    boundary_ = text.body_start() < text.unit_count() ? shown_at(text.first_source(text.body_start()))
+                                                       : shown_.text.size();
+  }
+
+  size_t size() const { return shown_.text.size(); }
+  size_t shown_at(uint32_t source) const {
+    return static_cast<size_t>(std::lower_bound(shown_.source.begin(), shown_.source.end(), source) -
+                               shown_.source.begin());
+  }
+
+  // The shown characters [first, last] of a hit and up to width either side.
+  void cut(HitContext& hit, size_t first, size_t last, size_t width) const {
+    const std::u16string& s = shown_.text;
+    hit.match = s.substr(first, last - first + 1);
+    // A body hit's left context stays in the body, a heading hit's right
+    // context in the heading.
+    const size_t left_limit = hit.place == TextPlace::kBody ? boundary_ : 0;
+    const size_t right_limit = hit.place == TextPlace::kBody ? size() : boundary_;
+    const size_t room_left = first >= left_limit ? first - left_limit : 0;
+    size_t from = first - std::min(width, room_left);
+    hit.left_stops = left_limit > 0 && width > room_left;
+    const size_t after = last + 1;
+    const size_t room_right = right_limit > after ? right_limit - after : 0;
+    size_t to = after + std::min(width, room_right);
+    hit.right_stops = right_limit < size() && width > room_right;
+    // A cut never leaves part of a unit, nor half a surrogate pair.
+    while (from < first && (tail_[from] || is_low_surrogate(s[from]))) ++from;
+    while (to > after && to < size() && (tail_[to] || is_low_surrogate(s[to]))) --to;
+    hit.left = s.substr(from, first - from);
+    hit.right = s.substr(after, to - after);
+  }
+
+ private:
+  // Every shown character of a unit but its first.
+  void mark_unit_tails(const SearchableText& text) {
+    for (size_t p = 0; p < text.unit_count(); ++p) {
+      for (uint32_t c = text.unit_begin(p) + 1; c < text.unit_end(p); ++c) {
+        const uint32_t source = text.sources()[c];
+        const size_t at = shown_at(source);
+        if (at < size() && shown_.source[at] == source) tail_[at] = 1;
+      }
+    }
+  }
+
+  ShownText shown_;
+  std::vector<uint8_t> tail_;
+  size_t boundary_ = 0;  // the first shown character of the body
+};
 
 }  // namespace
 
 ShownText shown_text(std::u16string_view stored) {
-  const std::vector<uint32_t> kept = strip_markup_positions(stored);
+  std::vector<uint32_t> kept;
+  for (const KeptRun& r : strip_markup_runs(stored))
+    for (uint32_t p = r.from; p < r.to; ++p) kept.push_back(p);
   const size_t n = kept.size();
   auto ch = [&](size_t j) { return stored[kept[j]]; };
-  auto line_mark_at = [&](size_t j) { return j + 1 < n && ch(j) == kOpen && ch(j + 1) == u'L'; };
+  auto line_mark_at = [&](size_t j) { return j + 1 < n && ch(j) == kMarkerOpen && ch(j + 1) == kLineCode; };
   ShownText shown;
   shown.text.reserve(n);
   shown.source.reserve(n);
@@ -35,7 +89,7 @@ ShownText shown_text(std::u16string_view stored) {
       j = close < n ? close + 2 : j + 2;
       continue;
     }
-    if ((c == kOpen || c == kClose) && j + 1 < n) {
+    if ((c == kMarkerOpen || c == kMarkerClose) && j + 1 < n) {
       j += 2;  // a marker stripping leaves for the search alphabet to drop
       continue;
     }
@@ -46,48 +100,49 @@ ShownText shown_text(std::u16string_view stored) {
   return shown;
 }
 
-std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width) {
+std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
+                                     HitSelection selection) {
   std::vector<HitContext> out;
-  if (term.empty() || term.find(u'\\') != std::u16string_view::npos) return out;
-  const SearchTextMap map = build_search_text_map(stored);
-  std::u16string units;
-  units.reserve(map.text_source.size());
-  for (size_t j = 0; j < map.text.size(); ++j)
-    if (map.kind[j] == SearchUnitKind::Text) units.push_back(fold_unit(map.text[j]));
-  if (units.size() < term.size()) return out;
-
-  const ShownText shown = shown_text(stored);
-  auto shown_at = [&](uint32_t source) {
-    return static_cast<size_t>(std::lower_bound(shown.source.begin(), shown.source.end(), source) -
-                               shown.source.begin());
-  };
-  const size_t length = shown.text.size();
-  for (size_t at = units.find(term); at != std::u16string::npos; at = units.find(term, at + 1)) {
-    // The stretch a hit lies in is the last one starting at or before it:
-    // the stretches follow each other without gaps.
-    auto seg = std::upper_bound(map.segments.begin(), map.segments.end(), at,
-                                [](size_t a, const SearchSegment& s) { return a < s.first_text; });
-    if (seg == map.segments.begin()) continue;  // the first stretch starts at 0; a backstop
-    --seg;
+  if (term.empty()) return out;
+  const SearchableText text(stored);
+  const std::vector<uint32_t> found = find_term(text, term);
+  if (found.empty()) return out;
+  const size_t term_units = unit_count(term);
+  const ShownContexts shown(stored, text);
+  for (uint32_t p : found) {
     HitContext hit;
-    hit.label = seg->label;
-    hit.offset = static_cast<int32_t>(at - seg->first_text);
-    hit.first_source = map.text_source[at];
-    hit.last_source = map.text_source[at + term.size() - 1];
-    const size_t first = std::min(shown_at(hit.first_source), length);
-    const size_t last = std::max(first, std::min(shown_at(hit.last_source), length == 0 ? 0 : length - 1));
-    if (first < length) {
-      hit.match = shown.text.substr(first, last - first + 1);
-      const size_t left_from = first > width ? first - width : 0;
-      hit.left = shown.text.substr(left_from, first - left_from);
-      hit.right = shown.text.substr(last + 1, width);
-      // A cut never leaves half a surrogate pair.
-      if (!hit.left.empty() && is_low_surrogate(hit.left.front())) hit.left.erase(0, 1);
-      if (!hit.right.empty() && is_high_surrogate(hit.right.back())) hit.right.pop_back();
+    hit.place = text.place_of(p);
+    if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
+    hit.unit = p;
+    hit.label = text.label_of(p);
+    hit.offset = text.offset_of(p);
+    hit.first_source = text.first_source(p);
+    hit.last_source = text.last_source(p + term_units - 1);
+    const size_t first = shown.shown_at(hit.first_source);
+    if (first < shown.size()) {
+      const size_t last = std::min(std::max(first, shown.shown_at(hit.last_source)), shown.size() - 1);
+      shown.cut(hit, first, last, width);
     }
     out.push_back(std::move(hit));
   }
   return out;
+}
+
+size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection) {
+  if (term.empty()) return 0;
+  const SearchableText text(stored);
+  const std::vector<uint32_t> found = find_term(text, term);
+  if (selection == HitSelection::kAll) return found.size();
+  return static_cast<size_t>(std::count_if(found.begin(), found.end(),
+                                           [&](uint32_t p) { return text.place_of(p) == TextPlace::kBody; }));
+}
+
+std::u16string shown_left(const HitContext& hit) {
+  return hit.left_stops ? kContextStopMark + hit.left : hit.left;
+}
+
+std::u16string shown_right(const HitContext& hit) {
+  return hit.right_stops ? hit.right + kContextStopMark : hit.right;
 }
 
 std::u16string trimmed_label(std::u16string_view label) {

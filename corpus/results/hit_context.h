@@ -1,10 +1,16 @@
 #pragma once
 // The hits of a term in one stored text with the characters around them, as
-// a concordance lists them. The hits are found exactly where the highlighting
-// finds them (the searchable text of search_text_map.h, folded), and each
-// carries the same label and offset as the hit locator gives it; the context
-// is cut from the text as shown: markup removed, punctuation kept, line
-// identifiers and leftover markers dropped.
+// a concordance lists them. The hits are those of the hit locator
+// (searchable_text.h), with its labels and offsets; the context is cut from
+// the text as shown: markup removed, punctuation kept, line identifiers and
+// leftover markers dropped.
+//
+// A context stays on its side of the heading/body boundary (the title and
+// byline, then the body; searchable_text.h): the left context of a body hit
+// never reaches into the heading, the right context of a heading hit never
+// into the body, and the context then says so (it is shown with
+// kContextStopMark at its cut end). A cut never splits a unit (a surrogate
+// pair, a composition group).
 //
 // Bad input is never an error: a text without the term gives no hits, and a
 // width of 0 gives empty contexts.
@@ -13,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/searchable_text.h"
 
 namespace corvel {
 
@@ -25,20 +33,42 @@ struct ShownText {
 };
 ShownText shown_text(std::u16string_view stored);
 
+// Shown at the end of a context that stops at the heading/body boundary.
+inline constexpr char16_t kContextStopMark = u'\u2016';  // ‖
+
+// Which hits a concordance lists.
+enum class HitSelection : uint8_t {
+  kAll,       // every hit
+  kBodyOnly,  // the hits whose first unit lies in the body
+};
+
 struct HitContext {
   std::u16string label;  // 7 units, as the hit locator labels the hit
   int32_t offset = 0;    // as the hit locator counts it
+  uint32_t unit = 0;     // the position of its first unit, as the index counts
+  TextPlace place = TextPlace::kBody;  // where its first unit lies
   uint32_t first_source = 0;  // stored index of the first character found
   uint32_t last_source = 0;   // stored index of the last character found
   std::u16string left;   // up to width shown characters before the match
   std::u16string match;  // the shown characters from the first found to the last found
   std::u16string right;  // up to width shown characters after the match
+  bool left_stops = false;   // left stops at the heading/body boundary
+  bool right_stops = false;  // right stops there
 };
 
 // Every occurrence of the normalised term in text order, overlapping ones
-// included. An empty term or one holding "\" finds nothing, as in the hit
-// locator.
-std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width);
+// included (or only those of the selection). An empty term or one holding
+// "\" finds nothing, as in the hit locator.
+std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
+                                     HitSelection selection = HitSelection::kAll);
+
+// How many hits hit_contexts gives, without cutting contexts.
+size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection);
+
+// The contexts as a reader sees them: with kContextStopMark before the
+// left context or after the right one where it stops at the boundary.
+std::u16string shown_left(const HitContext& hit);
+std::u16string shown_right(const HitContext& hit);
 
 // The line identifier a label names, without the blanks that pad it.
 std::u16string trimmed_label(std::u16string_view label);

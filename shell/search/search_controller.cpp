@@ -7,7 +7,7 @@
 
 #include "corpus/index/catalogue_search.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "text/hit_state.h"
 #include "text/utf16.h"
 

@@ -10,7 +10,7 @@
 
 #include "browse_fixture.h"
 #include "type_term.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/grid/grid_rows.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "corpus/index/catalogue_search.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/navigation_model.h"

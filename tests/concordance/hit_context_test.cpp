@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corpus/results/hit_context.h"
-#include "shell/navigation_model.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 namespace corvel {

@@ -7,7 +7,7 @@
 
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/catalogue_search.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/results/concordance.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"

@@ -15,11 +15,9 @@
 #include "corpus/results/concordance.h"
 #include "corpus/catalogue/dir_base.h"
 #include "text/fold.h"
-#include "corpus/index/search_alphabet.h"
-#include "shell/navigation_model.h"
 #include "text/hit_paint.h"
-#include "text/search_text_map.h"
-#include "text/search_transforms.h"
+#include "text/search_alphabet.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -30,21 +28,49 @@ constexpr size_t kWidth = 15;
 
 bool searchable(char16_t c) { return (c > 0x2E80 && c < 0x2FF0) || (c > 0x31BF && c < 0xFF00); }
 
+// The end of a sample text's heading in its stored form: the texts open with
+// a title paragraph ("¤@" … "§@", then "¤^") and, mostly, a byline paragraph
+// in note size; whatever follows is the body.
+size_t heading_end(const std::u16string& stored) {
+  size_t end = stored.find(u"§@¤^");
+  if (end == std::u16string::npos) return 0;
+  end += 4;
+  size_t at = end;
+  if (stored.compare(at, 2, u"¤L") == 0) at = stored.find(u"¤L", at + 2) + 2;
+  if (stored.compare(at, 2, u"¤|") != 0) return end;
+  const size_t para_end = stored.find(u"¤^", at);
+  const size_t span_end = stored.find(u"§|", at);
+  // The byline is the note-size span with at most a note after it.
+  if (para_end == std::u16string::npos || span_end > para_end) return end;
+  const size_t after = span_end + 2;
+  if (after != para_end && stored.compare(after, 2, u"¤#") != 0) return end;
+  return para_end + 2;
+}
+
 // The shown text from the string form of markup stripping, with the line
 // identifiers and markers taken out; per searchable character, its shown
-// position and line label. (The subset holds no bracketed compositions.)
+// position and line label; and where the body begins in the shown text.
+// (The subset holds no bracketed compositions.)
 struct Oracle {
   std::u16string shown;
   std::u16string units;            // folded searchable characters
   std::vector<size_t> unit_at;     // shown position of each
   std::vector<std::u16string> unit_label;
   std::vector<int32_t> unit_offset;
+  size_t body_at = 0;  // shown position of the body's first character
 
   explicit Oracle(const std::u16string& stored) {
-    const std::u16string s = strip_markup(stored);
+    const std::u16string heading = stored.substr(0, heading_end(stored));
+    const std::u16string s = strip_markup(heading) + strip_markup(stored.substr(heading.size()));
+    const size_t heading_stripped = strip_markup(heading).size();
     std::u16string label(7, u' ');
     int32_t offset = 0;
+    bool in_body = false;
     for (size_t i = 0; i < s.size(); ++i) {
+      if (!in_body && i >= heading_stripped) {
+        in_body = true;
+        body_at = shown.size();
+      }
       if (s[i] == u'¤' && i + 1 < s.size() && s[i + 1] == u'L') {
         const size_t close = s.find(u"¤L", i + 2);
         if (close == std::u16string::npos) {
@@ -68,6 +94,7 @@ struct Oracle {
       }
       shown += s[i];
     }
+    if (!in_body) body_at = shown.size();
   }
 };
 
@@ -87,6 +114,7 @@ class SampleConcordanceTest : public ::testing::Test {
 };
 
 TEST_F(SampleConcordanceTest, ContextsAreTheCharactersAroundTheLocatedHits) {
+  int64_t heading_hits = 0, stopped = 0;
   for (std::u16string typed : {u"明月", u"之", u"山水", u"不知", u"人間"}) {
     SCOPED_TRACE(to_utf8(typed));
     const std::u16string term = normalise_query(typed);
@@ -112,9 +140,18 @@ TEST_F(SampleConcordanceTest, ContextsAreTheCharactersAroundTheLocatedHits) {
         EXPECT_EQ(hit.offset, oracle.unit_offset[at]);
         const size_t first = oracle.unit_at[at], last = oracle.unit_at[at + term.size() - 1];
         EXPECT_EQ(hit.match, oracle.shown.substr(first, last - first + 1));
-        const size_t from = first > kWidth ? first - kWidth : 0;
+        // A body hit's left context stays in the body, a heading hit's right
+        // one in the heading.
+        const bool in_body = first >= oracle.body_at;
+        EXPECT_EQ(hit.place == TextPlace::kBody, in_body);
+        const size_t left_limit = in_body ? oracle.body_at : 0;
+        const size_t right_limit = in_body ? oracle.shown.size() : oracle.body_at;
+        const size_t from = std::max(first > kWidth ? first - kWidth : 0, left_limit);
         EXPECT_EQ(hit.left, oracle.shown.substr(from, first - from));
-        EXPECT_EQ(hit.right, oracle.shown.substr(last + 1, kWidth));
+        EXPECT_EQ(hit.left_stops, left_limit > 0 && first < left_limit + kWidth);
+        const size_t to = std::max(std::min(last + 1 + kWidth, right_limit), last + 1);
+        EXPECT_EQ(hit.right, oracle.shown.substr(last + 1, to - last - 1));
+        EXPECT_EQ(hit.right_stops, right_limit < oracle.shown.size() && last + 1 + kWidth > right_limit);
         // The highlighting paints exactly the characters found.
         if (k < 3) {
           HitState state{true, term, located, static_cast<uint32_t>(k)};
@@ -128,11 +165,15 @@ TEST_F(SampleConcordanceTest, ContextsAreTheCharactersAroundTheLocatedHits) {
           EXPECT_EQ(hi, hit.last_source);
         }
         ++checked;
+        heading_hits += hit.place != TextPlace::kBody;
+        stopped += hit.left_stops || hit.right_stops;
       }
       EXPECT_EQ(k, got.size());
     }
     EXPECT_GT(checked, 0);
   }
+  EXPECT_GT(heading_hits, 0);
+  EXPECT_GT(stopped, 0);
 }
 
 TEST_F(SampleConcordanceTest, SortsByContextStablyAndKeepsEveryRow) {

@@ -10,9 +10,8 @@
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
 #include "text/markup_formatter.h"
-#include "text/search_text_map.h"
-#include "corpus/index/search_alphabet.h"
-#include "shell/navigation_model.h"
+#include "text/searchable_text.h"
+#include "text/search_alphabet.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -26,13 +25,11 @@ std::u16string repeat(std::u16string_view piece, size_t n) {
 }
 
 HitState hits_for(const std::u16string& text, const std::u16string& term) {
-  // Every occurrence of a one-unit term in a text without line markers.
+  // Every occurrence of the term, as the hit locator finds them.
   HitState state;
   state.active = true;
   state.term = term;
-  const SearchTextMap map = build_search_text_map(text);
-  for (size_t j = 0; j < map.text.size(); ++j)
-    if (map.text[j] == term[0]) state.hits.push_back({static_cast<int32_t>(j), u"       ", -1});
+  state.hits = locate_hits(text, term);
   return state;
 }
 

@@ -1,18 +1,17 @@
-// A hit found at offset k of the searchable text must be drawn on exactly the
-// stored characters it was found in. The hits here come from the navigation
-// model's hit locator, which runs the string transforms, so the formatter's
-// own position map is checked end to end against them.
+// A hit found in the searchable text must be drawn on exactly the stored
+// characters it was found in. The hits here come from the hit locator as
+// the navigation model calls it, so the painting is checked end to end
+// against them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
 #include "recording_sink.h"
-#include "corpus/index/search_alphabet.h"
-#include "shell/navigation_model.h"
 #include "shell/script_choice.h"
 #include "text/markup_formatter.h"
-#include "text/search_text_map.h"
+#include "text/search_alphabet.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -192,20 +191,14 @@ TEST(HitDrawingTest, RandomTexts_DrawExactlyTheTerm) {
         case 13: text += u"¤g" + fresh(1) + u"§g¤^"; break;
       }
     }
-    const SearchTextMap map = build_search_text_map(text);
-    if (map.text_source.empty()) continue;
-    // Cut the term from the searchable units, skipping line markers.
-    std::u16string units;
-    for (size_t j = 0; j < map.text.size(); ++j)
-      if (map.kind[j] == SearchUnitKind::Text) units += map.text[j];
-    // Holding one of the distinct ideographs, the term occurs once.
-    size_t at = std::uniform_int_distribution<size_t>(0, units.size() - 1)(rng);
-    while (at < units.size() && units[at] < 0x4E00) ++at;
-    if (at == units.size()) continue;
+    const SearchableText searchable(text);
+    if (searchable.unit_count() == 0) continue;
+    // A term is a run of the text's units (ideographs or kept composition
+    // groups), as the search bar keeps them.
+    const size_t at = std::uniform_int_distribution<size_t>(0, searchable.unit_count() - 1)(rng);
     const size_t len = std::uniform_int_distribution<size_t>(1, 3)(rng);
-    // A term is what the search bar keeps: ideographs, no cut-off group.
-    std::u16string term = units.substr(at, len);
-    term.erase(std::find_if(term.begin(), term.end(), [](char16_t u) { return u < 0x3000; }), term.end());
+    std::u16string term;
+    for (size_t p = at; p < std::min(at + len, searchable.unit_count()); ++p) term += searchable.unit(p);
     const bool notes_open = round % 2;
     Drawn d = draw(text, term, 0, notes_open);
     // Folding can make two of the distinct ideographs one; such rounds prove nothing here.

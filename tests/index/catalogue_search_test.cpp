@@ -11,7 +11,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/open_indexes.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "tools/index_build.h"

@@ -17,7 +17,7 @@
 #include "corpus/index/pair_file_builds.h"
 #include "corpus/index/pair_file_paths.h"
 #include "corpus/index/pair_index_build.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/index/text_index.h"
 #include "index_test_support.h"
 #include "text/file_bytes.h"

@@ -9,7 +9,7 @@
 #include "text/fold.h"
 #include "corpus/index/index_search.h"
 #include "text/index_unit.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "corpus/index/index_writer.h"

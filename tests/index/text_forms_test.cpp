@@ -7,8 +7,8 @@
 
 #include "text/fold.h"
 #include "text/index_unit.h"
-#include "corpus/index/search_alphabet.h"
-#include "text/search_transforms.h"
+#include "text/search_alphabet.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -104,6 +104,7 @@ TEST(NormaliseQuery, KeepsTheSearchAlphabetOnly) {
       {"一[乾-目]", "一[干-目]"},                 // groups are folded too
       {"一[cf.木*目]二", "一二"},                 // a reference, dropped whole
       {"一[No.5*]二", "一二"},
+      {"一[Nos.1-2]二", "一[Nos.1-2]二"},          // "Nos." is not "No.": kept, as the index holds it
       {"一[a*b]二", "一二"},                      // letter "a"
       {"一[木目]二", "一二"},                     // no composition sign
       {"一[二", "一二"},                          // "[" with no "]" dropped alone
@@ -173,10 +174,10 @@ TEST(StripMarkup, DeepNestingDoesNotExhaustTheStack) {
   EXPECT_NE(r.find(u'一'), std::u16string::npos);
 }
 
-TEST(ReplaceLineMarkers, TurnsEachMarkerIntoABackslash) {
-  EXPECT_EQ(show(replace_line_markers(u("¤L0001a01¤L一二"))), "\\0001a01\\一二");
-  EXPECT_EQ(show(replace_line_markers(u("一¤¤L¤"))), "一¤\\¤");
-  EXPECT_EQ(unit_count(replace_line_markers(u("¤L0001a01¤L一二"))), 2u);
+TEST(SearchableString, LineMarkersBecomeBackslashesAroundTheirIdentifier) {
+  EXPECT_EQ(show(searchable_string(u("¤L0001a01¤L一二"))), "\\0001a01\\一二");
+  EXPECT_EQ(show(searchable_string(u("一¤¤L¤"))), "一");  // no partner: no span
+  EXPECT_EQ(unit_count(searchable_string(u("¤L0001a01¤L一二"))), 2u);
 }
 
 }  // namespace

@@ -206,37 +206,5 @@ TEST_F(NavigationTest, NothingHappensWithoutACatalogueOrForABadIndex) {
   EXPECT_TRUE(view_.rendered.empty());
 }
 
-struct LocateCase {
-  const char* name;
-  std::u16string text, term;
-  std::vector<std::pair<int32_t, std::u16string>> hits;  // offset, label
-};
-
-class LocateHitsTest : public ::testing::TestWithParam<LocateCase> {};
-
-TEST_P(LocateHitsTest, FindsEveryOccurrenceWithItsLineLabel) {
-  const LocateCase& c = GetParam();
-  std::vector<std::pair<int32_t, std::u16string>> got;
-  for (const HitRecord& h : locate_hits(c.text, c.term)) got.emplace_back(h.offset, h.label);
-  EXPECT_EQ(got, c.hits);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LocateHitsTest,
-    ::testing::Values(
-        LocateCase{"Overlapping", u"一一一", u"一一", {{0, u"       "}, {1, u"       "}}},
-        LocateCase{"NoMarkersCountFromTheStart", u"甲，乙甲", u"甲", {{0, u"       "}, {2, u"       "}}},
-        LocateCase{"EveryHitOfALineTakesItsLabel",
-                   u"¤L0001a01¤L明月，明月¤L0001a02¤L明月",
-                   u"明月",
-                   {{0, u"0001a01"}, {2, u"0001a01"}, {0, u"0001a02"}}},
-        LocateCase{"AcrossALineMarker", u"¤L0001a01¤L床前明¤L0001a02¤L月光", u"明月", {{2, u"0001a01"}}},
-        LocateCase{"FoldedText", u"來者春風", u"春风", {{2, u"       "}}},
-        LocateCase{"MarkupIsNotSearched", u"¤@題§@¤#注#明月§#明¤X月>日§X", u"明日", {{2, u"       "}}},
-        LocateCase{"Absent", u"¤L0001a01¤L明日", u"明月", {}},
-        LocateCase{"TermWithLineMark", u"¤L0001a01¤L明", u"\\明", {}},
-        LocateCase{"EmptyTerm", u"明", u"", {}}),
-    [](const ::testing::TestParamInfo<LocateCase>& info) { return info.param.name; });
-
 }  // namespace
 }  // namespace corvel

@@ -10,7 +10,7 @@
 #include "corpus/catalogue/catalogue_head.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "corpus/index/text_index.h"
 #include "text/file_bytes.h"
 #include "text/utf16.h"

@@ -23,7 +23,7 @@
 #include "../browse/keyboard.h"
 #include "../browse/type_term.h"
 #include "corpus/index/catalogue_search.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "render/fshow.h"
 #include "shell/cool_bar.h"
 #include "shell/frame/corvel_app.h"

@@ -36,7 +36,7 @@
 #include "corpus/results/concordance.h"
 #include "text/fold.h"
 #include "corpus/catalogue/page_find.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "shell/cool_bar.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/frame/main_frame.h"

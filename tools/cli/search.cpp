@@ -33,7 +33,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
-#include "corpus/index/search_alphabet.h"
+#include "text/search_alphabet.h"
 #include "text/element.h"
 #include "text/utf16.h"
 

@@ -18,12 +18,14 @@
 #include "chars/script_converter.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
-#include "corpus/index/search_alphabet.h"
+#include "corpus/results/concordance.h"
+#include "corpus/texts/book_text.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
 #include "render/style_set.h"
-#include "shell/navigation_model.h"
 #include "text/markup_formatter.h"
+#include "text/search_alphabet.h"
+#include "text/searchable_text.h"
 #include "text/utf16.h"
 
 namespace corvel::cli {
@@ -54,8 +56,8 @@ class TextAndRtfSink final : public RunSink {
   std::u16string text_;
 };
 
-// Formats whatever the navigation model displays, as the reading pane does.
-class ShowView final : public NavigationView {
+// Formats a part as the reading pane does, into RTF and the text shown.
+class ShowView {
  public:
   // The fonts are those of a first start on a system whose code page is 936.
   ShowView(const std::string& data_folder, ScriptChoice script, VariantChoice variants) : script_(script) {
@@ -64,34 +66,29 @@ class ShowView final : public NavigationView {
     for (TRichEditFont* f : {&title_, &body_, &note_}) f->ChooseDefaultFace(936);
     BuildStyleSet(doc_, title_, body_, note_);
   }
-  void attach(NavigationModel& model) { model_ = &model; }
-  std::vector<int32_t> render_part(const std::u16string& part_text) override {
+  // The display position of each hit, as the pass gives them.
+  std::vector<int32_t> render_part(const std::u16string& part_text, const std::u16string& picture_folder,
+                                   const HitState& hits) {
     formatter_.notes().clear();
-    formatter_.settings.picture_folder = model_->picture_folder();
+    formatter_.settings.picture_folder = picture_folder;
     doc_.ClearObjects();
     TextAndRtfSink sink(doc_);
-    std::vector<int32_t> hit_positions = formatter_.format(part_text, sink, &model_->hits(), in_script(part_text, script_));
+    std::vector<int32_t> hit_positions = formatter_.format(part_text, sink, &hits, in_script(part_text, script_));
     rtf_ = doc_.GetRtf();
     text_ = sink.text();
-    ++renders_;
     return hit_positions;
   }
-  void scroll_to_position(int) override {}
-  void select_tree_element(int, int) override {}
 
-  int renders() const { return renders_; }
   const std::string& rtf() const { return rtf_; }
   const std::u16string& text() const { return text_; }
 
  private:
-  NavigationModel* model_ = nullptr;
   ScriptChoice script_;
   MarkupFormatter formatter_;
   TRtfDocument doc_;
   TRichEditFont title_, body_, note_;
   std::string rtf_;
   std::u16string text_;
-  int renders_ = 0;
 };
 
 struct ShowOptions {
@@ -121,14 +118,23 @@ int show(ShowOptions options) {
   const VariantChoice variants = options.variants == "base"      ? VariantChoice::kBaseOnly
                                  : options.variants == "revised" ? VariantChoice::kRevisedOnly
                                                                  : VariantChoice::kBoth;
+  // Opening a line opens the part of the line that carries a part number (a
+  // heading line stands for its first such child), as a click does; with a
+  // term, as a click in the full-text results, its hits located.
+  const LineText where = text_of_line(catalogue, static_cast<int>(line));
+  const TBook* book = catalogue.book(where.book);
+  BookText book_text;
+  std::u16string part_text;
+  if (book && book_text.open_book(folder_of(catalogue_path), book->name())) part_text = book_text.block(where.part);
+  if (part_text.empty()) throw CommandError("line " + std::to_string(line) + " opens no text");
+  HitState located;
+  located.term = term;
+  located.active = !term.empty();
+  if (located.active) located.hits = locate_hits(part_text, term);
   ShowView view(folder, script, variants);
-  NavigationModel model(view);
-  view.attach(model);
-  model.set_catalogue(&catalogue);
-  model.hits().term = term;
-  model.select_line(term.empty() ? NavigationModel::kFromTitleAuthorList : NavigationModel::kFromFullTextResults, 0,
-                    static_cast<int>(line));
-  if (view.renders() == 0) throw CommandError("line " + std::to_string(line) + " opens no text");
+  const std::vector<int32_t> positions = view.render_part(part_text, book->name() + u"pic", located);
+  for (size_t i = 0; i < located.hits.size(); ++i)
+    located.hits[i].display_position = i < positions.size() ? positions[i] : -1;
 
   if (format == "rtf") {
     std::fwrite(view.rtf().data(), 1, view.rtf().size(), stdout);
@@ -138,13 +144,13 @@ int show(ShowOptions options) {
     if (!out.empty() && out.back() != '\n') std::fputc('\n', stdout);
   } else {
     nlohmann::ordered_json hits = nlohmann::ordered_json::array();
-    for (const HitRecord& h : model.hits().hits) {
+    for (const HitRecord& h : located.hits) {
       hits.push_back({{"offset", h.offset}, {"label", text(h.label)}, {"position", h.display_position}});
     }
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    out["book"] = model.current_text();
-    out["part"] = model.current_part();
-    out["target_line"] = model.target_line();
+    out["book"] = where.book;
+    out["part"] = where.part;
+    out["target_line"] = where.line;
     out["hits"] = hits;
     print(out);
   }

@@ -99,7 +99,7 @@ inline std::u16string reduce(const std::u16string& s) {
       }
       const std::u16string g = s.substr(j, close + 1 - j);
       bool keep = g.find_first_of(u"*/@-+") != npos;
-      for (const char16_t* word : {u"Nos.", u"No.", u"cf.", u"a"})
+      for (const char16_t* word : {u"No.", u"cf.", u"a"})
         if (g.find(word) != npos) keep = false;
       if (keep) r += g;
       j = close + 1;
