@@ -7,6 +7,8 @@
 #include "corpus/catalogue/dir_base.h"
 #include "text/fold.h"
 #include "corpus/base/task_pool.h"
+#include "corpus/index/searchable_text_store.h"
+#include "text/index_unit.h"
 #include "text/decimal.h"
 #include "text/element.h"
 
@@ -16,6 +18,36 @@ namespace {
 // Texts whose contexts stay in memory for the rows on screen; a screen shows
 // a few dozen rows, and scrolling back should not read them again.
 constexpr size_t kCachedTexts = 512;
+
+// The term's units as the store's codes; none when one of them is not in
+// the word file (then it occurs in no text).
+std::optional<std::vector<uint32_t>> codes_of(const SearchableTextStore& store, std::u16string_view term) {
+  std::vector<uint32_t> codes;
+  bool known = true;
+  for_each_unit(term, [&](size_t begin, size_t length) {
+    const std::optional<uint32_t> code = store.code_of(term.substr(begin, length));
+    if (code) codes.push_back(*code);
+    known = known && code.has_value();
+  });
+  if (!known) return std::nullopt;
+  return codes;
+}
+
+// The body hits of a text from the store; none when the store cannot tell
+// (damaged, or set aside): the text is then read.
+std::optional<size_t> body_hits_in_store(const SearchableTextStore& store, uint32_t text,
+                                         const std::vector<uint32_t>& codes) {
+  const std::optional<UnitCodes> units = store.units(text);
+  const std::optional<TextBoundaries> bounds = units ? store.boundaries(text) : std::nullopt;
+  if (!units || !bounds) return std::nullopt;
+  size_t hits = 0;
+  for (size_t p = bounds->body_start; p + codes.size() <= units->size(); ++p) {
+    size_t k = 0;
+    while (k < codes.size() && (*units)[p + k] == codes[k]) ++k;
+    hits += k == codes.size();
+  }
+  return hits;
+}
 
 }  // namespace
 
@@ -50,7 +82,7 @@ std::u16string LineTextReader::text(int line) {
 }
 
 Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width,
-                         HitSelection selection)
+                         HitSelection selection, const SearchableTextStore* store)
     : catalogue_(catalogue),
       lines_(std::move(lines)),
       term_(std::move(term)),
@@ -64,7 +96,7 @@ Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, st
     // Row numbers are 32-bit; no corpus comes near that many hits.
     counts_.push_back(static_cast<uint32_t>(std::clamp<long long>(n, 0, 1 << 30)));
   }
-  if (selection_ == HitSelection::kBodyOnly) count_body_hits();
+  if (selection_ == HitSelection::kBodyOnly) count_body_hits(store);
   starts_.reserve(lines_.size() + 1);
   starts_.push_back(0);
   for (uint32_t count : counts_) starts_.push_back(starts_.back() + count);
@@ -85,11 +117,23 @@ void Concordance::for_each_result_in_parallel(Visit&& visit) {
 }
 
 // A text never gives more rows than the index counted, so a damaged data
-// folder cannot make rows the index does not know.
-void Concordance::count_body_hits() {
+// folder cannot make rows the index does not know. The store, when there is
+// one that belongs to the index, answers without reading the texts; a text
+// it cannot answer for is read.
+void Concordance::count_body_hits(const SearchableTextStore* store) {
+  if (store && !store->is_open()) store = nullptr;
+  std::optional<std::vector<uint32_t>> codes;
+  if (store) codes = codes_of(*store, term_);
+  if (store && !codes) {
+    // A unit of the term is in no text.
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    return;
+  }
   for_each_result_in_parallel([&](size_t r, LineTextReader& reader) {
-    const size_t body = count_hits(reader.text(lines_[r]->index()), term_, HitSelection::kBodyOnly);
-    counts_[r] = static_cast<uint32_t>(std::min<size_t>(body, counts_[r]));
+    const uint32_t text = static_cast<uint32_t>(lines_[r]->index());
+    std::optional<size_t> body = store ? body_hits_in_store(*store, text, *codes) : std::nullopt;
+    if (!body) body = count_hits(reader.text(lines_[r]->index()), term_, HitSelection::kBodyOnly);
+    counts_[r] = static_cast<uint32_t>(std::min<size_t>(*body, counts_[r]));
   });
 }
 
@@ -115,6 +159,12 @@ const std::vector<HitContext>& Concordance::contexts_of(size_t result) {
   return cache_[result] = hit_contexts(reader_.text(lines_[result]->index()), term_, width_, selection_);
 }
 
+uint32_t Concordance::text_hit_of_row(size_t r) {
+  if (selection_ == HitSelection::kAll) return hit_of_row(r);
+  const Row shown = row(r);
+  return shown.context ? shown.context->hit : shown.hit;
+}
+
 Concordance::Row Concordance::row(size_t r) {
   Row row;
   if (r >= row_count()) return row;
@@ -133,7 +183,9 @@ std::vector<std::u16string> Concordance::sort_keys(ConcordanceOrder order) {
     const std::vector<HitContext> found = hit_contexts(reader.text(lines_[r]->index()), term_, width_, selection_);
     const size_t n = std::min<size_t>(found.size(), counts_[r]);
     for (size_t k = 0; k < n; ++k) {
-      std::u16string key = order == ConcordanceOrder::kLeftContext ? found[k].left : found[k].right;
+      // As the contexts are shown: one that stops at the heading/body
+      // boundary ends in the mark.
+      std::u16string key = order == ConcordanceOrder::kLeftContext ? shown_left(found[k]) : shown_right(found[k]);
       if (order == ConcordanceOrder::kLeftContext) std::reverse(key.begin(), key.end());
       // Traditional and simplified forms sort together, as they are found together.
       fold_in_place(key);

@@ -26,6 +26,7 @@
 namespace corvel {
 
 class DirBase;
+class SearchableTextStore;
 
 enum class ConcordanceOrder {
   kTextOrder,     // by result line, then by hit
@@ -63,9 +64,13 @@ class Concordance {
   // the hit column (column_count of the catalogue). term: the normalised
   // term the search ran with. selection: every hit, or only those in the
   // texts' bodies (a result line whose hits all lie in its heading then has
-  // no rows).
+  // no rows). store: the searchable-text store of the index searched, when
+  // the caller has one open; it lets the body hits be counted without
+  // reading the texts (a damaged one is read around), and must outlive the
+  // constructor only.
   Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
-              size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll);
+              size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll,
+              const SearchableTextStore* store = nullptr);
 
   size_t row_count() const { return starts_.empty() ? 0 : starts_.back(); }
   const std::u16string& term() const { return term_; }
@@ -80,9 +85,14 @@ class Concordance {
   };
   // Row r in the current order; a row out of range is all empty.
   Row row(size_t r);
-  // The result line and hit of row r, without reading any text.
+  // The result line and hit of row r, without reading any text: the hit's
+  // number among the rows of its text.
   const TLine* line_of_row(size_t r) const;
   uint32_t hit_of_row(size_t r) const;
+  // The hit's number among all the text's hits, as the reading pane numbers
+  // them (the same as hit_of_row when every hit is listed; otherwise the
+  // text is read).
+  uint32_t text_hit_of_row(size_t r);
 
   // For each row in text order, the row that shows it in the current order.
   std::vector<size_t> shown_rows() const;
@@ -112,7 +122,7 @@ class Concordance {
   // piece with one reader, on the shared task pool.
   template <typename Visit>
   void for_each_result_in_parallel(Visit&& visit);
-  void count_body_hits();
+  void count_body_hits(const SearchableTextStore* store);
 
   const DirBase& catalogue_;
   std::vector<TLine*> lines_;

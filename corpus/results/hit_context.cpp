@@ -109,11 +109,13 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_
   if (found.empty()) return out;
   const size_t term_units = unit_count(term);
   const ShownContexts shown(stored, text);
-  for (uint32_t p : found) {
+  for (size_t k = 0; k < found.size(); ++k) {
+    const uint32_t p = found[k];
     HitContext hit;
     hit.place = text.place_of(p);
     if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
     hit.unit = p;
+    hit.hit = static_cast<uint32_t>(k);
     hit.label = text.label_of(p);
     hit.offset = text.offset_of(p);
     hit.first_source = text.first_source(p);
@@ -143,6 +145,15 @@ std::u16string shown_left(const HitContext& hit) {
 
 std::u16string shown_right(const HitContext& hit) {
   return hit.right_stops ? hit.right + kContextStopMark : hit.right;
+}
+
+std::string place_name(TextPlace place) {
+  switch (place) {
+    case TextPlace::kTitle: return "title";
+    case TextPlace::kByline: return "byline";
+    case TextPlace::kBody: break;
+  }
+  return "body";
 }
 
 std::u16string trimmed_label(std::u16string_view label) {

@@ -46,6 +46,7 @@ struct HitContext {
   std::u16string label;  // 7 units, as the hit locator labels the hit
   int32_t offset = 0;    // as the hit locator counts it
   uint32_t unit = 0;     // the position of its first unit, as the index counts
+  uint32_t hit = 0;      // its number among all the text's hits (as the hit locator numbers them)
   TextPlace place = TextPlace::kBody;  // where its first unit lies
   uint32_t first_source = 0;  // stored index of the first character found
   uint32_t last_source = 0;   // stored index of the last character found
@@ -69,6 +70,9 @@ size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelec
 // left context or after the right one where it stops at the boundary.
 std::u16string shown_left(const HitContext& hit);
 std::u16string shown_right(const HitContext& hit);
+
+// "title", "byline" or "body", as the exports name a hit's place.
+std::string place_name(TextPlace place);
 
 // The line identifier a label names, without the blanks that pad it.
 std::u16string trimmed_label(std::u16string_view label);

@@ -15,6 +15,8 @@ namespace {
 
 struct Want {
   std::u16string label, left, match, right;
+  TextPlace place = TextPlace::kBody;
+  bool left_stops = false, right_stops = false;
 };
 
 struct Case {
@@ -42,6 +44,9 @@ TEST_P(HitContextTest, CutsTheShownTextAroundEachHit) {
     EXPECT_EQ(to_utf8(got[i].right), to_utf8(c.hits[i].right));
     EXPECT_EQ(got[i].label, located[i].label);
     EXPECT_EQ(got[i].offset, located[i].offset);
+    EXPECT_EQ(got[i].place, c.hits[i].place);
+    EXPECT_EQ(got[i].left_stops, c.hits[i].left_stops);
+    EXPECT_EQ(got[i].right_stops, c.hits[i].right_stops);
   }
 }
 
@@ -60,8 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WidthZero", u"一二三", u"二", 0, {{u"", u"", u"二", u""}}},
         Case{"HalfPairNeverCut", u"\U00020000明月", u"明月", 1, {{u"", u"", u"明月", u""}}},
         Case{"NotFound", u"¤L0001a01¤L山水", u"明月", 3, {}},
-        Case{"TermWithLineMark", u"山\\水", u"山\\水", 3, {}}),
+        Case{"TermWithLineMark", u"山\\水", u"山\\水", 3, {}},
+        // A context keeps to its side of the heading/body boundary.
+        Case{"BodyHitStopsAtTheHeading", u"¤@詠弓§@¤^¤|【唐】李世民§|¤^上弦明月半，激箭", u"明月", 15,
+             {{u"", u"上弦", u"明月", u"半，激箭", TextPlace::kBody, true, false}}},
+        Case{"TitleHitStopsAtTheBody", u"¤@明月篇§@¤^明月光", u"明月", 3,
+             {{u"", u"", u"明月", u"篇", TextPlace::kTitle, false, true},
+              {u"", u"", u"明月", u"光", TextPlace::kBody, true, false}}},
+        Case{"BylineHit", u"¤@題§@¤^¤|【唐】明月§|¤^正文", u"明月", 1,
+             {{u"", u"】", u"明月", u"", TextPlace::kByline, false, true}}},
+        Case{"FarFromTheHeadingNoStop", u"¤@題§@¤^一二三四明月", u"明月", 2,
+             {{u"", u"三四", u"明月", u"", TextPlace::kBody, false, false}}},
+        Case{"NeverHalfAGroup", u"一[木*目]二明月", u"明月", 2, {{u"", u"二", u"明月", u""}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(HitContextTest, BodyOnly_LeavesOutTheHeadingsHits) {
+  const std::u16string stored = u"¤@明月篇§@¤^¤|【唐】明月§|¤^明月光";
+  EXPECT_EQ(hit_contexts(stored, u"明月", 3).size(), 3u);
+  const std::vector<HitContext> body = hit_contexts(stored, u"明月", 3, HitSelection::kBodyOnly);
+  ASSERT_EQ(body.size(), 1u);
+  EXPECT_EQ(body[0].place, TextPlace::kBody);
+  EXPECT_EQ(to_utf8(shown_left(body[0])), "‖");
+  EXPECT_EQ(count_hits(stored, u"明月", HitSelection::kBodyOnly), 1u);
+  EXPECT_EQ(count_hits(stored, u"明月", HitSelection::kAll), 3u);
+}
 
 }  // namespace
 }  // namespace corvel

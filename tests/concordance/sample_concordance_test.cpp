@@ -193,7 +193,7 @@ TEST_F(SampleConcordanceTest, SortsByContextStablyAndKeepsEveryRow) {
     for (size_t r = 0; r < concordance.row_count(); ++r) {
       const Concordance::Row row = concordance.row(r);
       ASSERT_NE(row.context, nullptr);
-      std::u16string key = order == ConcordanceOrder::kLeftContext ? row.context->left : row.context->right;
+      std::u16string key = order == ConcordanceOrder::kLeftContext ? shown_left(*row.context) : shown_right(*row.context);
       if (order == ConcordanceOrder::kLeftContext) std::reverse(key.begin(), key.end());
       key = fold(key);
       const std::pair<int, uint32_t> here{row.line->index(), row.hit};

@@ -31,6 +31,7 @@
 #include "tools/mkdata/markup.h"
 #include "tools/mkdata/worker_count.h"
 #include "corpus/index/index_writer.h"
+#include "corpus/index/searchable_text_store_build.h"
 
 namespace corvel::mkdata {
 namespace fs = std::filesystem;
@@ -123,6 +124,7 @@ class Assembler {
   void write_catalogues();
   void write_author_catalogue(const Corpus& corpus);
   void write_scan_references();
+  void write_searchable_text_store();
   void start_font();
   void finish_font();
 
@@ -640,11 +642,25 @@ BuildFigures Assembler::run(Corpus& corpus) {
   progress_.finish(std::to_string(fig_.lines) + " lines, " + std::to_string(fig_.author_lines) +
                    " author lines, " + std::to_string(fig_.characters) + " characters indexed");
 
+  progress_.stage("texts", 0);
+  write_searchable_text_store();
+
   progress_.stage("font", 0);
   finish_font();
   progress_.finish(std::to_string(fig_.glyphs_in_font) + " of " + std::to_string(fig_.supplementary) +
                    " supplementary characters");
   return fig_;
+}
+
+// Last of the index's files, from the folder as written: the store checks
+// itself against the posting file before it is published.
+void Assembler::write_searchable_text_store() {
+  std::string error;
+  StoreBuildReport report;
+  if (!build_searchable_text_store(options_.out + "/Veltar.sdc", options_.out + "/index/Veltar.stx", &error, &report))
+    throw WriteError("the searchable-text store: " + error);
+  progress_.finish(std::to_string(report.units) + " units of " + std::to_string(report.texts) +
+                   " texts checked against the posting file, " + std::to_string(report.bytes / 1048576) + " MiB");
 }
 
 }  // namespace
