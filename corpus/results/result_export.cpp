@@ -113,7 +113,7 @@ std::string result_list_json(const DirBase& catalogue, const std::vector<TLine*>
 
 std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, const ReproductionStamp& stamp) {
   std::string out;
-  csv_record(out, {"row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right"},
+  csv_record(out, {"row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right", "place"},
              stamp_names(stamp));
   const std::vector<std::string> provenance = stamp_values(stamp);
   const TLine* named = nullptr;
@@ -127,8 +127,10 @@ std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, 
     csv_record(out,
                {std::to_string(++row), std::to_string(line->index()), names.title, names.author, names.dynasty,
                 context ? to_utf8(trimmed_label(context->label)) : std::string(),
-                context ? to_utf8(context->left) : std::string(), context ? to_utf8(context->match) : std::string(),
-                context ? to_utf8(context->right) : std::string()},
+                context ? to_utf8(shown_left(*context)) : std::string(),
+                context ? to_utf8(context->match) : std::string(),
+                context ? to_utf8(shown_right(*context)) : std::string(),
+                context ? place_name(context->place) : std::string()},
                provenance);
   };
   if (concordance.order() == ConcordanceOrder::kTextOrder) {
@@ -158,9 +160,10 @@ std::string concordance_json(const DirBase& catalogue, Concordance& concordance,
     }
     Json context = {{"row", shown[text_row++] + 1},
                     {"label", c ? to_utf8(trimmed_label(c->label)) : std::string()},
-                    {"left", c ? to_utf8(c->left) : std::string()},
+                    {"left", c ? to_utf8(shown_left(*c)) : std::string()},
                     {"match", c ? to_utf8(c->match) : std::string()},
-                    {"right", c ? to_utf8(c->right) : std::string()}};
+                    {"right", c ? to_utf8(shown_right(*c)) : std::string()},
+                    {"place", c ? place_name(c->place) : std::string()}};
     results.back()["contexts"].push_back(std::move(context));
   });
   return dumped(out);

@@ -17,9 +17,13 @@
 // JSON: one object,
 //   {"stamp": {"query", "term", "kind", "folding", "data"}, "term", "texts",
 //    "hits", "results": [{"row", "line_id", "hits", "title", "author",
-//    "dynasty" [, "contexts": [{"row", "label", "left", "match", "right"}]]}]}
+//    "dynasty" [, "contexts": [{"row", "label", "left", "match", "right",
+//    "place"}]]}]}
 // where a result's "row" is its row in the result grid and a context's
 // "row" its row on the hits-in-context page in that page's current order.
+// A context's "place" is where its hit lies: "title", "byline" or "body";
+// its left or right context ends in kContextStopMark where it stops at the
+// heading/body boundary (hit_context.h).
 // Bytes that are not valid UTF-8 are written as U+FFFD.
 #include <cstdint>
 #include <string>
@@ -49,7 +53,7 @@ std::string result_list_csv(const DirBase& catalogue, const std::vector<TLine*>&
 std::string result_list_json(const DirBase& catalogue, const std::vector<TLine*>& lines,
                              const ReproductionStamp& stamp, ResultSummary counts);
 // columns: row, line_id, title, author, dynasty, label, left, match, right,
-// then the stamp's; rows in the concordance's current order.
+// place, then the stamp's; rows in the concordance's current order.
 std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, const ReproductionStamp& stamp);
 // The result lines in text order, each with its contexts.
 std::string concordance_json(const DirBase& catalogue, Concordance& concordance,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "corpus/index/pair_file_builds.h"
+#include "corpus/index/searchable_text_store_builds.h"
 #include "shell/frame/command_line.h"
 #include "shell/frame/corvel_app.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   // The window runs long enough to build a missing pair file for the
   // searches after the first.
   corvel::set_pair_files_built_in_background(true);
+  corvel::set_searchable_text_stores_built_in_background(true);
   corvel::CCorvelApp corvel(QString(), line.arguments.data_folder);
   if (!corvel.InitInstance()) return 1;
   return QApplication::exec();

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "corpus/catalogue/dir_base.h"
 #include "shell/script_choice.h"
 
 namespace corvel {
@@ -15,6 +16,7 @@ QColor windows_colour(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xF
 
 constexpr uint32_t kMatchText = 0x0000b0;  // Windows layout: dark red
 constexpr uint32_t kMatchBack = 0xc0f4ff;  // pale yellow
+constexpr uint32_t kHeadingMatchBack = 0xf0e0d0;  // pale blue: a hit in a title or an author line
 
 // Names for the rows on a few screens; scrolling far clears them.
 constexpr size_t kCachedNames = 4096;
@@ -28,10 +30,26 @@ void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& 
   beginResetModel();
   names_.clear();
   catalogue_ = catalogue;
-  concordance_.reset();
-  if (catalogue && !lines.empty() && !term.empty())
-    concordance_ = std::make_unique<Concordance>(*catalogue, lines, term);
+  lines_ = lines;
+  term_ = term;
+  make_concordance();
   endResetModel();
+}
+
+void KwicModel::set_selection(HitSelection selection) {
+  if (selection == selection_) return;
+  beginResetModel();
+  selection_ = selection;
+  make_concordance();
+  endResetModel();
+}
+
+void KwicModel::make_concordance() {
+  concordance_.reset();
+  if (!catalogue_ || lines_.empty() || term_.empty()) return;
+  const SearchableTextStore* store =
+      selection_ == HitSelection::kBodyOnly ? store_.for_catalogue(catalogue_->path()) : nullptr;
+  concordance_ = std::make_unique<Concordance>(*catalogue_, lines_, term_, Concordance::kDefaultWidth, selection_, store);
 }
 
 void KwicModel::sort_rows(ConcordanceOrder order) {
@@ -68,25 +86,40 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
   // ground, legible in every row (the pane's hit colours are meant for one
   // word in running text).
   if (column == kMatch && role == Qt::ForegroundRole) return QBrush(windows_colour(kMatchText));
-  if (column == kMatch && role == Qt::BackgroundRole) return QBrush(windows_colour(kMatchBack));
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::BackgroundRole) return {};
   const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
   if (!row.line) return {};
+  // A hit in a title or an author line is marked as such: its own ground,
+  // a mark beside its line, and the tool tip says where it lies.
+  const TextPlace place = row.context ? row.context->place : TextPlace::kBody;
+  if (role == Qt::BackgroundRole) {
+    if (column != kMatch) return {};
+    return QBrush(windows_colour(place == TextPlace::kBody ? kMatchBack : kHeadingMatchBack));
+  }
+  if (role == Qt::ToolTipRole && column == kMatch && place != TextPlace::kBody)
+    return place == TextPlace::kTitle ? QStringLiteral("標題中的命中") : QStringLiteral("著者行中的命中");
   switch (column) {
     case kTitle: return qs(in_display_script(names_of(row.line).title.toStdU16String()));
     case kAuthor: return qs(in_display_script(names_of(row.line).attribution.author));
     case kDynasty: return qs(in_display_script(names_of(row.line).attribution.dynasty));
-    case kLine: return row.context ? qs(trimmed_label(row.context->label)) : QString();
+    case kLine: {
+      if (!row.context) return QString();
+      const QString label = qs(trimmed_label(row.context->label));
+      if (place == TextPlace::kBody) return label;
+      return label + (place == TextPlace::kTitle ? QStringLiteral(" 題") : QStringLiteral(" 著"));
+    }
     case kLeft: case kMatch: case kRight: {
       if (!row.context) return QString();
+      // Where a context stops at the heading/body boundary, a mark says so.
       const HitContext& c = *row.context;
+      const std::u16string left = shown_left(c), right = shown_right(c);
       if (display_script() == ScriptChoice::kStored)
-        return qs(column == kLeft ? c.left : column == kMatch ? c.match : c.right);
+        return qs(column == kLeft ? left : column == kMatch ? c.match : right);
       // The three pieces convert as the one line they are, as in the pane:
       // a phrase across the hit's edge reads the same in both.
-      const std::u16string shown = in_display_script(c.left + c.match + c.right);
-      const size_t at = column == kLeft ? 0 : column == kMatch ? c.left.size() : c.left.size() + c.match.size();
-      const size_t n = column == kLeft ? c.left.size() : column == kMatch ? c.match.size() : c.right.size();
+      const std::u16string shown = in_display_script(left + c.match + right);
+      const size_t at = column == kLeft ? 0 : column == kMatch ? left.size() : left.size() + c.match.size();
+      const size_t n = column == kLeft ? left.size() : column == kMatch ? c.match.size() : right.size();
       return qs(shown.substr(at, n));
     }
     default: return {};

@@ -11,8 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "corpus/results/concordance.h"
 #include "corpus/catalogue/line_names.h"
+#include "corpus/index/searchable_text_store_builds.h"
+#include "corpus/results/concordance.h"
 
 namespace corvel {
 
@@ -28,6 +29,10 @@ class KwicModel : public QAbstractTableModel {
   // The rows of a full-text search: its result lines and normalised term;
   // no catalogue or no lines empties the model.
   void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term);
+  // Every hit, or the hits in the texts' bodies only (the titles' and
+  // author lines' left out): the rows of the same search again.
+  void set_selection(HitSelection selection);
+  HitSelection selection() const { return selection_; }
   // Reorders the rows; the view keeps its place at the top.
   void sort_rows(ConcordanceOrder order);
   ConcordanceOrder order() const { return concordance_ ? concordance_->order() : ConcordanceOrder::kTextOrder; }
@@ -46,7 +51,14 @@ class KwicModel : public QAbstractTableModel {
   };
   const Names& names_of(const TLine* line) const;
 
+  void make_concordance();
+
   const DirBase* catalogue_ = nullptr;
+  std::vector<TLine*> lines_;
+  std::u16string term_;
+  HitSelection selection_ = HitSelection::kAll;
+  // Counts the body hits without reading the texts, once there is one.
+  KeptSearchableTextStore store_;
   std::unique_ptr<Concordance> concordance_;
   mutable std::unordered_map<const TLine*, Names> names_;
 };

@@ -1,6 +1,7 @@
 #include "shell/research/kwic_page.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +57,9 @@ KwicPage::KwicPage(QWidget* parent) : QWidget(parent), model_(new KwicModel(this
   order_->setAccessibleName(QStringLiteral("排序"));
   auto* label = new QLabel(QStringLiteral("排序(&O)："), this);
   label->setBuddy(order_);
+  body_only_ = new QCheckBox(QStringLiteral("只列正文"), this);
+  body_only_->setObjectName(QStringLiteral("kwicBodyOnly"));
+  body_only_->setToolTip(QStringLiteral("不列標題與著者行中的命中"));
 
   view_ = new QTableView(this);
   view_->setObjectName(QStringLiteral("kwicView"));
@@ -83,13 +87,28 @@ KwicPage::KwicPage(QWidget* parent) : QWidget(parent), model_(new KwicModel(this
   top->addWidget(caption_, 1);
   top->addWidget(label);
   top->addWidget(order_);
+  // On a line of its own, so that the page asks the bar for no more width.
+  auto* choices = new QHBoxLayout;
+  choices->setContentsMargins(4, 0, 4, 2);
+  choices->addWidget(body_only_);
+  choices->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addLayout(top);
+  layout->addLayout(choices);
   layout->addWidget(view_, 1);
 
   connect(order_, &QComboBox::currentIndexChanged, this, [this](int i) { sort_rows(order_of_index(i)); });
+  connect(body_only_, &QCheckBox::toggled, this, [this](bool on) {
+    // Counting the body hits reads the texts when there is no store yet.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ConcordanceOrder order = model_->order();
+    model_->set_selection(on ? HitSelection::kBodyOnly : HitSelection::kAll);
+    model_->sort_rows(order);
+    QApplication::restoreOverrideCursor();
+    view_->scrollToTop();
+  });
   // A header click sorts as a concordance does: the left context column by
   // the left context, the right one by the right, any other by text order.
   connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -103,7 +122,10 @@ KwicPage::KwicPage(QWidget* parent) : QWidget(parent), model_(new KwicModel(this
 
 KwicPage::~KwicPage() = default;
 
-void KwicPage::set_caption(const QString& text) { caption_->setText(text); }
+void KwicPage::set_caption(const QString& text) {
+  caption_->setText(text);
+  caption_->setToolTip(text);  // the whole caption, where the bar cuts it
+}
 
 void KwicPage::sort_rows(ConcordanceOrder order) {
   // Reading every text of a common character takes a moment.
@@ -124,7 +146,7 @@ void KwicPage::activate_row(int row) {
   if (!concordance || row < 0) return;
   const TLine* line = concordance->line_of_row(static_cast<size_t>(row));
   if (!line) return;
-  emit hit_activated(line->index(), concordance->hit_of_row(static_cast<size_t>(row)));
+  emit hit_activated(line->index(), concordance->text_hit_of_row(static_cast<size_t>(row)));
 }
 
 }  // namespace corvel

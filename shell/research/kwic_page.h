@@ -5,6 +5,7 @@
 
 #include "corpus/results/concordance.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTableView;
@@ -23,6 +24,8 @@ class KwicPage : public QWidget {
   KwicModel& model() { return *model_; }
   QTableView* view() const { return view_; }
   QComboBox* order_box() const { return order_; }
+  // "只列正文": leaves the hits in titles and author lines out.
+  QCheckBox* body_only_box() const { return body_only_; }
   // The page's caption line, e.g. "全文檢索 明月：5330筆".
   void set_caption(const QString& text);
   void sort_rows(ConcordanceOrder order);
@@ -39,6 +42,7 @@ class KwicPage : public QWidget {
   KwicModel* model_;
   QTableView* view_;
   QComboBox* order_;
+  QCheckBox* body_only_;
   QLabel* caption_;
 };
 

@@ -3,6 +3,7 @@
 // the sample subset when it is built, otherwise on the browsing tests'
 // written corpus; the expected figures come from the core.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -194,6 +195,45 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(frame().navigation().target_line(), line);
     QVERIFY(frame().navigation().hits().active);
     QCOMPARE(frame().navigation().hits().current, 1u);
+  }
+
+  void kwic_titleHitsAreMarkedAndTheSwitchLeavesThemOut() {
+    search(QStringLiteral("明月"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(frame().list_tab()->active_index(), research().kwic_page_index());
+    const int all = kwic()->model()->rowCount();
+    auto heading_rows = [&] {
+      int n = 0;
+      for (int r = 0; r < kwic()->model()->rowCount(); ++r) {
+        const QString line = kwic()->model()->index(r, KwicModel::kLine).data().toString();
+        n += line.endsWith(QStringLiteral(" 題")) || line.endsWith(QStringLiteral(" 著"));
+      }
+      return n;
+    };
+    const int marked = heading_rows();
+    QVERIFY(marked > 0);
+    QCheckBox* box = research().kwic_page()->body_only_box();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QCOMPARE(kwic()->model()->rowCount(), all - marked);
+    QCOMPARE(heading_rows(), 0);
+    // A body hit after a title hit opens at its number among all the
+    // text's hits, as the pane steps through them.
+    Concordance* c = research().kwic_page()->model().concordance();
+    int row = -1;
+    uint32_t hit = 0;
+    for (int r = 0; r < kwic()->model()->rowCount() && row < 0; ++r) {
+      const Concordance::Row shown = c->row(static_cast<size_t>(r));
+      if (shown.context && shown.context->hit != shown.hit) {
+        row = r;
+        hit = shown.context->hit;
+      }
+    }
+    QVERIFY2(row >= 0, "a text with 明月 in its title and its body");
+    click_row(kwic(), row);
+    QCOMPARE(frame().navigation().hits().current, hit);
+    QTest::mouseClick(research().kwic_page()->body_only_box(), Qt::LeftButton);
+    QCOMPARE(kwic()->model()->rowCount(), all);
   }
 
   void kwic_headerClickSortsByLeftContext() {

@@ -1,5 +1,5 @@
 // corvel-cli search [--data DIR] [--kind full|title|author] [--count
-// [--repeat N]] [--context N [--format json|csv [--bom]]] TERM: runs one search the way the search bar does
+// [--repeat N]] [--context N [--no-title-hits] [--format json|csv [--bom]]] TERM: runs one search the way the search bar does
 // (normalise, then the catalogue's search) and prints the normalised term,
 // the counts and each result line with its hits; with --count only
 // {"texts", "hits"}. --repeat N then runs the search N more times in the
@@ -11,7 +11,8 @@
 // --context N (full text only) adds each hit with up to N shown characters
 // either side, as the hits-in-context view lists them, and a reproduction
 // stamp; --format csv then writes one row per hit instead of JSON, after a
-// byte order mark with --bom.
+// byte order mark with --bom. Each hit says whether it lies in the text's
+// title, its byline or its body; --no-title-hits leaves out the first two.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -28,6 +29,8 @@
 #include "corpus/index/open_indexes.h"
 #include "corpus/index/search_hits.h"
 #include "corpus/index/catalogue_search.h"
+#include "corpus/index/searchable_text_store.h"
+#include "corpus/index/text_index.h"
 #include "corpus/results/concordance.h"
 #include "corpus/data_folder/built_together.h"
 #include "corpus/catalogue/dir_base.h"
@@ -53,6 +56,7 @@ struct SearchOptions {
   int context = -1;   // -1: no hits in context
   std::string format = "json";
   bool bom = false;
+  bool no_title_hits = false;
 };
 
 void write_out(const std::string& s) {
@@ -220,7 +224,18 @@ int print_hits_in_context(DDir& dir, const std::string& catalogue_path,
   stamp.term = to_utf8(normalised);
   stamp.kind = o.kind;
   stamp.data = data_folder_stamp(dir);
-  Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(o.context));
+  // Leaving the headings' hits out counts the body hits of every text: the
+  // searchable-text store counts them without reading the texts when there
+  // is one for this index (else, or where it is damaged, the texts are read).
+  const HitSelection selection = o.no_title_hits ? HitSelection::kBodyOnly : HitSelection::kAll;
+  TextIndex index;
+  SearchableTextStore store;
+  const std::string posting_file = index_posting_file(catalogue_path, "");
+  const bool have_store = o.no_title_hits &&
+                          index.open(index_word_file(catalogue_path, ""), posting_file) == IndexStatus::Ok &&
+                          open_searchable_text_store(store, index, posting_file) == SearchableTextStore::OpenResult::kOk;
+  Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(o.context), selection,
+                          have_store ? &store : nullptr);
   if (o.format == "csv") {
     write_out((o.bom ? std::string(kUtf8ByteOrderMark) : std::string()) + concordance_csv(dir, concordance, stamp));
   } else {
@@ -264,6 +279,9 @@ Run declare_search(CLI::App& command) {
                                           "the hits in context as JSON (the default) or as CSV rows")
                             ->needs(context);
   add_switch(command, "--bom", o->bom, "begin the CSV with a byte order mark, for spreadsheets")->needs(format);
+  add_switch(command, "--no-title-hits", o->no_title_hits,
+             "leave out the hits in the texts' titles and author lines")
+      ->needs(context);
   add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
   return [o] { return run_search(*o); };
 }
