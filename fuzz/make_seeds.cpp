@@ -12,6 +12,8 @@
 #include "corpus/texts/book_text.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/index/searchable_text_store.h"
+#include "corpus/index/searchable_text_store_build.h"
 #include "corpus/texts/text_store.h"
 #include "fixture/demo_data.h"
 #include "index_build.h"
@@ -197,6 +199,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     seeds.add("pair_file", Bytes(pairs.begin(), pairs.end()));
+  }
+  // The store target's data folder is the demo data too: its store is the seed.
+  {
+    const std::string store = corvel::searchable_text_store_beside(corvel::index_posting_file((demo / "Veltar.sdc").string(), ""));
+    if (!corvel::build_searchable_text_store((demo / "Veltar.sdc").string(), store)) {
+      std::fprintf(stderr, "corvel-fuzz-seeds: cannot build the searchable-text store\n");
+      return 1;
+    }
+    seeds.add("searchable_text_store", read_all(store));
   }
   add_edition_settings(demo, seeds);
   for (const auto& entry : fs::directory_iterator(demo / "base")) {
