@@ -289,6 +289,7 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   std::printf("seed %llu (--seed %llu repeats this run)\n", static_cast<unsigned long long>(seed),
               static_cast<unsigned long long>(seed));
+  std::fflush(stdout);
 
   // The export, and the peers' indexes made from it.
   SearchableExport texts;
@@ -323,6 +324,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       std::printf("  built in %.0f s\n", std::chrono::duration<double>(Clock::now() - start).count());
+      std::fflush(stdout);
       const std::string s = stamp_text;
       write_file_atomically(stamp_path, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
     }
@@ -339,6 +341,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu phrases drawn in %zu classes, ground truth counted, in %.1f s\n", phrases.size(), groups.size(),
               std::chrono::duration<double>(Clock::now() - draw_start).count());
+  std::fflush(stdout);
   const std::string phrases_file = work + "/phrases-" + std::to_string(seed) + ".txt";
   {
     std::string lines;
