@@ -90,6 +90,8 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"show " + data_ + "--line 2 --variants all", 2, "--variants is one of both|base|revised, not 'all'"},
       {"show " + data_ + "--line 2 --script=simplified --script stored", 2, "--script given more than once"},
       {"convert", 2, "--to is required"},
+      {"char", 2, "CHARACTER is required"},
+      {"char --no-corpus " + data_ + "峯", 2, "--data excludes --no-corpus"},
       {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
       {"convert --to traditional extra", 2, "extra"},
       {"dump", 2, "FILE is required"},

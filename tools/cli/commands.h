@@ -36,5 +36,6 @@ Run declare_search(CLI::App& command);
 Run declare_page(CLI::App& command);
 Run declare_reader_args(CLI::App& command);
 Run declare_convert(CLI::App& command);
+Run declare_char(CLI::App& command);
 
 }  // namespace corvel::cli

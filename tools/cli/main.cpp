@@ -34,6 +34,7 @@ constexpr Subcommand kSubcommands[] = {
      corvel::cli::declare_reader_args},
     {"convert", "convert standard input into traditional or simplified characters, as the views do",
      corvel::cli::declare_convert},
+    {"char", "print the character card (字卡) of one character, as JSON", corvel::cli::declare_char},
 };
 
 constexpr const char* kProgram = "corvel-cli";

@@ -1,0 +1,75 @@
+// corvel-cli char, run as the program it is: the character card as JSON,
+// on the demo data folder and without a corpus.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+#include "cli_run.h"
+#include "fixture/demo_data.h"
+#include "test_files.h"
+
+namespace corvel {
+namespace {
+
+class CliChar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fixture::write_demo_data(dir_.path(), nullptr));
+    // The Unihan index is built into this scratch cache, not the tester's.
+    ::setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
+  testing::TempDir dir_, cache_;
+};
+
+TEST_F(CliChar, Card_HasUnihanFieldsVariantsAndCountsByDynasty) {
+  const CliRun r = run_cli("char --data " + dir_.path() + " 舍");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["code_point"], "U+820D");
+  EXPECT_EQ(j["block"], "CJK Unified Ideographs");
+  EXPECT_EQ(j["radical"], "舌");
+  EXPECT_FALSE(j["readings"]["mandarin"].get<std::string>().empty());
+  // 舍 folds with 捨: searched as one, with one count.
+  bool folded = false;
+  for (const auto& v : j["variants"]) {
+    if (v["character"] == "捨") {
+      folded = v["same_unit"].get<bool>();
+      EXPECT_EQ(v["count"]["hits"], j["corpus"]["hits"]);
+    }
+  }
+  EXPECT_TRUE(folded);
+  // The demo corpus has 舍 in two texts: the counts by dynasty add up.
+  ASSERT_TRUE(j["corpus"].is_object());
+  int64_t texts = 0, hits = 0;
+  for (const auto& d : j["corpus"]["dynasties"]) {
+    texts += d["texts"].get<int64_t>();
+    hits += d["hits"].get<int64_t>();
+  }
+  EXPECT_GT(j["corpus"]["texts"].get<int64_t>(), 0);
+  EXPECT_EQ(texts, j["corpus"]["texts"].get<int64_t>());
+  EXPECT_EQ(hits, j["corpus"]["hits"].get<int64_t>());
+}
+
+TEST_F(CliChar, BadInput_NoneManyOrUnknownToUnihan) {
+  const CliRun none = run_cli("char --no-corpus ''", true);
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_NE(none.out.find("沒有選定字"), std::string::npos) << none.out;
+  const CliRun many = run_cli("char --no-corpus 峯峰", true);
+  EXPECT_EQ(many.exit_code, 2);
+  EXPECT_NE(many.out.find("選定了2個字"), std::string::npos) << many.out;
+  // A letter has no Unihan entry: the card says what is known.
+  const CliRun letter = run_cli("char --no-corpus a");
+  ASSERT_EQ(letter.exit_code, 0) << letter.out;
+  const nlohmann::json j = nlohmann::json::parse(letter.out);
+  EXPECT_EQ(j["code_point"], "U+0061");
+  EXPECT_EQ(j["block"], "Basic Latin");
+  EXPECT_FALSE(j["in_unihan"].get<bool>());
+  EXPECT_TRUE(j["corpus"].is_null());
+  EXPECT_TRUE(j["variants"].empty());
+}
+
+}  // namespace
+}  // namespace corvel
