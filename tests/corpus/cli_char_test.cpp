@@ -1,13 +1,13 @@
 // corvel-cli char, run as the program it is: the character card as JSON,
-// on the demo data folder and without a corpus.
+// on the sample data folder and without a corpus.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "cli_run.h"
-#include "fixture/demo_data.h"
 #include "test_files.h"
 
 namespace corvel {
@@ -16,16 +16,18 @@ namespace {
 class CliChar : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fixture::write_demo_data(dir_.path(), nullptr));
     // The Unihan index is built into this scratch cache, not the tester's.
     ::setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
   }
   void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
-  testing::TempDir dir_, cache_;
+  testing::TempDir cache_;
 };
 
 TEST_F(CliChar, Card_HasUnihanFieldsVariantsAndCountsByDynasty) {
-  const CliRun r = run_cli("char --data " + dir_.path() + " 舍");
+  // The counts come from the full-text index, which the sample folder has.
+  const std::string sample = CORVEL_SAMPLE_DATA;
+  if (!std::filesystem::exists(sample + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << sample;
+  const CliRun r = run_cli("char --data " + sample + " 舍");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   const nlohmann::json j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["code_point"], "U+820D");
@@ -41,7 +43,7 @@ TEST_F(CliChar, Card_HasUnihanFieldsVariantsAndCountsByDynasty) {
     }
   }
   EXPECT_TRUE(folded);
-  // The demo corpus has 舍 in two texts: the counts by dynasty add up.
+  // The counts by dynasty add up.
   ASSERT_TRUE(j["corpus"].is_object());
   int64_t texts = 0, hits = 0;
   for (const auto& d : j["corpus"]["dynasties"]) {
