@@ -82,7 +82,8 @@ void NavigationModel::display_part(int k) {
     view_.reset_start_line();
     hits_.hits.clear();
     if (hits_.active) {
-      hits_.hits = locate_hits(part_text_, hits_.term);
+      hits_.hits = hits_.forms.empty() ? locate_hits(part_text_, hits_.term)
+                                       : locate_hits(SearchableText(part_text_), hits_.forms);
       hits_.current = 0;
     }
     render();

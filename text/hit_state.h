@@ -20,6 +20,8 @@ struct HitRecord {
   // last formatting pass returned it; negative when that pass did not
   // place it.
   int32_t display_position = -1;
+  // Which of HitState::forms was found here (0 when there are none).
+  uint32_t form = 0;
 };
 
 struct HitState {
@@ -27,6 +29,10 @@ struct HitState {
   std::u16string term;        // normalised highlight term; its length is what each hit colours
   std::vector<HitRecord> hits;  // in text order
   uint32_t current = 0;       // index into hits
+  // The forms searched together when the search also found the variant
+  // forms of its characters (the term itself first); empty for a plain
+  // search. Each is located and drawn; every form has the term's units.
+  std::vector<std::u16string> forms;
 };
 
 }  // namespace corvel

@@ -259,4 +259,19 @@ std::vector<HitRecord> locate_hits(std::u16string_view stored, std::u16string_vi
   return locate_hits(SearchableText(stored), term);
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> find_terms(const SearchableText& text,
+                                                      const std::vector<std::u16string>& terms) {
+  std::vector<std::pair<uint32_t, uint32_t>> found;
+  for (uint32_t t = 0; t < terms.size(); ++t)
+    for (uint32_t p : find_term(text, terms[t])) found.push_back({p, t});
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector<std::u16string>& terms) {
+  std::vector<HitRecord> hits;
+  for (const auto& [p, t] : find_terms(text, terms)) hits.push_back(HitRecord{text.offset_of(p), text.label_of(p), -1, t});
+  return hits;
+}
+
 }  // namespace corvel

@@ -149,6 +149,14 @@ std::vector<uint32_t> find_term(const SearchableText& text, std::u16string_view 
 std::vector<HitRecord> locate_hits(const SearchableText& text, std::u16string_view term);
 std::vector<HitRecord> locate_hits(std::u16string_view stored, std::u16string_view term);
 
+// The same for several terms searched as one (the forms of a variant
+// search): every occurrence of each, in text order, as (first unit, term
+// index); two terms found at one unit are listed in the terms' order. Each
+// hit record names its term in HitRecord::form.
+std::vector<std::pair<uint32_t, uint32_t>> find_terms(const SearchableText& text,
+                                                      const std::vector<std::u16string>& terms);
+std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector<std::u16string>& terms);
+
 // The label the hit locator gives the units after a line marker with this
 // identifier: its last 7 units, padded on the left with blanks.
 std::u16string hit_line_label(std::u16string_view id);

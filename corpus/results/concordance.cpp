@@ -82,12 +82,13 @@ std::u16string LineTextReader::text(int line) {
 }
 
 Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width,
-                         HitSelection selection, const SearchableTextStore* store)
+                         HitSelection selection, const SearchableTextStore* store, std::vector<std::u16string> forms)
     : catalogue_(catalogue),
       lines_(std::move(lines)),
       term_(std::move(term)),
       width_(width),
       selection_(selection),
+      forms_(std::move(forms)),
       reader_(catalogue) {
   counts_.reserve(lines_.size());
   const int hit_column = catalogue.column_count();
@@ -121,7 +122,9 @@ void Concordance::for_each_result_in_parallel(Visit&& visit) {
 // one that belongs to the index, answers without reading the texts; a text
 // it cannot answer for is read.
 void Concordance::count_body_hits(const SearchableTextStore* store) {
-  if (store && !store->is_open()) store = nullptr;
+  // The store answers for one term; the forms of a variant search are
+  // counted in the texts.
+  if (store && (!store->is_open() || !forms_.empty())) store = nullptr;
   std::optional<std::vector<uint32_t>> codes;
   if (store) codes = codes_of(*store, term_);
   if (store && !codes) {
@@ -132,7 +135,11 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
   for_each_result_in_parallel([&](size_t r, LineTextReader& reader) {
     const uint32_t text = static_cast<uint32_t>(lines_[r]->index());
     std::optional<size_t> body = store ? body_hits_in_store(*store, text, *codes) : std::nullopt;
-    if (!body) body = count_hits(reader.text(lines_[r]->index()), term_, HitSelection::kBodyOnly);
+    if (!body) {
+      const std::u16string stored = reader.text(lines_[r]->index());
+      body = forms_.empty() ? count_hits(stored, term_, HitSelection::kBodyOnly)
+                            : count_hits(stored, forms_, HitSelection::kBodyOnly);
+    }
     counts_[r] = static_cast<uint32_t>(std::min<size_t>(*body, counts_[r]));
   });
 }
@@ -156,7 +163,7 @@ const std::vector<HitContext>& Concordance::contexts_of(size_t result) {
   auto it = cache_.find(result);
   if (it != cache_.end()) return it->second;
   if (cache_.size() >= kCachedTexts) cache_.clear();
-  return cache_[result] = hit_contexts(reader_.text(lines_[result]->index()), term_, width_, selection_);
+  return cache_[result] = contexts_in(reader_.text(lines_[result]->index()));
 }
 
 uint32_t Concordance::text_hit_of_row(size_t r) {
@@ -180,7 +187,7 @@ Concordance::Row Concordance::row(size_t r) {
 std::vector<std::u16string> Concordance::sort_keys(ConcordanceOrder order) {
   std::vector<std::u16string> keys(row_count());
   for_each_result_in_parallel([&](size_t r, LineTextReader& reader) {
-    const std::vector<HitContext> found = hit_contexts(reader.text(lines_[r]->index()), term_, width_, selection_);
+    const std::vector<HitContext> found = contexts_in(reader.text(lines_[r]->index()));
     const size_t n = std::min<size_t>(found.size(), counts_[r]);
     for (size_t k = 0; k < n; ++k) {
       // As the contexts are shown: one that stops at the heading/body

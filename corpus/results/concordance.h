@@ -67,10 +67,11 @@ class Concordance {
   // no rows). store: the searchable-text store of the index searched, when
   // the caller has one open; it lets the body hits be counted without
   // reading the texts (a damaged one is read around), and must outlive the
-  // constructor only.
+  // constructor only. forms: the forms a variant search searched together
+  // (the term first); empty for a plain search.
   Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
               size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll,
-              const SearchableTextStore* store = nullptr);
+              const SearchableTextStore* store = nullptr, std::vector<std::u16string> forms = {});
 
   size_t row_count() const { return starts_.empty() ? 0 : starts_.back(); }
   const std::u16string& term() const { return term_; }
@@ -106,8 +107,7 @@ class Concordance {
   void for_each_in_text_order(F&& visit) {
     LineTextReader reader(catalogue_);
     for (size_t r = 0; r < lines_.size(); ++r) {
-      const std::vector<HitContext> found =
-          hit_contexts(reader.text(lines_[r]->index()), term_, width_, selection_);
+      const std::vector<HitContext> found = contexts_in(reader.text(lines_[r]->index()));
       for (uint32_t k = 0; k < counts_[r]; ++k) visit(lines_[r], k, k < found.size() ? &found[k] : nullptr);
     }
   }
@@ -117,6 +117,10 @@ class Concordance {
   size_t result_of(size_t text_row) const;
   size_t text_row(size_t r) const { return permutation_.empty() ? r : permutation_[r]; }
   const std::vector<HitContext>& contexts_of(size_t result);
+  std::vector<HitContext> contexts_in(const std::u16string& stored) const {
+    return forms_.empty() ? hit_contexts(stored, term_, width_, selection_)
+                          : hit_contexts(stored, forms_, width_, selection_);
+  }
   std::vector<std::u16string> sort_keys(ConcordanceOrder order);
   // Runs visit(r, reader) for every result r, neighbouring results in one
   // piece with one reader, on the shared task pool.
@@ -131,6 +135,7 @@ class Concordance {
   std::u16string term_;
   size_t width_;
   HitSelection selection_;
+  std::vector<std::u16string> forms_;
   ConcordanceOrder order_ = ConcordanceOrder::kTextOrder;
   std::vector<uint32_t> permutation_;  // sorted row -> text-order row; empty: text order
   LineTextReader reader_;

@@ -100,22 +100,23 @@ ShownText shown_text(std::u16string_view stored) {
   return shown;
 }
 
-std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
-                                     HitSelection selection) {
+namespace {
+
+// The contexts of the occurrences found, (first unit, term) in text order.
+std::vector<HitContext> contexts_of(std::u16string_view stored, const SearchableText& text,
+                                    const std::vector<std::pair<uint32_t, uint32_t>>& found, size_t term_units,
+                                    size_t width, HitSelection selection) {
   std::vector<HitContext> out;
-  if (term.empty()) return out;
-  const SearchableText text(stored);
-  const std::vector<uint32_t> found = find_term(text, term);
   if (found.empty()) return out;
-  const size_t term_units = unit_count(term);
   const ShownContexts shown(stored, text);
   for (size_t k = 0; k < found.size(); ++k) {
-    const uint32_t p = found[k];
+    const auto [p, form] = found[k];
     HitContext hit;
     hit.place = text.place_of(p);
     if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
     hit.unit = p;
     hit.hit = static_cast<uint32_t>(k);
+    hit.form = form;
     hit.label = text.label_of(p);
     hit.offset = text.offset_of(p);
     hit.first_source = text.first_source(p);
@@ -128,6 +129,34 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_
     out.push_back(std::move(hit));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
+                                     HitSelection selection) {
+  if (term.empty()) return {};
+  const SearchableText text(stored);
+  std::vector<std::pair<uint32_t, uint32_t>> found;
+  for (uint32_t p : find_term(text, term)) found.push_back({p, 0});
+  return contexts_of(stored, text, found, unit_count(term), width, selection);
+}
+
+std::vector<HitContext> hit_contexts(std::u16string_view stored, const std::vector<std::u16string>& terms,
+                                     size_t width, HitSelection selection) {
+  if (terms.empty() || terms.front().empty()) return {};
+  const SearchableText text(stored);
+  return contexts_of(stored, text, find_terms(text, terms), unit_count(terms.front()), width, selection);
+}
+
+size_t count_hits(std::u16string_view stored, const std::vector<std::u16string>& terms, HitSelection selection) {
+  if (terms.empty() || terms.front().empty()) return 0;
+  const SearchableText text(stored);
+  const auto found = find_terms(text, terms);
+  if (selection == HitSelection::kAll) return found.size();
+  return static_cast<size_t>(std::count_if(found.begin(), found.end(), [&](const auto& f) {
+    return text.place_of(f.first) == TextPlace::kBody;
+  }));
 }
 
 size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection) {

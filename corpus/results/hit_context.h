@@ -55,6 +55,7 @@ struct HitContext {
   std::u16string right;  // up to width shown characters after the match
   bool left_stops = false;   // left stops at the heading/body boundary
   bool right_stops = false;  // right stops there
+  uint32_t form = 0;         // which of the terms was found (hit_contexts over several)
 };
 
 // Every occurrence of the normalised term in text order, overlapping ones
@@ -63,8 +64,15 @@ struct HitContext {
 std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
                                      HitSelection selection = HitSelection::kAll);
 
+// The same for several terms searched as one (the forms of a variant
+// search, each with as many units), merged in text order, each hit naming
+// its term in HitContext::form.
+std::vector<HitContext> hit_contexts(std::u16string_view stored, const std::vector<std::u16string>& terms,
+                                     size_t width, HitSelection selection = HitSelection::kAll);
+
 // How many hits hit_contexts gives, without cutting contexts.
 size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection);
+size_t count_hits(std::u16string_view stored, const std::vector<std::u16string>& terms, HitSelection selection);
 
 // The contexts as a reader sees them: with kContextStopMark before the
 // left context or after the right one where it stops at the boundary.

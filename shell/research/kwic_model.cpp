@@ -26,12 +26,14 @@ constexpr size_t kCachedNames = 4096;
 KwicModel::KwicModel(QObject* parent) : QAbstractTableModel(parent) {}
 KwicModel::~KwicModel() = default;
 
-void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term) {
+void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
+                           const std::vector<std::u16string>& forms) {
   beginResetModel();
   names_.clear();
   catalogue_ = catalogue;
   lines_ = lines;
   term_ = term;
+  forms_ = forms;
   make_concordance();
   endResetModel();
 }
@@ -49,7 +51,8 @@ void KwicModel::make_concordance() {
   if (!catalogue_ || lines_.empty() || term_.empty()) return;
   const SearchableTextStore* store =
       selection_ == HitSelection::kBodyOnly ? store_.for_catalogue(catalogue_->path()) : nullptr;
-  concordance_ = std::make_unique<Concordance>(*catalogue_, lines_, term_, Concordance::kDefaultWidth, selection_, store);
+  concordance_ =
+      std::make_unique<Concordance>(*catalogue_, lines_, term_, Concordance::kDefaultWidth, selection_, store, forms_);
 }
 
 void KwicModel::sort_rows(ConcordanceOrder order) {

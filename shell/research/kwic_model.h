@@ -28,7 +28,10 @@ class KwicModel : public QAbstractTableModel {
 
   // The rows of a full-text search: its result lines and normalised term;
   // no catalogue or no lines empties the model.
-  void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term);
+  // forms: the forms a variant search searched together (the term first);
+  // empty for a plain search.
+  void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
+                  const std::vector<std::u16string>& forms = {});
   // Every hit, or the hits in the texts' bodies only (the titles' and
   // author lines' left out): the rows of the same search again.
   void set_selection(HitSelection selection);
@@ -56,6 +59,7 @@ class KwicModel : public QAbstractTableModel {
   const DirBase* catalogue_ = nullptr;
   std::vector<TLine*> lines_;
   std::u16string term_;
+  std::vector<std::u16string> forms_;
   HitSelection selection_ = HitSelection::kAll;
   // Counts the body hits without reading the texts, once there is one.
   KeptSearchableTextStore store_;

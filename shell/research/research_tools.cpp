@@ -144,7 +144,8 @@ void ResearchTools::results_shown() {
   stepper_.set_results(full_text ? &lines : nullptr);
   if (full_text) typed_term_ = browse.term_combo()->currentText();
   if (full_text) {
-    kwic_->model().set_search(host_.current_catalogue(), lines, host_.navigation().hits().term);
+    const HitState& hits = host_.navigation().hits();
+    kwic_->model().set_search(host_.current_catalogue(), lines, hits.term, hits.forms);
     kwic_->set_caption(qs(browse.search().status_text()));
   } else {
     kwic_->model().set_search(nullptr, {}, {});

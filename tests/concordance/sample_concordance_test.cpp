@@ -154,7 +154,7 @@ TEST_F(SampleConcordanceTest, ContextsAreTheCharactersAroundTheLocatedHits) {
         EXPECT_EQ(hit.right_stops, right_limit < oracle.shown.size() && last + 1 + kWidth > right_limit);
         // The highlighting paints exactly the characters found.
         if (k < 3) {
-          HitState state{true, term, located, static_cast<uint32_t>(k)};
+          HitState state{true, term, located, static_cast<uint32_t>(k), {}};
           uint32_t lo = UINT32_MAX, hi = 0;
           for (const HitPaint::Unit& u : plan_hits(stored, state).units) {
             if (!u.current) continue;

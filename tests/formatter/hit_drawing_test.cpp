@@ -8,6 +8,7 @@
 #include <random>
 
 #include "recording_sink.h"
+#include "corpus/results/hit_context.h"
 #include "shell/script_choice.h"
 #include "text/markup_formatter.h"
 #include "text/search_alphabet.h"
@@ -238,6 +239,37 @@ TEST(HitDrawingTest, ShownInAnotherScript_AHitInsideAPhraseKeepsThePhrasesCharac
   formatter.format(text, without, nullptr, shown);
   EXPECT_EQ(to_utf8(with_hits.plain_text()), "白髮如霜，發兵。");
   EXPECT_EQ(with_hits.plain_text(), without.plain_text());
+}
+
+// The forms of a variant search are located together, in text order, each
+// hit naming its form and drawn on its own characters; the hits in context
+// list the same hits.
+TEST(HitDrawingTest, SeveralForms_AreFoundInTextOrder_EachDrawnAsFound) {
+  const std::u16string text = u"¤L0001a01¤L衣著，着衣。著衣¤L0001a02¤L\U0002000B衣";
+  HitState state;
+  state.active = true;
+  state.term = u"着衣";
+  state.forms = {u"着衣", u"著衣", u"\U0002000B衣"};
+  state.hits = locate_hits(SearchableText(text), state.forms);
+  ASSERT_EQ(state.hits.size(), 3u);
+  EXPECT_EQ(state.hits[0].form, 0u);
+  EXPECT_EQ(state.hits[1].form, 1u);
+  EXPECT_EQ(state.hits[2].form, 2u);
+  EXPECT_EQ(state.hits[2].label, u"0001a02");
+  MarkupFormatter formatter;
+  formatter.settings.data_folder = "/data";
+  RecordingSink sink;
+  formatter.format(text, sink, &state);
+  // The last two lie side by side once the line marker is hidden.
+  EXPECT_EQ(hit_runs(sink), "C:着衣 O:著衣\U0002000B衣");
+  const std::vector<HitContext> contexts = hit_contexts(text, state.forms, 2);
+  ASSERT_EQ(contexts.size(), 3u);
+  for (size_t k = 0; k < contexts.size(); ++k) {
+    EXPECT_EQ(contexts[k].form, state.hits[k].form);
+    EXPECT_EQ(contexts[k].offset, state.hits[k].offset);
+  }
+  EXPECT_EQ(to_utf8(contexts[1].match), "著衣");
+  EXPECT_EQ(count_hits(text, state.forms, HitSelection::kAll), 3u);
 }
 
 }  // namespace
