@@ -11,6 +11,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "text/index_unit.h"
 #include "corpus/index/open_indexes.h"
+#include "text/element.h"
 #include "text/search_alphabet.h"
 
 namespace corvel {
@@ -102,28 +103,84 @@ IndexStatus variant_full_text_search(DirBase& catalogue, const std::vector<std::
                                      VariantSearchResult& result) {
   const std::string path = catalogue.path();
   const std::string word_file = index_word_file(path, ""), posting_file = index_posting_file(path, "");
-  std::map<uint32_t, std::vector<uint32_t>> by_text;
+  std::vector<SearchHits> searched;
+  searched.reserve(forms.size());
+  size_t biggest = 0, total = 0;
   for (size_t f = 0; f < forms.size(); ++f) {
-    const SearchHits hits = OpenIndexes::shared().search(word_file, posting_file, forms[f]);
-    if (hits.status != IndexStatus::Ok) return hits.status;
-    hits.for_each([&](uint32_t id, uint32_t occurrences) {
-      std::vector<uint32_t>& per_form = by_text[id];
-      per_form.resize(forms.size());
-      per_form[f] += occurrences;
-    });
+    searched.push_back(OpenIndexes::shared().search(word_file, posting_file, forms[f]));
+    if (searched.back().status != IndexStatus::Ok) return searched.back().status;
+    total += static_cast<size_t>(searched.back().text_count);
+    if (searched[f].text_count > searched[biggest].text_count) biggest = f;
   }
+  // The other forms' texts (usually far fewer) merged into one list in id
+  // order, a tie keeping the forms' order; the biggest form's own are
+  // walked where the search left them.
+  struct Entry {
+    uint32_t id, hits, form;
+  };
+  std::vector<Entry> others, list, both;
+  for (uint32_t f = 0; f < forms.size(); ++f) {
+    if (f == biggest) continue;
+    list.clear();
+    searched[f].for_each([&](uint32_t id, uint32_t n) { list.push_back({id, n, f}); });
+    both.resize(others.size() + list.size());
+    std::merge(others.begin(), others.end(), list.begin(), list.end(), both.begin(),
+               [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    others.swap(both);
+  }
+
   VariantSearchResult found;
-  for (auto& [id, per_form] : by_text) {
-    TLine* line = catalogue.line(static_cast<int>(id));
-    if (!line) continue;
+  const size_t form_count = forms.size();
+  found.form_count = form_count;
+  found.lines.reserve(total);
+  found.form_hits.resize(total * form_count);
+  const int columns = catalogue.column_count();
+  const uint32_t line_count = static_cast<uint32_t>(std::max(catalogue.line_count(), 0));
+  // The counts go to the catalogue, each line writing its own when it is
+  // next read, as a plain search's do.
+  const bool deferred = catalogue.lines_linked();
+  PendingHitCounts& pending = catalogue.pending_hit_counts();
+  if (deferred) pending.reserve(line_count);
+  uint32_t* row = found.form_hits.data();
+  bool foreign = false;
+  // One line: the row of hits by form is filled; the sum goes to the line.
+  auto take = [&](uint32_t id) {
     uint64_t sum = 0;
-    for (uint32_t n : per_form) sum += n;
-    store_hit_column(*line, catalogue.column_count(), static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX)));
+    for (size_t f = 0; f < form_count; ++f) sum += row[f];
+    row += form_count;
+    TLine* line = id < line_count ? catalogue.line(static_cast<int>(id)) : nullptr;
+    if (!line) {
+      foreign = true;
+      return;
+    }
+    const uint32_t hits = static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX));
+    if (deferred) pending.record(static_cast<int>(id), columns, hits);
+    else store_hit_column(*line, columns, hits);
     found.lines.push_back(line);
-    found.form_hits.push_back(std::move(per_form));
-    found.text_count += 1;
     found.hit_count += static_cast<int64_t>(sum);
+  };
+  size_t o = 0;
+  // The other forms' lines before `limit`, and their hits at `limit`.
+  auto others_before = [&](uint32_t limit) {
+    while (o < others.size() && others[o].id < limit) {
+      const uint32_t id = others[o].id;
+      for (; o < others.size() && others[o].id == id; ++o) row[others[o].form] = others[o].hits;
+      take(id);
+    }
+    for (; o < others.size() && others[o].id == limit; ++o) row[others[o].form] = others[o].hits;
+  };
+  for (const SearchHits::Run& r : searched[biggest].runs) {
+    for (size_t k = 0; k < r.count; ++k) {
+      const uint32_t* e = r.words + r.heads[k];
+      others_before(e[0]);
+      row[biggest] = e[1];
+      take(e[0]);
+    }
   }
+  others_before(UINT32_MAX);
+  if (foreign) return IndexStatus::ForeignIndex;
+  found.text_count = static_cast<int64_t>(found.lines.size());
+  found.form_hits.resize(found.lines.size() * form_count);
   result = std::move(found);
   return IndexStatus::Ok;
 }

@@ -11,6 +11,7 @@
 // kSpecializedSemanticVariant, in either direction; forms that fold to one
 // index unit count once. A query whose combinations would pass the limit is
 // refused before anything is searched.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,19 +46,28 @@ QueryExpansion expand_query(std::u16string_view normalised, const UnihanIndex& i
 std::u16string too_many_forms_message(uint64_t combinations, size_t limit = kVariantFormLimit);
 
 struct VariantSearchResult {
-  std::vector<TLine*> lines;                     // ascending line index
-  std::vector<std::vector<uint32_t>> form_hits;  // per line: hits per form, in the order of the forms
+  std::vector<TLine*> lines;        // ascending line index
+  size_t form_count = 0;
+  std::vector<uint32_t> form_hits;  // line k's hits of form f at k * form_count + f
   int64_t text_count = 0;
   int64_t hit_count = 0;
+  uint32_t hits_of(size_t line, size_t form) const { return form_hits[line * form_count + form]; }
+  // Line k's hits per form.
+  std::vector<uint32_t> hits_of(size_t line) const {
+    return {form_hits.begin() + static_cast<std::ptrdiff_t>(line * form_count),
+            form_hits.begin() + static_cast<std::ptrdiff_t>((line + 1) * form_count)};
+  }
 };
 
 // Searches every form on the catalogue's full-text index and takes the
-// results together, storing each line's summed hits in its hit column as a
-// plain search does. On a status other than Ok the result is left as it was.
+// results together, each line's summed hits going to its hit column as a
+// plain search's do (written when the line is next read). On a status other
+// than Ok the result is left as it was.
 IndexStatus variant_full_text_search(DirBase& catalogue, const std::vector<std::u16string>& forms,
                                      VariantSearchResult& result);
 
 // A line's forms as the grid shows them: "峯2 峰1" (forms with hits only).
 std::u16string forms_found(const std::vector<std::u16string>& forms, const std::vector<uint32_t>& hits);
+
 
 }  // namespace corvel

@@ -24,6 +24,7 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
       results_(new TViewGridList),
       kind_combo_(new SearchKindCombo),
       term_combo_(new SearchCombo),
+      options_(new SearchOptionsBar),
       author_browser_(new CDlgAuthorSel) {
   tree_->setObjectName(QStringLiteral("catalogue_tree"));
   tree_->setAccessibleName(QStringLiteral("目錄樹表"));
@@ -53,11 +54,14 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
     if (dir && kind == kLineKind) host_.open_edition(edition, dir->line(index));
   });
   connect(term_combo_, &SearchCombo::enter_pressed, this, &BrowsePanels::on_enter);
+  connect(options_, &SearchOptionsBar::optionsChanged, this,
+          [this] { search_.set_full_text_options(options_->options()); });
   connect(author_browser_, &CDlgAuthorSel::lines_chosen, this, &BrowsePanels::filter_title_author_grid);
 }
 
 BrowsePanels::~BrowsePanels() {
-  const std::array<QWidget*, 6> widgets{tree_, title_author_, results_, kind_combo_, term_combo_, author_browser_};
+  const std::array<QWidget*, 7> widgets{tree_, title_author_, results_, kind_combo_, term_combo_, options_,
+                                        author_browser_};
   for (QWidget* w : widgets)
     if (w && !w->parent()) delete w;
 }
@@ -104,6 +108,14 @@ void BrowsePanels::search_for_text(const QString& term) {
   run_search();
 }
 
+void BrowsePanels::search_for_variants(const QString& term) {
+  FullTextOptions o = options_->options();
+  o.variant_chars = true;
+  options_->set_options(o);
+  search_.set_full_text_options(o);
+  search_for_text(term);
+}
+
 void BrowsePanels::show_message(std::u16string_view text) {
   host_.show_message(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -121,8 +133,10 @@ void BrowsePanels::store_column_widths() {
 
 void BrowsePanels::show_results(const SearchResults& r) {
   save_result_widths();
-  results_->fill_results(r.info->grid_kind, r.info->headers, r.title_row, widths_.results[static_cast<size_t>(r.kind)],
-                         r.directory, *r.hits);
+  std::vector<std::u16string> headers = r.info->headers;
+  headers.insert(headers.end(), r.extra_headers.begin(), r.extra_headers.end());
+  results_->fill_results(r.info->grid_kind, headers, r.title_row, widths_.results[static_cast<size_t>(r.kind)],
+                         r.directory, *r.hits, static_cast<int>(r.extra_headers.size()), r.extra_cell);
   host_.activate_results_page();
 }
 

@@ -7,7 +7,8 @@
 //   BrowsePanels panels(navigation, host);
 //   catalogue bar:  page "目錄樹表" ← panels.tree(), page "著者表" ← panels.author_browser()
 //   list bar:       page "經名-著者表" ← panels.title_author_grid(), page "檢索結果" ← panels.result_grid()
-//   tool bar:       position 11 ← panels.kind_combo(), position 12 ← panels.term_combo()
+//   tool bar:       position 11 ← panels.kind_combo() and panels.search_options(),
+//                   position 12 ← panels.term_combo()
 //   command 44015:  panels.run_search(), enabled while panels.can_search()
 //   Enter in the term combo → host.run_search_command() (or run_search)
 //   NavigationView::select_tree_element(kind, index) → panels.tree()->select_element(kind, index)
@@ -31,6 +32,7 @@
 #include "shell/search/dlg_author_sel.h"
 #include "shell/search/search_combo.h"
 #include "shell/search/search_controller.h"
+#include "shell/search/search_options.h"
 #include "shell/tree/chapter_tree_ctrl.h"
 
 class QColor;
@@ -88,6 +90,8 @@ class BrowsePanels : public QObject, private SearchView {
   TViewGridList* result_grid() const { return results_; }
   SearchKindCombo* kind_combo() const { return kind_combo_; }
   SearchCombo* term_combo() const { return term_combo_; }
+  // The full-text options beside the kind combo (tool bar).
+  SearchOptionsBar* search_options() const { return options_; }
   CDlgAuthorSel* author_browser() const { return author_browser_; }
   SearchController& search() { return search_; }
   ColumnWidthLists& widths() { return widths_; }
@@ -113,6 +117,8 @@ class BrowsePanels : public QObject, private SearchView {
   // From the reading pane: the term goes into the term combo and a
   // full-text search runs.
   void search_for_text(const QString& term);
+  // The same with 異體字通檢 chosen (the character card's button).
+  void search_for_variants(const QString& term);
   // Tree, author lists and both grids take the catalogue font and colours.
   void apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background);
 
@@ -135,6 +141,7 @@ class BrowsePanels : public QObject, private SearchView {
   QPointer<TViewGridList> results_;
   QPointer<SearchKindCombo> kind_combo_;
   QPointer<SearchCombo> term_combo_;
+  QPointer<SearchOptionsBar> options_;
   QPointer<CDlgAuthorSel> author_browser_;
 };
 

@@ -282,6 +282,8 @@ void CMainFrame::create_tool_bar() {
         label->setObjectName(combo->objectName() + QStringLiteral("_label"));
         label->setBuddy(combo);
         label->hide();
+        // The full-text options stand beside the kind they belong to.
+        if (pos.kind == ToolKind::kSearchKindCombo) tool_bar_->addWidget(browse_->search_options());
         break;
       }
     }

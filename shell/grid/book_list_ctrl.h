@@ -40,9 +40,12 @@ class CBookListCtrl : public QTableView {
   void fill_filtered_title_author_list(DirBase* directory, const std::vector<int>& widths,
                                        const std::vector<TLine*>& lines);
   // The hit lines in hit order under the two-row result header; an empty
-  // list leaves only the header (directory may then be null).
+  // list leaves only the header (directory may then be null). The last
+  // `extra_count` names head columns whose cells `extra` writes
+  // (BookListModel::set_extra_cells).
   void fill_results(int kind, const std::vector<std::u16string>& header_names, const std::u16string& title_row,
-                    const std::vector<int>& widths, DirBase* directory, const std::vector<TLine*>& hits);
+                    const std::vector<int>& widths, DirBase* directory, const std::vector<TLine*>& hits,
+                    int extra_count = 0, BookListModel::ExtraCells extra = nullptr);
 
   BookListModel* list_model() const { return model_; }
   int kind() const { return model_->kind(); }

@@ -1,5 +1,7 @@
 #include "shell/grid/book_list_model.h"
 
+#include <algorithm>
+
 #include "corpus/catalogue/dir_base.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/script_choice.h"
@@ -24,7 +26,15 @@ void BookListModel::reset(int kind, DirBase* directory, std::vector<std::vector<
   rows_ = std::move(rows);
   cells_.clear();
   formatted_ = 0;
+  extra_count_ = 0;
+  extra_ = nullptr;
   endResetModel();
+}
+
+void BookListModel::set_extra_cells(int count, ExtraCells cell) {
+  extra_count_ = cell ? std::clamp(count, 0, columns_) : 0;
+  extra_ = std::move(cell);
+  forget_cells();
 }
 
 void BookListModel::set_kind(int kind) {
@@ -55,7 +65,9 @@ const QStringList& BookListModel::cells(int row) const {
   const auto r = static_cast<size_t>(row);
   auto [at, added] = cells_.try_emplace(r);
   if (added) {
-    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, columns_)) at->second << qt(cell);
+    const int own = columns_ - extra_count_;
+    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, own)) at->second << qt(cell);
+    for (int k = 0; k < extra_count_; ++k) at->second << qt(extra_(row, k));
     ++formatted_;
   }
   return at->second;

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,12 @@ class BookListModel : public QAbstractTableModel {
   void reset(int kind, DirBase* directory, std::vector<std::vector<std::u16string>> header,
              std::vector<TLine*> rows);
 
+  // The last `count` columns of a result list, written by `cell(row,
+  // column - first extra column)` rather than from the line (what a search
+  // with options adds, such as the forms a variant search found). Cleared
+  // by reset.
+  using ExtraCells = std::function<std::u16string(int row, int extra)>;
+  void set_extra_cells(int count, ExtraCells cell);
   int kind() const { return kind_; }
   // Rows are rewritten for the new kind when next drawn.
   void set_kind(int kind);
@@ -62,6 +69,8 @@ class BookListModel : public QAbstractTableModel {
   std::vector<std::vector<std::u16string>> header_;
   int columns_ = 0;
   std::vector<TLine*> rows_;
+  int extra_count_ = 0;
+  ExtraCells extra_;
   // The rows written so far, by row: a grid shows a screenful of a few
   // hundred thousand rows, and a node's place never moves, so the lists
   // handed out stay valid as more rows are written.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "chars/unihan.h"
+#include "chars/variant_search.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/catalogue/dir_base.h"
 #include "text/search_alphabet.h"
@@ -79,13 +81,16 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   }
 
   // The last full-text result is shown again rather than searched again.
-  if (kind == kFullTextSearch && term == hits_.term && !hit_lines_.empty()) {
+  if (kind == kFullTextSearch && term == hits_.term && !hit_lines_.empty() && options_ == searched_options_) {
     show(typed, kind);
     return true;
   }
 
   hit_lines_.clear();
   hits_.term.clear();
+  hits_.forms.clear();
+  forms_.clear();
+  form_hits_.clear();
   CatalogueSearchResult result;
   result.text_count = text_count_;
   result.hit_count = hit_count_;
@@ -94,7 +99,16 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   if (directory) {
     ++index_searches_;
     switch (kind) {
-      case kFullTextSearch: status = full_text_search(*directory, term, result); break;
+      case kFullTextSearch: {
+        std::u16string refused;
+        if (!search_full_text(*directory, term, status, result, &refused)) {
+          forget_results();
+          show_without_results(kind, refused);
+          view_.show_message(refused);
+          return false;
+        }
+        break;
+      }
       case kTitleSearch: status = title_search(*directory, term, result); break;
       default: status = author_search(*directory, term, result); break;
     }
@@ -116,13 +130,57 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   if (kind == kFullTextSearch) {
     hits_.active = true;
     hits_.term = term;
+    hits_.forms = forms_;
+    searched_options_ = options_;
   }
   show(typed, kind);
   return true;
 }
 
+bool SearchController::search_full_text(DirBase& directory, const std::u16string& term, IndexStatus& status,
+                                        CatalogueSearchResult& result, std::u16string* refused) {
+  if (!options_.variant_chars) {
+    status = full_text_search(directory, term, result);
+    return true;
+  }
+  const UnihanIndex* unihan = shared_unihan();
+  if (!unihan) {
+    *refused = u"異體字通檢要用 Unihan 資料（unicode-data），現在讀不到";
+    return false;
+  }
+  const QueryExpansion expansion = expand_query(term, *unihan);
+  if (expansion.too_many()) {
+    *refused = too_many_forms_message(expansion.combinations);
+    return false;
+  }
+  // A term without variant forms is searched as it stands.
+  if (expansion.forms.size() <= 1) {
+    status = full_text_search(directory, term, result);
+    return true;
+  }
+  VariantSearchResult found;
+  status = variant_full_text_search(directory, expansion.forms, found);
+  if (status != IndexStatus::Ok) return true;
+  result.lines = std::move(found.lines);
+  result.text_count = found.text_count;
+  result.hit_count = found.hit_count;
+  forms_ = expansion.forms;
+  form_hits_ = std::move(found.form_hits);
+  return true;
+}
+
+std::vector<uint32_t> SearchController::form_hits(size_t hit_line) const {
+  const size_t n = forms_.size();
+  if (n == 0 || (hit_line + 1) * n > form_hits_.size()) return {};
+  return {form_hits_.begin() + static_cast<std::ptrdiff_t>(hit_line * n),
+          form_hits_.begin() + static_cast<std::ptrdiff_t>((hit_line + 1) * n)};
+}
+
 void SearchController::forget_results() {
   hit_lines_.clear();
+  forms_.clear();
+  form_hits_.clear();
+  hits_.forms.clear();
   hit_directory_ = nullptr;
   text_count_ = hit_count_ = 0;
   hits_.active = false;
@@ -150,7 +208,8 @@ void SearchController::show(std::u16string_view typed, int kind) {
     counts += decimal(hit_count_);
     counts += u"筆";
   }
-  const std::u16string title_row = std::u16string(typed) + u"，" + counts;
+  std::u16string title_row = std::u16string(typed) + u"，" + counts;
+  if (kind == kFullTextSearch && !forms_.empty()) title_row += u"（異體字通檢，" + decimal(static_cast<int>(forms_.size())) + u"種寫法）";
   status_text_ = info->status_prefix + title_row;
   // Said once, with the search that found the pair file damaged.
   if (!side_file_notice_.empty()) {
@@ -164,6 +223,12 @@ void SearchController::show(std::u16string_view typed, int kind) {
   results.title_row = title_row;
   results.directory = hit_directory_;
   results.hits = &hit_lines_;
+  if (kind == kFullTextSearch && !forms_.empty()) {
+    results.extra_headers = {u"用字"};
+    results.extra_cell = [this](int row, int) {
+      return row < 0 ? std::u16string() : forms_found(forms_, form_hits(static_cast<size_t>(row)));
+    };
+  }
   view_.show_results(results);
 }
 

@@ -8,9 +8,12 @@
 // frame and the navigation model), which must outlive it. The hit lines
 // belong to their catalogue.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "corpus/index/catalogue_search.h"
 
 namespace corvel {
 
@@ -37,6 +40,19 @@ struct SearchResults {
   std::u16string title_row;  // T, "，" and the counts
   DirBase* directory = nullptr;
   const std::vector<TLine*>* hits = nullptr;
+  // Columns after the kind's own (the forms a variant search found:
+  // "用字"), the cell of hit line `row` and extra column `extra` written by
+  // extra_cell when the row is drawn.
+  std::vector<std::u16string> extra_headers;
+  std::function<std::u16string(int row, int extra)> extra_cell;
+};
+
+// The choices beside the search kind that change what a full-text search
+// finds. Each is a small step of its own in SearchController::run.
+struct FullTextOptions {
+  // 異體字通檢: the variant forms of the term's characters are searched too.
+  bool variant_chars = false;
+  bool operator==(const FullTextOptions&) const = default;
 };
 
 class SearchView {
@@ -82,7 +98,16 @@ class SearchController {
   // text say what to type. No catalogue: nothing happens.
   bool run(std::u16string_view typed, int kind);
 
+  // Taken by the next full-text search (a repeat with other options runs
+  // again).
+  void set_full_text_options(const FullTextOptions& options) { options_ = options; }
+  const FullTextOptions& full_text_options() const { return options_; }
+
   const std::vector<TLine*>& hit_lines() const { return hit_lines_; }
+  // The forms the last full-text search searched together (the term first)
+  // and, per hit line, its hits per form; none for a plain search.
+  const std::vector<std::u16string>& forms() const { return forms_; }
+  std::vector<uint32_t> form_hits(size_t hit_line) const;
   int text_count() const { return text_count_; }
   int hit_count() const { return hit_count_; }
   const std::u16string& status_text() const { return status_text_; }
@@ -96,13 +121,21 @@ class SearchController {
   void forget_results();
   // An empty result list under a title row (and status text) of note.
   void show_without_results(int kind, std::u16string_view note);
+  // The full-text search with the options chosen. False when it was
+  // refused before searching, with the reason in *refused.
+  bool search_full_text(DirBase& directory, const std::u16string& term, IndexStatus& status,
+                        CatalogueSearchResult& result, std::u16string* refused);
 
   HitState& hits_;
   SearchView& view_;
   DirBase* catalogue_ = nullptr;
   DirBase* author_directory_ = nullptr;
   std::vector<std::u16string> history_;
+  FullTextOptions options_;
+  FullTextOptions searched_options_;  // those of the full-text result kept
   std::vector<TLine*> hit_lines_;
+  std::vector<std::u16string> forms_;
+  std::vector<uint32_t> form_hits_;  // hit line k's hits of form f at k * forms_.size() + f
   DirBase* hit_directory_ = nullptr;
   int text_count_ = 0;
   int hit_count_ = 0;

@@ -6,6 +6,7 @@
 // the core's own searches and tables, so both data folders serve.
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -142,6 +143,8 @@ class BrowseWindowTest : public QObject {
       fs::create_directories(app / "data");
       QVERIFY(browse_test::write_corpus(app / "data"));
     }
+    // The Unihan index of the variant search goes to a scratch cache.
+    qputenv("XDG_CACHE_HOME", (folder_.path() + QStringLiteral("/cache")).toUtf8());
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(start_window(*app_));
     qInfo("data: %s", sample_ ? "sample subset" : "written fixture");
@@ -368,6 +371,49 @@ class BrowseWindowTest : public QObject {
     click_row(results(), 0);
     QCOMPARE(frame().navigation().hits().term, normalise_query(term));
     QVERIFY(!frame().reading_control().hit_positions().empty());
+  }
+
+  // 異體字通檢, chosen with a click beside the search kind: 著 finds 着 too,
+  // each row says which forms it holds, and the pane draws both forms.
+  void variantChars_findTheVariantForms_andSayWhichFormEachRowUsed() {
+    if (!sample_) QSKIP("the written fixture has no variant forms");
+    // A message-box answer left waiting by an earlier search that showed no
+    // box must not take this test's box.
+    QApplication::processEvents();
+    QCheckBox* box = browse().search_options()->variant_chars_box();
+    QVERIFY(box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QVERIFY(box->isChecked());
+    type_and_enter(QStringLiteral("著"), 0);
+    const SearchController& search = browse().search();
+    QVERIFY(search.forms().size() >= 2);
+    const auto zhe = std::find(search.forms().begin(), search.forms().end(), u"着");
+    QVERIFY(zhe != search.forms().end());
+    QVERIFY(qs(search.status_text()).contains(QStringLiteral("異體字通檢")));
+    QCOMPARE(results()->model()->columnCount(), 4);
+    QVERIFY(results()->model()->headerData(3, Qt::Horizontal).toString().contains(QStringLiteral("用字")));
+    int row = -1;
+    for (int r = 0; r < results()->row_count() && row < 0; ++r)
+      if (results()->model()->index(r, 3).data().toString().startsWith(QStringLiteral("着"))) row = r;
+    QVERIFY(row >= 0);
+    click_row(results(), row);
+    const HitState& hits = frame().navigation().hits();
+    QCOMPARE(hits.forms, search.forms());
+    const uint32_t form = static_cast<uint32_t>(zhe - search.forms().begin());
+    QVERIFY(std::any_of(hits.hits.begin(), hits.hits.end(),
+                        [&](const HitRecord& h) { return h.form == form && h.display_position >= 0; }));
+
+    // A term whose forms would explode is refused before it is searched.
+    QString message;
+    answer_message_box(&message);
+    type_and_enter(QStringLiteral("著著著著"), 0);
+    QVERIFY2(message.contains(QStringLiteral("超過64種")), qPrintable(message));
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    type_and_enter(QStringLiteral("著"), 0);
+    QVERIFY(search.forms().empty());
+    QCOMPARE(results()->model()->columnCount(), 3);
   }
 
   void searchForText_fromTheReadingPane() {
