@@ -91,6 +91,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"show " + data_ + "--line 2 --script=simplified --script stored", 2, "--script given more than once"},
       {"convert", 2, "--to is required"},
       {"char", 2, "CHARACTER is required"},
+      {"search " + data_ + "--kind title --variant-chars 明月", 2, "--variant-chars goes with a full-text search"},
       {"char --no-corpus " + data_ + "峯", 2, "--data excludes --no-corpus"},
       {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
       {"convert --to traditional extra", 2, "extra"},

@@ -1,5 +1,5 @@
 // corvel-cli char, run as the program it is: the character card as JSON,
-// on the sample data folder and without a corpus.
+// on the sample data folder and without a corpus; and the variant search.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -71,6 +71,34 @@ TEST_F(CliChar, BadInput_NoneManyOrUnknownToUnihan) {
   EXPECT_FALSE(j["in_unihan"].get<bool>());
   EXPECT_TRUE(j["corpus"].is_null());
   EXPECT_TRUE(j["variants"].empty());
+}
+
+// search --variant-chars: the forms, each result line's hits by form, and a
+// refusal for a term whose forms would explode.
+TEST_F(CliChar, VariantSearch_SaysWhichFormsEachLineHolds) {
+  const std::string sample = CORVEL_SAMPLE_DATA;
+  if (!std::filesystem::exists(sample + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << sample;
+  const CliRun r = run_cli("search --data " + sample + " --variant-chars 著");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_GE(j["forms"].size(), 2u);
+  EXPECT_EQ(j["forms"][0], "著");
+  int64_t hits = 0;
+  bool other_form = false;
+  for (const auto& row : j["results"]) {
+    int64_t by_form = 0;
+    for (const auto& [form, n] : row["forms"].items()) {
+      by_form += n.get<int64_t>();
+      other_form = other_form || form != "著";
+    }
+    EXPECT_EQ(by_form, row["hits"].get<int64_t>());
+    hits += by_form;
+  }
+  EXPECT_EQ(hits, j["hits"].get<int64_t>());
+  EXPECT_TRUE(other_form);
+  const CliRun refused = run_cli("search --data " + sample + " --variant-chars 著著著著", true);
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.out.find("超過64種"), std::string::npos) << refused.out;
 }
 
 }  // namespace

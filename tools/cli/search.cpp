@@ -13,6 +13,10 @@
 // stamp; --format csv then writes one row per hit instead of JSON, after a
 // byte order mark with --bom. Each hit says whether it lies in the text's
 // title, its byline or its body; --no-title-hits leaves out the first two.
+//
+// --variant-chars (full text only) searches the variant forms of the term's
+// characters too (異體字通檢) and says, for the search and each result line,
+// which forms were found.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -20,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "chars/unihan.h"
+#include "chars/variant_search.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
@@ -57,6 +63,7 @@ struct SearchOptions {
   std::string format = "json";
   bool bom = false;
   bool no_title_hits = false;
+  bool variant_chars = false;
 };
 
 void write_out(const std::string& s) {
@@ -173,6 +180,58 @@ void refuse_mixed_builds(const std::string& folder, const std::string& kind) {
 void check_combination(const SearchOptions& o) {
   if (o.context >= 0 && o.kind != "full") throw CommandError("--context goes with a full-text search");
   if (o.bom && o.format != "csv") throw CommandError("--bom goes with --format csv");
+  if (o.variant_chars && o.kind != "full") throw CommandError("--variant-chars goes with a full-text search");
+}
+
+// The forms a variant search searches for the term; a term whose forms
+// would pass the limit is refused with the message the window shows.
+std::vector<std::u16string> variant_forms_of(const std::u16string& normalised) {
+  const UnihanIndex* unihan = shared_unihan();
+  if (!unihan) throw CommandError("--variant-chars needs the Unihan data (Debian's unicode-data)");
+  QueryExpansion expansion = expand_query(normalised, *unihan);
+  if (expansion.too_many()) throw CommandError(to_utf8(too_many_forms_message(expansion.combinations)));
+  return std::move(expansion.forms);
+}
+
+// The variant search's answer: {"term", "forms", "texts", "hits", "results":
+// [{"line", "hits", "forms": {form: hits}}]}, or with count_only only
+// {"texts", "hits", "forms"}; with repeat, the times of that many more runs.
+int print_variant_search(DDir& dir, const std::string& catalogue_path, const std::u16string& normalised,
+                         const SearchOptions& o) {
+  const std::vector<std::u16string> forms = variant_forms_of(normalised);
+  VariantSearchResult result;
+  const IndexStatus status = variant_full_text_search(dir, forms, result);
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  nlohmann::ordered_json out;
+  if (!o.count_only) out["term"] = text(normalised);
+  nlohmann::ordered_json form_list = nlohmann::ordered_json::array();
+  for (const std::u16string& f : forms) form_list.push_back(text(f));
+  out["forms"] = form_list;
+  out["texts"] = result.text_count;
+  out["hits"] = result.hit_count;
+  if (o.repeat > 0) {
+    const SearchTimes times = time_search(static_cast<size_t>(o.repeat), [&] {
+      VariantSearchResult again;
+      variant_full_text_search(dir, variant_forms_of(normalise_query(normalised)), again);
+    });
+    out["median_us"] = std::round(times.median_us * 10) / 10;
+    out["min_us"] = std::round(times.min_us * 10) / 10;
+  }
+  if (!o.count_only) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < result.lines.size(); ++k) {
+      nlohmann::ordered_json per_form = nlohmann::ordered_json::object();
+      uint64_t sum = 0;
+      for (size_t f = 0; f < forms.size(); ++f) {
+        sum += result.hits_of(k, f);
+        if (result.hits_of(k, f)) per_form[to_utf8(forms[f])] = result.hits_of(k, f);
+      }
+      rows.push_back({{"line", result.lines[k]->index()}, {"hits", sum}, {"forms", per_form}});
+    }
+    out["results"] = std::move(rows);
+  }
+  print(out);
+  return 0;
 }
 
 IndexStatus search_loaded(DDir& dir, const std::string& kind, const std::u16string& normalised,
@@ -224,6 +283,15 @@ int print_hits_in_context(DDir& dir, const std::string& catalogue_path,
   stamp.term = to_utf8(normalised);
   stamp.kind = o.kind;
   stamp.data = data_folder_stamp(dir);
+  const std::vector<std::u16string> forms = o.variant_chars ? variant_forms_of(normalised) : std::vector<std::u16string>();
+  if (o.variant_chars) {
+    VariantSearchResult found;
+    const IndexStatus s = variant_full_text_search(dir, forms, found);
+    if (s != IndexStatus::Ok) throw CommandError(std::string(status_text(s)) + " for " + catalogue_path);
+    result.lines = std::move(found.lines);
+    result.text_count = found.text_count;
+    result.hit_count = found.hit_count;
+  }
   // Leaving the headings' hits out counts the body hits of every text: the
   // searchable-text store counts them without reading the texts when there
   // is one for this index (else, or where it is damaged, the texts are read).
@@ -235,7 +303,7 @@ int print_hits_in_context(DDir& dir, const std::string& catalogue_path,
                           index.open(index_word_file(catalogue_path, ""), posting_file) == IndexStatus::Ok &&
                           open_searchable_text_store(store, index, posting_file) == SearchableTextStore::OpenResult::kOk;
   Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(o.context), selection,
-                          have_store ? &store : nullptr);
+                          have_store ? &store : nullptr, forms);
   if (o.format == "csv") {
     write_out((o.bom ? std::string(kUtf8ByteOrderMark) : std::string()) + concordance_csv(dir, concordance, stamp));
   } else {
@@ -253,10 +321,12 @@ int run_search(const SearchOptions& o) {
   const std::u16string normalised = normalise_query(typed);
   // Lines and counts come from the index; only timing the search bar's
   // search (--repeat) and the hits in context need the loaded catalogue.
-  if (o.repeat == 0 && o.context < 0) return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
+  if (o.repeat == 0 && o.context < 0 && !o.variant_chars)
+    return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
   if (o.context >= 0) return print_hits_in_context(dir, catalogue_path, typed, normalised, o);
+  if (o.variant_chars) return print_variant_search(dir, catalogue_path, normalised, o);
   return print_timed_counts(dir, catalogue_path, o.kind, typed, o.repeat);
 }
 
@@ -282,6 +352,8 @@ Run declare_search(CLI::App& command) {
   add_switch(command, "--no-title-hits", o->no_title_hits,
              "leave out the hits in the texts' titles and author lines")
       ->needs(context);
+  add_switch(command, "--variant-chars", o->variant_chars,
+             "search the variant forms of the term's characters too (異體字通檢; full text only)");
   add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
   return [o] { return run_search(*o); };
 }
