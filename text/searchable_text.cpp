@@ -17,7 +17,11 @@ enum Break : uint8_t {
   kParagraphBreak = 2,  // a paragraph ended before it
 };
 
-bool is_clause_punctuation(char16_t c) { return kClausePunctuation.find(c) != std::u16string_view::npos; }
+// Nothing below the ideographic full stop is one; most characters dropped
+// (markers, line identifiers) are ASCII.
+bool is_clause_punctuation(char16_t c) {
+  return c >= u'。' && kClausePunctuation.find(c) != std::u16string_view::npos;
+}
 
 }  // namespace
 
@@ -67,7 +71,7 @@ struct SearchableText::Build {
   std::vector<Mark> unit_breaks, unit_styles;  // the same by unit
 };
 
-SearchableText::SearchableText(std::u16string_view stored) {
+SearchableText::SearchableText(std::u16string_view stored, Detail detail) {
   const Stripped stripped(stored);
   const std::u16string& chars = stripped.text;
   const size_t n = chars.size();
@@ -83,16 +87,22 @@ SearchableText::SearchableText(std::u16string_view stored) {
         sources_.push_back(static_cast<uint32_t>(j));
       },
       [](size_t) {});
+  if (detail == Detail::kUnitsOnly) {
+    trace_to_stored(stripped, nullptr);
+    cut_units(nullptr);
+    return;
+  }
   Build build;
-  trace_to_stored(stripped, build);
-  cut_units(build);
+  trace_to_stored(stripped, &build);
+  cut_units(&build);
   find_structure(build);
 }
 
 // Turns each character's stripped index into its stored index, and notes
 // what lies before it in the stripped text since the character kept before:
-// the start of a paragraph, a clause mark, a change of style.
-void SearchableText::trace_to_stored(const Stripped& stripped, Build& build) {
+// the start of a paragraph, a clause mark, a change of style (when there is
+// a build to note them in).
+void SearchableText::trace_to_stored(const Stripped& stripped, Build* build) {
   const std::u16string& chars = stripped.text;
   const std::vector<KeptRun>& runs = stripped.runs;
   size_t run = 0, run_start = 0;
@@ -101,6 +111,7 @@ void SearchableText::trace_to_stored(const Stripped& stripped, Build& build) {
   for (uint32_t w = 0; w < sources_.size(); ++w) {
     const size_t j = sources_[w];
     uint8_t breaks = 0;
+    if (!build) next = j;
     for (; next < j; ++next) {
       if (is_clause_punctuation(chars[next])) breaks |= kClauseBreak;
       // Either "¤p" of a pair breaks the line where the formatter does.
@@ -114,19 +125,20 @@ void SearchableText::trace_to_stored(const Stripped& stripped, Build& build) {
       ++run;
       if (runs[run].paragraph_before) breaks |= kParagraphBreak;
     }
-    if (breaks) build.char_breaks.push_back({w, breaks});
+    sources_[w] = runs[run].from + static_cast<uint32_t>(j - run_start);
+    if (!build) continue;
+    if (breaks) build->char_breaks.push_back({w, breaks});
     if (w == 0 || runs[run].style != style) {
       style = runs[run].style;
-      build.char_styles.push_back({w, style});
+      build->char_styles.push_back({w, style});
     }
-    sources_[w] = runs[run].from + static_cast<uint32_t>(j - run_start);
   }
 }
 
 // Step 4's cut: the units, the lines their markers start, and per unit what
 // precedes it (the breaks at every character since the unit before, inside
 // it included) and its style (that of its first code unit).
-void SearchableText::cut_units(Build& build) {
+void SearchableText::cut_units(Build* build) {
   lines_.push_back({std::u16string(7, u' '), 0, 0});
   unit_begin_.reserve(text_.size());
   unit_length_.reserve(text_.size());
@@ -136,13 +148,16 @@ void SearchableText::cut_units(Build& build) {
       text_,
       [&](size_t begin, size_t length) {
         const uint32_t p = static_cast<uint32_t>(unit_begin_.size());
-        uint8_t breaks = 0;
-        for (; next_break < build.char_breaks.size() && build.char_breaks[next_break].at <= begin; ++next_break)
-          breaks |= build.char_breaks[next_break].bits;
-        if (breaks) build.unit_breaks.push_back({p, breaks});
-        for (; next_style < build.char_styles.size() && build.char_styles[next_style].at <= begin; ++next_style)
-          style = build.char_styles[next_style].bits;
-        if (build.unit_styles.empty() || build.unit_styles.back().bits != style) build.unit_styles.push_back({p, style});
+        if (build) {
+          uint8_t breaks = 0;
+          for (; next_break < build->char_breaks.size() && build->char_breaks[next_break].at <= begin; ++next_break)
+            breaks |= build->char_breaks[next_break].bits;
+          if (breaks) build->unit_breaks.push_back({p, breaks});
+          for (; next_style < build->char_styles.size() && build->char_styles[next_style].at <= begin; ++next_style)
+            style = build->char_styles[next_style].bits;
+          if (build->unit_styles.empty() || build->unit_styles.back().bits != style)
+            build->unit_styles.push_back({p, style});
+        }
         unit_begin_.push_back(static_cast<uint32_t>(begin));
         unit_length_.push_back(length < 256 ? static_cast<uint8_t>(length) : 0);
         if (length >= 256) long_units_.emplace_back(p, static_cast<uint32_t>(length));
@@ -256,7 +271,7 @@ std::vector<HitRecord> locate_hits(const SearchableText& text, std::u16string_vi
 
 std::vector<HitRecord> locate_hits(std::u16string_view stored, std::u16string_view term) {
   if (term.empty()) return {};
-  return locate_hits(SearchableText(stored), term);
+  return locate_hits(SearchableText(stored, SearchableText::Detail::kUnitsOnly), term);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> find_terms(const SearchableText& text,

@@ -67,8 +67,13 @@ std::u16string strip_markup(std::u16string_view stored);
 
 class SearchableText {
  public:
+  // How much a text is worked out: everything, or its units and lines only
+  // (what painting and locating hits need), its structure then left empty
+  // (title_end and body_start 0, no line or paragraph starts).
+  enum class Detail : uint8_t { kFull, kUnitsOnly };
+
   SearchableText() = default;
-  explicit SearchableText(std::u16string_view stored);
+  explicit SearchableText(std::u16string_view stored, Detail detail = Detail::kFull);
 
   // Steps 1 to 3: the searchable text, unfolded.
   const std::u16string& text() const { return text_; }
@@ -118,8 +123,8 @@ class SearchableText {
  private:
   struct Stripped;
   struct Build;
-  void trace_to_stored(const Stripped& stripped, Build& build);
-  void cut_units(Build& build);
+  void trace_to_stored(const Stripped& stripped, Build* build);
+  void cut_units(Build* build);
   void find_structure(const Build& build);
   uint32_t offset_in(const Line& line, uint32_t code_unit) const;
 

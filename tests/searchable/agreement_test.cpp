@@ -100,6 +100,13 @@ TEST_P(AgreementTest, IndexLocatorPaintAndContextsAgree) {
   std::set<uint32_t> painted;
   for (const HitPaint::Unit& u : plan_hits(c.stored, state).units) painted.insert(u.source);
   EXPECT_EQ(painted, want_painted);
+  // A hit that names no line of the text (none the locator makes) is left
+  // out, and the others are placed all the same.
+  HitState with_stray = state;
+  with_stray.hits.insert(with_stray.hits.begin(), HitRecord{0, u"9999z99", -1});
+  painted.clear();
+  for (const HitPaint::Unit& u : plan_hits(c.stored, with_stray).units) painted.insert(u.source);
+  EXPECT_EQ(painted, want_painted);
   if (!c.hits.empty() && c.drawn) {
     RecordingSink sink;
     MarkupFormatter formatter;
@@ -146,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LoneLineMarker", u"甲¤L乙丙", u"甲|乙|丙", u"甲乙", {0}, false},
         Case{"LineMarkerInsideAGroup", u"甲[乙¤L*丙]丁", u"甲|[乙\\*丙]|丁", u"甲", {0}},
         Case{"Folded", u"大學之道", u"大|学|之|道", u"學之", {1}},
+        Case{"LineIdentifierTwice", u"¤L0001a01¤L甲乙¤L0001a01¤L乙丙乙", u"甲|乙|乙|丙|乙", u"乙", {1, 2, 4}},
         Case{"Overlapping", u"哈哈哈", u"哈|哈|哈", u"哈哈", {0, 1}},
         Case{"PunctuationBetween", u"山明，月光", u"山|明|月|光", u"明月", {1}},
         Case{"Absent", u"甲乙", u"甲|乙", u"丙", {}}),
