@@ -93,7 +93,7 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
   const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
   if (!row.line) return {};
   // A hit in a title or an author line is marked as such: its own ground,
-  // a mark beside its line, and the tool tip says where it lies.
+  // a mark before its line, and the tool tip says where it lies.
   const TextPlace place = row.context ? row.context->place : TextPlace::kBody;
   if (role == Qt::BackgroundRole) {
     if (column != kMatch) return {};
@@ -109,7 +109,8 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
       if (!row.context) return QString();
       const QString label = qs(trimmed_label(row.context->label));
       if (place == TextPlace::kBody) return label;
-      return label + (place == TextPlace::kTitle ? QStringLiteral(" 題") : QStringLiteral(" 著"));
+      // Before the label, so that a narrow column still shows it.
+      return (place == TextPlace::kTitle ? QStringLiteral("題 ") : QStringLiteral("著 ")) + label;
     }
     case kLeft: case kMatch: case kRight: {
       if (!row.context) return QString();

@@ -206,7 +206,7 @@ class ResearchWindowTest : public QObject {
       int n = 0;
       for (int r = 0; r < kwic()->model()->rowCount(); ++r) {
         const QString line = kwic()->model()->index(r, KwicModel::kLine).data().toString();
-        n += line.endsWith(QStringLiteral(" 題")) || line.endsWith(QStringLiteral(" 著"));
+        n += line.startsWith(QStringLiteral("題 ")) || line.startsWith(QStringLiteral("著 "));
       }
       return n;
     };
