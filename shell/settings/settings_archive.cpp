@@ -107,12 +107,16 @@ std::vector<uint8_t> write_settings(const SettingsRecords& r) {
   a.write_bool(r.reserved_option_two);
   for (const std::vector<int32_t>& widths : r.result_widths) write_widths(a, widths);
   write_widths(a, r.title_author_widths);
-  if (r.version >= kSettingsVersion) {
+  if (r.version >= kSettingsVersionWithDisplay) {
     a.write_i32(r.display_script);
     a.write_i32(r.variant_choice);
     const size_t kept = std::min(r.search_history.size(), kStoredHistoryLimit);
     a.write_u32(static_cast<uint32_t>(kept));
     for (size_t k = 0; k < kept; ++k) a.write_string(r.search_history[k]);
+  }
+  if (r.version >= kSettingsVersion) {
+    a.write_i32(r.concordance_place);
+    a.write_i32(r.scan_split);
   }
   return a.bytes();
 }
@@ -189,7 +193,7 @@ SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords
     return result;
   }
   // A file of the first version ends here.
-  if (r.version >= kSettingsVersion) {
+  if (r.version >= kSettingsVersionWithDisplay) {
     static constexpr const char* kChoiceNames[] = {"display script", "variant choice"};
     int32_t* choices[] = {&r.display_script, &r.variant_choice};
     for (int i = 0; i < 2; ++i) {
@@ -216,6 +220,21 @@ SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords
           return true;
         })) {
       return result;
+    }
+  }
+  // A file of the second version ends here.
+  if (r.version >= kSettingsVersion) {
+    static constexpr const char* kPlaceNames[] = {"hits-in-context place", "scan split"};
+    int32_t* places[] = {&r.concordance_place, &r.scan_split};
+    for (int i = 0; i < 2; ++i) {
+      int32_t read = 0;
+      if (!in.take(23 + i, kPlaceNames[i], [&](ArchiveReader& a) { return a.read_i32(read); })) return result;
+      if (read == 0 || read == 1) {
+        *places[i] = read;
+      } else {
+        in.note(std::string("record ") + std::to_string(23 + i) + " (" + kPlaceNames[i] + ") holds " +
+                std::to_string(read) + ", which is no choice; it keeps its default");
+      }
     }
   }
   if (in.bytes_remaining() > 0) {

@@ -16,10 +16,19 @@ namespace corvel {
 
 class TFontAndColor;
 
-// 10001 adds records 20 to 22 (the display choices and the search history);
-// a file of 10000 ends after record 19 and is read as complete.
-inline constexpr uint32_t kSettingsVersion = 10001;
+// 10001 adds records 20 to 22 (the display choices and the search history),
+// 10002 records 23 and 24 (where the hits in context and the scans are
+// shown); a file of an older version ends after the records it knows and
+// is read as complete.
+inline constexpr uint32_t kSettingsVersion = 10002;
 inline constexpr uint32_t kSettingsVersionWithoutDisplay = 10000;
+inline constexpr uint32_t kSettingsVersionWithDisplay = 10001;
+
+// Record 23: the hits in context in a panel along the bottom of the window,
+// or in the central area in place of the text.
+enum ConcordancePlace : int32_t { kConcordanceAtBottom = 0, kConcordanceInCentre = 1 };
+// Record 24: the scan beside the text, or under it.
+enum ScanSplit : int32_t { kScanBesideText = 0, kScanUnderText = 1 };
 
 // At most this many search terms are kept, the newest first.
 inline constexpr size_t kStoredHistoryLimit = 100;
@@ -103,10 +112,12 @@ struct SettingsRecords {
   int32_t display_script = 0;    // 20: 0 as stored, 1 traditional, 2 simplified (ScriptChoice)
   int32_t variant_choice = 0;    // 21: 0 both readings, 1 the base only, 2 the revised only (VariantChoice)
   std::vector<std::u16string> search_history;                 // 22: newest first, at most kStoredHistoryLimit
+  int32_t concordance_place = kConcordanceAtBottom;           // 23 (ConcordancePlace)
+  int32_t scan_split = kScanBesideText;                       // 24 (ScanSplit)
 
   bool operator==(const SettingsRecords&) const = default;
 };
 
-inline constexpr int kSettingsRecordCount = 22;
+inline constexpr int kSettingsRecordCount = 24;
 
 }  // namespace corvel

@@ -91,6 +91,8 @@ SettingsRecords sample_records() {
   r.display_script = 2;
   r.variant_choice = 1;
   r.search_history = {u"明月", u"峯", u"關雎"};
+  r.concordance_place = kConcordanceInCentre;
+  r.scan_split = kScanUnderText;
   return r;
 }
 
@@ -164,6 +166,11 @@ HandLaid lay_out(const SettingsRecords& r) {
   f.u32(static_cast<uint32_t>(r.search_history.size()));
   for (const std::u16string& term : r.search_history) f.str(term);
   f.end(22);
+  if (r.version < 10002) return f;
+  f.i32(r.concordance_place);
+  f.end(23);
+  f.i32(r.scan_split);
+  f.end(24);
   return f;
 }
 
@@ -192,6 +199,8 @@ void expect_records_up_to(const SettingsRecords& got, const SettingsRecords& wan
   EXPECT_EQ(got.display_script, pick(20).display_script);
   EXPECT_EQ(got.variant_choice, pick(21).variant_choice);
   EXPECT_EQ(got.search_history, pick(22).search_history);
+  EXPECT_EQ(got.concordance_place, pick(23).concordance_place);
+  EXPECT_EQ(got.scan_split, pick(24).scan_split);
 }
 
 // What reading gives back: the spare template is not stored.
@@ -230,7 +239,9 @@ TEST(SettingsFile, RoundTrip_EveryRecordReadsBackEqual) {
 
 TEST(SettingsFile, Defaults_AreThoseOfAFirstStart) {
   const SettingsRecords d;
-  EXPECT_EQ(d.version, 10001u);
+  EXPECT_EQ(d.version, 10002u);
+  EXPECT_EQ(d.concordance_place, kConcordanceAtBottom);
+  EXPECT_EQ(d.scan_split, kScanBesideText);
   EXPECT_EQ(d.display_script, 0);
   EXPECT_EQ(d.variant_choice, 0);
   EXPECT_TRUE(d.search_history.empty());
@@ -250,7 +261,7 @@ TEST(SettingsFile, Defaults_AreThoseOfAFirstStart) {
   for (auto& widths : searched_nothing.result_widths) widths.clear();
   searched_nothing.search_history.clear();
   const std::vector<uint8_t> bytes = write_settings(searched_nothing);
-  const size_t tail = 3 * 4 + 4 + 4 * searched_nothing.title_author_widths.size() + 4 + 4 + 4;
+  const size_t tail = 3 * 4 + 4 + 4 * searched_nothing.title_author_widths.size() + 4 + 4 + 4 + 4 + 4;
   ASSERT_GT(bytes.size(), tail);
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(tail), bytes.end() - static_cast<long>(tail) + 12),
             std::vector<uint8_t>(12, 0));
@@ -339,6 +350,7 @@ struct HostileCase {
   int last_record;
   bool catalogue_font_kept;
   bool display_script_kept = true;
+  bool scan_split_kept = true;
 };
 
 void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
@@ -368,6 +380,7 @@ TEST_P(HostileFile, FailsCleanlyAtTheDamage) {
   SettingsRecords want = as_read_back(written);
   if (!c.catalogue_font_kept) want.catalogue_font = SettingsRecords{}.catalogue_font;
   if (!c.display_script_kept) want.display_script = SettingsRecords{}.display_script;
+  if (!c.scan_split_kept) want.scan_split = SettingsRecords{}.scan_split;
   expect_records_up_to(read, want, c.last_record);
 }
 
@@ -406,14 +419,17 @@ INSTANTIATE_TEST_SUITE_P(
         // the records after it still read.
         HostileCase{"FontSizeMinusFive",
                     [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 8, 0xFFFFFFFBu); },
-                    22, false},
+                    24, false},
         HostileCase{"FontStyleNine",
-                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 4, 9); }, 22, false},
-        HostileCase{"BytesAfterTheLastRecord", [](std::vector<uint8_t>& b, const HandLaid&) { b.push_back(0); }, 22,
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 4, 9); }, 24, false},
+        HostileCase{"BytesAfterTheLastRecord", [](std::vector<uint8_t>& b, const HandLaid&) { b.push_back(0); }, 24,
                     true},
         // A choice out of range keeps its default; the records after it read.
         HostileCase{"DisplayScriptSeven",
-                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[19], 7); }, 22, true,
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[19], 7); }, 24, true,
+                    false},
+        HostileCase{"ScanSplitThree",
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[23], 3); }, 24, true, true,
                     false},
         HostileCase{"HistoryCountBeyondTheFile",
                     [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[21], 0x40000000u); }, 21,
@@ -436,6 +452,25 @@ TEST(SettingsFile, FirstVersionFile_IsCompleteWithoutTheDisplayRecords) {
   want.display_script = 0;
   want.variant_choice = 0;
   want.search_history.clear();
+  want.concordance_place = kConcordanceAtBottom;
+  want.scan_split = kScanBesideText;
+  EXPECT_EQ(read, want);
+}
+
+// A file of the second version ends after the search history: the places
+// of the hits in context and of the scans keep their defaults.
+TEST(SettingsFile, SecondVersionFile_IsCompleteWithoutThePlaceRecords) {
+  SettingsRecords old = sample_records();
+  old.version = 10001;
+  const HandLaid laid = lay_out(old);
+  EXPECT_EQ(write_settings(old), laid.bytes);
+  SettingsRecords read;
+  const SettingsReadResult result = read_settings(laid.bytes, read);
+  EXPECT_TRUE(result.complete) << result.problem;
+  EXPECT_EQ(result.last_record, 22);
+  SettingsRecords want = as_read_back(old);
+  want.concordance_place = kConcordanceAtBottom;
+  want.scan_split = kScanBesideText;
   EXPECT_EQ(read, want);
 }
 
@@ -453,6 +488,8 @@ TEST(SettingsFile, SearchHistory_KeepsTheNewestHundred) {
   laid.bytes.resize(laid.record_end[21]);
   laid.u32(130);
   for (int k = 0; k < 130; ++k) laid.str(u"詞");
+  laid.i32(kConcordanceAtBottom);
+  laid.i32(kScanBesideText);
   ASSERT_TRUE(read_settings(laid.bytes, read).complete);
   EXPECT_EQ(read.search_history.size(), kStoredHistoryLimit);
 }
