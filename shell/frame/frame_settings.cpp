@@ -11,6 +11,7 @@
 #include "shell/browse/browse_panels.h"
 #include "shell/cool_bar.h"
 #include "shell/device_fonts.h"
+#include "shell/frame/concordance_placement.h"
 #include "shell/fshow_pane.h"
 #include "shell/reading_fonts.h"
 #include "shell/script_choice.h"
@@ -152,6 +153,7 @@ void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   if (last_record_read >= 20) stored_script_ = static_cast<ScriptChoice>(r.display_script);
   if (last_record_read >= 21) stored_variants_ = static_cast<VariantChoice>(r.variant_choice);
   if (last_record_read >= 22) parts_.browse.restore_search_history(r.search_history);
+  if (last_record_read >= 23) parts_.concordance.set_in_centre(r.concordance_place == kConcordanceInCentre);
 }
 
 void FrameSettings::apply_restored_bar_sizes() {
@@ -200,6 +202,7 @@ SettingsRecords FrameSettings::capture() {
   r.display_script = static_cast<int32_t>(display_script());
   r.variant_choice = static_cast<int32_t>(parts_.pane.formatter().settings.variant_choice);
   r.search_history = parts_.browse.search().history();
+  r.concordance_place = parts_.concordance.in_centre() ? kConcordanceInCentre : kConcordanceAtBottom;
   return r;
 }
 

@@ -22,6 +22,7 @@ namespace corvel {
 class BrowsePanels;
 class CCoolBar;
 class CFShowPane;
+class ConcordancePlacement;
 class QtFontReferenceWindow;
 class TFontAndColor;
 struct ReaderConfig;
@@ -37,6 +38,7 @@ struct FrameSettingsParts {
   ReaderConfig& reader;
   CFShowPane& pane;  // the notes-open-by-default option
   BrowsePanels& browse;  // the column widths
+  ConcordancePlacement& concordance;  // where the hits in context go
 };
 
 class FrameSettings {

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -29,6 +30,7 @@
 #include "shell/display_menu.h"
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
+#include "shell/frame/concordance_placement.h"
 #include "shell/frame/frame_fonts.h"
 #include "shell/frame/frame_settings.h"
 #include "shell/frame_texts.h"
@@ -107,7 +109,9 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   // The order below is the order things depend on each other: the fonts
   // measure against the catalogue tree, the style set needs the fonts.
   // The splitter with the text view over the reader view.
-  splitter_ = new QSplitter(Qt::Vertical, this);
+  centre_ = new QStackedWidget(this);
+  centre_->setObjectName(QStringLiteral("centre"));
+  splitter_ = new QSplitter(Qt::Vertical, centre_);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
   splitter_->setHandleWidth(7);
@@ -115,7 +119,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   reader_view_ = new CFileView(splitter_);
   text_view_->resize(100, 100);
   reader_view_->resize(100, 100);
-  setCentralWidget(splitter_);
+  centre_->addWidget(splitter_);
+  setCentralWidget(centre_);
   scans_.reset(new ScannedEditions(static_cast<ScannedEditionsHost&>(*this), reader_view_));
 
   create_actions();
@@ -126,6 +131,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   // Separators between the bars and the text wide enough to find.
   setStyleSheet(QStringLiteral("QMainWindow::separator { width: 7px; height: 7px; }"));
   create_bars();
+  concordance_ = new ConcordancePlacement(*this, *centre_);
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   fonts_ = std::make_unique<FrameFonts>(
@@ -133,7 +139,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   fonts_->set_up();
   settings_ = std::make_unique<FrameSettings>(
       FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, fonts_->catalogue_font(), fonts_->reference_window(),
-                         scans_->reader_config(), text_view_->pane(), *browse_},
+                         scans_->reader_config(), text_view_->pane(), *browse_, *concordance_},
       settings_folder.isEmpty() ? application_folder : settings_folder);
   settings_->load();
   fonts_->register_glyph_font(application_folder_);
@@ -534,6 +540,16 @@ void CMainFrame::show_page(QWidget* page) {
     return;
   }
 }
+
+void CMainFrame::set_concordance_page(QWidget* page) { concordance_->set_page(page); }
+
+bool CMainFrame::concordance_in_centre() const { return concordance_->in_centre(); }
+
+void CMainFrame::set_concordance_in_centre(bool in_centre) { concordance_->set_in_centre(in_centre); }
+
+void CMainFrame::show_concordance() { concordance_->show_page(); }
+
+void CMainFrame::show_text() { concordance_->show_text(); }
 
 void CMainFrame::show_note(const QString& text, int milliseconds) { statusBar()->showMessage(text, milliseconds); }
 

@@ -30,12 +30,14 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
 class QToolButton;
 
 namespace corvel {
 
 class CCoolBar;
+class ConcordancePlacement;
 class FrameFonts;
 class FrameSettings;
 class DisplayMenu;
@@ -116,6 +118,8 @@ class CMainFrame : public QMainWindow,
   CCoolTabCtrl* catalogue_tab() const { return catalogue_tab_; }
   TMainTab* list_tab() const { return list_tab_; }
   QSplitter* splitter() const { return splitter_; }
+  // Where the hits in context are shown, and the bottom bar that holds them there.
+  ConcordancePlacement& concordance() { return *concordance_; }
   CFileView* reader_view() const { return reader_view_; }
   // The scanned editions and the reader configuration (Part of the settings).
   ScannedEditions& scans() { return *scans_; }
@@ -164,6 +168,11 @@ class CMainFrame : public QMainWindow,
   QMainWindow& window() override { return *this; }
   CFShowPane& reading_pane() override;
   int add_list_page(QWidget* page, const QString& caption) override;
+  void set_concordance_page(QWidget* page) override;
+  bool concordance_in_centre() const override;
+  void set_concordance_in_centre(bool in_centre) override;
+  void show_concordance() override;
+  void show_text() override;
   int add_catalogue_page(QWidget* page, const QString& caption) override;
   void show_page(QWidget* page) override;
   void show_note(const QString& text, int milliseconds) override;
@@ -190,7 +199,9 @@ class CMainFrame : public QMainWindow,
   int title_author_rows() const;
 
   QString application_folder_;
+  QStackedWidget* centre_ = nullptr;  // the splitter, and the hits in context when placed there
   QSplitter* splitter_ = nullptr;
+  ConcordancePlacement* concordance_ = nullptr;
   CCorvelView* text_view_ = nullptr;
   CFileView* reader_view_ = nullptr;
   int window_switch_ = 0;

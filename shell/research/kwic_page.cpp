@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -75,12 +77,16 @@ KwicPage::KwicPage(QWidget* parent) : QWidget(parent), model_(new KwicModel(this
   view_->verticalHeader()->hide();
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
-  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  view_->horizontalHeader()->setStretchLastSection(true);
-  view_->horizontalHeader()->setSectionsClickable(true);
-  const int em = view_->fontMetrics().horizontalAdvance(QChar(0x4E00));
-  const int widths[KwicModel::kColumnCount] = {8 * em, 5 * em, 3 * em, 5 * em, 15 * em, 4 * em, 15 * em};
-  for (int c = 0; c < KwicModel::kColumnCount; ++c) view_->setColumnWidth(c, widths[c]);
+  // The two contexts share what the other columns leave, so the match
+  // column sits in the middle of them and every hit lines up under the one
+  // above it, however wide the page is.
+  QHeaderView* header = view_->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setSectionResizeMode(KwicModel::kLeft, QHeaderView::Stretch);
+  header->setSectionResizeMode(KwicModel::kRight, QHeaderView::Stretch);
+  header->setStretchLastSection(false);
+  header->setSectionsClickable(true);
+  fit_columns();
 
   auto* top = new QHBoxLayout;
   top->setContentsMargins(4, 2, 4, 2);
@@ -139,6 +145,23 @@ void KwicPage::sort_rows(ConcordanceOrder order) {
 void KwicPage::apply_font(const QFont& font) {
   view_->setFont(font);
   view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+  fit_columns();
+}
+
+void KwicPage::fit_columns() {
+  // Measured in the grid's own font: a line label ("0001a01") and the
+  // match never elide; titles and names take a few characters and elide.
+  const QFontMetrics metrics(view_->font());
+  const int em = metrics.horizontalAdvance(QChar(0x4E00));
+  const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 12;
+  int match = 2 * em;
+  if (model_->rowCount() > 0)
+    match = std::max(match, metrics.horizontalAdvance(model_->index(0, KwicModel::kMatch).data().toString()));
+  view_->setColumnWidth(KwicModel::kTitle, 7 * em + padding);
+  view_->setColumnWidth(KwicModel::kAuthor, 4 * em + padding);
+  view_->setColumnWidth(KwicModel::kDynasty, 2 * em + padding);
+  view_->setColumnWidth(KwicModel::kLine, metrics.horizontalAdvance(QStringLiteral("0000a00")) + padding);
+  view_->setColumnWidth(KwicModel::kMatch, match + padding);
 }
 
 void KwicPage::activate_row(int row) {

@@ -29,8 +29,11 @@ class KwicPage : public QWidget {
   // The page's caption line, e.g. "全文檢索 明月：5330筆".
   void set_caption(const QString& text);
   void sort_rows(ConcordanceOrder order);
-  // Applies the catalogue font to the grid.
+  // Applies the catalogue font to the grid (its columns measured again).
   void apply_font(const QFont& font);
+  // Sizes the columns to the font and the match of the rows shown; the two
+  // contexts take the rest.
+  void fit_columns();
 
  signals:
   // The row's line and the hit's index among its text's hits.

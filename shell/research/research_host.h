@@ -39,6 +39,18 @@ class ResearchHost {
   // Shows the bar holding the page (if it was closed) and activates the page.
   virtual void show_page(QWidget* page) = 0;
 
+  // The hits-in-context page: the host places it, in a panel along the
+  // bottom of the window or in the central area in place of the text, as
+  // the reader chose (concordance_in_centre), and owns it from then on.
+  virtual void set_concordance_page(QWidget* page) = 0;
+  virtual bool concordance_in_centre() const = 0;
+  virtual void set_concordance_in_centre(bool in_centre) = 0;
+  // Brings the page into view, the keyboard on it.
+  virtual void show_concordance() = 0;
+  // A hit of the page was opened: the text is brought into view (in the
+  // central area it takes the page's place again).
+  virtual void show_text() = 0;
+
   // Opens a part as the tree does (no hits), and a catalogue line as the
   // given list opens it.
   virtual void show_part(int text, int part) = 0;

@@ -47,7 +47,7 @@ constexpr int kNoteMilliseconds = 4000;
 ResearchTools::ResearchTools(ResearchHost& host)
     : QObject(&host.window()), host_(host), stepper_(host.navigation()) {
   kwic_ = new KwicPage;
-  kwic_index_ = host_.add_list_page(kwic_, QStringLiteral("檢索上下文"));
+  host_.set_concordance_page(kwic_);
   connect(kwic_, &KwicPage::hit_activated, this, &ResearchTools::open_hit);
   // The find bar sits above the reading pane in the text view.
   if (auto* pane = qobject_cast<QTextEdit*>(host_.reading_pane().widget())) {
@@ -80,6 +80,12 @@ void ResearchTools::add_menus(QAction* next_hit, QAction* previous_hit) {
   menu->setObjectName(QStringLiteral("researchMenu"));
   add_action(menu, QStringLiteral("showKwic"), QStringLiteral("檢索上下文(&K)"), QKeySequence(Qt::CTRL | Qt::Key_K),
              &ResearchTools::show_kwic_page);
+  // Where the hits in context are read: along the bottom of the window, or
+  // in the central area in place of the text.
+  QAction* centre = add_action(menu, QStringLiteral("kwicInCentre"), QStringLiteral("在閱讀區顯示檢索上下文(&W)"),
+                               QKeySequence(), &ResearchTools::toggle_kwic_place);
+  centre->setCheckable(true);
+  centre->setChecked(host_.concordance_in_centre());
   add_action(menu, QStringLiteral("findInPage"), QStringLiteral("在本篇中查找(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F),
              &ResearchTools::open_find_bar);
   menu->addSeparator();
@@ -101,6 +107,7 @@ void ResearchTools::add_menus(QAction* next_hit, QAction* previous_hit) {
   // Back and forward are greyed while there is nowhere to go; shortcuts
   // stay live, as they do nothing then.
   connect(menu, &QMenu::aboutToShow, this, [this] {
+    action(QStringLiteral("kwicInCentre"))->setChecked(host_.concordance_in_centre());
     action(QStringLiteral("back"))->setEnabled(places_->can_back());
     action(QStringLiteral("forward"))->setEnabled(places_->can_forward());
   });
@@ -157,8 +164,13 @@ void ResearchTools::results_shown() {
 }
 
 void ResearchTools::show_kwic_page() {
-  host_.show_page(kwic_);
+  host_.show_concordance();
   kwic_->view()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ResearchTools::toggle_kwic_place() {
+  QAction* centre = action(QStringLiteral("kwicInCentre"));
+  host_.set_concordance_in_centre(centre->isChecked());
 }
 
 void ResearchTools::show_bookmarks() {
@@ -293,6 +305,7 @@ void ResearchTools::open_find_bar() {
 
 void ResearchTools::open_hit(int line, unsigned hit) {
   NavigationModel& navigation = host_.navigation();
+  host_.show_text();
   host_.select_line(NavigationModel::kFromFullTextResults, 0, line);
   if (hit > 0) navigation.go_to_hit(hit);
   // A later click on this text's row in the result grid opens it again

@@ -54,11 +54,11 @@ class ResearchTools : public QObject {
   // The selection on screen followed by its citation, as Ctrl+Shift+C puts
   // it on the clipboard; "" without a selection.
   QString selection_with_citation() const;
-  int kwic_page_index() const { return kwic_index_; }
   QAction* action(const QString& name) const;
 
  private:
   void show_kwic_page();
+  void toggle_kwic_place();
   void open_find_bar();
   void back() { places_->back(); }
   void forward() { places_->forward(); }
@@ -83,7 +83,6 @@ class ResearchTools : public QObject {
   QPointer<FindBar> find_bar_;
   PlacesController* places_ = nullptr;  // a child of the frame
   QString typed_term_;  // the term of the last full-text result, as typed
-  int kwic_index_ = -1;
 };
 
 }  // namespace corvel

@@ -39,6 +39,7 @@
 #include "corpus/catalogue/page_find.h"
 #include "text/search_alphabet.h"
 #include "shell/cool_bar.h"
+#include "shell/frame/concordance_placement.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_view.h"
@@ -175,7 +176,7 @@ class ResearchWindowTest : public QObject {
     search(QStringLiteral("明月"));
     QVERIFY(!results().empty());
     press(Qt::Key_K, Qt::ControlModifier);
-    QCOMPARE(frame().list_tab()->active_index(), research().kwic_page_index());
+    QTRY_VERIFY(kwic()->isVisible());
     QCOMPARE(kwic()->model()->rowCount(), frame().browse().search().hit_count());
     // The match column shows the term in every row on screen.
     const QString match = kwic()->model()->index(0, KwicModel::kMatch).data().toString();
@@ -200,7 +201,7 @@ class ResearchWindowTest : public QObject {
   void kwic_titleHitsAreMarkedAndTheSwitchLeavesThemOut() {
     search(QStringLiteral("明月"));
     press(Qt::Key_K, Qt::ControlModifier);
-    QCOMPARE(frame().list_tab()->active_index(), research().kwic_page_index());
+    QTRY_VERIFY(kwic()->isVisible());
     const int all = kwic()->model()->rowCount();
     auto heading_rows = [&] {
       int n = 0;
@@ -236,7 +237,69 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(kwic()->model()->rowCount(), all);
   }
 
+  void kwic_atTheBottom_spansTheWindowWithTheMatchCentred() {
+    search(QStringLiteral("明月"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    CCoolBar* bar = frame().concordance().bottom_bar();
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(frame().dockWidgetArea(bar), Qt::BottomDockWidgetArea);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kwic()));
+    // Under both side bars, as wide as the window; the text stays in view.
+    QVERIFY2(bar->width() >= frame().width() - 16, qPrintable(QString::number(bar->width())));
+    QVERIFY(frame().catalogue_bar()->geometry().bottom() < bar->geometry().top());
+    QVERIFY(frame().list_bar()->geometry().bottom() < bar->geometry().top());
+    QVERIFY(frame().reading_control().widget()->isVisible());
+    // The two contexts are as wide as each other, so the match sits in the
+    // middle of them; line labels and matches are whole.
+    QHeaderView* header = kwic()->horizontalHeader();
+    QVERIFY(std::abs(header->sectionSize(KwicModel::kLeft) - header->sectionSize(KwicModel::kRight)) <= 1);
+    QVERIFY(header->sectionSize(KwicModel::kLeft) > header->sectionSize(KwicModel::kMatch));
+    const QFontMetrics metrics(kwic()->font());
+    for (int r = 0; r < std::min(kwic()->model()->rowCount(), 20); ++r) {
+      for (int column : {int(KwicModel::kLine), int(KwicModel::kMatch)}) {
+        const QString text = kwic()->model()->index(r, column).data().toString();
+        QVERIFY2(metrics.horizontalAdvance(text) < header->sectionSize(column), qPrintable(text));
+      }
+    }
+    QCOMPARE(kwic()->model()->index(0, KwicModel::kLeft).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+             int(Qt::AlignRight));
+  }
+
+  void kwic_inTheCentre_takesThePlaceOfTheTextAndTheChoiceIsKept() {
+    search(QStringLiteral("明月"));
+    // 研讀 > 在閱讀區顯示檢索上下文, from the keyboard.
+    press(Qt::Key_R, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_W);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(frame().concordance().in_centre());
+    QWidget* pane = frame().reading_control().widget();
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
+    QVERIFY(!pane->isVisible());
+    QVERIFY(!frame().concordance().bottom_bar()->isVisible());
+    // The whole central area for the contexts.
+    QCOMPARE(frame().concordance().page()->width(), frame().centralWidget()->width());
+    // A hit opened brings its text back in the same place; Escape does too.
+    click_row(kwic(), 0);
+    QTRY_VERIFY(pane->isVisible());
+    QCOMPARE(frame().navigation().target_line(), results()[0]->index());
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(pane->isVisible());
+
+    start_app();  // the choice survives a restart
+    QVERIFY(frame().concordance().in_centre());
+    frame().concordance().set_in_centre(false);
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+  }
+
   void kwic_headerClickSortsByLeftContext() {
+    search(QStringLiteral("明月"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
     research().kwic_page()->sort_rows(ConcordanceOrder::kTextOrder);
     QHeaderView* header = kwic()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
