@@ -36,8 +36,10 @@ struct ReaderConfig {
   std::array<std::vector<ReaderEntry>, kReaderFamilyCount> reader_lists;
   std::array<int, kReaderFamilyCount> selected_indexes{-1, -1, -1, -1};
   std::array<std::string, kEmbeddedTemplateCount> embedded_templates;
-  bool pdf_embedded = false;
-  bool djvu_embedded = false;
+  // The embedded pane shows PDF and DjVu files unless the user chose an
+  // outside reader in the settings dialog.
+  bool pdf_embedded = true;
+  bool djvu_embedded = true;
 
   bool operator==(const ReaderConfig&) const = default;
 };

@@ -63,6 +63,17 @@ std::string known_template(ReaderFamily family, const std::string& reader_path) 
   return {};
 }
 
+bool is_document_reader(const DesktopApplication& application, const std::string& content_type) {
+  auto has = [](const std::vector<std::string>& list, std::string_view wanted) {
+    for (const std::string& item : list)
+      if (item == wanted) return true;
+    return false;
+  };
+  if (application.executable.empty() || content_type.empty() || !has(application.mime_types, content_type)) return false;
+  const std::vector<std::string>& c = application.categories;
+  return has(c, "Office") || (has(c, "Viewer") && !has(c, "RasterGraphics"));
+}
+
 void apply_detected_readers(ReaderConfig& config, const DetectedReaders& detected) {
   for (size_t f = 0; f < kReaderFamilyCount; ++f) {
     if (!detected[f] || detected[f]->empty() || *detected[f] == config.default_paths[f]) continue;

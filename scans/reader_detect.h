@@ -7,14 +7,30 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scans/reader_config.h"
 
 namespace corvel {
 
 // Per family, the executable the desktop opens it with; none when no
-// association is known (the family then keeps its stored values).
+// association is known, or the application is no reader of the family
+// (is_document_reader): the family then keeps its stored values.
 using DetectedReaders = std::array<std::optional<std::string>, kReaderFamilyCount>;
+
+// What the desktop tells of the application it opens a type with.
+struct DesktopApplication {
+  std::string executable;               // a full path, or the name its entry gives
+  std::vector<std::string> mime_types;  // the types its entry declares
+  std::vector<std::string> categories;  // its entry's Categories
+};
+
+// True when the application may be offered as a family's default reader:
+// its entry declares content_type, and it is a document viewer (category
+// "Office", or "Viewer" without "RasterGraphics"). An image viewer set to
+// open PDF files opens them as no page, or refuses them, so it is not
+// offered; neither is a program associated by hand without declaring it.
+bool is_document_reader(const DesktopApplication& application, const std::string& content_type);
 
 // For each family with an answer that differs from the stored default path:
 // the default path becomes the answer and the default template the one

@@ -138,7 +138,16 @@ void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
       }
     }
   }
-  if (last_record_read >= 12) parts_.reader = r.reader;
+  if (last_record_read >= 12) {
+    parts_.reader = r.reader;
+    // Before version 10002 every file said "outside reader" for PDF and
+    // DjVu, chosen or not, and the desktop's default often opened no page.
+    // Only a reader picked from the family's own list counts as chosen.
+    if (r.version < kSettingsVersion) {
+      if (r.reader.selected_indexes[family_index(ReaderFamily::kPdf)] < 0) parts_.reader.pdf_embedded = true;
+      if (r.reader.selected_indexes[family_index(ReaderFamily::kDjvu)] < 0) parts_.reader.djvu_embedded = true;
+    }
+  }
   parts_.pane.formatter().settings.notes_open_by_default = r.note_default;
   reserved_options_[0] = r.reserved_option_one;
   reserved_options_[1] = r.reserved_option_two;

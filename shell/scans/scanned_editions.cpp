@@ -1,8 +1,9 @@
 #include "shell/scans/scanned_editions.h"
 
+#include <QFileInfo>
+
 #include <QApplication>
 #include <QDialog>
-#include <QProcess>
 #include <span>
 
 #include "corpus/base/catalogue_paths.h"
@@ -13,6 +14,7 @@
 #include "shell/scans/dlg_setup.h"
 #include "shell/scans/file_view.h"
 #include "shell/scans/folder_settings_model.h"
+#include "shell/scans/reader_launch.h"
 #include "shell/scans/reader_setup_model.h"
 #include "text/element.h"
 #include "text/file_bytes.h"
@@ -23,10 +25,6 @@ namespace {
 
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-bool start_detached(const QString& program, const QStringList& arguments) {
-  return QProcess::startDetached(program, arguments);
-}
 
 // The corpus line a line stands for: itself, or for a line of the author
 // directory the corpus line its column 2 names; -1 when it names none.
@@ -55,7 +53,23 @@ const QString kNoScanPageNote = QStringLiteral("掃描本中沒有這篇經文�
 }  // namespace
 
 ScannedEditions::ScannedEditions(ScannedEditionsHost& host, CFileView* pane)
-    : host_(host), pane_(pane), start_reader_(start_detached) {}
+    : host_(host), pane_(pane), launcher_(std::make_unique<ReaderLauncher>()) {
+  start_reader_ = [this](const QString& program, const QStringList& arguments) {
+    return start_and_watch(program, arguments);
+  };
+}
+
+bool ScannedEditions::start_and_watch(const QString& program, const QStringList& arguments) {
+  const QString name = QFileInfo(program).fileName();
+  const QString problem = launcher_->start(program, arguments, [this, name](const QString& said) {
+    host_.show_message(QStringLiteral("閱讀器 %1 沒能打開掃描頁：\n%2\n\n可在「設置 > 閱讀器」中改用内嵌閱讀器或另選閱讀器。")
+                           .arg(name, said));
+  });
+  if (problem.isEmpty()) return true;
+  host_.show_message(QStringLiteral("閱讀器 %1 無法啟動：%2\n\n可在「設置 > 閱讀器」中改用内嵌閱讀器或另選閱讀器。")
+                         .arg(program, problem));
+  return false;
+}
 
 ScannedEditions::~ScannedEditions() = default;
 
@@ -150,7 +164,11 @@ OpenPagePlan::Action ScannedEditions::open_page(const std::string& file, const s
       QStringList arguments;
       for (const std::string& a : plan.arguments) arguments << from_utf8(a);
       // A reader that does not start (none configured, a path that is gone)
-      // leaves the screen as it is.
+      // is reported by the starter.
+      if (plan.program.empty()) {
+        host_.show_message(QStringLiteral("沒有選定打開這種文件的閱讀器：請在「設置 > 閱讀器」中選擇。"));
+        break;
+      }
       start_reader_(from_utf8(plan.program), arguments);
       break;
     }

@@ -5,9 +5,11 @@
 // page, from a tree item, a grid row or a grid's volume list, in the
 // embedded pane or in an outside reader.
 //
-// A reader is started detached with its program and an argument list, never
-// through a shell; the starter can be replaced (tests record what would be
-// started instead of starting it).
+// A reader is started on its own with its program and an argument list,
+// never through a shell, and watched for a moment: a reader that cannot
+// start or ends at once with an error is reported in a message box. The
+// starter can be replaced (tests record what would be started instead of
+// starting it).
 //
 // Ownership: the main frame owns this object, the catalogues and the pane;
 // the catalogue given to open_catalogue must outlive this object or the
@@ -29,6 +31,7 @@ class QWidget;
 namespace corvel {
 
 class CFileView;
+class ReaderLauncher;
 class DDir;
 class TLine;
 
@@ -52,7 +55,8 @@ class ScannedEditionsHost {
   ~ScannedEditionsHost() = default;
 };
 
-// Starts program with arguments, detached; false when it could not start.
+// Starts program with arguments; false when it could not start (the
+// starter has said so).
 using ReaderStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
 class ScannedEditions {
@@ -99,8 +103,13 @@ class ScannedEditions {
   void open_lookup(const PageLookup& lookup);
   void report_walk(const WalkOutcome& outcome);
 
+  // The default starter: the reader launched and watched, its failure
+  // reported.
+  bool start_and_watch(const QString& program, const QStringList& arguments);
+
   ScannedEditionsHost& host_;
   CFileView* pane_;
+  std::unique_ptr<ReaderLauncher> launcher_;
   ReaderConfig readers_;
   std::unique_ptr<CatalogueEditions> editions_;
   ReaderStarter start_reader_;

@@ -13,8 +13,11 @@ namespace {
 using Action = OpenPagePlan::Action;
 using Args = std::vector<std::string>;
 
+// Outside readers chosen for every family (PDF and DjVu open in the
+// embedded pane unless an outside reader is chosen).
 ReaderConfig configured() {
   ReaderConfig c;
+  c.pdf_embedded = c.djvu_embedded = false;
   c.default_paths = {"/usr/bin/foxitreader", "/usr/bin/windjview", "/opt/pdg/reader", "/opt/cajviewer"};
   c.default_templates = {"-NoRegister <file> -n <page>", "<file>#<page>", "", "<file>page=<page>"};
   return c;
@@ -83,8 +86,15 @@ TEST(OpenPage, SelectedIndexIsClampedAndStoredBack) {
   EXPECT_EQ(plan.program, "/usr/bin/foxitreader");
 }
 
+TEST(OpenPage, FirstStart_ShowsPdfAndDjvuInTheEmbeddedPane) {
+  ReaderConfig c;
+  EXPECT_EQ(plan_open_page(c, "/s/1.pdf", "4").action, Action::kEmbedded);
+  EXPECT_EQ(plan_open_page(c, "/s/1.djvu", "4").action, Action::kEmbedded);
+}
+
 TEST(OpenPage, NoReaderConfigured_StillPlansTheStartWithAnEmptyProgram) {
   ReaderConfig c;
+  c.pdf_embedded = false;  // the user chose an outside reader, and none is set
   const OpenPagePlan plan = plan_open_page(c, "/s/1.pdf", "4");
   EXPECT_EQ(plan.action, Action::kStartReader);
   EXPECT_EQ(plan.program, "");

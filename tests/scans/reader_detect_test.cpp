@@ -21,18 +21,38 @@ void write(const std::string& path, const std::string& text) {
 }
 
 void desktop_entry(const TempFolder& dir, const std::string& name, const std::string& program,
-                   const std::string& types) {
+                   const std::string& types, const std::string& categories = "Office;Viewer;") {
   write(dir / ("bin/" + program), "#!/bin/sh\n");
   ::chmod((dir / ("bin/" + program)).c_str(), 0755);
   write(dir / ("data/applications/" + name + ".desktop"),
         "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + (dir / ("bin/" + program)) +
-            " %f\nMimeType=" + types + "\n");
+            " %f\nMimeType=" + types + "\nCategories=" + categories + "\n");
+}
+
+TEST(DetectDefaults, OnlyDocumentViewersThatDeclareTheType) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> types, categories;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"a document viewer", {"application/pdf"}, {"GNOME", "Office", "Viewer", "Graphics"}, true},
+      {"a viewer of drawings", {"application/pdf"}, {"Graphics", "Viewer"}, true},
+      {"an image viewer", {"application/pdf", "image/png"}, {"Graphics", "RasterGraphics", "Viewer"}, false},
+      {"associated by hand, not declared", {"image/png"}, {"Office", "Viewer"}, false},
+      {"no categories", {"application/pdf"}, {}, false},
+      {"an editor", {"application/pdf"}, {"Graphics", "VectorGraphics"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_document_reader({"/usr/bin/x", c.types, c.categories}, "application/pdf"), c.offered) << c.name;
+  }
+  EXPECT_FALSE(is_document_reader({"", {"application/pdf"}, {"Office"}}, "application/pdf"));
 }
 
 TEST(DetectDefaults, TheDesktopsDefaultReadersWithTheirTemplates) {
   TempFolder dir;
   desktop_entry(dir, "zathura", "zathura", "application/pdf;");
-  desktop_entry(dir, "djview", "djview4", "image/vnd.djvu;");
+  desktop_entry(dir, "djview", "djview4", "image/vnd.djvu;", "Graphics;Viewer;");
   desktop_entry(dir, "cajviewer", "CAJViewer", "application/x-caj;");
   write(dir / "config/mimeapps.list",
         "[Default Applications]\napplication/pdf=zathura.desktop\nimage/vnd.djvu=djview.desktop\n"

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QCursor>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +35,9 @@
 #include "shell/frame/main_frame.h"
 #include "shell/scans/dlg_folders.h"
 #include "shell/scans/dlg_setup.h"
+#include "shell/scans/reader_launch.h"
+#include "shell/settings/settings_archive.h"
+#include "shell/settings/settings_location.h"
 #include "corpus/catalogue/catalogue_writer.h"
 #include "corpus/texts/text_writers.h"
 #include "../window/start_window.h"
@@ -185,11 +191,10 @@ class ScansFrameTest : public QObject {
     fs::create_directories(data() / "base");
     QVERIFY(write_edition_settings(edition_settings_file((data() / "Veltar.sdc").string()), s));
   }
+  // The embedded pane is the first start's reader of PDF and DjVu files.
   void start() {
     app_ = std::make_unique<CCorvelApp>(folder_.path());
     QVERIFY(start_window(*app_));
-    frame().reader_configuration().pdf_embedded = true;
-    frame().reader_configuration().djvu_embedded = true;
   }
   // Right-clicks the tree item of a corpus line and picks edition entry.
   void open_from_tree(int line, int entry) {
@@ -401,6 +406,65 @@ class ScansFrameTest : public QObject {
     const QString file = scans("中華") + "/卷1.pdf";
     QCOMPARE(arguments, (QStringList{QStringLiteral("-NoRegister"), file, QStringLiteral("-n"), QStringLiteral("7")}));
     QVERIFY(!pane().is_open());
+  }
+
+  // A reader the user chose that refuses the file, or cannot be started, is
+  // named in a message box with what it said.
+  void chosenReaderThatFails_isSaidInTheWindow_data() {
+    QTest::addColumn<QString>("reader");  // a script written below, or a path
+    QTest::addColumn<QString>("said");
+    QTest::newRow("ends at once with an error") << QStringLiteral("refuses") << QStringLiteral("not a document");
+    QTest::newRow("cannot start") << QStringLiteral("/nonexistent/reader") << QStringLiteral("無法啟動");
+  }
+  void chosenReaderThatFails_isSaidInTheWindow() {
+    QFETCH(QString, reader);
+    QFETCH(QString, said);
+    if (!reader.startsWith('/')) {
+      const QString script = QString::fromStdString((root() / reader.toStdString()).string());
+      QFile file(script);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("#!/bin/sh\necho \"$1: not a document\" >&2\nexit 3\n");
+      file.close();
+      file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      reader = script;
+    }
+    write_settings(true);
+    start();
+    ReaderConfig& readers = frame().reader_configuration();
+    readers.pdf_embedded = false;
+    readers.reader_lists[0] = {{reader.toStdString(), "<file>"}};
+    readers.selected_indexes[0] = 0;
+    // The box is answered when it comes; the edition menu before it is not
+    // touched.
+    QString message;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        message = box->text();
+        box->accept();
+      }
+    });
+    answer.start(20);
+    open_from_tree(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(message.contains(said), ReaderLauncher::kWatchMilliseconds + 2000);
+    QVERIFY(message.contains(QStringLiteral("閱讀器")));
+    QVERIFY(!pane().is_open());
+  }
+
+  // A file written before the embedded pane was the default: a family
+  // without a reader picked from its list opens in the pane now.
+  void olderSettings_withoutAChosenReader_openInThePane() {
+    SettingsRecords r;
+    r.version = kSettingsVersionWithDisplay;
+    r.reader.pdf_embedded = r.reader.djvu_embedded = false;
+    r.reader.reader_lists[1] = {{"/usr/bin/djview4", "-page=<page> <file>"}};
+    r.reader.selected_indexes[1] = 0;  // chosen: kept
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY(save_settings_file(choose_settings_path((root() / executable.toStdString()).string()), r));
+    write_settings(true);
+    start();
+    QVERIFY(frame().reader_configuration().pdf_embedded);
+    QVERIFY(!frame().reader_configuration().djvu_embedded);
   }
 
   void folderCommandStoresAndWalks() {

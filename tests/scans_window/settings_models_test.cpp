@@ -185,6 +185,7 @@ TEST(ReaderSetupModel, AddRemoveAndEditRows) {
 
 TEST(ReaderSetupModel, EmbeddedChoiceForPdfAndDjvuOnly) {
   ReaderSetupModel m(sample_config());
+  m.set_embedded(ReaderFamily::kPdf, false);
   m.set_embedded(ReaderFamily::kDjvu, true);
   m.set_embedded(ReaderFamily::kCaj, true);  // cannot be embedded: ignored
   m.set_embedded_template(ReaderFamily::kPdf, "<file>#page=<page>");
