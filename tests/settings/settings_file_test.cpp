@@ -478,7 +478,7 @@ TEST(SettingsFile, SecondVersionFile_IsCompleteWithoutThePlaceRecords) {
 TEST(SettingsFile, SearchHistory_KeepsTheNewestHundred) {
   SettingsRecords written = sample_records();
   written.search_history.clear();
-  for (int k = 0; k < 130; ++k) written.search_history.push_back(u"詞" + std::u16string(1, static_cast<char16_t>(u'A' + k % 26)));
+  for (int k = 0; k < 130; ++k) written.search_history.push_back({u'詞', static_cast<char16_t>(u'A' + k % 26)});
   SettingsRecords read;
   ASSERT_TRUE(read_settings(write_settings(written), read).complete);
   ASSERT_EQ(read.search_history.size(), kStoredHistoryLimit);
