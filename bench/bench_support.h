@@ -30,6 +30,22 @@ inline long resident_kib() {
   return -1;
 }
 
+// VmHWM of this process (its peak resident memory) in KiB; -1 when /proc
+// does not say.
+inline long peak_resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
 // A JSON string (with its quotes) for the JSON lines the benchmarks print.
 inline std::string json_string(const std::string& s) {
   return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -2,10 +2,13 @@
 // build, how large it is, and whether phrases answer as without it.
 //
 //   pair_file_bench --data DIR [--out PATH] [--check N] [--threads N]
+//                   [--skip-step K] [--skip-from T] [--triple-from L]
 //
 // Builds the pair file (written to PATH, by default where the program looks
 // for it: beside the index when that folder can be written, else the cache
-// folder), prints its size beside the posting file's and the build time,
+// folder) with the limits given (the builder's defaults otherwise), prints
+// its size beside the posting file's, the build time and the process's
+// peak resident memory,
 // then draws N phrases (default 2000, lengths 2-14) from the stored texts and
 // compares every answer (texts, positions) with and without the pair file,
 // with the bytes each reads. The build runs on N threads (default: every
@@ -52,12 +55,16 @@ int main(int argc, char** argv) {
   std::string data, out;
   size_t check = 2000;
   size_t threads = 0;
+  PairBuildLimits limits;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--data" && i + 1 < argc) data = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--check" && i + 1 < argc) check = std::stoul(argv[++i]);
     else if (a == "--threads" && i + 1 < argc) threads = std::stoul(argv[++i]);
+    else if (a == "--skip-step" && i + 1 < argc) limits.skip_step = static_cast<uint32_t>(std::stoul(argv[++i]));
+    else if (a == "--skip-from" && i + 1 < argc) limits.skip_from = static_cast<uint32_t>(std::stoul(argv[++i]));
+    else if (a == "--triple-from" && i + 1 < argc) limits.triple_from = static_cast<uint32_t>(std::stoul(argv[++i]));
   }
   if (data.empty()) {
     std::fprintf(stderr, "usage: pair_file_bench --data DIR [--out PATH] [--check N] [--threads N]\n");
@@ -81,25 +88,25 @@ int main(int argc, char** argv) {
       out = pair_file_in_cache(ndx, index.word_hash());
   }
   std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-  std::vector<uint8_t> bytes;
   PairBuildFigures fig;
   const auto t0 = Clock::now();
-  PairBuildLimits limits;
   limits.threads = threads;
-  if (!build_pair_file(index, bytes, &fig, limits)) {
-    std::fprintf(stderr, "build failed\n");
+  std::string error;
+  // Written as the program writes it, straight to its file: the peak is
+  // the builder's own.
+  if (!write_pair_file(wdx, ndx, out, &error, &fig, limits)) {
+    std::fprintf(stderr, "build failed: %s\n", error.c_str());
     return 1;
   }
   const double build_s = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (!write_file_atomically(out, bytes)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::printf("{\"pair_file\": %s, \"bytes\": %llu, \"posting_bytes\": %llu, \"ratio\": %.3f, \"units\": %llu, "
-              "\"pairs\": %llu, \"threads\": %zu, \"build_s\": %.2f}\n",
+  const long peak_kib = bench::peak_resident_kib();
+  std::printf("{\"pair_file\": %s, \"bytes\": %llu, \"posting_bytes\": %llu, \"ratio\": %.3f, \"pairs\": %llu, "
+              "\"triples\": %llu, \"frequent_pairs\": %llu, \"list_bytes\": %llu, \"skip_bytes\": %llu, "
+              "\"skip_step\": %u, \"triple_from\": %u, \"threads\": %zu, \"build_s\": %.2f, \"peak_kib\": %ld}\n",
               bench::json_string(out).c_str(), (unsigned long long)fig.bytes, (unsigned long long)index.posting_file_size(),
-              double(fig.bytes) / double(index.posting_file_size()), (unsigned long long)fig.units,
-              (unsigned long long)fig.pairs, threads, build_s);
+              double(fig.bytes) / double(index.posting_file_size()), (unsigned long long)fig.pairs,
+              (unsigned long long)fig.triples, (unsigned long long)fig.frequent_pairs, (unsigned long long)fig.list_bytes,
+              (unsigned long long)fig.skip_bytes, limits.skip_step, limits.triple_from, threads, build_s, peak_kib);
   if (check == 0) return 0;
 
   // Phrases from the stored texts.

@@ -13,8 +13,9 @@
 
 namespace corvel::fuzz {
 
-// Texts over a small alphabet, with runs of one unit, so that every unit's
-// list is long enough for skip data and pairs with the limits below.
+// Texts over a small alphabet, with runs of one unit, so that the lists of
+// the common pairs and triples are long enough for skip records with the
+// limits below.
 inline std::vector<std::u16string> pair_fixture_texts() {
   constexpr char16_t kAlphabet[] = u"之不而學說明月天下一";
   std::mt19937 rng(41);
@@ -30,9 +31,9 @@ inline std::vector<std::u16string> pair_fixture_texts() {
 
 inline PairBuildLimits pair_fixture_limits() {
   PairBuildLimits limits;
-  limits.min_list_bytes = 64;
   limits.skip_step = 4;
-  limits.skip_from_steps = 2;
+  limits.skip_from = 8;
+  limits.triple_from = 8;
   return limits;
 }
 

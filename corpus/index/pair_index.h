@@ -1,180 +1,151 @@
 #pragma once
 // The pair file (.pdx) beside an index: side data that lets a phrase search
-// read only what its answer needs. It holds, for the units with long lists,
-// skip data into their posting lists (every k-th entry's text id and where
-// it starts), so that a text is found in a list without reading the list;
-// and, for pairs of units that follow one another and whose own lists are
-// long, the positions of the pair's second unit wherever the first stands
-// right before it. It only speeds up: the word and posting files stay the
-// truth, and without a pair file (missing, stale, damaged) the search reads
-// the units' lists and gives the same answer.
+// read only what its answer needs. It holds a list (gram_list.h) for every
+// pair of units that stands side by side anywhere, and for every triple
+// whose two pairs are both common (each in at least L texts): the texts
+// where it stands and the positions of its last unit. A phrase is then
+// matched on the lists of its pairs and triples, driven by the rarest,
+// instead of on its units' long lists. It only speeds up: the word and
+// posting files stay the truth, and without a pair file (missing, stale,
+// damaged) the search reads the units' lists and gives the same answer.
+//
+// Because every pair that occurs has a list, a pair the file does not
+// hold never occurs; the same holds for a triple whose two pairs both hold
+// at least L texts, when the file keeps the triples of its first pair (the
+// frequent pairs table; a builder short of room keeps fewer).
 //
 // Every byte the reader uses is checked before it is used. The file is
-// tied to its index by content (index_fingerprint.h); its header, its
-// tables and each block of them carry an XXH3 hash in the file's block
-// table (checked_blocks.h), and each pair list carries its own hash in its
-// entry. A hash that does not match sets the whole file aside (damaged())
-// for as long as it is open; the search then answers from the units' lists.
+// tied to its index by content (index_fingerprint.h); its header carries
+// its own hash, and everything after it, up to the block table, is cut
+// into chunks of C bytes whose hashes the block table holds
+// (checked_blocks.h); a chunk is checked the first time a search reads in
+// it. A hash that does not match sets the whole file aside (damaged()) for
+// as long as it is open; the search then answers from the units' lists.
 //
-// Layout, little-endian:
-//   header (64 bytes): "CORVELPX", u32 version (2), u32 skip step k, u64
+// Layout, little-endian. Units are coded by their entry's rank in the word
+// file's key order (0 .. U - 1).
+//   header (128 bytes): "CORVELPX", u32 version (3), u32 skip step k, u64
 //     index fingerprint, u64 file size, u64 where the block table starts,
-//     u32 coded unit count K, u32 entries per pair block, u64 pair count N,
-//     u64 triple filter blocks F;
-//   pair lists: in the posting file's layout (T, then per text id, P,
-//     positions), anywhere after the header and before the block table;
-//   the regions named by the block table, in its order:
-//     0        the header;
-//     1        units: U x (u32 unit, u32 text count, u32 skip count S, u32
-//              code or kNoCode), units (where their key starts in the word
-//              file, in units) strictly ascending; codes 0 .. K - 1 each
-//              once: the units laid out by place when the file was built;
-//     2        pair block keys: ceil(N / block) x u64, each block's first key;
-//     3 ..     the pair entry blocks, `block` entries each (the last fewer):
-//              (u32 first unit, u32 second unit, u64 list offset, u32 list
-//              words, u32 text count, u64 list hash), keys strictly ascending;
-//     then     the pair bits in chunks of kPairChunkBytes: K x K bits padded
-//              to whole words, bit a * K + b set when the unit coded a stands
-//              right before the one coded b anywhere;
-//     then     the triple filter in chunks of kPairChunkBytes: F blocks of 64
-//              bytes (triple_filter_bits), a triple it does not hold occurs
-//              nowhere;
-//     then     one skip table per unit with S > 0, in the units' order: S x
-//              (u32 text id, u32 word offset in the unit's posting list) of
-//              the list's entries 0, k, 2k, ...;
+//     u32 unit count U, u32 L (0: no triples), u64 pair count N2, u64
+//     triple count N3, u32 frequent pair count F, u32 entries per block B,
+//     u32 chunk bytes C, u32 skip from (lists of at least that many texts
+//     carry skip records), u64 where the lists end; zeros; at byte 120 the
+//     XXH3 of bytes 0 .. 119;
+//   lists: the pairs' lists in pair order, then the triples' in triple
+//     order, one after another from byte 128;
+//   tables, each from a multiple of 8 bytes, in this order:
+//     pair starts      (U + 1) x u32: the pairs whose first unit is coded a
+//                      are numbers s[a] .. s[a + 1] - 1;
+//     frequent pairs   (F + 1) x (u32 pair number, u32 first triple): the
+//                      pairs whose triples are kept, by number, each with
+//                      the number of its first triple; the last (N2, N3);
+//     pair bases       (ceil(N2 / B) + 1) x u64: where the lists of each
+//                      block of B pairs start; the last, where they end;
+//     pair entries     N2 x (u32 second unit, u32 texts, u32 where its list
+//                      starts, from its block's base), by (first unit,
+//                      second unit);
+//     triple bases, triple entries: the same for the triples (u32 third
+//                      unit, ...), by (pair number, third unit);
 //   the block table to the file's end.
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "corpus/base/checked_blocks.h"
+#include "corpus/index/gram_list.h"
 #include "corpus/index/posting_file.h"
 
 namespace corvel {
 
 inline constexpr char kPairFileMagic[8] = {'C', 'O', 'R', 'V', 'E', 'L', 'P', 'X'};
-inline constexpr uint32_t kPairFileVersion = 2;
-inline constexpr uint64_t kPairHeaderBytes = 64;
-inline constexpr uint64_t kPairEntryBytes = 32;
-inline constexpr uint64_t kPairUnitBytes = 16;
-inline constexpr uint64_t kPairChunkBytes = 64 * 1024;
-inline constexpr uint32_t kNoCode = 0xFFFFFFFF;
-inline constexpr uint64_t kTripleBlockBytes = 64;
+inline constexpr uint32_t kPairFileVersion = 3;
+inline constexpr uint64_t kPairHeaderBytes = 128;
+inline constexpr uint64_t kPairEntryBytes = 12;
+inline constexpr uint64_t kFrequentPairBytes = 8;
 
-// The block of a triple of codes in a filter of `blocks` blocks, and its
-// four bits in that block (each 0 .. 511).
-struct TripleBits {
-  uint64_t block;
-  uint16_t bits[4];
+// Where each table of a pair file starts, from its header's counts.
+struct PairFileTables {
+  uint64_t starts = 0, frequent = 0, pair_bases = 0, pair_entries = 0, triple_bases = 0, triple_entries = 0;
+  uint64_t end = 0;  // where the block table starts
+  static PairFileTables after(uint64_t lists_end, uint64_t units, uint64_t frequent_pairs, uint64_t pairs,
+                              uint64_t triples, uint64_t block);
 };
-inline TripleBits triple_filter_bits(uint32_t a, uint32_t b, uint32_t c, uint64_t blocks) {
-  uint64_t h = (uint64_t{a} << 32 | uint64_t{b} << 16 | c) * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  const uint64_t block = static_cast<uint64_t>((static_cast<unsigned __int128>(h >> 32) * blocks) >> 32);
-  return {block,
-          {static_cast<uint16_t>(h & 511), static_cast<uint16_t>((h >> 9) & 511),
-           static_cast<uint16_t>((h >> 18) & 511), static_cast<uint16_t>(((h >> 27) ^ (h >> 45)) & 511)}};
-}
 
 // A hash of the word file's units (as u16 values, whatever the byte order)
 // that names an index's pair file in the cache folder.
 uint64_t word_units_hash(const char16_t* units, size_t count);
 
-inline uint64_t pair_key(uint32_t first_unit_at, uint32_t second_unit_at) {
-  return (uint64_t{first_unit_at} << 32) | second_unit_at;
-}
-
 class PairIndex {
  public:
-  // Where a pair's list lies in the pair file, and what it must hash to.
-  struct List {
-    uint64_t offset = 0;
-    uint64_t bytes = 0;
+  // A pair's or a triple's list: its number among the pairs or the
+  // triples, its texts, and where it lies in the file.
+  struct Gram {
+    uint64_t number = 0;
     uint32_t texts = 0;
-    uint64_t hash = 0;
+    uint64_t offset = 0, bytes = 0;
   };
-  // What the file knows of a unit.
-  struct Unit {
-    uint32_t texts = 0;
-    uint32_t skips = 0;  // entries of its skip table (0: none)
-    uint32_t code = kNoCode;
-  };
-  // One entry of a skip table: the list's entry rank * k starts at word
-  // `word` of the list (counting its text count as word 0) with `text_id`.
-  struct Skip {
-    uint32_t text_id;
-    uint32_t word;
-  };
+  // What a lookup found: the list, that the gram never occurs, or that
+  // this file cannot tell (not kept here, or damage: damaged() then says).
+  enum class Find { Found, Absent, Unknown };
   enum class OpenResult { Ok, Missing, Stale, Damaged };
 
   PairIndex() = default;
   PairIndex(const PairIndex&) = delete;
   PairIndex& operator=(const PairIndex&) = delete;
 
-  // Opens the file when it is sound so far as it is read at open (header,
-  // block table, units, block keys) and belongs to the index of that
-  // fingerprint; anything but Ok leaves it closed. Stale: another version
-  // or another index's file.
-  OpenResult open(const std::string& path, uint64_t index_fingerprint);
+  // Opens and maps the file when its header and block table are sound and
+  // it belongs to the index of that fingerprint and unit count; anything
+  // but Ok leaves it closed. Stale: another version or another index's
+  // file; Missing: no file, or one that cannot be mapped.
+  OpenResult open(const std::string& path, uint64_t index_fingerprint, uint32_t unit_count);
   void close();
   bool is_open() const { return file_.is_open(); }
   const PostingFile& file() const { return file_; }
-  // Maps the file for the planned search (PostingFile::map).
-  bool map_file() { return file_.map() != nullptr; }
+
   uint32_t skip_step() const { return skip_step_; }
+  uint32_t skip_from() const { return skip_from_; }
+  // Triples are kept for pairs of at least this many texts (0: none).
+  uint32_t triple_from() const { return triple_from_; }
 
   // Every lookup below checks what it reads; one that finds damage marks
-  // the file damaged and answers as if the file said nothing (none, or
-  // "may occur"). Safe from several threads at once.
-  std::optional<Unit> unit(uint32_t unit_at) const;
-  // The pair's list; none when the pair has none here.
-  std::optional<List> find(uint32_t first_unit_at, uint32_t second_unit_at) const;
-  // Whether the two units stand side by side anywhere: false when both are
-  // coded and never do, none when that is not known here.
-  std::optional<bool> pair_occurs(uint32_t first_unit_at, uint32_t second_unit_at) const;
-  // False only when all three are coded and the filter says they never
-  // stand in a row.
-  bool triple_may_occur(uint32_t first_unit_at, uint32_t second_unit_at, uint32_t third_unit_at) const;
-  // The unit's skip table, checked; empty when it has none (or on damage).
-  // Kept in memory once read.
-  std::shared_ptr<const std::vector<Skip>> skips(uint32_t unit_at) const;
-  // Whether a pair list read from the file hashes as its entry says (the
-  // bytes as they lie in the file); marks the file damaged when not.
-  bool verify_list(const List& list, std::span<const uint8_t> bytes) const;
+  // the file damaged and answers Unknown. Safe from several threads.
+  // The list of the units coded `first` and `second`, in that order.
+  Find pair(uint32_t first, uint32_t second, Gram& out) const;
+  // The list of the triple made of a pair and the unit coded `third`
+  // after it, given the texts of the pair of its last two units: Found or
+  // Absent when the file keeps the first pair's triples and that second
+  // pair holds at least triple_from() texts; Unknown otherwise.
+  Find triple(const Gram& first_pair, uint32_t second_pair_texts, uint32_t third, Gram& out) const;
+  // The gram's list where the file is mapped, checked; false on damage.
+  bool list(const Gram& gram, GramList& out) const;
 
   bool damaged() const { return damaged_.load(std::memory_order_relaxed); }
   // After something read through the file was found wrong: not used again.
   void mark_damaged() const { damaged_.store(true, std::memory_order_relaxed); }
 
  private:
-  // Region i of the block table, read and checked, kept once read; null on
-  // damage.
-  std::shared_ptr<const std::vector<uint8_t>> region(size_t i) const;
-  bool table_lengths_agree();
-  std::optional<size_t> unit_rank(uint32_t unit_at) const;
-  bool bit_at(size_t first_chunk_region, uint64_t bit) const;
+  // The file's bytes [offset, offset + bytes), every chunk they touch
+  // checked (once); null on damage or bytes outside the chunks.
+  const uint8_t* checked(uint64_t offset, uint64_t bytes) const;
+  // Entry `number` of a directory (pairs or triples) and where its list
+  // lies; false on damage.
+  struct Directory {
+    uint64_t count = 0, bases = 0, entries = 0;
+    uint64_t lists_begin = 0, lists_end = 0;
+  };
+  bool gram_at(const Directory& d, uint64_t number, const uint8_t* entry, Gram& out) const;
+  // Binary search of `code` among entries [first, last) of a directory.
+  Find search(const Directory& d, uint64_t first, uint64_t last, uint32_t code, Gram& out) const;
 
   PostingFile file_;
+  const uint8_t* map_ = nullptr;
   BlockTable table_;
-  uint32_t skip_step_ = 0;
-  uint32_t coded_ = 0;
-  uint32_t block_ = 0;
-  uint64_t count_ = 0;
-  uint64_t filter_blocks_ = 0;
-  std::vector<uint8_t> units_;          // region 1, checked
-  std::vector<uint64_t> block_keys_;    // region 2, checked
-  std::vector<uint32_t> skip_region_;   // per unit rank: its skip region, 0 for none
-  size_t bits_region_ = 0, filter_region_ = 0;
-  mutable std::mutex m_;
-  mutable std::vector<std::shared_ptr<const std::vector<uint8_t>>> kept_;  // per region
-  mutable std::vector<std::shared_ptr<const std::vector<Skip>>> skips_;    // per skip region
+  std::unique_ptr<std::atomic<uint8_t>[]> chunk_checked_;
+  uint32_t skip_step_ = 0, skip_from_ = 0, triple_from_ = 0, units_ = 0, frequent_ = 0, block_ = 0;
+  uint64_t chunk_bytes_ = 0, chunks_end_ = 0;
+  PairFileTables tables_;
+  Directory pairs_, triples_;
   mutable std::atomic<bool> damaged_{false};
 };
 

@@ -1,10 +1,16 @@
 #pragma once
 // Building the pair file (pair_index.h) of an open index, from its own
 // lists: no corpus is needed, so the program can build one for a data
-// folder that came without it. Every unit whose list holds enough texts
-// gets skip data; the units with the longest lists are laid out by place,
-// and each pair of them that stands side by side gets a list, the pairs
-// that save the most first, until the file would pass its budget.
+// folder that came without it. Every pair of units that stands side by
+// side gets a list, and every triple whose two pairs both hold at least
+// triple_from texts; the triples go in, their first pairs in order, while
+// the file stays within its budget.
+//
+// Memory: the unit at every place of every text (two bytes a place while
+// the index has fewer than 65,535 units, four beyond), the pairs' entries
+// (12 bytes a pair), and the places of the units being walked, at most
+// batch_places at a time (a unit with more places is walked alone). The
+// lists go to the file as they are made.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,35 +21,40 @@ namespace corvel {
 class TextIndex;
 
 struct PairBuildFigures {
-  uint64_t units = 0;        // units laid out by place
-  uint64_t pairs = 0;        // pairs given a list
-  uint64_t skip_units = 0;   // units given skip data
-  uint64_t skip_bytes = 0;   // their skip tables
-  uint64_t bytes = 0;        // the whole file
+  uint64_t pairs = 0;           // pairs given a list: every pair that occurs
+  uint64_t triples = 0;         // triples given a list
+  uint64_t frequent_pairs = 0;  // pairs whose triples are kept
+  uint64_t list_bytes = 0;      // the lists, their skip records included
+  uint64_t skip_bytes = 0;      // the skip records
+  uint64_t bytes = 0;           // the whole file (0: none was made)
 };
 
 struct PairBuildLimits {
-  uint64_t max_bytes = 0;             // the file at most; 0: half the posting file
-  uint64_t min_list_bytes = 4 * 1024;  // a unit with a shorter list is given no pairs
+  uint64_t max_bytes = 0;  // the file at most; 0: the posting file's size
   // Threads the build shares its walks across; the file's bytes are the
   // same whatever their number. One by default: the program builds a
   // missing file behind the reader's back and leaves the other CPUs alone.
   size_t threads = 1;
-  // Skip data holds every k-th entry of a list; lists of fewer than
-  // skip_from_steps * k texts get none (they are read whole for less).
+  // A list of at least skip_from texts carries the id and place of every
+  // skip_step-th entry, so that a search can find a text in it without
+  // reading it.
   uint32_t skip_step = 16;
-  uint32_t skip_from_steps = 4;
+  uint32_t skip_from = 64;
+  // Triples are kept where both pairs hold at least this many texts (0:
+  // none).
+  uint32_t triple_from = 64;
+  uint64_t batch_places = uint64_t{1} << 22;
 };
 
-// The pair file's bytes for the index; empty when no unit's list is long
-// enough to be worth one. False when the index is not open, when its lists
-// are not as a posting file's must be, or when memory runs out.
+// The pair file's bytes for the index; empty when the pairs alone would
+// not fit within the budget. False when the index is not open, when its
+// lists are not as a posting file's must be, or when memory runs out.
 bool build_pair_file(const TextIndex& index, std::vector<uint8_t>& out, PairBuildFigures* figures = nullptr,
                      const PairBuildLimits& limits = {});
 
 // Opens the index of the two files, builds its pair file and writes it
-// atomically to out_path (nothing when the index is too small to be worth
-// one). False, with a message, when any step fails.
+// atomically to out_path (nothing when it would not fit). False, with a
+// message, when any step fails.
 bool write_pair_file(const std::string& word_file, const std::string& posting_file, const std::string& out_path,
                      std::string* error = nullptr, PairBuildFigures* figures = nullptr,
                      const PairBuildLimits& limits = {});

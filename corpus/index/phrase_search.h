@@ -65,8 +65,9 @@ class TextScope {
 
 // One list a search matched a phrase on.
 struct PhraseComponent {
-  std::u16string units;          // the unit, or the two units of a pair
-  bool pair = false;             // a pair's list, from the pair file
+  std::u16string units;          // the units the list stands for
+  bool pair = false;             // a pair's or a triple's list, from the pair file
+  uint32_t length = 1;           // its units: 1 a unit's list, 2 a pair's, 3 a triple's
   bool by_candidate = false;     // looked up text by text (skip data), not read whole
   uint64_t estimated_bytes = 0;  // the list's size, known before reading
   uint64_t read_bytes = 0;       // what the search read of it (0: not reached)

@@ -150,6 +150,19 @@ std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const 
   return entry_at(static_cast<size_t>(it - keys_.begin()));
 }
 
+std::optional<uint32_t> TextIndex::code_of(std::u16string_view unit) const {
+  if (!sorted_.empty()) {
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), unit,
+                               [this](const Entry& e, std::u16string_view u) { return unit_of(e) < u; });
+    if (it != sorted_.end() && unit_of(*it) == unit) return static_cast<uint32_t>(it - sorted_.begin());
+    return std::nullopt;
+  }
+  auto it = std::lower_bound(keys_.begin(), keys_.end(), unit,
+                             [this](uint32_t at, std::u16string_view u) { return key_at(at) < u; });
+  if (it == keys_.end() || key_at(*it) != unit) return std::nullopt;
+  return static_cast<uint32_t>(it - keys_.begin());
+}
+
 uint64_t TextIndex::extent_bytes(const Entry& e) const {
   const uint64_t size = postings_.file_size();
   const uint64_t end = e.ends_at_file_end ? size : e.extent_end;
@@ -452,56 +465,59 @@ void TextIndex::explain_whole_lists(std::u16string_view query, PhraseExplain& ex
 PhraseCost TextIndex::estimate(std::u16string_view query) const {
   PhraseCost cost;
   std::vector<Entry> units;
+  std::vector<uint32_t> codes;
   for (const UnitSpan& s : cut_units(query)) {
-    const std::optional<Entry> e = find(query.substr(s.begin, s.length));
+    const std::u16string_view unit = query.substr(s.begin, s.length);
+    const std::optional<Entry> e = find(unit);
     if (!e) {
       cost.absent = true;
       return cost;
     }
     units.push_back(*e);
+    codes.push_back(code_of(unit).value_or(0));
   }
   if (units.empty()) {
     cost.absent = true;
     return cost;
   }
-  if (units.size() == 1 || !has_pair_file()) {
+  auto whole_lists = [&] {
     cost.bytes = posting_bytes(query);
     cost.rarest_bytes = extent_bytes(*std::min_element(units.begin(), units.end(), [&](const Entry& a, const Entry& b) {
       return extent_bytes(a) < extent_bytes(b);
     }));
     return cost;
-  }
-  // The rarest list, a unit's or a pair's, and the others checked for its
-  // texts: a step of each unit's entries per text where it has skip data,
-  // its whole list otherwise.
-  uint64_t rarest = std::numeric_limits<uint64_t>::max(), rarest_texts = 0;
-  for (size_t j = 0; j < units.size(); ++j) {
-    const uint64_t bytes = extent_bytes(units[j]);
-    if (bytes < rarest) {
-      rarest = bytes;
-      const std::optional<PairIndex::Unit> u = pairs_.unit(units[j].unit_at);
-      rarest_texts = u ? u->texts : bytes / 12;
+  };
+  if (units.size() == 1 || !has_pair_file()) return whole_lists();
+  // The rarest list, a pair's or a triple's, read whole, and a few entries
+  // of each other list for each of its texts (at most the whole list).
+  std::vector<PairIndex::Gram> pairs(units.size() - 1);
+  std::vector<uint64_t> bytes, texts;
+  for (size_t j = 0; j + 1 < units.size(); ++j) {
+    const PairIndex::Find f = pairs_.pair(codes[j], codes[j + 1], pairs[j]);
+    if (f == PairIndex::Find::Absent) {
+      cost.absent = true;
+      return cost;
     }
-    if (j + 1 < units.size()) {
-      if (pairs_.pair_occurs(units[j].unit_at, units[j + 1].unit_at) == false) {
-        cost.absent = true;
-        return cost;
-      }
-      if (const std::optional<PairIndex::List> l = pairs_.find(units[j].unit_at, units[j + 1].unit_at))
-        if (l->bytes < rarest) {
-          rarest = l->bytes;
-          rarest_texts = l->texts;
-        }
+    if (f == PairIndex::Find::Unknown) return whole_lists();
+    bytes.push_back(pairs[j].bytes);
+    texts.push_back(pairs[j].texts);
+  }
+  for (size_t j = 0; j + 2 < units.size(); ++j) {
+    PairIndex::Gram g;
+    const PairIndex::Find f = pairs_.triple(pairs[j], pairs[j + 1].texts, codes[j + 2], g);
+    if (f == PairIndex::Find::Absent) {
+      cost.absent = true;
+      return cost;
+    }
+    if (f == PairIndex::Find::Found) {
+      bytes.push_back(g.bytes);
+      texts.push_back(g.texts);
     }
   }
-  cost.rarest_bytes = rarest;
-  cost.bytes = rarest;
-  const uint64_t step_bytes = 4 * (uint64_t{pairs_.skip_step()} + 2);
-  for (const Entry& e : units) {
-    const std::optional<PairIndex::Unit> u = pairs_.unit(e.unit_at);
-    const uint64_t whole = extent_bytes(e);
-    cost.bytes += u && u->skips > 0 ? std::min(whole, rarest_texts * step_bytes) : std::min(whole, rarest);
-  }
+  const size_t rarest = static_cast<size_t>(std::min_element(texts.begin(), texts.end()) - texts.begin());
+  cost.rarest_bytes = cost.bytes = bytes[rarest];
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (i != rarest) cost.bytes += std::min(bytes[i], texts[rarest] * uint64_t{pairs_.skip_step()} * 2);
   return cost;
 }
 

@@ -18,12 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "corpus/index/index_format.h"
@@ -148,10 +146,12 @@ class TextIndex {
   using PlannedResult = PlanSet;
   struct PlanTerm;
   std::optional<bool> planned_match(std::u16string_view query, const SearchOptions& options, PlannedResult& result);
-  bool pair_list_sound(PlanTerm& t);
-  bool drive(PlanTerm& t, const TextScope* scope, PlanSet& out, PhraseComponent* component);
-  bool check_whole(PlanTerm& t, PlanSet& set, PhraseComponent* component);
-  bool check_by_candidate(PlanTerm& t, PlanSet& set, PhraseComponent* component);
+  // The plan's steps; `positions` is scratch. False when a list does not
+  // decode as it must (the pair file is then set aside).
+  bool drive(PlanTerm& t, const TextScope* scope, PlanSet& out, std::vector<uint32_t>& positions,
+             PhraseComponent* component);
+  bool check_whole(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& positions, PhraseComponent* component);
+  bool check_by_candidate(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& positions, PhraseComponent* component);
   // The explanation of a search that reads every unit's list whole.
   void explain_whole_lists(std::u16string_view query, PhraseExplain& explain) const;
   // The word file read whole and walked (open's first half); on failure it
@@ -162,6 +162,9 @@ class TextIndex {
   std::u16string_view key_at(uint32_t unit_at) const;
   Entry entry_at(size_t k) const;
   std::optional<Entry> find(std::u16string_view unit) const;
+  // The unit's rank in the word file's key order: its code in the pair
+  // file (list_extents() lists the units in that order).
+  std::optional<uint32_t> code_of(std::u16string_view unit) const;
   // The bytes of the entry's list; 0 when it cannot end where it must.
   uint64_t extent_bytes(const Entry& e) const;
   // Reads and checks the lists of the entries, all in one go on the task
@@ -196,8 +199,6 @@ class TextIndex {
   PairIndex pairs_;
   std::string pair_path_;
   bool notice_given_ = true;  // for the pair file open now
-  std::mutex verified_m_;
-  std::unordered_set<uint64_t> verified_pairs_;  // pair lists whose hash was checked, by offset
   IndexStatus status_ = IndexStatus::NoWordFile;
 };
 

@@ -16,14 +16,8 @@ PairIndex::OpenResult TextIndex::attach_pair_file(const std::string& path) {
   if (::access(path.c_str(), F_OK) != 0) return PairIndex::OpenResult::Missing;
   const std::optional<uint64_t> fingerprint = index_fingerprint(*this);
   if (!fingerprint) return PairIndex::OpenResult::Missing;
-  const PairIndex::OpenResult r = pairs_.open(path, *fingerprint);
+  const PairIndex::OpenResult r = pairs_.open(path, *fingerprint, static_cast<uint32_t>(unit_count()));
   if (r != PairIndex::OpenResult::Ok) return r;
-  // The planned search reads both files where they are mapped; without the
-  // mappings it is not used, and the file is as good as absent.
-  if (!postings_.map() || !pairs_.map_file()) {
-    pairs_.close();
-    return PairIndex::OpenResult::Missing;
-  }
   pair_path_ = path;
   notice_given_ = false;
   return r;
@@ -33,8 +27,6 @@ void TextIndex::detach_pair_file() {
   pairs_.close();
   pair_path_.clear();
   notice_given_ = true;
-  std::lock_guard lock(verified_m_);
-  verified_pairs_.clear();
 }
 
 std::string TextIndex::take_side_file_notice() {

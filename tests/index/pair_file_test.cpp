@@ -64,10 +64,22 @@ class PairFile : public ::testing::Test {
     ASSERT_FALSE(plain.has_pair_file());
     PairBuildFigures fig;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(build_pair_file(plain, bytes, &fig, {0, 64}));
-    ASSERT_GT(fig.pairs, 20u);
-    ASSERT_LE(bytes.size(), plain.posting_file_size() / 2);
+    ASSERT_TRUE(build_pair_file(plain, bytes, &fig, limits()));
+    ASSERT_GT(fig.pairs, 100u);
+    ASSERT_GT(fig.triples, 100u);
+    ASSERT_GT(fig.skip_bytes, 0u);
+    ASSERT_LE(bytes.size(), plain.posting_file_size());
     ASSERT_TRUE(write_file_atomically(pdx, bytes));
+  }
+
+  // Small enough steps that lists of this fixture carry skip records and
+  // its common pairs keep their triples.
+  static PairBuildLimits limits() {
+    PairBuildLimits l;
+    l.skip_step = 4;
+    l.skip_from = 8;
+    l.triple_from = 8;
+    return l;
   }
 
   // The queries: phrases drawn from the texts (lengths 2 to 14, in stored
@@ -193,7 +205,7 @@ TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
     TextIndex y;
     ASSERT_EQ(y.open(dir.file("y.wdx"), dir.file("y.ndx")), IndexStatus::Ok);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(build_pair_file(y, bytes, nullptr, {0, 64}));
+    ASSERT_TRUE(build_pair_file(y, bytes, nullptr, limits()));
     foreign.assign(bytes.begin(), bytes.end());
   }
   auto with_byte = [&](size_t at, char v) {
@@ -209,6 +221,7 @@ TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
   const std::vector<Case> cases = {
       {"another index's", foreign, PairIndex::OpenResult::Stale},
       {"fingerprint changed", with_byte(16, static_cast<char>(good[16] ^ 1)), PairIndex::OpenResult::Damaged},
+      {"header hash changed", with_byte(127, static_cast<char>(good[127] ^ 1)), PairIndex::OpenResult::Damaged},
       {"other version", with_byte(8, 1), PairIndex::OpenResult::Stale},
       {"bad magic", with_byte(0, 'X'), PairIndex::OpenResult::Damaged},
       {"truncated", good.substr(0, good.size() - 4), PairIndex::OpenResult::Damaged},
@@ -230,23 +243,37 @@ TEST_F(PairFile, StaleForeignOrDamagedFilesAreNotUsed) {
 }
 
 // A damaged byte anywhere in the file changes no answer: in the header,
-// the pair lists, each region of the block table (units, block keys, entry
-// blocks, pair bits, triple filter, skip tables) and the table itself.
+// the pairs' and the triples' lists, each table (pair starts, frequent
+// pairs, bases and entries of pairs and of triples), and the block table.
 // Either the file is refused when opened, or the search that reads the
 // damage sets it aside, says so once, and answers from the units' lists.
 TEST_F(PairFile, ADamagedByteInAnyRegionChangesNoAnswer) {
   const std::string good = read_bytes(pdx);
-  uint64_t table_at = 0;
-  for (int i = 7; i >= 0; --i) table_at = (table_at << 8) | static_cast<unsigned char>(good[32 + i]);
-  BlockTable table;
-  ByteCursor cursor(reinterpret_cast<const uint8_t*>(good.data()) + table_at, good.size() - table_at);
-  ASSERT_TRUE(table.read(cursor, good.size()));
+  auto u32_at = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(good[at + i]);
+    return v;
+  };
+  auto u64_at = [&](size_t at) { return uint64_t{u32_at(at)} | uint64_t{u32_at(at + 4)} << 32; };
+  const uint64_t lists_end = u64_at(80), table_at = u64_at(32);
+  const PairFileTables t = PairFileTables::after(lists_end, u32_at(40), u32_at(64), u64_at(48), u64_at(56), u32_at(68));
+  ASSERT_EQ(t.end, table_at);
+  // Where the triples' lists begin: the pair bases' last entry.
+  const uint64_t pairs_end = u64_at(t.pair_entries - 8);
   struct Span {
     std::string what;
     uint64_t from, to;
   };
-  std::vector<Span> spans = {{"pair lists", kPairHeaderBytes, table[1].offset}, {"block table", table_at, good.size()}};
-  for (size_t i = 0; i < table.size(); ++i) spans.push_back({"region " + std::to_string(i), table[i].offset, table[i].offset + table[i].length});
+  const std::vector<Span> spans = {{"header", 0, kPairHeaderBytes},
+                                   {"pair lists", kPairHeaderBytes, pairs_end},
+                                   {"triple lists", pairs_end, lists_end},
+                                   {"pair starts", t.starts, t.frequent},
+                                   {"frequent pairs", t.frequent, t.pair_bases},
+                                   {"pair bases", t.pair_bases, t.pair_entries},
+                                   {"pair entries", t.pair_entries, t.triple_bases},
+                                   {"triple bases", t.triple_bases, t.triple_entries},
+                                   {"triple entries", t.triple_entries, t.end},
+                                   {"block table", table_at, good.size()}};
   const std::vector<std::u16string> qs = queries(250);
   std::mt19937 rng(17);
   size_t refused = 0, set_aside = 0;
@@ -285,12 +312,9 @@ TEST_F(PairFile, ADamagedByteInAnyRegionChangesNoAnswer) {
 TEST_F(PairFile, ASearchThatSetsTheFileAsideSaysSoOnce) {
   // Every pair list damaged: the first search that reads one says so.
   std::string s = read_bytes(pdx);
-  uint64_t table_at = 0;
-  for (int i = 7; i >= 0; --i) table_at = (table_at << 8) | static_cast<unsigned char>(s[32 + i]);
-  BlockTable table;
-  ByteCursor cursor(reinterpret_cast<const uint8_t*>(s.data()) + table_at, s.size() - table_at);
-  ASSERT_TRUE(table.read(cursor, s.size()));
-  for (uint64_t at = kPairHeaderBytes; at < table[1].offset; at += 4) s[at] = static_cast<char>(s[at] ^ 0x10);
+  uint64_t lists_end = 0;
+  for (int i = 7; i >= 0; --i) lists_end = (lists_end << 8) | static_cast<unsigned char>(s[80 + i]);
+  for (uint64_t at = kPairHeaderBytes; at < lists_end; at += 4) s[at] = static_cast<char>(s[at] ^ 0x10);
   write_bytes(pdx, s);
   OpenIndexes indexes;
   size_t notices = 0;

@@ -43,6 +43,17 @@ std::vector<uint8_t> built(const TextIndex& index, const PairBuildLimits& limits
   return bytes;
 }
 
+PairBuildLimits limits_of(uint64_t budget, size_t threads, uint64_t batch_places) {
+  PairBuildLimits l;
+  l.max_bytes = budget;
+  l.threads = threads;
+  l.skip_step = 4;
+  l.skip_from = 8;
+  l.triple_from = 8;
+  l.batch_places = batch_places;
+  return l;
+}
+
 TEST(PairFileThreads, SameBytesOnAnyNumberOfThreads) {
   TempFolder dir;
   const std::string wdx = dir.file("x.wdx"), ndx = dir.file("x.ndx");
@@ -53,30 +64,44 @@ TEST(PairFileThreads, SameBytesOnAnyNumberOfThreads) {
   TextIndex index;
   ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
 
-  // The whole budget, and one that stops the pairs partway.
-  for (const uint64_t budget : {uint64_t{0}, index.posting_file_size() / 4}) {
+  // The whole budget, and one that stops the triples partway; units
+  // gathered all at once, and a few at a time.
+  PairBuildFigures whole;
+  ASSERT_FALSE(built(index, limits_of(0, 1, 1 << 22), &whole).empty());
+  const uint64_t partway = whole.bytes - whole.list_bytes / 8;
+  for (const uint64_t budget : {uint64_t{0}, partway}) {
     SCOPED_TRACE("budget " + std::to_string(budget));
     PairBuildFigures one_fig;
-    const std::vector<uint8_t> one = built(index, {budget, 64, 1}, &one_fig);
-    ASSERT_GT(one_fig.units, 200u);
-    ASSERT_GT(one_fig.pairs, 100u);
-    for (const size_t threads : {2, 3, 8, 33}) {
-      SCOPED_TRACE("threads " + std::to_string(threads));
-      PairBuildFigures fig;
-      EXPECT_TRUE(built(index, {budget, 64, threads}, &fig) == one);
-      EXPECT_EQ(fig.pairs, one_fig.pairs);
+    const std::vector<uint8_t> one = built(index, limits_of(budget, 1, 1 << 22), &one_fig);
+    ASSERT_GT(one_fig.pairs, 1000u);
+    ASSERT_GT(one_fig.triples, 1000u);
+    ASSERT_LE(one_fig.bytes, budget == 0 ? index.posting_file_size() : budget);
+    if (budget != 0) {
+      EXPECT_LT(one_fig.triples, whole.triples);
     }
+    for (const size_t threads : {2, 3, 8, 33})
+      for (const uint64_t batch : {uint64_t{1} << 22, uint64_t{500}}) {
+        SCOPED_TRACE("threads " + std::to_string(threads) + " batch " + std::to_string(batch));
+        PairBuildFigures fig;
+        EXPECT_TRUE(built(index, limits_of(budget, threads, batch), &fig) == one);
+        EXPECT_EQ(fig.triples, one_fig.triples);
+      }
   }
-  // Written straight to the file, a run of lists at a time.
-  const std::vector<uint8_t> one = built(index, {0, 4 * 1024, 1});
-  ASSERT_FALSE(one.empty());
+  // Written straight to the file.
+  const std::vector<uint8_t> one = built(index, limits_of(0, 1, 1 << 22));
   for (const size_t threads : {1, 4}) {
     const std::string pdx = dir.file(std::string("x").append(std::to_string(threads)).append(".pdx"));
     std::string error;
-    ASSERT_TRUE(write_pair_file(wdx, ndx, pdx, &error, nullptr, {0, 4 * 1024, threads})) << error;
+    ASSERT_TRUE(write_pair_file(wdx, ndx, pdx, &error, nullptr, limits_of(0, threads, 1000))) << error;
     const std::string file = read_bytes(pdx);
     EXPECT_TRUE(std::vector<uint8_t>(file.begin(), file.end()) == one) << threads << " threads";
   }
+  // A budget the pairs alone pass: no file.
+  std::vector<uint8_t> none;
+  PairBuildFigures none_fig;
+  ASSERT_TRUE(build_pair_file(index, none, &none_fig, limits_of(whole.list_bytes / 2, 2, 1 << 22)));
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none_fig.bytes, 0u);
 }
 
 // A word file and posting file written by hand: unit i's list holds, in
@@ -131,7 +156,9 @@ TEST(PairFileThreads, TwoUnitsInOnePlaceAreRefused) {
     ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
     for (const size_t threads : {1, 2, 5}) {
       std::vector<uint8_t> bytes;
-      EXPECT_EQ(build_pair_file(index, bytes, nullptr, {0, 64, threads}), c.sound) << threads << " threads";
+      PairBuildLimits l;
+      l.threads = threads;
+      EXPECT_EQ(build_pair_file(index, bytes, nullptr, l), c.sound) << threads << " threads";
     }
   }
 }

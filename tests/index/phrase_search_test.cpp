@@ -13,6 +13,9 @@
 #include "index_test_support.h"
 #include "text/utf16.h"
 #include "corpus/index/index_writer.h"
+#include "corpus/index/pair_file_paths.h"
+#include "corpus/index/pair_index_build.h"
+#include "corpus/index/text_index.h"
 
 namespace corvel {
 namespace {
@@ -26,10 +29,19 @@ struct Text {
 
 class PhraseSearch : public ::testing::Test {
  protected:
+  // The index of the texts, with a pair file beside it whose every common
+  // pair keeps its triples and whose lists carry skip records from a few
+  // texts on, so that phrases are planned on every kind of list.
   void build(const std::vector<Text>& texts) {
     IndexWriter w;
     for (const Text& t : texts) ASSERT_TRUE(w.add_text(t.id, t.source));
     ASSERT_TRUE(w.write(wdx, ndx));
+    PairBuildLimits limits;
+    limits.skip_step = 2;
+    limits.skip_from = 4;
+    limits.triple_from = 2;
+    std::string error;
+    ASSERT_TRUE(write_pair_file(wdx, ndx, pair_file_beside(ndx), &error, nullptr, limits)) << error;
   }
   SearchHits find(std::u16string_view term) { return search_index_files(wdx, ndx, normalise_query(term)); }
   void expect_agrees_with_brute_force(const std::vector<Text>& texts, std::u16string_view term);
@@ -105,42 +117,61 @@ TEST_F(PhraseSearch, OddQueriesAreSafe) {
 }
 
 // The oracle: cut the folded text and the query into units and compare them
-// at every position.
-std::vector<std::pair<uint32_t, uint32_t>> brute_force(const std::vector<Text>& texts, std::u16string_view query) {
-  std::vector<std::pair<uint32_t, uint32_t>> out;
+// at every position; per text that holds the phrase, where each occurrence
+// ends.
+using Found = std::vector<std::pair<uint32_t, std::vector<uint32_t>>>;
+Found brute_force(const std::vector<Text>& texts, std::u16string_view query) {
+  Found out;
   const std::vector<std::u16string> q = unit_strings(query);
   if (q.empty()) return out;
   for (const Text& t : texts) {
     const std::vector<std::u16string> units = unit_strings(fold(t.source));
-    uint32_t hits = 0;
+    std::vector<uint32_t> ends;
     for (size_t end = q.size() - 1; end < units.size(); ++end) {
       bool match = true;
       for (size_t k = 0; k < q.size() && match; ++k) match = units[end - k] == q[q.size() - 1 - k];
-      hits += match;
+      if (match) ends.push_back(static_cast<uint32_t>(end));
     }
-    if (hits) out.emplace_back(t.id, hits);
+    if (!ends.empty()) out.emplace_back(t.id, ends);
   }
   return out;
 }
 
-// The index answers term exactly as a scan of the texts does.
+// The index answers term exactly as a scan of the texts does, planned on
+// the pair file and from the units' lists alike.
 void PhraseSearch::expect_agrees_with_brute_force(const std::vector<Text>& texts, std::u16string_view term) {
   SCOPED_TRACE(to_utf8(std::u16string(term)));
   const std::u16string query = normalise_query(term);
-  auto expected = brute_force(texts, query);
+  const Found expected = brute_force(texts, query);
+  std::vector<std::pair<uint32_t, uint32_t>> counts;
+  for (const auto& [id, ends] : expected) counts.emplace_back(id, static_cast<uint32_t>(ends.size()));
   SearchHits r = search_index_files(wdx, ndx, query);
   ASSERT_EQ(r.status, IndexStatus::Ok);
   std::vector<std::pair<uint32_t, uint32_t>> got;
   r.for_each([&](uint32_t id, uint32_t n) { got.emplace_back(id, n); });
-  EXPECT_EQ(got, expected);
-  // The search that hands back a list, too.
+  EXPECT_EQ(got, counts);
+  // The search that hands back a list, with the side data and without.
   TextIndex index;
   ASSERT_EQ(index.open(wdx, ndx), IndexStatus::Ok);
-  const std::optional<PostingList> list = index.search(query);
-  ASSERT_TRUE(list.has_value());
-  got.clear();
-  for (const PostingList::Entry& e : *list) got.emplace_back(e.text_id, static_cast<uint32_t>(e.positions.size()));
-  EXPECT_EQ(got, expected);
+  ASSERT_TRUE(index.has_pair_file());
+  for (const bool side_data : {true, false}) {
+    SCOPED_TRACE(side_data ? "planned" : "whole lists");
+    SearchOptions options;
+    options.use_side_data = side_data;
+    PhraseExplain explain;
+    options.explain = &explain;
+    const std::optional<PostingList> list = index.search(query, options);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(explain.planned, side_data && unit_count(query) >= 2);
+    Found listed;
+    for (const PostingList::Entry& e : *list) listed.emplace_back(e.text_id, std::vector<uint32_t>(e.positions.begin(), e.positions.end()));
+    EXPECT_EQ(listed, expected);
+    SearchHits hits;
+    ASSERT_TRUE(index.search_counts(query, hits, options));
+    got.clear();
+    hits.for_each([&](uint32_t id, uint32_t n) { got.emplace_back(id, n); });
+    EXPECT_EQ(got, counts);
+  }
 }
 
 TEST_F(PhraseSearch, AgreesWithBruteForceOnRandomTexts) {
