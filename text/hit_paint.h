@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/hit_state.h"
+#include "text/searchable_text.h"
 
 namespace corvel {
 
@@ -26,9 +27,19 @@ struct HitPaint {
   std::vector<Span> spans;  // one per hit that could be placed, by first unit
 };
 
+// What plan_hits works in, kept by a caller that plans pass after pass (the
+// formatter), so that a long part's buffers are reused rather than given
+// back to the system and faulted in afresh every pass.
+struct HitPaintScratch {
+  SearchableText text;
+  std::vector<size_t> firsts;
+  std::vector<int32_t> other, current;
+};
+
 // A hit covers as many units as its term has. Hits whose label names no line
 // of the text, or whose offset lies outside their line, are left out (they
 // stay undrawn, their position -1).
+HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch);
 HitPaint plan_hits(std::u16string_view text, const HitState& state);
 
 }  // namespace corvel

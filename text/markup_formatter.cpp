@@ -34,7 +34,8 @@ class Pass {
  public:
   Pass(std::u16string_view text, RunSink& sink, const FormatterSettings& settings,
        std::vector<NoteRecord>& notes, std::vector<LineRecord>& lines, std::vector<VariantRecord>& variants,
-       const HitState* hits, std::u16string_view shown, std::vector<int32_t>& hit_positions)
+       const HitState* hits, std::u16string_view shown, std::vector<int32_t>& hit_positions,
+       HitPaintScratch& paint_scratch)
       : s_(text),
         shown_(shown.size() == text.size() ? shown : text),
         sink_(sink),
@@ -48,7 +49,7 @@ class Pass {
     hit_positions_.clear();
     if (hits_ && hits_->active) {
       hit_positions_.assign(hits_->hits.size(), -1);
-      paint_ = plan_hits(text, *hits_);
+      paint_ = plan_hits(text, *hits_, paint_scratch);
       if (hits_->current < hits_->hits.size()) current_label_ = &hits_->hits[hits_->current].label;
     }
   }
@@ -486,7 +487,8 @@ std::string picture_glyph_path(const std::string& data_folder, std::u16string_vi
 std::vector<int32_t> MarkupFormatter::format(std::u16string_view text, RunSink& sink, const HitState* hits,
                                              std::u16string_view shown) {
   std::vector<int32_t> hit_positions;
-  end_position_ = Pass(text, sink, settings, notes_, lines_, variants_, hits, shown, hit_positions).run();
+  end_position_ =
+      Pass(text, sink, settings, notes_, lines_, variants_, hits, shown, hit_positions, paint_scratch_).run();
   return hit_positions;
 }
 

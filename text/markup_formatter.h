@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/hit_paint.h"
 #include "text/hit_state.h"
 #include "text/run_sink.h"
 
@@ -105,6 +106,8 @@ class MarkupFormatter {
   std::vector<LineRecord> lines_;
   std::vector<VariantRecord> variants_;
   int32_t end_position_ = 0;
+  // The hit painting's buffers, reused from pass to pass.
+  HitPaintScratch paint_scratch_;
 };
 
 // The path of a picture glyph, or empty when the name would lead outside the

@@ -73,6 +73,8 @@ class Stripper {
 
   std::vector<KeptRun> run() {
     const uint32_t n = static_cast<uint32_t>(s_.size());
+    // A run ends at a construct's marker or at its end: at most two per marker.
+    runs_.reserve(2 * markers_ + 1);
     uint32_t i = 0;
     end_ = n;
     for (;;) {
@@ -195,6 +197,7 @@ class Stripper {
       if (c == kNoteLabelEnd) hash_.at.push_back(p);
       if (c == kVariantSeparator) gt_.at.push_back(p);
       if ((c != kMarkerOpen && c != kMarkerClose) || p + 1 >= n) continue;
+      markers_ += c == kMarkerOpen;
       const size_t sl = slot(s_[p + 1]);
       if (sl == kNoSlot) continue;
       if (c == kMarkerClose) closings_[sl].at.push_back(p);
@@ -217,6 +220,7 @@ class Stripper {
   std::array<Positions, 9> closings_;
   std::array<Nesting, 3> nestings_;
 
+  size_t markers_ = 0;  // opening markers in the text
   std::vector<KeptRun> runs_;
   std::vector<Frame> frames_;
   uint32_t end_ = 0, kept_from_ = 0;

@@ -71,29 +71,41 @@ struct SearchableText::Build {
   std::vector<Mark> unit_breaks, unit_styles;  // the same by unit
 };
 
-SearchableText::SearchableText(std::u16string_view stored, Detail detail) {
-  const Stripped stripped(stored);
-  const std::u16string& chars = stripped.text;
-  const size_t n = chars.size();
-  // Steps 2 and 3, written in place (the searchable text is never longer
-  // than the stripped one), each character with its index in the stripped
-  // text for now.
-  text_.reserve(n);
-  sources_.reserve(n);
-  reduce_to_search_alphabet(
-      n, [&](size_t j) { return chars[j]; }, true,
-      [&](size_t j, char16_t c) {
-        text_.push_back(c);
-        sources_.push_back(static_cast<uint32_t>(j));
-      },
-      [](size_t) {});
+void SearchableText::assign(std::u16string_view stored, Detail detail) {
+  text_.clear();
+  sources_.clear();
+  unit_begin_.clear();
+  unit_length_.clear();
+  long_units_.clear();
+  lines_.clear();
+  lone_mark_ = UINT32_MAX;
+  title_end_ = body_start_ = 0;
+  line_starts_.clear();
+  paragraph_starts_.clear();
+  Build build;
+  {
+    // The stripped text goes before the units are cut: a long text then
+    // never holds both.
+    const Stripped stripped(stored);
+    const std::u16string& chars = stripped.text;
+    const size_t n = chars.size();
+    // Steps 2 and 3, each character with its index in the stripped text
+    // for now.
+    text_.reserve(n);
+    sources_.reserve(n);
+    reduce_to_search_alphabet(
+        n, [&](size_t j) { return chars[j]; }, true,
+        [&](size_t j, char16_t c) {
+          text_.push_back(c);
+          sources_.push_back(static_cast<uint32_t>(j));
+        },
+        [](size_t) {});
+    trace_to_stored(stripped, detail == Detail::kFull ? &build : nullptr);
+  }
   if (detail == Detail::kUnitsOnly) {
-    trace_to_stored(stripped, nullptr);
     cut_units(nullptr);
     return;
   }
-  Build build;
-  trace_to_stored(stripped, &build);
   cut_units(&build);
   find_structure(build);
 }
@@ -139,6 +151,8 @@ void SearchableText::trace_to_stored(const Stripped& stripped, Build* build) {
 // precedes it (the breaks at every character since the unit before, inside
 // it included) and its style (that of its first code unit).
 void SearchableText::cut_units(Build* build) {
+  // Sized once: a text of many lines would otherwise move them as they grow.
+  lines_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\\')) / 2 + 1);
   lines_.push_back({std::u16string(7, u' '), 0, 0});
   unit_begin_.reserve(text_.size());
   unit_length_.reserve(text_.size());

@@ -73,7 +73,10 @@ class SearchableText {
   enum class Detail : uint8_t { kFull, kUnitsOnly };
 
   SearchableText() = default;
-  explicit SearchableText(std::u16string_view stored, Detail detail = Detail::kFull);
+  explicit SearchableText(std::u16string_view stored, Detail detail = Detail::kFull) { assign(stored, detail); }
+  // Makes this the searchable text of another stored text, reusing the
+  // room the last one took (for a caller that works on text after text).
+  void assign(std::u16string_view stored, Detail detail = Detail::kFull);
 
   // Steps 1 to 3: the searchable text, unfolded.
   const std::u16string& text() const { return text_; }

@@ -91,7 +91,7 @@ TEST_P(AgreementTest, IndexLocatorPaintAndContextsAgree) {
 
   // The paint map colours the stored characters of the units found, and
   // the formatter draws the colour on them.
-  HitState state{true, term, locate_hits(c.stored, term), 0};
+  HitState state{true, term, locate_hits(c.stored, term), 0, {}};
   ASSERT_EQ(state.hits.size(), c.hits.size());
   std::set<uint32_t> want_painted;
   for (uint32_t first : c.hits)

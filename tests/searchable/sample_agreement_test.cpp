@@ -79,7 +79,7 @@ TEST_F(SampleAgreementTest, EveryText_IndexUnitsAreTheModulesAndThePaintIsTheLoc
     const std::vector<uint32_t> found = find_term(text, term);
     const auto here = std::find(found.begin(), found.end(), static_cast<uint32_t>(from));
     ASSERT_NE(here, found.end());
-    const HitState state{true, term, locate_hits(stored, term), static_cast<uint32_t>(here - found.begin())};
+    const HitState state{true, term, locate_hits(stored, term), static_cast<uint32_t>(here - found.begin()), {}};
     ASSERT_EQ(state.hits.size(), found.size());
     std::set<uint32_t> want, got;
     for (size_t p = from; p < from + 2; ++p)
