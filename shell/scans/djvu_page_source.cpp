@@ -82,22 +82,42 @@ class DjvuPageSource final : public PageSource {
     if (ddjvu_page_decoding_status(page) != DDJVU_JOB_OK) {
       error_ = QStringLiteral("DJVU第%1頁無法解碼：%2").arg(index + 1).arg(last_error_);
     } else {
-      image = QImage(pixels, QImage::Format_RGB888);
-      image.fill(Qt::white);
-      ddjvu_rect_t whole{0, 0, static_cast<unsigned>(pixels.width()), static_cast<unsigned>(pixels.height())};
-      ddjvu_format_t* format = ddjvu_format_create(DDJVU_FORMAT_RGB24, 0, nullptr);
-      ddjvu_format_set_row_order(format, 1);
-      ddjvu_format_set_y_direction(format, 1);
-      // A page without any layer to draw leaves the white paper.
-      ddjvu_page_render(page, DDJVU_RENDER_COLOR, &whole, &whole, format,
-                        static_cast<unsigned long>(image.bytesPerLine()), reinterpret_cast<char*>(image.bits()));
-      ddjvu_format_release(format);
+      image = render_smoothly(page, pixels);
     }
     ddjvu_page_release(page);
     return image;
   }
 
  private:
+  // A page of text alone (a bitonal scan) is drawn in grey, at twice the
+  // size asked for where the scan has the resolution, and then reduced
+  // with smoothing: the decoder's own reduction of a bitonal layer at a
+  // factor such as 0.88 drops and doubles whole rows and columns of
+  // pixels, and strokes of small characters break up. A page with colour
+  // layers is drawn in colour at the size asked for.
+  static QImage render_smoothly(ddjvu_page_t* page, QSize pixels) {
+    const bool bitonal = ddjvu_page_get_type(page) == DDJVU_PAGETYPE_BITONAL;
+    QSize drawn = pixels;
+    if (bitonal) {
+      const QSize native(ddjvu_page_get_width(page), ddjvu_page_get_height(page));
+      const QSize twice = pixels * 2;
+      if (native.width() > pixels.width() && qint64(twice.width()) * twice.height() <= kMaxPagePixels)
+        drawn = native.width() >= twice.width() ? twice : native.scaled(twice, Qt::KeepAspectRatio);
+    }
+    QImage image(drawn, bitonal ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    image.fill(Qt::white);
+    ddjvu_rect_t whole{0, 0, static_cast<unsigned>(drawn.width()), static_cast<unsigned>(drawn.height())};
+    ddjvu_format_t* format = ddjvu_format_create(bitonal ? DDJVU_FORMAT_GREY8 : DDJVU_FORMAT_RGB24, 0, nullptr);
+    ddjvu_format_set_row_order(format, 1);
+    ddjvu_format_set_y_direction(format, 1);
+    // A page without any layer to draw leaves the white paper.
+    ddjvu_page_render(page, DDJVU_RENDER_COLOR, &whole, &whole, format, static_cast<unsigned long>(image.bytesPerLine()),
+                      reinterpret_cast<char*>(image.bits()));
+    ddjvu_format_release(format);
+    if (drawn != pixels) image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+  }
+
   // Takes every waiting message off the queue, first waiting for one when
   // wait is set, and keeps the text of the last error.
   void pump(bool wait) const {

@@ -44,6 +44,7 @@ class FileViewTest : public QObject {
   void unreadableFilesShowAReason_data();
   void unreadableFilesShowAReason();
   void pageOpenedWhileHiddenIsDrawnWhenShown();
+  void bitonalDjvuAtAReducedSize_isDrawnSmoothlyInGrey();
 
  private:
   QString file(const QString& kind) const { return kind == QLatin1String("pdf") ? pdf_ : djvu_; }
@@ -270,4 +271,34 @@ void FileViewTest::pageOpenedWhileHiddenIsDrawnWhenShown() {
 }
 
 QTEST_MAIN(FileViewTest)
+// A scan of print is black and white; drawn at 88 % of its printed size
+// it is a grey page with the in-between levels of a smoothed reduction,
+// and its marks keep their black.
+void FileViewTest::bitonalDjvuAtAReducedSize_isDrawnSmoothlyInGrey() {
+  const QString bitonal = dir_.filePath(QStringLiteral("bitonal.djvu"));
+  QString error;
+  QVERIFY2(fixtures::write_numbered_djvu(bitonal, 2, &error, true), qPrintable(error));
+  CFileView view;
+  view.resize(700, 900);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QVERIFY(view.open_file(bitonal, QStringLiteral("1")));
+  // Zoomed out from the printed size in the pane's own steps, to about 88 %.
+  QTest::mouseClick(view.findChild<QToolButton*>(QStringLiteral("fitWidth")), Qt::LeftButton);
+  while (view.zoom_factor() > 0.9) view.zoom_out();
+  while (view.zoom_factor() < 0.85) view.zoom_in();
+  QVERIFY2(view.zoom_factor() > 0.8 && view.zoom_factor() < 0.95, qPrintable(QString::number(view.zoom_factor())));
+  const QImage page = view.page_image();
+  QCOMPARE(page.format(), QImage::Format_Grayscale8);
+  QCOMPARE(fixtures::read_page_mark(page), 1);
+  int levels[256] = {};
+  for (int y = 0; y < page.height(); ++y) {
+    const uchar* row = page.constScanLine(y);
+    for (int x = 0; x < page.width(); ++x) ++levels[row[x]];
+  }
+  int in_between = 0;
+  for (int v = 32; v < 224; ++v) in_between += levels[v] > 0;
+  QVERIFY2(in_between > 64, qPrintable(QString::number(in_between)));
+}
+
 #include "file_view_test.moc"

@@ -57,10 +57,12 @@ bool write_numbered_pdf(const QString& path, int page_count) {
   return painter.end();
 }
 
-bool write_numbered_djvu(const QString& path, int page_count, QString* error) {
+bool write_numbered_djvu(const QString& path, int page_count, QString* error, bool bitonal) {
   QTemporaryDir work;
   if (!work.isValid()) return false;
-  constexpr int kDpi = 100;
+  // A bitonal scan at the resolution scans are made at; the colour one
+  // small.
+  const int kDpi = bitonal ? 300 : 100;
   const QSize pixels(int(kPageWidthPoints * kDpi / 72), int(kPageHeightPoints * kDpi / 72));
   QStringList bundle{QStringLiteral("-c"), path};
   for (int page = 1; page <= page_count; ++page) {
@@ -68,10 +70,16 @@ bool write_numbered_djvu(const QString& path, int page_count, QString* error) {
     QPainter painter(&image);
     draw_page(painter, pixels.width(), pixels.height(), page);
     painter.end();
-    const QString ppm = work.filePath(QStringLiteral("p%1.ppm").arg(page));
     const QString djvu = work.filePath(QStringLiteral("p%1.djvu").arg(page));
-    if (!image.save(ppm, "PPM")) return false;
-    if (!run(QStringLiteral("c44"), {QStringLiteral("-dpi"), QString::number(kDpi), ppm, djvu}, error)) return false;
+    if (bitonal) {
+      const QString pbm = work.filePath(QStringLiteral("p%1.pbm").arg(page));
+      if (!image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(pbm, "PBM")) return false;
+      if (!run(QStringLiteral("cjb2"), {QStringLiteral("-dpi"), QString::number(kDpi), pbm, djvu}, error)) return false;
+    } else {
+      const QString ppm = work.filePath(QStringLiteral("p%1.ppm").arg(page));
+      if (!image.save(ppm, "PPM")) return false;
+      if (!run(QStringLiteral("c44"), {QStringLiteral("-dpi"), QString::number(kDpi), ppm, djvu}, error)) return false;
+    }
     bundle << djvu;
   }
   return run(QStringLiteral("djvm"), bundle, error);
