@@ -163,6 +163,7 @@ void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   if (last_record_read >= 21) stored_variants_ = static_cast<VariantChoice>(r.variant_choice);
   if (last_record_read >= 22) parts_.browse.restore_search_history(r.search_history);
   if (last_record_read >= 23) parts_.concordance.set_in_centre(r.concordance_place == kConcordanceInCentre);
+  if (last_record_read >= 24) parts_.set_scan_split(static_cast<ScanSplit>(r.scan_split));
 }
 
 void FrameSettings::apply_restored_bar_sizes() {
@@ -212,6 +213,7 @@ SettingsRecords FrameSettings::capture() {
   r.variant_choice = static_cast<int32_t>(parts_.pane.formatter().settings.variant_choice);
   r.search_history = parts_.browse.search().history();
   r.concordance_place = parts_.concordance.in_centre() ? kConcordanceInCentre : kConcordanceAtBottom;
+  r.scan_split = parts_.scan_split();
   return r;
 }
 

@@ -8,6 +8,7 @@
 // FrameSettingsParts, which must outlive it.
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ struct FrameSettingsParts {
   CFShowPane& pane;  // the notes-open-by-default option
   BrowsePanels& browse;  // the column widths
   ConcordancePlacement& concordance;  // where the hits in context go
+  // Where the scan goes beside the text (record 24).
+  std::function<ScanSplit()> scan_split;
+  std::function<void(ScanSplit)> set_scan_split;
 };
 
 class FrameSettings {

@@ -65,7 +65,8 @@ bool is_accelerator_key(int key) {
          key == Qt::Key_F3 || key == Qt::Key_F4;
 }
 
-constexpr int kSplitterTextHeight = 800;
+// The text's share of the splitter while the scan is shown beside it.
+constexpr double kTextShareBesideScan = 0.5;
 
 }  // namespace
 
@@ -111,7 +112,9 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   // The splitter with the text view over the reader view.
   centre_ = new QStackedWidget(this);
   centre_->setObjectName(QStringLiteral("centre"));
-  splitter_ = new QSplitter(Qt::Vertical, centre_);
+  // The text and the scan side by side (or the scan under the text, as the
+  // reader chooses); the scan's side is closed until a scan is opened.
+  splitter_ = new QSplitter(Qt::Horizontal, centre_);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->setChildrenCollapsible(true);
   splitter_->setHandleWidth(7);
@@ -139,7 +142,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   fonts_->set_up();
   settings_ = std::make_unique<FrameSettings>(
       FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, fonts_->catalogue_font(), fonts_->reference_window(),
-                         scans_->reader_config(), text_view_->pane(), *browse_, *concordance_},
+                         scans_->reader_config(), text_view_->pane(), *browse_, *concordance_,
+                         [this] { return scan_split(); }, [this](ScanSplit split) { set_scan_split(split); }},
       settings_folder.isEmpty() ? application_folder : settings_folder);
   settings_->load();
   fonts_->register_glyph_font(application_folder_);
@@ -171,6 +175,13 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   text_view_->pane().set_hit_positions_listener(
       [this](const std::vector<int32_t>& positions) { navigation_.store_hit_positions(positions); });
   switch_window(0);
+  // 視圖: where the scan goes, after the window switch.
+  scan_under_text_ = menus_.at(1)->addAction(QStringLiteral("掃描頁在正文下方(&U)"));
+  scan_under_text_->setObjectName(QStringLiteral("scanUnderText"));
+  scan_under_text_->setCheckable(true);
+  scan_under_text_->setChecked(scan_split() == kScanUnderText);
+  connect(scan_under_text_, &QAction::triggered, this,
+          [this](bool under) { set_scan_split(under ? kScanUnderText : kScanBesideText); });
   display_menu_ = new DisplayMenu(*menus_.at(1), text_view_->pane(), this);
   display_menu_->set_browsing_refresh([this] {
     browse_->tree()->refresh_captions();
@@ -459,7 +470,10 @@ std::vector<int32_t> CMainFrame::render_part(const std::u16string& part_text) {
   // goes on walking with the arrow keys while the pane shows each text.
   TReadingView& view = reading_control();
   view.set_picture_folder(navigation_.data_folder(), navigation_.picture_folder());
-  return view.show_part(part_text, &navigation_.hits());
+  std::vector<int32_t> positions = view.show_part(part_text, &navigation_.hits());
+  // A scan beside the text turns to this text's page.
+  if (window_switch_ == 1) scans_->follow_text(navigation_.target_line());
+  return positions;
 }
 
 void CMainFrame::scroll_to_position(int position) {
@@ -507,7 +521,7 @@ void CMainFrame::open_edition(int edition, TLine* line) { scans_->open_edition(e
 void CMainFrame::show_status_note(const QString& text) { statusBar()->showMessage(text, 5000); }
 
 void CMainFrame::show_reader_pane() {
-  switch_window(1);
+  if (window_switch_ != 1) switch_window(1);
   update_command_ui();
 }
 
@@ -635,15 +649,31 @@ void CMainFrame::on_command(int id) {
   update_command_ui();
 }
 
+// State 0 shows the text alone; state 1 the text and the scan, both in
+// view, in the splitter's orientation.
 void CMainFrame::switch_window(int state) {
-  const int total = std::max(splitter_->height(), 1);
+  const int total =
+      std::max(splitter_->orientation() == Qt::Horizontal ? splitter_->width() : splitter_->height(), 2);
   if (state == 1) {
-    splitter_->setSizes({0, total});
+    const int text = static_cast<int>(total * kTextShareBesideScan);
+    splitter_->setSizes({text, total - text});
   } else {
-    // In a window lower than that the text view takes all of it.
-    splitter_->setSizes({kSplitterTextHeight, std::max(0, total - kSplitterTextHeight)});
+    splitter_->setSizes({total, 0});
   }
   window_switch_ = state;
+}
+
+ScanSplit CMainFrame::scan_split() const {
+  return splitter_->orientation() == Qt::Horizontal ? kScanBesideText : kScanUnderText;
+}
+
+void CMainFrame::set_scan_split(ScanSplit split) {
+  const Qt::Orientation orientation = split == kScanUnderText ? Qt::Vertical : Qt::Horizontal;
+  if (orientation != splitter_->orientation()) {
+    splitter_->setOrientation(orientation);
+    switch_window(window_switch_);
+  }
+  if (scan_under_text_) scan_under_text_->setChecked(split == kScanUnderText);
 }
 
 void CMainFrame::open_web_link(int command) {

@@ -24,6 +24,7 @@
 #include "shell/research/research_host.h"
 #include "shell/scans/file_view.h"
 #include "shell/scans/scanned_editions.h"
+#include "shell/settings/settings_records.h"
 
 class QAction;
 class QComboBox;
@@ -125,6 +126,10 @@ class CMainFrame : public QMainWindow,
   ScannedEditions& scans() { return *scans_; }
   ReaderConfig& reader_configuration() { return scans_->reader_config(); }
   int window_switch() const { return window_switch_; }
+  // The scan beside the text or under it (the 視圖 menu's choice, kept in
+  // the settings file).
+  ScanSplit scan_split() const;
+  void set_scan_split(ScanSplit split);
   QString pane_text(int pane) const;
   QString hit_pane_text() const;
   QString idle_text() const;
@@ -202,6 +207,7 @@ class CMainFrame : public QMainWindow,
   QStackedWidget* centre_ = nullptr;  // the splitter, and the hits in context when placed there
   QSplitter* splitter_ = nullptr;
   ConcordancePlacement* concordance_ = nullptr;
+  QAction* scan_under_text_ = nullptr;
   CCorvelView* text_view_ = nullptr;
   CFileView* reader_view_ = nullptr;
   int window_switch_ = 0;

@@ -136,6 +136,10 @@ CFileView::CFileView(QWidget* parent) : QWidget(parent) {
   page_count_label_ = new QLabel(bar_);
   page_count_label_->setObjectName(QStringLiteral("pageCount"));
   row->addWidget(page_count_label_);
+  printed_label_ = new QLabel(bar_);
+  printed_label_->setObjectName(QStringLiteral("printedPage"));
+  printed_label_->setToolTip(QStringLiteral("印本的頁碼"));
+  row->addWidget(printed_label_);
   row->addSpacing(12);
   zoom_out_ =
       button(QStringLiteral("zoomOut"), QStringLiteral("縮小"), QStringLiteral("縮小 (-)"), &CFileView::zoom_out);
@@ -183,6 +187,7 @@ QString CFileView::message() const { return canvas_->text; }
 QRect CFileView::page_rect() const { return canvas_->page_rect(); }
 
 bool CFileView::open_file(const QString& path, const QString& page) {
+  printed_offset_.reset();
   source_.reset();
   state_.close();
   image_ = {};
@@ -203,7 +208,22 @@ bool CFileView::open_file(const QString& path, const QString& page) {
   return true;
 }
 
+void CFileView::set_printed_offset(std::optional<int> offset) {
+  printed_offset_ = offset;
+  update_controls();
+}
+
+std::optional<int> CFileView::printed_page() const {
+  if (!source_ || !printed_offset_) return std::nullopt;
+  const int printed = state_.current_page() + 1 - *printed_offset_;
+  if (printed < 1) return std::nullopt;
+  return printed;
+}
+
+QString CFileView::printed_text() const { return printed_label_->text(); }
+
 void CFileView::show_message(const QString& text) {
+  printed_offset_.reset();
   source_.reset();
   state_.close();
   image_ = {};
@@ -342,6 +362,11 @@ void CFileView::update_controls() {
     page_box_->setValue(open ? state_.current_page() + 1 : 0);
   }
   page_count_label_->setText(open ? QStringLiteral("頁，共%1頁").arg(state_.page_count()) : QStringLiteral("頁"));
+  if (const std::optional<int> printed = printed_page()) {
+    printed_label_->setText(QStringLiteral("（印本第%1頁）").arg(*printed));
+  } else {
+    printed_label_->setText(open && printed_offset_ ? QStringLiteral("（卷首）") : QString());
+  }
   zoom_out_->setEnabled(open && shown_factor_ > PageViewState::kMinZoom * 1.001);
   zoom_in_->setEnabled(open && shown_factor_ < PageViewState::kMaxZoom * 0.999);
   zoom_label_->setText(open ? QStringLiteral("%1%").arg(std::lround(shown_factor_ * 100)) : QString());

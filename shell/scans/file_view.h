@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "shell/scans/page_source.h"
 #include "shell/scans/page_view_state.h"
@@ -45,6 +46,14 @@ class CFileView : public QWidget {
   bool open_file(const QString& path, const QString& page);
   // Shows text in place of a page (nothing open).
   void show_message(const QString& text);
+  // How the file's pages stand to the printed book's: file page p is
+  // printed page p - offset (pages up to offset are the front matter). The
+  // bar then shows the printed page beside the file's page number. None (as
+  // after open_file): the file's numbers only.
+  void set_printed_offset(std::optional<int> offset);
+  // The printed page of the page shown, or none.
+  std::optional<int> printed_page() const;
+  QString printed_text() const;
 
   // ---- what is shown ----
   QString file_path() const { return path_; }
@@ -109,6 +118,8 @@ class CFileView : public QWidget {
   QToolButton* next_ = nullptr;
   QSpinBox* page_box_ = nullptr;
   QLabel* page_count_label_ = nullptr;
+  QLabel* printed_label_ = nullptr;
+  std::optional<int> printed_offset_;
   QToolButton* zoom_out_ = nullptr;
   QLabel* zoom_label_ = nullptr;
   QToolButton* zoom_in_ = nullptr;

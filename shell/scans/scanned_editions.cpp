@@ -1,6 +1,7 @@
 #include "shell/scans/scanned_editions.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include "shell/scans/dlg_setup.h"
 #include "shell/scans/file_view.h"
 #include "shell/scans/folder_settings_model.h"
+#include "shell/scans/page_view_state.h"
 #include "shell/scans/reader_launch.h"
 #include "shell/scans/reader_setup_model.h"
 #include "text/element.h"
@@ -44,6 +46,10 @@ int corpus_line_of(const TLine* line, const DDir& corpus, const DDir* author_dir
   }
   return -1;
 }
+
+// What the pane says when the text shown has no page in the edition it
+// follows.
+const QString kNoScanOfText = QStringLiteral("此文無掃描頁");
 
 // The note in the status bar when a text has no scan page to open (a
 // missing volume, a text not printed in that edition): the mapping itself
@@ -105,23 +111,59 @@ void ScannedEditions::report_walk(const WalkOutcome& outcome) {
   if (!outcome.ok) host_.show_message(qs(outcome.message));
 }
 
-void ScannedEditions::open_lookup(const PageLookup& lookup) {
+namespace {
+
+// The file's page number less the printed one, when both are numbers.
+std::optional<int> printed_offset(const PageLookup& lookup) {
+  const QString file_page = from_utf8(lookup.page), printed = from_utf8(lookup.printed_page);
+  bool file_ok = false, printed_ok = false;
+  const int f = file_page.toInt(&file_ok), p = printed.toInt(&printed_ok);
+  if (!file_ok || !printed_ok) return std::nullopt;
+  return f - p;
+}
+
+}  // namespace
+
+bool ScannedEditions::open_lookup(const PageLookup& lookup) {
   if (!lookup.ok) {
     if (!lookup.message.empty()) {
       host_.show_message(qs(lookup.message));
     } else {
       host_.show_status_note(kNoScanPageNote);
     }
-    return;
+    return false;
   }
-  open_page(lookup.file, lookup.page);
+  if (open_page(lookup.file, lookup.page) != OpenPagePlan::Action::kEmbedded) return false;
+  pane_->set_printed_offset(printed_offset(lookup));
+  return true;
 }
 
 void ScannedEditions::open_edition(int edition, const TLine* line, const DDir* author_directory) {
   if (!editions_ || !line) return;
   const int corpus_line = corpus_line_of(line, editions_->catalogue(), author_directory);
   if (corpus_line < 0) return;
-  open_lookup(editions_->edition_page(corpus_line, edition));
+  const bool embedded = open_lookup(editions_->edition_page(corpus_line, edition));
+  followed_edition_ = embedded ? edition : -1;
+  followed_line_ = corpus_line;
+}
+
+void ScannedEditions::follow_text(int corpus_line) {
+  if (!editions_ || !pane_ || followed_edition_ < 0 || corpus_line < 0 || corpus_line == followed_line_) return;
+  followed_line_ = corpus_line;
+  const PageLookup lookup = editions_->edition_page(corpus_line, followed_edition_);
+  if (!lookup.ok) {
+    pane_->show_message(kNoScanOfText);
+    return;
+  }
+  const OpenPagePlan plan = plan_open_page(readers_, lookup.file, lookup.page);
+  if (plan.action != OpenPagePlan::Action::kEmbedded) return;
+  const QString file = from_utf8(plan.file);
+  if (pane_->is_open() && pane_->file_path() == file) {
+    pane_->go_to_page(page_index_from_text(from_utf8(plan.page).toStdU16String()) + 1);
+  } else {
+    pane_->open_file(file, from_utf8(plan.page));
+  }
+  pane_->set_printed_offset(printed_offset(lookup));
 }
 
 void ScannedEditions::open_volume(const TLine* line, int volume, const DDir* author_directory) {
@@ -131,6 +173,7 @@ void ScannedEditions::open_volume(const TLine* line, int volume, const DDir* aut
   // the corpus lines they stand for.
   const int corpus_line = corpus_line_of(line, corpus, author_directory);
   if (corpus_line < 0) return;
+  followed_edition_ = -1;  // a volume's pages do not follow the text
   if (volume == 0) {
     open_lookup(editions_->book_page(kLineKind, corpus_line));
     return;

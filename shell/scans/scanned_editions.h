@@ -93,6 +93,14 @@ class ScannedEditions {
   // Returns what was done.
   OpenPagePlan::Action open_page(const std::string& file, const std::string& page);
 
+  // The text on screen is now the corpus line's: while the pane shows a
+  // page an edition command opened, it turns to this text's page in the
+  // same edition, or says "此文無掃描頁" where the text has none there.
+  // Nothing else follows (an outside reader, a page from a volume list).
+  void follow_text(int corpus_line);
+  // The edition the pane follows the text in, -1 for none.
+  int followed_edition() const { return followed_edition_; }
+
   // Command 43001: the reader settings dialog on a copy; OK copies it back.
   void edit_readers();
   // Command 43002: the edition folder dialog; OK stores the folders,
@@ -100,7 +108,8 @@ class ScannedEditions {
   void edit_folders();
 
  private:
-  void open_lookup(const PageLookup& lookup);
+  // True when the page went to the embedded pane.
+  bool open_lookup(const PageLookup& lookup);
   void report_walk(const WalkOutcome& outcome);
 
   // The default starter: the reader launched and watched, its failure
@@ -113,6 +122,8 @@ class ScannedEditions {
   ReaderConfig readers_;
   std::unique_ptr<CatalogueEditions> editions_;
   ReaderStarter start_reader_;
+  int followed_edition_ = -1;
+  int followed_line_ = -1;
 };
 
 }  // namespace corvel

@@ -123,8 +123,10 @@ class SampleScansTest : public QObject {
     QVERIFY(corvel.InitInstance());
     CMainFrame& frame = *corvel.frame();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    frame.reader_configuration().pdf_embedded = true;
-    frame.reader_configuration().djvu_embedded = true;
+    // The page under the text, in a window tall enough for the margin
+    // numbers to be read off the page drawn.
+    frame.set_scan_split(kScanUnderText);
+    frame.resize(1200, 1500);
     DDir& corpus = *frame.current_catalogue();
     DDir& authors = *frame.author_directory();
     TViewGridList* grid = frame.browse().title_author_grid();

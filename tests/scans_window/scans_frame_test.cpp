@@ -33,6 +33,7 @@
 #include "shell/cool_bar.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/frame/main_frame.h"
+#include "shell/reading_view.h"
 #include "shell/scans/dlg_folders.h"
 #include "shell/scans/dlg_setup.h"
 #include "shell/scans/reader_launch.h"
@@ -262,12 +263,83 @@ class ScansFrameTest : public QObject {
     // active again after the menu, which the offscreen platform leaves to
     // the program).
     QCOMPARE(frame().window_switch(), 1);
-    QVERIFY(frame().splitter()->sizes().at(1) > 100);
+    // Beside the text, which stays in view.
+    QCOMPARE(frame().splitter()->orientation(), Qt::Horizontal);
+    QVERIFY(frame().splitter()->sizes().at(0) > 100);
+    QVERIFY(frame().splitter()->sizes().at(1) > 50);
+    QVERIFY(frame().reading_control().widget()->isVisible());
     frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frame()));
     QCOMPARE(QApplication::focusWidget(), pane().canvas());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     QCOMPARE(pane().current_page(), page - 1);
+  }
+
+  // The scan opened beside the text turns with it: each text shown brings
+  // its own page of the same edition, or says it has none; the bar gives
+  // the printed page beside the file's.
+  void scanFollowsTheTextShown() {
+    write_settings(true);
+    start();
+    open_from_tree(0, 0);
+    const QString first = scans("中華") + "/卷1.pdf";
+    QTRY_COMPARE(pane().file_path(), first);
+    QCOMPARE(pane().current_page(), 7);
+    QCOMPARE(pane().printed_text(), QStringLiteral("（印本第5頁）"));
+    // The keys step through the texts from the tree, as a reader does.
+    TChapterTreeCtrl* tree = frame().browse().tree();
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    tree->setFocus();
+    struct Step {
+      int line;
+      QString file;  // empty: no page
+      int page, printed;
+    };
+    const Step steps[] = {{1, scans("中華") + "/卷2.pdf", 4, 3},
+                          {2, QString(), 0, 0},
+                          {4, first, 11, 9}};
+    for (const Step& step : steps) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+      QTRY_COMPARE(frame().navigation().target_line(), step.line);
+      QVERIFY(frame().reading_control().widget()->isVisible());
+      QVERIFY(pane().isVisible());
+      if (step.file.isEmpty()) {
+        QVERIFY(!pane().is_open());
+        QCOMPARE(pane().message(), QStringLiteral("此文無掃描頁"));
+        continue;
+      }
+      QCOMPARE(pane().file_path(), step.file);
+      QCOMPARE(pane().current_page(), step.page);
+      QCOMPARE(fixtures::read_page_mark(pane().page_image()), step.page);
+      QCOMPARE(pane().printed_text(), QStringLiteral("（印本第%1頁）").arg(step.printed));
+    }
+    // Turning a page in the pane keeps the printed number beside it.
+    pane().next_page();
+    QCOMPARE(pane().printed_text(), QStringLiteral("（印本第10頁）"));
+  }
+
+  // 視圖 > 掃描頁在正文下方: the scan goes under the text, and stays there
+  // at the next start.
+  void scanUnderTheText_isChosenInTheViewMenuAndKept() {
+    write_settings(true);
+    start();
+    QCOMPARE(frame().splitter()->orientation(), Qt::Horizontal);
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    QTest::keyClick(&frame(), Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_U);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(frame().splitter()->orientation(), Qt::Vertical);
+    open_from_tree(0, 0);
+    QTRY_VERIFY(pane().is_open());
+    QVERIFY(frame().splitter()->sizes().at(0) > 100 && frame().splitter()->sizes().at(1) > 100);
+    frame().close();
+    app_.reset();
+    start();
+    QCOMPARE(frame().splitter()->orientation(), Qt::Vertical);
+    QCOMPARE(frame().scan_split(), kScanUnderText);
   }
 
   void gridMenuMapsAuthorLines() {

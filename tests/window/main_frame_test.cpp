@@ -482,11 +482,13 @@ class MainFrameTest : public QObject {
     QVERIFY(frame().action(cmd::kSwitchWindow)->isChecked());
     frame().on_command(cmd::kSwitchWindow);
     QCOMPARE(frame().window_switch(), 1);
-    QCOMPARE(frame().splitter()->sizes()[0], 0);
+    // The reader beside the text, both in view.
+    QVERIFY(frame().splitter()->sizes()[0] > 0);
+    QVERIFY(frame().splitter()->sizes()[1] > 0);
     QVERIFY(!frame().action(cmd::kSwitchWindow)->isChecked());
     frame().on_command(cmd::kSwitchWindow);
     QCOMPARE(frame().window_switch(), 0);
-    // A window lower than 800 pixels gives the text view all of it.
+    // The text alone.
     QVERIFY(frame().splitter()->sizes()[0] > 0);
     QCOMPARE(frame().splitter()->sizes()[1], 0);
 
