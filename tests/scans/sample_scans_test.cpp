@@ -59,7 +59,16 @@ class SampleScans : public ::testing::Test {
     for (int l = 0; l < catalogue_.line_count(); ++l) {
       const std::u16string ref = edition_reference(catalogue_, l, edition);
       if (catalogue_.line(l)->text_number() < 0 || ref.empty()) continue;
-      if (std::stoi(to_utf8(ref.substr(0, ref.find(u'/')))) != volume) continue;
+      // The second edition names its volumes by the two-character codes of
+      // its volume list; the others by number, before a "/".
+      int in_volume = -1;
+      if (edition == 1) {
+        const auto code = catalogue_.volume_codes().find(ref.substr(0, 2));
+        if (code != catalogue_.volume_codes().end()) in_volume = code->second + 1;
+      } else {
+        in_volume = std::stoi(to_utf8(ref.substr(0, ref.find(u'/'))));
+      }
+      if (in_volume != volume) continue;
       if (seen++ % step == 0) lines.push_back(l);
     }
     return lines;
@@ -74,13 +83,16 @@ class SampleScans : public ::testing::Test {
 TEST_F(SampleScans, SettingsNameTheFoldersAndTheAbsentVolumes) {
   const auto& e = editions_.editions();
   ASSERT_EQ(e.size(), 3u);
-  EXPECT_TRUE(e[1].folder.empty());
   EXPECT_TRUE(e[0].missing[2]);
+  EXPECT_TRUE(e[1].missing[2]);
   EXPECT_TRUE(e[2].missing[1]);
   EXPECT_EQ(to_utf8(e[0].volume_files[0]), "第1册.pdf");
   EXPECT_EQ(to_utf8(e[0].volume_files[1]), "第2册.pdf");
   EXPECT_EQ(to_utf8(e[0].volume_files[2]), "");
   EXPECT_EQ(to_utf8(e[0].volume_files[3]), "第4册.pdf");
+  // The second edition's volumes by the codes of its volume list.
+  EXPECT_EQ(to_utf8(e[1].volume_files[0]), "0001天一.djvu");
+  EXPECT_EQ(to_utf8(e[1].volume_files[1]), "0002天二.djvu");
   EXPECT_EQ(to_utf8(e[2].volume_files[0]), "卷1-18/卷1.djvu");
   EXPECT_EQ(to_utf8(e[2].volume_files[2]), "卷1-18/卷3.djvu");
   EXPECT_EQ(volume_counts(e[0]).missing, 1);
@@ -126,10 +138,10 @@ TEST_F(SampleScans, PdfPageShowsTheTextAndTheMarginNumber) {
 
 TEST_F(SampleScans, DjvuPageShowsTheTextAndTheMarginNumber) {
   int checked = 0;
-  for (int volume : {1, 3}) {
-    for (int line : texts_in(2, volume, 40)) {
-      SCOPED_TRACE("line " + std::to_string(line));
-      const PageLookup r = editions_.edition_page(line, 2);
+  for (const auto& [edition, volume] : std::vector<std::pair<int, int>>{{2, 1}, {2, 3}, {1, 1}, {1, 2}}) {
+    for (int line : texts_in(edition, volume, 40)) {
+      SCOPED_TRACE("edition " + std::to_string(edition) + " line " + std::to_string(line));
+      const PageLookup r = editions_.edition_page(line, edition);
       ASSERT_TRUE(r.ok) << r.reason;
       const std::string text =
           run("djvused " + shell_quoted(r.file) + " -e " + shell_quoted("select " + r.page + "; print-pure-txt"));
@@ -148,20 +160,17 @@ TEST_F(SampleScans, DjvuPageShowsTheTextAndTheMarginNumber) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 3);
+  EXPECT_GT(checked, 7);
 }
 
-TEST_F(SampleScans, AbsentVolumeAndUnsetFolderFailSilently) {
-  for (const auto& [edition, volume] : std::map<int, int>{{0, 3}, {2, 2}}) {
+TEST_F(SampleScans, AbsentVolumeFailsSilently) {
+  for (const auto& [edition, volume] : std::map<int, int>{{0, 3}, {1, 3}, {2, 2}}) {
     const std::vector<int> lines = texts_in(edition, volume, 1);
     ASSERT_FALSE(lines.empty());
     const PageLookup r = editions_.edition_page(lines.front(), edition);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.empty());
   }
-  const PageLookup r = editions_.edition_page(texts_in(0, 1, 1).front(), 1);
-  EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.message.empty());
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ class SampleScansTest : public QObject {
     std::vector<int> menu_editions;
     for (int e = 0; e < 3; ++e)
       if (!sds.editions[static_cast<size_t>(e)].folder.empty()) menu_editions.push_back(e);
-    QVERIFY(menu_editions.size() >= 2);
+    QCOMPARE(menu_editions.size(), size_t(3));
 
     // The reference of a corpus line in an edition: (volume, printed page),
     // or volume -1 when the text is not printed there.
@@ -145,6 +145,13 @@ class SampleScansTest : public QObject {
       std::u16string reference = corpus.column_value(line, corpus.scan_column());
       for (int f = 0; f < e; ++f) reference = reference.substr(std::min(reference.size(), reference.find(u',') + 1));
       reference = reference.substr(0, reference.find(u','));
+      // The second edition names a volume by the two-character code of its
+      // volume list.
+      if (e == 1) {
+        const auto code = corpus.volume_codes().find(reference.substr(0, 2));
+        if (reference.size() <= 2 || code == corpus.volume_codes().end()) return {-1, {}};
+        return {code->second, QString::fromStdU16String(reference.substr(2))};
+      }
       const size_t slash = reference.find(u'/');
       if (slash == std::u16string::npos || slash == 0) return {-1, {}};
       return {std::stoi(to_utf8(reference.substr(0, slash))) - 1, QString::fromStdU16String(reference.substr(slash + 1))};
@@ -161,8 +168,10 @@ class SampleScansTest : public QObject {
         if (volume < 0) continue;
         (has_scan(sds.editions[static_cast<size_t>(e)], volume) ? scanned : lacking).push_back(row);
       }
-      QVERIFY2(scanned.size() >= 8, qPrintable(QStringLiteral("edition %1").arg(e)));
-      for (int k = 0; k < 8; ++k) cases.emplace_back(scanned[scanned.size() * static_cast<size_t>(k) / 8], entry, true);
+      // The second edition's sample volumes are thin: a few texts each.
+      QVERIFY2(scanned.size() >= 2, qPrintable(QStringLiteral("edition %1").arg(e)));
+      const size_t picked = std::min<size_t>(scanned.size(), 8);
+      for (size_t k = 0; k < picked; ++k) cases.emplace_back(scanned[scanned.size() * k / picked], entry, true);
       for (size_t k = 0; k < std::min<size_t>(lacking.size(), 2); ++k) cases.emplace_back(lacking[k * 97 % lacking.size()], entry, false);
     }
 
@@ -196,8 +205,9 @@ class SampleScansTest : public QObject {
       ++opened[e];
     }
     for (int e : menu_editions) QVERIFY2(opened[e] > 0, qPrintable(QStringLiteral("edition %1").arg(e)));
-    qInfo("opened %d and %d pages; %d and %d in absent volumes", opened[menu_editions[0]], opened[menu_editions[1]],
-          absent[menu_editions[0]], absent[menu_editions[1]]);
+    qInfo("opened %d, %d and %d pages; %d, %d and %d in absent volumes", opened[menu_editions[0]],
+          opened[menu_editions[1]], opened[menu_editions[2]], absent[menu_editions[0]], absent[menu_editions[1]],
+          absent[menu_editions[2]]);
     frame.close();
   }
 };

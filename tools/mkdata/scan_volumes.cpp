@@ -14,12 +14,14 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
+#include "tools/mkdata/edition_layout.h"
 
 extern char** environ;
 
@@ -44,17 +46,27 @@ struct PageContent {
 };
 
 // The volumes written: edition 0's first, second and fourth (the third is
-// absent), edition 2's first and third (the second is absent).
+// absent), edition 1's first and second (the third is absent), edition 2's
+// first and third (the second is absent).
 constexpr int kScannedVolumes0[] = {0, 1, 3};
 constexpr int kAbsent0 = 2;
+constexpr int kScannedVolumes1[] = {0, 1};
+constexpr int kAbsent1 = 2;
 constexpr int kScannedVolumes2[] = {0, 2};
 constexpr int kAbsent2 = 1;
-constexpr const char* kEditionFolders[kSampleEditionCount] = {"中華Veltar", "", "Ashgrove版"};
+constexpr const char* kEditionFolders[kSampleEditionCount] = {"中華Veltar", "BrindleVeltar", "Ashgrove版"};
 constexpr const char16_t* kEditionNames[kSampleEditionCount] = {u"中華Veltar", u"Brindle", u"Ashgrove版"};
 
 std::string volume_file_name(int edition, int volume) {
   const std::string n = std::to_string(volume + 1);
   if (edition == 0) return "第" + n + "册.pdf";
+  // The second edition's volumes go by the codes of its volume list, after
+  // their numbers, so that the folder lists them in volume order.
+  if (edition == 1) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", volume + 1);
+    return number + to_utf8(volume_code(volume)) + ".djvu";
+  }
   return "卷1-18/卷" + n + ".djvu";  // a nested folder, as scans often come
 }
 
@@ -424,6 +436,7 @@ SampleScans plan_sample_scans(const PrintedBooks& books) {
     plan.absent[edition] = {absent};
   };
   add(0, {kScannedVolumes0[0], kScannedVolumes0[1], kScannedVolumes0[2]}, kAbsent0);
+  add(1, {kScannedVolumes1[0], kScannedVolumes1[1]}, kAbsent1);
   add(2, {kScannedVolumes2[0], kScannedVolumes2[1]}, kAbsent2);
   return plan;
 }
