@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include "corpus/base/catalogue_paths.h"
+#include "shell/card/character_card_controller.h"
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
 #include "shell/display_menu.h"
@@ -35,6 +36,7 @@
 #include "shell/frame/frame_settings.h"
 #include "shell/frame_texts.h"
 #include "shell/reading_fonts.h"
+#include "shell/research/kwic_page.h"
 #include "shell/reading_zoom.h"
 #include "shell/research/research_tools.h"
 #include "shell/fshow_pane.h"
@@ -137,6 +139,9 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   concordance_ = new ConcordancePlacement(*this, *centre_);
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
+  // 字卡: the character under the reader's selection, in the catalogue bar.
+  character_card_ = new CharacterCardController(static_cast<ResearchHost&>(*this));
+  if (research_->kwic_page()) character_card_->watch_grid(research_->kwic_page()->view());
   fonts_ = std::make_unique<FrameFonts>(
       FrameFontParts{*this, *browse_, *catalogue_tab_, *list_tab_, text_view_->pane(), navigation_, directories_});
   fonts_->set_up();

@@ -38,6 +38,7 @@ class QToolButton;
 namespace corvel {
 
 class CCoolBar;
+class CharacterCardController;
 class ConcordancePlacement;
 class FrameFonts;
 class FrameSettings;
@@ -143,6 +144,7 @@ class CMainFrame : public QMainWindow,
   // closes.
   FrameSettings& settings() { return *settings_; }
   ResearchTools& research() { return *research_; }
+  CharacterCardController* character_card() const { return character_card_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -234,6 +236,7 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<ScannedEditions> scans_;
   std::unique_ptr<FrameSettings> settings_;
   ResearchTools* research_ = nullptr;  // a child of the frame
+  CharacterCardController* character_card_ = nullptr;  // a child of the frame
 };
 
 }  // namespace corvel

@@ -6,6 +6,9 @@
 // the core's own searches and tables, so both data folders serve.
 #include <QAccessible>
 #include <QApplication>
+#include <QUrl>
+#include <QTabBar>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,9 @@
 #include "shell/frame/corvel_app.h"
 #include "shell/device_fonts.h"
 #include "shell/grid/grid_rows.h"
+#include "shell/card/character_card_controller.h"
+#include "shell/card/character_card_page.h"
+#include "shell/cool_bar.h"
 #include "shell/frame/main_frame.h"
 #include "shell/script_choice.h"
 #include "shell/display_menu.h"
@@ -414,6 +420,68 @@ class BrowseWindowTest : public QObject {
     type_and_enter(QStringLiteral("著"), 0);
     QVERIFY(search.forms().empty());
     QCOMPARE(results()->model()->columnCount(), 3);
+  }
+
+  // 字卡: one character selected in the pane shows its card, two say so; a
+  // grid cell of several characters offers each of them; a variant's link
+  // shows its card; the buttons search for the character.
+  void characterCard_followsThePaneAndTheGrids_andSearches() {
+    if (!sample_) QSKIP("the written fixture has no index for the counts");
+    QApplication::processEvents();
+    CharacterCardPage* card = frame().character_card()->page();
+    QVERIFY(card);
+    CCoolTabCtrl* tabs = frame().catalogue_tab();
+    QCOMPARE(tabs->tabText(tabs->indexOf(card)), QStringLiteral("字卡"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(card)).center());
+    QVERIFY(card->isVisible());
+    auto* show = qobject_cast<FShow*>(frame().reading_control().widget());
+    QVERIFY(show);
+    // The first ideograph on screen, then it and the next.
+    const QString plain = show->toPlainText();
+    int at = 0;
+    while (at < plain.size() && !(plain[at].unicode() >= 0x4E00 && plain[at].unicode() <= 0x9FFF)) ++at;
+    QVERIFY(at + 1 < plain.size());
+    QTextCursor c(show->document());
+    c.setPosition(at);
+    c.setPosition(at + 1, QTextCursor::KeepAnchor);
+    show->setTextCursor(c);
+    const QString one = show->selected_plain_text();
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(card->glyph()->text(), one);
+    QCOMPARE(card->code_point(), static_cast<char32_t>(one.toUcs4().front()));
+    QVERIFY(card->details()->toPlainText().contains(QStringLiteral("碼位")));
+    QVERIFY(card->details()->toPlainText().contains(QStringLiteral("語料")));
+    c.setPosition(at + 2, QTextCursor::KeepAnchor);
+    show->setTextCursor(c);
+    QCOMPARE(card->code_point(), char32_t{0});
+    QVERIFY(card->heading()->text().contains(QStringLiteral("選定了2個字")));
+    QVERIFY(!card->search_button()->isEnabled());
+
+    // A result row's title: each of its characters can be chosen.
+    type_and_enter(QStringLiteral("著"), 0);
+    click_row(results(), 0);
+    const QString title = results()->model()->index(0, 1).data().toString();
+    const QList<QPushButton*> choices = card->findChildren<QPushButton*>(QStringLiteral("cardChoice"));
+    QVERIFY(!choices.isEmpty());
+    const QString chosen = choices.front()->text();
+    QVERIFY(title.contains(chosen));
+    QTest::mouseClick(choices.front(), Qt::LeftButton);
+    QCOMPARE(card->glyph()->text(), chosen);
+
+    // 著's card lists 着 as a variant; its link shows 着's card.
+    frame().character_card()->show_character(U'著');
+    QVERIFY(card->details()->toHtml().contains(QStringLiteral("char:7740")));
+    emit card->details()->anchorClicked(QUrl(QStringLiteral("char:7740")));
+    QCOMPARE(card->glyph()->text(), QStringLiteral("着"));
+    // Search all its variants: the search bar's option is set and 著 found too.
+    QTest::mouseClick(card->variants_button(), Qt::LeftButton);
+    QVERIFY(browse().search_options()->variant_chars_box()->isChecked());
+    QVERIFY(std::find(browse().search().forms().begin(), browse().search().forms().end(), u"著") !=
+            browse().search().forms().end());
+    browse().search_options()->variant_chars_box()->click();
+    QTest::mouseClick(card->search_button(), Qt::LeftButton);
+    QVERIFY(browse().search().forms().empty());
+    QVERIFY(qs(browse().search().status_text()).contains(QStringLiteral("着")));
   }
 
   void searchForText_fromTheReadingPane() {
