@@ -69,14 +69,18 @@ void PairIndex::close() {
 
 PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t index_fingerprint, uint32_t unit_count) {
   close();
-  if (!file_.open(path)) return OpenResult::Missing;
+  if (!file_.open(path) || file_.size() == 0) {
+    close();
+    return OpenResult::Missing;
+  }
   auto fail = [this](OpenResult r) {
     close();
     return r;
   };
-  const uint64_t size = file_.file_size();
+  const uint64_t size = file_.size();
   uint8_t h[kPairHeaderBytes];
-  if (size < kPairHeaderBytes || !file_.read_bytes(0, sizeof h, h)) return fail(OpenResult::Damaged);
+  if (size < kPairHeaderBytes) return fail(OpenResult::Damaged);
+  std::memcpy(h, file_.data(), sizeof h);
   if (std::memcmp(h, kPairFileMagic, 8) != 0) return fail(OpenResult::Damaged);
   // Another version lays its header out in its own way: told before the
   // hash, which only this version's layout has at byte 120.
@@ -108,9 +112,7 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t index_fi
   // The block table runs from where the header says to the file's end; it
   // checks itself, then that it names the chunks from the header's end to
   // where it starts, in order.
-  std::vector<uint8_t> table_bytes(static_cast<size_t>(size - table_at));
-  if (!file_.read_bytes(table_at, table_bytes.size(), table_bytes.data())) return fail(OpenResult::Damaged);
-  ByteCursor cursor(table_bytes.data(), table_bytes.size());
+  ByteCursor cursor(file_.data() + table_at, static_cast<size_t>(size - table_at));
   if (!table_.read(cursor, size) || !cursor.at_end()) return fail(OpenResult::Damaged);
   const uint64_t chunks = (table_at - kPairHeaderBytes + chunk_bytes_ - 1) / chunk_bytes_;
   if (table_.size() != chunks) return fail(OpenResult::Damaged);
@@ -119,9 +121,9 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t index_fi
     if (table_[i].offset != at || table_[i].length != std::min(chunk_bytes_, table_at - at))
       return fail(OpenResult::Damaged);
   }
+  if (file_.changed_underneath()) return fail(OpenResult::Damaged);
   chunks_end_ = table_at;
-  map_ = file_.map();
-  if (!map_) return fail(OpenResult::Missing);
+  map_ = file_.data();
   chunk_checked_ = std::make_unique<std::atomic<uint8_t>[]>(table_.size());
   // Nothing past the header and the table is read at open: each chunk is
   // checked when a search first needs it.

@@ -21,6 +21,8 @@
 // (checked_blocks.h); a chunk is checked the first time a search reads in
 // it. A hash that does not match sets the whole file aside (damaged()) for
 // as long as it is open; the search then answers from the units' lists.
+// The file is read where it is mapped (mapped_file.h): a file cut short in
+// place reads as zeros, which the search that saw it drops.
 //
 // Layout, little-endian. Units are coded by their entry's rank in the word
 // file's key order (0 .. U - 1).
@@ -53,8 +55,8 @@
 #include <string>
 
 #include "corpus/base/checked_blocks.h"
+#include "corpus/base/mapped_file.h"
 #include "corpus/index/gram_list.h"
-#include "corpus/index/posting_file.h"
 
 namespace corvel {
 
@@ -100,8 +102,12 @@ class PairIndex {
   // file; Missing: no file, or one that cannot be mapped.
   OpenResult open(const std::string& path, uint64_t index_fingerprint, uint32_t unit_count);
   void close();
-  bool is_open() const { return file_.is_open(); }
-  const PostingFile& file() const { return file_; }
+  bool is_open() const { return map_ != nullptr; }
+  // The file was cut short under the mapping (what was read since may be
+  // zeros: a search that sees this drops what it read), or it is another
+  // file or was written since it was opened.
+  bool changed_underneath() const { return file_.changed_underneath(); }
+  bool changed_since_open() const { return file_.changed_since_open(); }
 
   uint32_t skip_step() const { return skip_step_; }
   uint32_t skip_from() const { return skip_from_; }
@@ -138,7 +144,7 @@ class PairIndex {
   // Binary search of `code` among entries [first, last) of a directory.
   Find search(const Directory& d, uint64_t first, uint64_t last, uint32_t code, Gram& out) const;
 
-  PostingFile file_;
+  MappedFile file_;
   const uint8_t* map_ = nullptr;
   BlockTable table_;
   std::unique_ptr<std::atomic<uint8_t>[]> chunk_checked_;

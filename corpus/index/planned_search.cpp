@@ -58,8 +58,11 @@ struct TextIndex::PlanTerm {
 std::optional<bool> TextIndex::planned_match(std::u16string_view query, const SearchOptions& options,
                                              PlannedResult& result) {
   if constexpr (std::endian::native != std::endian::little) return std::nullopt;
-  // A file cut short in place would fault where its pages are gone.
-  if (!pairs_.file().unchanged()) return std::nullopt;
+  // A file cut short in place reads as zeros from there on: not used.
+  if (pairs_.changed_underneath()) {
+    pairs_.mark_damaged();
+    return std::nullopt;
+  }
   const std::vector<UnitSpan> spans = cut_units(query);
   const size_t n = spans.size();
   if (n < 2) return std::nullopt;
@@ -202,6 +205,11 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
   if (explain) {
     explain->read_bytes = 0;
     for (const PhraseComponent& c : explain->components) explain->read_bytes += c.read_bytes;
+  }
+  // What was read while the file was cut short may have been zeros.
+  if (pairs_.changed_underneath()) {
+    pairs_.mark_damaged();
+    return std::nullopt;
   }
   result.ids = std::move(found.ids);
   result.starts = std::move(found.starts);

@@ -1,7 +1,6 @@
 #include "corpus/index/posting_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,25 +41,9 @@ bool PostingFile::open(const std::string& path) {
 }
 
 void PostingFile::close() {
-  if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(size_));
-  map_ = nullptr;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = 0;
-}
-
-const uint8_t* PostingFile::map() {
-  if (map_ || fd_ < 0) return map_;
-  if (size_ > SIZE_MAX) return nullptr;
-  void* m = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
-  if (m == MAP_FAILED) return nullptr;
-  map_ = static_cast<const uint8_t*>(m);
-  return map_;
-}
-
-bool PostingFile::unchanged() const {
-  struct stat st;
-  return fd_ >= 0 && fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) == size_;
 }
 
 bool PostingFile::read_bytes(uint64_t byte_offset, size_t count, void* dst) const {

@@ -33,18 +33,8 @@ class PostingFile {
   // The same for bytes as they lie (the word file is read with this too).
   bool read_bytes(uint64_t byte_offset, size_t count, void* dst) const;
 
-  // The whole file mapped read-only, for searches that touch a few words
-  // here and there (a copy per touch costs a system call each); null when
-  // it cannot be mapped. A file cut short in place would fault on the
-  // pages past its new end, so a search that reads the mapping asks
-  // unchanged() first: the file is still as long as when it was opened.
-  const uint8_t* map();
-  const uint8_t* mapped() const { return map_; }
-  bool unchanged() const;
-
  private:
   int fd_ = -1;
-  const uint8_t* map_ = nullptr;
   uint64_t size_ = 0;
 };
 

@@ -309,6 +309,24 @@ TEST_F(PairFile, ADamagedByteInAnyRegionChangesNoAnswer) {
   EXPECT_GT(set_aside, 3u);
 }
 
+// The file cut short in place while it is open and its chunks were checked
+// already: what lies past the cut reads as zeros, and the searches that
+// read there answer from the units' lists; none fails or differs.
+TEST_F(PairFile, AFileCutShortInPlaceChangesNoAnswer) {
+  TextIndex with;
+  ASSERT_EQ(with.open(wdx, ndx), IndexStatus::Ok);
+  const std::vector<std::u16string> qs = queries(300);
+  for (const std::u16string& q : qs) expect_same(with, plain, q);
+  ASSERT_TRUE(with.has_pair_file());
+  std::filesystem::resize_file(pdx, std::filesystem::file_size(pdx) / 3);
+  for (const std::u16string& q : qs) {
+    expect_same(with, plain, q);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_FALSE(with.has_pair_file());
+  EXPECT_EQ(with.status(), IndexStatus::Ok);
+}
+
 TEST_F(PairFile, ASearchThatSetsTheFileAsideSaysSoOnce) {
   // Every pair list damaged: the first search that reads one says so.
   std::string s = read_bytes(pdx);
