@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 
+#include "corpus/index/folder_watch.h"
 #include "corpus/index/index_search.h"
 #include "corpus/index/pair_file_builds.h"
 #include "corpus/index/text_index.h"
@@ -42,19 +44,43 @@ void OpenIndexes::clear() {
   kept_.clear();
 }
 
+bool OpenIndexes::watch_and_stamp(const std::string& word_file, const std::string& posting_file,
+                                  FileStamp& word_stamp, FileStamp& posting_stamp) {
+  watch_->watch(word_file);
+  watch_->watch(posting_file);
+  return stamp_of(word_file, word_stamp) && stamp_of(posting_file, posting_stamp);
+}
+
 SearchHits OpenIndexes::search(const std::string& word_file, const std::string& posting_file,
                                std::u16string_view normalised_term) {
   std::lock_guard lock(m_);
-  FileStamp word_stamp, posting_stamp;
-  const bool stamped = stamp_of(word_file, word_stamp) && stamp_of(posting_file, posting_stamp);
+  if (!watch_) watch_ = std::make_unique<FolderWatch>();
+  // Whether any kept file may have changed: the watch says so, or a second
+  // has passed (a network share reports no changes).
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  if (watch_->changed() || now >= next_comparison_ns_) {
+    for (Kept& k : kept_) k.to_compare = true;
+    next_comparison_ns_ = now + 1'000'000'000;
+  }
   auto it = kept_.begin();
   while (it != kept_.end() && (it->word_file != word_file || it->posting_file != posting_file)) ++it;
-  if (it != kept_.end() && (!stamped || !(it->word_stamp == word_stamp) || !(it->posting_stamp == posting_stamp))) {
-    kept_.erase(it);
-    it = kept_.end();
+  if (it != kept_.end() && it->to_compare) {
+    FileStamp word_stamp, posting_stamp;
+    const bool stamped = watch_and_stamp(word_file, posting_file, word_stamp, posting_stamp);
+    it->to_compare = false;
+    if (!stamped || !(it->word_stamp == word_stamp) || !(it->posting_stamp == posting_stamp)) {
+      kept_.erase(it);
+      it = kept_.end();
+    } else {
+      it->index->reopen_pair_file_if_changed();
+    }
   }
   SearchHits out;
   if (it == kept_.end()) {
+    FileStamp word_stamp, posting_stamp;
+    const bool stamped = watch_and_stamp(word_file, posting_file, word_stamp, posting_stamp);
     auto index = std::make_unique<TextIndex>();
     ++opens_;
     out.status = index->open(word_file, posting_file);

@@ -4,8 +4,11 @@
 // file stays open. Each search first compares both files with what was
 // opened (device, inode, size, modification and change times): a file
 // replaced or rewritten is opened afresh, a file gone gives the status an
-// unopened index would. An index whose search met damage or ran out of
-// memory is dropped, so the next search opens it again.
+// unopened index would. The comparison is made when the folders of the
+// files (or those above them) report a change (folder_watch.h), and at
+// least once a second, rather than with two stat calls a search. An index
+// whose search met damage or ran out of memory is dropped, so the next
+// search opens it again.
 //
 // A few pairs at most (the full-text, title and author indexes of the two
 // catalogues), the least recently searched dropped first. Thread-safe:
@@ -21,6 +24,7 @@
 
 namespace corvel {
 
+class FolderWatch;
 class TextIndex;
 
 class OpenIndexes {
@@ -51,12 +55,18 @@ class OpenIndexes {
     std::string word_file, posting_file;
     FileStamp word_stamp, posting_stamp;
     std::unique_ptr<TextIndex> index;
+    bool to_compare = false;  // the files may have changed since stamped
   };
   static bool stamp_of(const std::string& path, FileStamp& out);
+  // Both files stamped, each watched first.
+  bool watch_and_stamp(const std::string& word_file, const std::string& posting_file, FileStamp& word_stamp,
+                       FileStamp& posting_stamp);
 
   std::mutex m_;
   std::list<Kept> kept_;  // most recently searched first
   uint64_t opens_ = 0;
+  std::unique_ptr<FolderWatch> watch_;
+  int64_t next_comparison_ns_ = 0;
 };
 
 }  // namespace corvel

@@ -84,6 +84,9 @@ class TextIndex {
   // damage found in it sets it aside until another is attached.
   PairIndex::OpenResult attach_pair_file(const std::string& path);
   void detach_pair_file();
+  // Opens the pair file again when the one open was replaced or written
+  // since (its path names another file, or another size or time).
+  void reopen_pair_file_if_changed();
   bool has_pair_file() const { return pairs_.is_open() && !pairs_.damaged(); }
   // Once after the pair file was set aside for damage: what to tell the
   // user; empty otherwise, and at every later call.

@@ -29,6 +29,12 @@ void TextIndex::detach_pair_file() {
   notice_given_ = true;
 }
 
+void TextIndex::reopen_pair_file_if_changed() {
+  if (pair_path_.empty() || !pairs_.changed_since_open()) return;
+  const std::string path = pair_path_;
+  attach_pair_file(path);
+}
+
 std::string TextIndex::take_side_file_notice() {
   if (notice_given_ || !pairs_.is_open() || !pairs_.damaged()) return {};
   notice_given_ = true;

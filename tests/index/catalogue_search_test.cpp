@@ -246,6 +246,23 @@ TEST_F(CatalogueSearch, IndexKeptOpenBetweenSearches_UntilItsFilesChange) {
   ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::Ok);
   EXPECT_EQ(lines_of(r), (std::vector<int>{4}));
   EXPECT_EQ(open.opens() - before, 2u);
+  // The folder moved away and another put in its place: read afresh too,
+  // and so once more after the first is back.
+  const std::string folder = folder_of(index_word_file(corpus.path(), ""));
+  std::filesystem::rename(folder, folder + ".old");
+  std::filesystem::create_directories(folder);
+  IndexWriter third;
+  ASSERT_TRUE(third.add_text(0, u"明月"));
+  ASSERT_TRUE(third.write(index_word_file(corpus.path(), ""), index_posting_file(corpus.path(), "")));
+  CatalogueSearchResult in_new;
+  ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), in_new), IndexStatus::Ok);
+  EXPECT_EQ(lines_of(in_new), (std::vector<int>{0}));
+  std::filesystem::remove_all(folder);
+  std::filesystem::rename(folder + ".old", folder);
+  CatalogueSearchResult back;
+  ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), back), IndexStatus::Ok);
+  EXPECT_EQ(lines_of(back), (std::vector<int>{4}));
+  EXPECT_EQ(open.opens() - before, 4u);
   // Damaged in place, or gone: the status of an index opened now.
   std::string postings = read_bytes(index_posting_file(corpus.path(), ""));
   postings[0] = 9;  // the first list's text count

@@ -327,6 +327,27 @@ TEST_F(PairFile, AFileCutShortInPlaceChangesNoAnswer) {
   EXPECT_EQ(with.status(), IndexStatus::Ok);
 }
 
+// A pair file written over in place is opened again at the next search:
+// here it is damaged, so it is not used, with the same answers.
+TEST_F(PairFile, APairFileWrittenOverIsOpenedAgain) {
+  OpenIndexes kept;
+  const std::vector<std::u16string> qs = queries(100);
+  std::string s = read_bytes(pdx);
+  s[kPairHeaderBytes + 1] = static_cast<char>(s[kPairHeaderBytes + 1] ^ 1);
+  for (const std::u16string& q : qs) {
+    SearchHits without;
+    plain.search_counts(q, without);
+    EXPECT_EQ(kept.search(wdx, ndx, q).hit_count, without.hit_count);
+  }
+  write_bytes(pdx, s);
+  for (const std::u16string& q : qs) {
+    SearchHits without;
+    plain.search_counts(q, without);
+    EXPECT_EQ(kept.search(wdx, ndx, q).hit_count, without.hit_count) << to_utf8(q);
+  }
+  EXPECT_EQ(kept.opens(), 1u);
+}
+
 TEST_F(PairFile, ASearchThatSetsTheFileAsideSaysSoOnce) {
   // Every pair list damaged: the first search that reads one says so.
   std::string s = read_bytes(pdx);
