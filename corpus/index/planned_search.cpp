@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <unordered_map>
 
 #include "text/index_unit.h"
 #include "corpus/index/text_index.h"
@@ -55,66 +56,110 @@ struct TextIndex::PlanTerm {
   std::vector<uint32_t> shifts;  // ascending
 };
 
+// What a search plans with, kept by each thread from one search to the
+// next: a search of a few microseconds would otherwise spend a good part
+// of them allocating.
+struct TextIndex::PlanScratch {
+  std::vector<UnitSpan> spans;
+  std::vector<uint32_t> codes;
+  std::vector<PairIndex::Gram> pairs, triples;
+  std::vector<uint8_t> has_triple, met;
+  std::vector<PlanTerm> terms;  // the first term_count in use
+  size_t term_count = 0;
+  std::unordered_map<uint64_t, size_t> term_of;  // for long phrases
+  std::vector<size_t> pair_term, triple_term, how, from, checks;
+  std::vector<uint64_t> cost;
+  std::vector<uint32_t> positions, ends;
+  PlanSet found, next;
+};
+
+TextIndex::PlanScratch& TextIndex::plan_scratch() {
+  thread_local PlanScratch scratch;
+  return scratch;
+}
+
+const TextIndex::PlanSet& TextIndex::plan_found(const PlanScratch& scratch) { return scratch.found; }
+
 std::optional<bool> TextIndex::planned_match(std::u16string_view query, const SearchOptions& options,
-                                             PlannedResult& result) {
+                                             bool counts_only, PlanScratch& x) {
   if constexpr (std::endian::native != std::endian::little) return std::nullopt;
   // A file cut short in place reads as zeros from there on: not used.
   if (pairs_.changed_underneath()) {
     pairs_.mark_damaged();
     return std::nullopt;
   }
-  const std::vector<UnitSpan> spans = cut_units(query);
+  x.spans.clear();
+  for_each_unit(query, [&](size_t begin, size_t length) { x.spans.push_back({begin, length}); });
+  const std::vector<UnitSpan>& spans = x.spans;
   const size_t n = spans.size();
   if (n < 2) return std::nullopt;
   PhraseExplain* explain = options.explain;
   // A phrase found absent here is answered by the plan too, reading no list.
   if (explain) explain->planned = true;
+  PlanSet& found = x.found;
+  found.clear();
 
-  std::vector<uint32_t> codes(n);
+  x.codes.resize(n);
   for (size_t j = 0; j < n; ++j) {
     const std::optional<uint32_t> c = code_of(query.substr(spans[j].begin, spans[j].length));
     if (!c) return true;  // a unit not indexed: no phrase
-    codes[j] = *c;
+    x.codes[j] = *c;
   }
   // Every pair that occurs has a list, and so has every triple of two
   // frequent pairs whose triples the file keeps: one missing is a phrase
   // that occurs nowhere, known without reading a list.
-  std::vector<PairIndex::Gram> pairs(n - 1), triples(n >= 3 ? n - 2 : 0);
-  std::vector<bool> has_triple(triples.size(), false);
+  const size_t triple_places = n >= 3 ? n - 2 : 0;
+  x.pairs.resize(n - 1);
+  x.triples.resize(triple_places);
+  x.has_triple.assign(triple_places, 0);
   for (size_t j = 0; j + 1 < n; ++j) {
-    const PairIndex::Find f = pairs_.pair(codes[j], codes[j + 1], pairs[j]);
+    const PairIndex::Find f = pairs_.pair(x.codes[j], x.codes[j + 1], x.pairs[j]);
     if (f == PairIndex::Find::Unknown) return std::nullopt;
     if (f == PairIndex::Find::Absent) return true;
   }
-  for (size_t j = 0; j + 2 < n; ++j) {
-    const PairIndex::Find f = pairs_.triple(pairs[j], pairs[j + 1].texts, codes[j + 2], triples[j]);
+  for (size_t j = 0; j < triple_places; ++j) {
+    const PairIndex::Find f = pairs_.triple(x.pairs[j], x.pairs[j + 1].texts, x.codes[j + 2], x.triples[j]);
     if (f == PairIndex::Find::Absent) return true;
-    has_triple[j] = f == PairIndex::Find::Found;
+    x.has_triple[j] = f == PairIndex::Find::Found;
   }
   if (!has_pair_file()) return std::nullopt;  // damage met while looking up
 
   // The terms: each distinct list, with the places it stands for. A
   // constraint j (units j and j + 1 side by side) is met by the pair at j
   // or by a triple at j or at j - 1.
-  std::vector<PlanTerm> terms;
+  x.term_count = 0;
+  x.term_of.clear();
+  const bool long_phrase = n > 64;
   auto add_term = [&](uint32_t length, size_t place, const PairIndex::Gram& g, uint32_t shift) -> size_t {
-    for (size_t i = 0; i < terms.size(); ++i)
-      if (terms[i].length == length && terms[i].gram.number == g.number) {
-        terms[i].shifts.push_back(shift);
-        return i;
+    const uint64_t key = g.number << 1 | (length == 3 ? 1 : 0);
+    if (long_phrase) {
+      const auto it = x.term_of.find(key);
+      if (it != x.term_of.end()) {
+        x.terms[it->second].shifts.push_back(shift);
+        return it->second;
       }
-    PlanTerm t;
+    } else {
+      for (size_t i = 0; i < x.term_count; ++i)
+        if (x.terms[i].length == length && x.terms[i].gram.number == g.number) {
+          x.terms[i].shifts.push_back(shift);
+          return i;
+        }
+    }
+    if (x.term_count == x.terms.size()) x.terms.emplace_back();
+    PlanTerm& t = x.terms[x.term_count];
     t.length = length;
     t.first_place = place;
     t.gram = g;
-    t.shifts = {shift};
-    terms.push_back(std::move(t));
-    return terms.size() - 1;
+    t.shifts.assign(1, shift);
+    if (long_phrase) x.term_of.emplace(key, x.term_count);
+    return x.term_count++;
   };
-  std::vector<size_t> pair_term(n - 1), triple_term(triples.size(), SIZE_MAX);
-  for (size_t j = 0; j + 1 < n; ++j) pair_term[j] = add_term(2, j, pairs[j], static_cast<uint32_t>(n - 2 - j));
-  for (size_t j = 0; j < triples.size(); ++j)
-    if (has_triple[j]) triple_term[j] = add_term(3, j, triples[j], static_cast<uint32_t>(n - 3 - j));
+  x.pair_term.resize(n - 1);
+  x.triple_term.assign(triple_places, SIZE_MAX);
+  for (size_t j = 0; j + 1 < n; ++j) x.pair_term[j] = add_term(2, j, x.pairs[j], static_cast<uint32_t>(n - 2 - j));
+  for (size_t j = 0; j < triple_places; ++j)
+    if (x.has_triple[j]) x.triple_term[j] = add_term(3, j, x.triples[j], static_cast<uint32_t>(n - 3 - j));
+  const std::span<PlanTerm> terms(x.terms.data(), x.term_count);
   for (PlanTerm& t : terms) {
     std::sort(t.shifts.begin(), t.shifts.end());
     if (!pairs_.list(t.gram, t.list)) return std::nullopt;
@@ -128,10 +173,12 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
         (terms[i].gram.texts == terms[driver].gram.texts && terms[i].gram.bytes < terms[driver].gram.bytes))
       driver = i;
   const size_t constraints = n - 1;
-  std::vector<bool> met(constraints, false);
+  const std::vector<size_t>& pair_term = x.pair_term;
+  const std::vector<size_t>& triple_term = x.triple_term;
+  x.met.assign(constraints, 0);
   for (size_t j = 0; j < constraints; ++j) {
-    met[j] = met[j] || pair_term[j] == driver;
-    if (j < triples.size() && triple_term[j] == driver) met[j] = met[j + 1] = true;
+    if (pair_term[j] == driver) x.met[j] = 1;
+    if (j < triple_places && triple_term[j] == driver) x.met[j] = x.met[j + 1] = 1;
   }
   const uint64_t candidates_at_most = terms[driver].gram.texts;
   auto check_cost = [&](const PlanTerm& t) {
@@ -139,8 +186,12 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
     return t.list.skip_count > 0 ? std::min(whole, candidates_at_most * kCandidateCost) : whole;
   };
   constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
-  std::vector<uint64_t> cost(constraints + 1, kNone);
-  std::vector<size_t> how(constraints + 1, SIZE_MAX), from(constraints + 1, 0);
+  std::vector<uint64_t>& cost = x.cost;
+  std::vector<size_t>& how = x.how;
+  std::vector<size_t>& from = x.from;
+  cost.assign(constraints + 1, kNone);
+  how.assign(constraints + 1, SIZE_MAX);
+  from.assign(constraints + 1, 0);
   cost[0] = 0;
   auto relax = [&](size_t to, size_t at, uint64_t c, size_t term) {
     if (c < cost[to]) {
@@ -151,14 +202,15 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
   };
   for (size_t j = 0; j < constraints; ++j) {
     if (cost[j] == kNone) continue;
-    if (met[j]) relax(j + 1, j, cost[j], SIZE_MAX);
+    if (x.met[j]) relax(j + 1, j, cost[j], SIZE_MAX);
     relax(j + 1, j, cost[j] + check_cost(terms[pair_term[j]]), pair_term[j]);
-    if (j < triples.size() && triple_term[j] != SIZE_MAX)
+    if (j < triple_places && triple_term[j] != SIZE_MAX)
       relax(j + 2, j, cost[j] + check_cost(terms[triple_term[j]]), triple_term[j]);
-    if (j >= 1 && j - 1 < triples.size() && triple_term[j - 1] != SIZE_MAX)
+    if (j >= 1 && j - 1 < triple_places && triple_term[j - 1] != SIZE_MAX)
       relax(j + 1, j, cost[j] + check_cost(terms[triple_term[j - 1]]), triple_term[j - 1]);
   }
-  std::vector<size_t> checks;
+  std::vector<size_t>& checks = x.checks;
+  checks.clear();
   for (size_t j = constraints; j > 0; j = from[j])
     if (how[j] != SIZE_MAX && how[j] != driver && std::find(checks.begin(), checks.end(), how[j]) == checks.end())
       checks.push_back(how[j]);
@@ -189,17 +241,16 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
     }
   }
 
-  PlanSet found;
-  std::vector<uint32_t> positions;
-  if (!drive(terms[driver], options.scope, found, positions, explain ? &explain->components[0] : nullptr))
+  // A list that is the answer by itself, read for its counts alone.
+  const bool counting = counts_only && checks.empty() && terms[driver].shifts.size() == 1;
+  if (!drive(terms[driver], options.scope, found, x, counting, explain ? &explain->components[0] : nullptr))
     return std::nullopt;
   for (size_t c = 0; c < checks.size() && found.size() > 0; ++c) {
     PlanTerm& t = terms[checks[c]];
     PhraseComponent* component = explain ? &explain->components[c + 1] : nullptr;
     const bool by_candidate = t.list.skip_count > 0 && found.size() * kCandidateCost < t.gram.texts;
     if (component) component->by_candidate = by_candidate;
-    const bool ok = by_candidate ? check_by_candidate(t, found, positions, component)
-                                 : check_whole(t, found, positions, component);
+    const bool ok = by_candidate ? check_by_candidate(t, found, x, component) : check_whole(t, found, x, component);
     if (!ok) return std::nullopt;
   }
   if (explain) {
@@ -211,35 +262,48 @@ std::optional<bool> TextIndex::planned_match(std::u16string_view query, const Se
     pairs_.mark_damaged();
     return std::nullopt;
   }
-  result.ids = std::move(found.ids);
-  result.starts = std::move(found.starts);
-  result.ends = std::move(found.ends);
   return true;
 }
 
-bool TextIndex::drive(PlanTerm& t, const TextScope* scope, PlanSet& out, std::vector<uint32_t>& positions,
+bool TextIndex::drive(PlanTerm& t, const TextScope* scope, PlanSet& out, PlanScratch& x, bool counts_only,
                       PhraseComponent* component) {
+  std::vector<uint32_t>& positions = x.positions;
   std::optional<TextScope::Walker> walker;
   if (scope && !scope->everything()) walker.emplace(*scope);
   const uint32_t first_shift = t.shifts[0];
   const std::span<const uint32_t> again(t.shifts.data() + 1, t.shifts.size() - 1);
-  std::vector<uint32_t> ends;
+  std::vector<uint32_t>& ends = x.ends;
+  out.ids.reserve(t.list.texts);
+  out.starts.reserve(t.list.texts + 1);
+  out.counts_only = counts_only;
   GramCursor c(t.list);
   while (c.next()) {
     if (walker && !walker->contains(c.id())) {
       if (!c.skip_positions()) break;
       continue;
     }
+    if (counts_only) {
+      if (!c.skip_positions()) break;
+      out.ids.push_back(c.id());
+      out.starts.push_back(out.starts.back() + c.count());
+      continue;
+    }
+    if (again.empty()) {
+      // The positions straight into the answer, moved to the phrase's end.
+      const size_t from = out.ends.size();
+      if (!c.positions(out.ends)) break;
+      if (first_shift != 0)
+        for (size_t i = from; i < out.ends.size(); ++i) out.ends[i] += first_shift;
+      out.ids.push_back(c.id());
+      out.starts.push_back(static_cast<uint32_t>(out.ends.size()));
+      continue;
+    }
     positions.clear();
     if (!c.positions(positions)) break;
     out.add_text(c.id());
-    if (again.empty()) {
-      for (const uint32_t p : positions) out.ends.push_back(p + first_shift);
-    } else {
-      ends.clear();
-      for (const uint32_t p : positions) ends.push_back(p + first_shift);
-      keep_ends(ends.data(), ends.size(), positions, again, out.ends);
-    }
+    ends.clear();
+    for (const uint32_t p : positions) ends.push_back(p + first_shift);
+    keep_ends(ends.data(), ends.size(), positions, again, out.ends);
     out.close_text();
   }
   if (!c.ok()) {
@@ -250,9 +314,10 @@ bool TextIndex::drive(PlanTerm& t, const TextScope* scope, PlanSet& out, std::ve
   return true;
 }
 
-bool TextIndex::check_whole(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& positions,
-                            PhraseComponent* component) {
-  PlanSet out;
+bool TextIndex::check_whole(PlanTerm& t, PlanSet& set, PlanScratch& x, PhraseComponent* component) {
+  std::vector<uint32_t>& positions = x.positions;
+  PlanSet& out = x.next;
+  out.clear();
   size_t k = 0;
   GramCursor c(t.list);
   while (k < set.size() && c.next()) {
@@ -276,15 +341,16 @@ bool TextIndex::check_whole(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& po
     return false;
   }
   if (component) component->read_bytes = static_cast<uint64_t>(c.at() - t.list.entries);
-  set = std::move(out);
+  std::swap(set, out);
   return true;
 }
 
-bool TextIndex::check_by_candidate(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& positions,
-                                   PhraseComponent* component) {
+bool TextIndex::check_by_candidate(PlanTerm& t, PlanSet& set, PlanScratch& x, PhraseComponent* component) {
+  std::vector<uint32_t>& positions = x.positions;
   const GramList& list = t.list;
   const uint32_t step = pairs_.skip_step();
-  PlanSet out;
+  PlanSet& out = x.next;
+  out.clear();
   GramCursor c(list);
   // The block of the entry the cursor decoded last, and whether that entry
   // is held: decoded, its positions not yet read (it lies past the last
@@ -351,7 +417,7 @@ bool TextIndex::check_by_candidate(PlanTerm& t, PlanSet& set, std::vector<uint32
   }
   read += static_cast<uint64_t>(c.at() - read_from);
   if (component) component->read_bytes = read;
-  set = std::move(out);
+  std::swap(set, out);
   return true;
 }
 

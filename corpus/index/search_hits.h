@@ -15,9 +15,9 @@ namespace corvel {
 
 struct SearchHits {
   // A run of matching texts; ids ascend within and across runs (catalogue
-  // order).
-  // run's texts are the posting entries (id, occurrences, positions) that
-  // start at words[heads[k]].
+  // order). The run's texts are the entries that start at words[heads[k]]:
+  // the text's id, its occurrences, and (for a search that read them) the
+  // positions, as the posting file lays them out.
   struct Run {
     const uint32_t* words = nullptr;
     const uint32_t* heads = nullptr;

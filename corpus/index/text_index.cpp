@@ -46,6 +46,7 @@ bool is_single_unit(std::u16string_view s) {
 void TextIndex::close() {
   postings_.close();
   detach_pair_file();
+  single_code_.reset();
   word_units_ = 0;
   keys_.clear();
   sorted_.clear();
@@ -151,6 +152,11 @@ std::optional<TextIndex::Entry> TextIndex::find(std::u16string_view unit) const 
 }
 
 std::optional<uint32_t> TextIndex::code_of(std::u16string_view unit) const {
+  if (single_code_ && unit.size() == 1) {
+    const uint32_t code = single_code_[unit[0]];
+    if (code == kNoUnitCode) return std::nullopt;
+    return code;
+  }
   if (!sorted_.empty()) {
     auto it = std::lower_bound(sorted_.begin(), sorted_.end(), unit,
                                [this](const Entry& e, std::u16string_view u) { return unit_of(e) < u; });
@@ -340,20 +346,20 @@ PostingList laid_out(const CandidateSet& found, const TextScope* scope) {
 
 }  // namespace
 
-bool TextIndex::planned(std::u16string_view query, const SearchOptions& options, PlanSet& found) {
-  if (!options.use_side_data || !has_pair_file()) return false;
-  const std::optional<bool> answered = planned_match(query, options, found);
-  if (answered) return true;
-  found = PlanSet();
+const TextIndex::PlanSet* TextIndex::planned(std::u16string_view query, const SearchOptions& options,
+                                             bool counts_only) {
+  if (!options.use_side_data || !has_pair_file()) return nullptr;
+  PlanScratch& scratch = plan_scratch();
+  if (planned_match(query, options, counts_only, scratch)) return &plan_found(scratch);
   if (options.explain) options.explain->clear();
-  return false;
+  return nullptr;
 }
 
 std::optional<PostingList> TextIndex::search_or_throw(std::u16string_view query, const SearchOptions& options) {
   if (options.explain) options.explain->clear();
   const TextScope* scope = options.scope && !options.scope->everything() ? options.scope : nullptr;
-  PlanSet plan;
-  if (planned(query, options, plan)) {
+  if (const PlanSet* found = planned(query, options, false)) {
+    const PlanSet& plan = *found;
     PostingListBuilder b(1 + 2 * plan.size() + plan.ends.size());
     for (size_t i = 0; i < plan.size(); ++i) {
       b.begin_text(plan.ids[i]);
@@ -383,9 +389,8 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
   if (options.explain) options.explain->clear();
   const TextScope* scope = options.scope && !options.scope->everything() ? options.scope : nullptr;
   try {
-    PlanSet plan;
-    if (planned(query, options, plan)) {
-      hits_of(plan, out);
+    if (const PlanSet* found = planned(query, options, true)) {
+      hits_of(*found, out);
       return true;
     }
     if (options.explain) explain_whole_lists(query, *options.explain);
@@ -393,6 +398,7 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
     std::vector<PostingColumns> lists;
     if (!match(query, found, lists)) return false;
     if (scope) {
+      PlanSet plan;
       const PostingList narrowed = laid_out(found, scope);
       for (const PostingList::Entry e : narrowed) {
         plan.add_text(e.text_id);
@@ -417,11 +423,15 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
 }
 
 void TextIndex::hits_of(const PlanSet& plan, SearchHits& out) {
-  // The entries laid out as the posting file lays them, with a head per
-  // text: what a search of the lists hands back.
+  // The entries laid out as the posting file lays them (without their
+  // positions when only the counts were read), with a head per text: what
+  // a search of the lists hands back.
   const size_t texts = plan.size();
-  auto words = std::shared_ptr<uint32_t[]>(new uint32_t[1 + 2 * texts + plan.ends.size()]);
-  auto heads = std::shared_ptr<uint32_t[]>(new uint32_t[texts + 1]);
+  const size_t word_count = 1 + 2 * texts + plan.ends.size();
+  // One block: the words, then the heads.
+  auto block = std::shared_ptr<uint32_t[]>(new uint32_t[word_count + texts + 1]);
+  uint32_t* words = block.get();
+  uint32_t* heads = words + word_count;
   size_t at = 0;
   words[at++] = static_cast<uint32_t>(texts);
   for (size_t i = 0; i < texts; ++i) {
@@ -429,14 +439,14 @@ void TextIndex::hits_of(const PlanSet& plan, SearchHits& out) {
     const uint32_t count = plan.starts[i + 1] - plan.starts[i];
     words[at++] = plan.ids[i];
     words[at++] = count;
-    std::copy_n(plan.ends.begin() + plan.starts[i], count, words.get() + at);
+    if (plan.counts_only) continue;
+    std::copy_n(plan.ends.begin() + plan.starts[i], count, words + at);
     at += count;
   }
-  if (texts > 0) out.runs.push_back({words.get(), heads.get(), texts});
-  using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
-  out.storage = std::make_shared<Both>(words, heads);
+  if (texts > 0) out.runs.push_back({words, heads, texts});
+  out.storage = block;
   out.text_count = static_cast<int64_t>(texts);
-  out.hit_count = static_cast<int64_t>(plan.ends.size());
+  out.hit_count = static_cast<int64_t>(plan.occurrences());
 }
 
 void TextIndex::explain_whole_lists(std::u16string_view query, PhraseExplain& explain) const {

@@ -138,7 +138,17 @@ class TextIndex {
     std::vector<uint32_t> ids;
     std::vector<uint32_t> starts{0};  // ids.size() + 1: where each id's ends begin
     std::vector<uint32_t> ends;       // per id ascending: where the phrase ends
+    // Only the counts: `ends` empty, starts[i + 1] - starts[i] the
+    // occurrences in text i.
+    bool counts_only = false;
     size_t size() const { return ids.size(); }
+    uint64_t occurrences() const { return starts.back(); }
+    void clear() {
+      ids.clear();
+      starts.assign(1, 0);
+      ends.clear();
+      counts_only = false;
+    }
     void add_text(uint32_t id) { ids.push_back(id); }
     // Closes the last text added; drops it when it kept no ends.
     void close_text() {
@@ -146,15 +156,20 @@ class TextIndex {
       else starts.push_back(static_cast<uint32_t>(ends.size()));
     }
   };
-  using PlannedResult = PlanSet;
   struct PlanTerm;
-  std::optional<bool> planned_match(std::u16string_view query, const SearchOptions& options, PlannedResult& result);
-  // The plan's steps; `positions` is scratch. False when a list does not
-  // decode as it must (the pair file is then set aside).
-  bool drive(PlanTerm& t, const TextScope* scope, PlanSet& out, std::vector<uint32_t>& positions,
+  struct PlanScratch;
+  static PlanScratch& plan_scratch();
+  static const PlanSet& plan_found(const PlanScratch& scratch);
+  // The matching texts go to the scratch's `found` (only their counts,
+  // when counts_only and a list is the answer by itself).
+  std::optional<bool> planned_match(std::u16string_view query, const SearchOptions& options, bool counts_only,
+                                    PlanScratch& scratch);
+  // The plan's steps. False when a list does not decode as it must (the
+  // pair file is then set aside).
+  bool drive(PlanTerm& t, const TextScope* scope, PlanSet& out, PlanScratch& scratch, bool counts_only,
              PhraseComponent* component);
-  bool check_whole(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& positions, PhraseComponent* component);
-  bool check_by_candidate(PlanTerm& t, PlanSet& set, std::vector<uint32_t>& positions, PhraseComponent* component);
+  bool check_whole(PlanTerm& t, PlanSet& set, PlanScratch& scratch, PhraseComponent* component);
+  bool check_by_candidate(PlanTerm& t, PlanSet& set, PlanScratch& scratch, PhraseComponent* component);
   // The explanation of a search that reads every unit's list whole.
   void explain_whole_lists(std::u16string_view query, PhraseExplain& explain) const;
   // The word file read whole and walked (open's first half); on failure it
@@ -182,7 +197,8 @@ class TextIndex {
   std::optional<PostingList> search_or_throw(std::u16string_view query, const SearchOptions& options);
   // The planned search when it answers (found filled); false when the
   // units' lists are to be read whole.
-  bool planned(std::u16string_view query, const SearchOptions& options, PlanSet& found);
+  // The texts are this thread's scratch's, valid until its next search.
+  const PlanSet* planned(std::u16string_view query, const SearchOptions& options, bool counts_only);
   static void hits_of(const PlanSet& plan, SearchHits& out);
   // The phrase search; false for none. Throws std::bad_alloc when memory
   // runs out.
@@ -200,6 +216,11 @@ class TextIndex {
   PostingFile postings_;
   size_t word_units_ = 0;
   PairIndex pairs_;
+  // The code of every unit of one UTF-16 unit, by that unit (kNoUnitCode
+  // for none): what a planned search looks its units up in, made when a
+  // pair file is attached.
+  static constexpr uint32_t kNoUnitCode = 0xFFFFFFFF;
+  std::unique_ptr<uint32_t[]> single_code_;
   std::string pair_path_;
   bool notice_given_ = true;  // for the pair file open now
   IndexStatus status_ = IndexStatus::NoWordFile;

@@ -2,6 +2,8 @@
 // setting a damaged one aside, and the units' lists for building one.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "corpus/index/index_fingerprint.h"
 #include "corpus/index/pair_file_paths.h"
 #include "corpus/index/text_index.h"
@@ -18,6 +20,15 @@ PairIndex::OpenResult TextIndex::attach_pair_file(const std::string& path) {
   if (!fingerprint) return PairIndex::OpenResult::Missing;
   const PairIndex::OpenResult r = pairs_.open(path, *fingerprint, static_cast<uint32_t>(unit_count()));
   if (r != PairIndex::OpenResult::Ok) return r;
+  if (!single_code_) {
+    single_code_ = std::make_unique<uint32_t[]>(0x10000);
+    std::fill_n(single_code_.get(), 0x10000, kNoUnitCode);
+    const size_t n = unit_count();
+    for (size_t k = 0; k < n; ++k) {
+      const std::u16string_view unit = sorted_.empty() ? key_at(keys_[k]) : unit_of(sorted_[k]);
+      if (unit.size() == 1) single_code_[unit[0]] = static_cast<uint32_t>(k);
+    }
+  }
   pair_path_ = path;
   notice_given_ = false;
   return r;
