@@ -31,6 +31,9 @@ constexpr uint64_t kThreadsFromWords = 128 * 1024;
 // than this many times longer than that is cheaper to search by id, a few
 // of its texts per candidate, than to give a bit table of all its ids.
 constexpr uint64_t kTableUpToTimesFirstList = 8;
+// A single unit's list up to this many words is counted from one read, on
+// the calling thread, without the columns a phrase match needs.
+constexpr size_t kShortListWords = 16 * 1024;
 
 bool is_single_unit(std::u16string_view s) {
   size_t n = 0, len = 0;
@@ -394,6 +397,7 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
       return true;
     }
     if (options.explain) explain_whole_lists(query, *options.explain);
+    if (!scope && short_unit_counts(query, out)) return true;
     CandidateSet found;
     std::vector<PostingColumns> lists;
     if (!match(query, found, lists)) return false;
@@ -419,6 +423,47 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
     out.clear();
     return false;
   }
+  return true;
+}
+
+bool TextIndex::short_unit_counts(std::u16string_view query, SearchHits& out) {
+  // One unit with a short list: read in one go and walked as a list read
+  // whole is (fetch, PostingColumns), the answer its entries' counts. A
+  // list that does not walk is left to fetch, which says so.
+  if (!is_single_unit(query)) return false;
+  const std::optional<Entry> e = find(query);
+  if (!e) return false;
+  const uint64_t bytes = extent_bytes(*e);
+  if (bytes < 4 || bytes > kShortListWords * 4) return false;
+  const size_t n = static_cast<size_t>(bytes / 4);
+  thread_local std::vector<uint32_t> buffer;
+  buffer.resize(n);
+  const uint32_t* w = buffer.data();
+  if (!postings_.read(e->offset, n, buffer.data())) return false;
+  const size_t texts = w[0];
+  if (texts > (n - 1) / 2) return false;
+  auto block = std::shared_ptr<uint32_t[]>(new uint32_t[1 + 3 * texts + 1]);
+  uint32_t* words = block.get();
+  uint32_t* heads = words + 1 + 2 * texts;
+  words[0] = static_cast<uint32_t>(texts);
+  size_t a = 1;
+  uint64_t hits = 0;
+  for (size_t k = 0; k < texts; ++k) {
+    if (n - a < 2) return false;
+    const uint32_t id = w[a], p = w[a + 1];
+    if (p > n - a - 2 || (k > 0 && id <= words[2 * k - 1])) return false;
+    heads[k] = static_cast<uint32_t>(1 + 2 * k);
+    words[1 + 2 * k] = id;
+    words[2 + 2 * k] = p;
+    hits += p;
+    a += 2 + size_t{p};
+  }
+  if (a != n) return false;
+  out.clear();
+  if (texts > 0) out.runs.push_back({words, heads, texts});
+  out.storage = block;
+  out.text_count = static_cast<int64_t>(texts);
+  out.hit_count = static_cast<int64_t>(hits);
   return true;
 }
 
