@@ -25,6 +25,8 @@ void DirBase::clear() {
   books_.clear();
   lines_.clear();
   lines_linked_ = false;
+  link_damage_count_ = 0;
+  first_link_damage_.clear();
   pending_hit_counts().clear();
   line_block_.reset();
   mapped_file_.close();

@@ -67,6 +67,13 @@ class DirBase : public CatalogueColumns {
   // stays as read until it is opened again.
   bool file_changed() const { return mapped_file_.changed_since_open(); }
 
+  // What linking the records found wrong with the tree, in words for the
+  // user ("" when nothing): child links that name no element, elements two
+  // links claim, links that lead back up (cut), lines outside the tree or
+  // under another book than the one they record. The tree is kept as the
+  // format links it; the first fault is described, the rest counted.
+  std::string link_damage() const;
+
   // Index pairs of this catalogue (by suffix: "" full text, "Title",
   // "Author") found not to have been built with it: their searches are
   // refused rather than answered with another build's line numbers. Set by
@@ -178,6 +185,7 @@ class DirBase : public CatalogueColumns {
   bool read_file(BufferedFileReader& reader);
   void link();
   void break_child_cycles();
+  void note_link_damage(const std::string& what);
   void apply_saved_selection();
   // The author settings and the line list as the author functions take them;
   // `lines` receives the line pointers and must outlive the result.
@@ -216,6 +224,8 @@ class DirBase : public CatalogueColumns {
   std::unique_ptr<TLine[]> line_block_;
   std::vector<TLine*> lines_;
   bool lines_linked_ = false;
+  int link_damage_count_ = 0;
+  std::string first_link_damage_;
   std::u16string collection_folder_;
   bool found_ = false;
   std::vector<std::u16string> scanned_files_;

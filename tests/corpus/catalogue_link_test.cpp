@@ -158,6 +158,58 @@ INSTANTIATE_TEST_SUITE_P(
         CycleCase{"ChildOfTwoParents", {{{{0, 0}}, u"r"}}, {book({{0, 0}})}, {line(u"1", {{1, 0}})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What linking finds wrong is described for the user; a sound tree (a
+// heading line over its texts included) has nothing to say.
+struct DamageCase {
+  const char* name;
+  std::vector<writers::BookRecord> books;
+  std::vector<writers::LineRecord> lines;
+  const char* said;  // "" for none
+};
+
+class LinkDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(LinkDamage, IsDescribed) {
+  const DamageCase& k = GetParam();
+  auto c = base();
+  c.parts = {{{}, u"r"}};
+  for (size_t b = 0; b < k.books.size(); ++b) c.parts[0].children.push_back({1, static_cast<uint32_t>(b)});
+  c.books = k.books;
+  c.lines = k.lines;
+  Opened o(c);
+  ASSERT_TRUE(o.ok());
+  const std::string said = o.d.link_damage();
+  if (!*k.said) {
+    EXPECT_EQ(said, "");
+  } else {
+    EXPECT_NE(said.find(k.said), std::string::npos) << said;
+    EXPECT_EQ(said.rfind("目錄樹已損壞：", 0), 0u) << said;
+  }
+}
+
+writers::LineRecord in_book(writers::LineRecord l, int32_t b) {
+  l.book_index = b;
+  return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LinkDamage,
+    ::testing::Values(
+        DamageCase{"Sound", {book({{0, 0}, {0, 2}}), book({{0, 3}})},
+                   {in_book(line(u"1", {{0, 1}}), 0), in_book(line(u"2"), 0), in_book(line(u"3"), 0), in_book(line(u"4"), 1)},
+                   ""},
+        DamageCase{"ChildPastTheList", {book({{0, 0}, {0, 7}})}, {in_book(line(u"1"), 0)}, "第 1 部的子項指向不存在的第 8 行"},
+        DamageCase{"ClaimedTwice", {book({{0, 0}}), book({{0, 0}, {0, 1}})}, {in_book(line(u"1"), 0), in_book(line(u"2"), 1)},
+                   "第 1 行同時是第 1 部和第 2 部的子項"},
+        DamageCase{"LinkLeadingBackUp", {book({{0, 0}})},
+                   {in_book(line(u"1"), 0), in_book(line(u"2", {{0, 2}}), 0), in_book(line(u"3", {{0, 1}}), 0)},
+                   "的子項又是它的上層（第 2 行），連結已切斷"},
+        DamageCase{"LineOutsideTheTree", {book({{0, 0}})}, {in_book(line(u"1"), 0), in_book(line(u"2"), 0)},
+                   "第 2 行不在目錄樹中"},
+        DamageCase{"BookRecordedWrongly", {book({{0, 0}}), book({{0, 1}})}, {in_book(line(u"1"), 0), in_book(line(u"2"), 0)},
+                   "第 2 行記的所屬部（第 1 部）與目錄樹中的（第 2 部）不同"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LinkCatalogue, DeepChainIsLinkedWithoutRecursion) {
   auto c = base();
   const uint32_t n = 200000;

@@ -68,6 +68,11 @@ class SampleData : public ::testing::Test {
   static inline bool corpus_ok_ = false, authors_ok_ = false;
 };
 
+TEST_F(SampleData, TreesLinkWithoutDamage) {
+  EXPECT_EQ(corpus_->link_damage(), "");
+  EXPECT_EQ(authors_->link_damage(), "");
+}
+
 TEST_F(SampleData, EveryLineOpensANonEmptyText) {
   ASSERT_GT(corpus_->line_count(), 1000);
   for (int i = 0; i < corpus_->line_count(); ++i) {
