@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace corvel {
 namespace {
 
@@ -40,6 +43,54 @@ std::string word_file_header_state(const std::string& path) {
   return "";
 }
 
+std::string cut_text(const std::string& postings) {
+  return "索引已损坏：" + stem_of(postings) + ".ndx 不完整（文件被截短了）";
+}
+
+// A posting file cut short (or grown) loses the end of its last list: the
+// lists lie back to back and the last must end at the file's end, which
+// opening the index does not read. The others end where the next begins,
+// which their offsets say; the list at the highest offset is walked, entry
+// by entry, in pieces, and must end exactly at the file's end.
+std::string posting_tail_state(const TextIndex& index, const std::string& postings) {
+  const std::vector<TextIndex::ListExtent> extents = index.list_extents();
+  if (extents.empty()) return "";
+  const TextIndex::ListExtent* last = &extents.front();
+  for (const TextIndex::ListExtent& e : extents) {
+    if (e.bytes == 0) return cut_text(postings);
+    if (e.offset > last->offset) last = &e;
+  }
+  const PostingFile& file = index.postings();
+  const uint64_t end = file.file_size();
+  std::vector<uint32_t> piece;
+  uint64_t piece_at = 0;
+  // The word at `at`, read through a window of 16 Ki words.
+  auto word = [&](uint64_t at, uint32_t& out) {
+    if (at + 4 > end) return false;
+    if (piece.empty() || at < piece_at || at + 4 > piece_at + piece.size() * 4) {
+      const size_t words = static_cast<size_t>(std::min<uint64_t>(16384, (end - at) / 4));
+      piece.resize(words);
+      piece_at = at;
+      if (!file.read(at, words, piece.data())) return false;
+    }
+    out = piece[static_cast<size_t>((at - piece_at) / 4)];
+    return true;
+  };
+  uint64_t at = last->offset;
+  uint32_t texts = 0;
+  if (!word(at, texts)) return cut_text(postings);
+  at += 4;
+  for (uint32_t t = 0; t < texts; ++t) {
+    uint32_t positions = 0;
+    if (!word(at + 4, positions)) return cut_text(postings);
+    at += 8;
+    if ((end - at) / 4 < positions) return cut_text(postings);
+    at += uint64_t{positions} * 4;
+  }
+  if (at != end) return "索引已损坏：" + stem_of(postings) + ".ndx 的最后一个列表之后还有数据";
+  return "";
+}
+
 }  // namespace
 
 void check_index_pair(const std::string& catalogue_path, const std::string& suffix,
@@ -48,7 +99,11 @@ void check_index_pair(const std::string& catalogue_path, const std::string& suff
   const std::string postings = index_posting_file(catalogue_path, suffix);
   TextIndex index;
   switch (index.open(words, postings)) {
-    case IndexStatus::Ok: return;
+    case IndexStatus::Ok: {
+      const std::string tail = posting_tail_state(index, postings);
+      if (!tail.empty()) problems.push_back({postings, tail});
+      return;
+    }
     case IndexStatus::NoWordFile: {
       std::string state = file_state(words);
       if (state.empty()) state = word_file_header_state(words);

@@ -587,7 +587,7 @@ TEST_F(IndexFiles, CheckIndexPair_NamesTheFileAndWhatIsWrong) {
       {"cut in the header", le32(10000) + "\x02", true, "索引已损坏"},
       {"no entries, and bytes after", le32(10000) + le32(0) + "x", true, "条目数为 0"},
       {"no entries, nothing after", le32(10000) + le32(0), false, ""},
-      {"a FIFO", "fifo", true, "不是普通文件"},
+      {"a FIFO", "fifo", true, "不是普通檔案"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -611,6 +611,37 @@ TEST_F(IndexFiles, CheckIndexPair_NamesTheFileAndWhatIsWrong) {
     EXPECT_EQ(problems[0].file, words);
     EXPECT_NE(problems[0].what.find(c.says), std::string::npos) << problems[0].what;
   }
+}
+
+// A posting file cut short anywhere, or grown, is named at start-up: the
+// lists before the cut end past the file's end, or the last list (which
+// opening the index does not read) no longer ends at it.
+TEST_F(IndexFiles, CheckIndexPair_NamesACutOrGrownPostingFile) {
+  const std::string catalogue = dir.file("Veltar.sdc");
+  const std::string words = index_word_file(catalogue, ""), postings = index_posting_file(catalogue, "");
+  std::filesystem::create_directories(folder_of(words));
+  IndexWriter w;
+  ASSERT_TRUE(w.add_text(0, u"ABCAB"));
+  ASSERT_TRUE(w.add_text(3, u"BCD"));
+  ASSERT_TRUE(w.write(words, postings));
+  const std::string sound = read_bytes(postings);
+  std::vector<DataProblem> problems;
+  check_index_pair(catalogue, "", problems);
+  EXPECT_TRUE(problems.empty()) << problems[0].what;
+  for (size_t size = 4; size < sound.size(); size += 4) {
+    SCOPED_TRACE("cut to " + std::to_string(size) + " of " + std::to_string(sound.size()));
+    write_bytes(postings, sound.substr(0, size));
+    problems.clear();
+    check_index_pair(catalogue, "", problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, postings);
+    EXPECT_NE(problems[0].what.find("索引已损坏"), std::string::npos) << problems[0].what;
+  }
+  write_bytes(postings, sound + std::string(4, '\0'));
+  problems.clear();
+  check_index_pair(catalogue, "", problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].what.find("之后还有数据"), std::string::npos) << problems[0].what;
 }
 
 }  // namespace
