@@ -51,7 +51,7 @@ const char* file_open_failure_text(FileOpenFailure failure) {
   switch (failure) {
     case FileOpenFailure::kNone: return "";
     case FileOpenFailure::kMissing: return "文件不存在";
-    case FileOpenFailure::kNotRegular: return "不是普通文件（文件夹、管道或设备）";
+    case FileOpenFailure::kNotRegular: return "不是普通檔案（資料夾、管道或裝置）";
     case FileOpenFailure::kUnreadable: return "文件无法打开";
   }
   return "";

@@ -29,6 +29,15 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Whether anything at all stands at path (a link that leads nowhere too):
+// a data folder with something in the catalogue's place is the one meant,
+// and opening it then says what is wrong, rather than the window saying
+// that no data folder was found.
+bool anything_at(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 std::string DataLocation::data_folder() const {
@@ -68,7 +77,7 @@ DataLocation find_data_location(const std::string& first_root, EnvLookup get_env
   for (const std::string& root : data_root_candidates(first_root, get_env)) {
     const std::string data = in_folder(root, "data");
     location.looked_in.push_back(data);
-    if (is_regular_file(in_folder(data, "Veltar.sdc"))) {
+    if (anything_at(in_folder(data, "Veltar.sdc"))) {
       location.root = root;
       break;
     }
@@ -85,7 +94,7 @@ DataLocation data_location_of(const std::string& data_folder) {
   std::string folder = data_folder;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   location.looked_in.push_back(folder);
-  if (!is_regular_file(in_folder(folder, "Veltar.sdc"))) return location;
+  if (!anything_at(in_folder(folder, "Veltar.sdc"))) return location;
   const size_t slash = folder.rfind('/');
   location.root = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
   location.named_data_folder = folder;

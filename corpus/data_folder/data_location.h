@@ -34,14 +34,16 @@ struct DataLocation {
 using EnvLookup = const char* (*)(const char* name);
 std::vector<std::string> data_root_candidates(const std::string& first_root, EnvLookup get_env);
 
-// The first candidate whose data folder holds a regular corpus catalogue.
+// The first candidate whose data folder holds something in the corpus
+// catalogue's place: a catalogue, or what stands where it should (a FIFO, a
+// folder, a link to nothing), which opening it then names.
 DataLocation find_data_location(const std::string& first_root, EnvLookup get_env);
 // The same with the process environment.
 DataLocation find_data_location(const std::string& first_root);
 
-// The data folder the user named (whatever its name): found when it holds a
-// regular corpus catalogue, with the folder above it as root (where font/
-// lies beside it, as corvel-mkdata writes it).
+// The data folder the user named (whatever its name): found when it holds
+// something in the corpus catalogue's place, as above, with the folder above
+// it as root (where font/ lies beside it, as corvel-mkdata writes it).
 DataLocation data_location_of(const std::string& data_folder);
 
 // The script that builds and installs the sample data folder, as this

@@ -230,11 +230,11 @@ TEST(OpenCatalogue, RefusedFiles_SayWhy) {
   EXPECT_FALSE(d.open(dir.file("empty.sdc")));
   EXPECT_EQ(d.open_error(), "文件为空");
   EXPECT_FALSE(d.open(dir.path()));
-  EXPECT_EQ(d.open_error(), "不是普通文件（文件夹、管道或设备）");
+  EXPECT_EQ(d.open_error(), "不是普通檔案（資料夾、管道或裝置）");
   // A FIFO is refused at once, never waited on for a writer.
   ASSERT_EQ(::mkfifo(dir.file("fifo.sdc").c_str(), 0600), 0);
   EXPECT_FALSE(d.open(dir.file("fifo.sdc")));
-  EXPECT_EQ(d.open_error(), "不是普通文件（文件夹、管道或设备）");
+  EXPECT_EQ(d.open_error(), "不是普通檔案（資料夾、管道或裝置）");
   std::vector<uint8_t> cut = hand_laid(10003, 0);
   cut.resize(cut.size() - 40);
   testing::write_bytes(dir.file("cut.sdc"), cut);

@@ -54,7 +54,7 @@ TEST_F(CliDataFiles, AFifoForACatalogueIsRefusedAtOnce) {
     const CliRun r = run_cli(command_words(c.args, dir.path(), dir.file(c.file)), true, kTimeLimitSeconds);
     EXPECT_NE(r.exit_code, 0) << c.file << " / " << c.args << ": " << r.out;
     EXPECT_NE(r.exit_code, 124) << c.file << " / " << c.args << " waited on the FIFO";
-    EXPECT_NE(r.out.find("不是普通文件"), std::string::npos) << c.file << " / " << c.args << " said: " << r.out;
+    EXPECT_NE(r.out.find("不是普通檔案"), std::string::npos) << c.file << " / " << c.args << " said: " << r.out;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "corpus/data_folder/data_location.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,11 +102,24 @@ TEST_F(DataLocationTest, FirstFolderWithACatalogueWins) {
   EXPECT_EQ(found.looked_in.size(), 1u);
 }
 
-TEST_F(DataLocationTest, AFolderNamedLikeTheCatalogueIsNotOne) {
+// Something else in the catalogue's place (a folder, a FIFO, a link to
+// nothing) still marks the data folder meant: opening it then says what is
+// wrong, where "no data folder found" would send the user elsewhere.
+TEST_F(DataLocationTest, SomethingInTheCataloguesPlace_MarksTheFolderMeant) {
   const std::string beside = folder("bin");
-  fs::create_directories(fs::path(beside) / "data" / "Veltar.sdc");
   env_ = {{"XDG_DATA_HOME", folder("h")}, {"XDG_DATA_DIRS", folder("s")}};
-  EXPECT_FALSE(find_data_location(beside, fake_env).found());
+  put_catalogue(folder("h") + "/corvel");  // a sound folder further down the list
+  const fs::path catalogue = fs::path(beside) / "data" / "Veltar.sdc";
+  fs::create_directories(catalogue);
+  EXPECT_EQ(find_data_location(beside, fake_env).root, beside);
+  fs::remove(catalogue);
+  ASSERT_EQ(::mkfifo(catalogue.c_str(), 0600), 0);
+  EXPECT_EQ(find_data_location(beside, fake_env).root, beside);
+  fs::remove(catalogue);
+  fs::create_symlink(catalogue.string() + ".gone", catalogue);
+  EXPECT_EQ(find_data_location(beside, fake_env).root, beside);
+  fs::remove(catalogue);
+  EXPECT_EQ(find_data_location(beside, fake_env).root, folder("h") + "/corvel");
 }
 
 // corvel --data DIR: the folder named, whatever its name, with font/ beside it.

@@ -105,7 +105,7 @@ TEST_F(NotAFileTest, Failures_NameWhatIsThere) {
   }
   BufferedFileReader reader;
   EXPECT_FALSE(reader.open_binary((dir_ / "folder").string()));
-  EXPECT_STREQ(reader.open_failure_text(), "不是普通文件（文件夹、管道或设备）");
+  EXPECT_STREQ(reader.open_failure_text(), "不是普通檔案（資料夾、管道或裝置）");
 }
 
 // A save killed between writing its temporary and the rename leaves the

@@ -703,7 +703,7 @@ class MainFrameTest : public QObject {
     QTest::newRow("word file cut short") << "cut index/Veltar.wdx" << "Veltar.wdx" << "索引已损坏" << true;
     QTest::newRow("posting file missing") << "remove index/VeltarAuthorAuthor.ndx" << "VeltarAuthorAuthor.ndx"
                                           << "文件不存在" << true;
-    QTest::newRow("posting file is a FIFO") << "fifo index/Veltar.ndx" << "Veltar.ndx" << "不是普通文件" << true;
+    QTest::newRow("posting file is a FIFO") << "fifo index/Veltar.ndx" << "Veltar.ndx" << "不是普通檔案" << true;
   }
 
   void startUp_damagedData_namesTheFileAndWhatIsWrong() {
