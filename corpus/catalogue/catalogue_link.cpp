@@ -77,7 +77,8 @@ void DirBase::link() {
       note_link_damage(element_words(*l) + "不在目錄樹中");
       continue;
     }
-    if (version_ < 10002) continue;
+    // A negative book index records none (writers that do not keep it).
+    if (version_ < 10002 || l->book_index() < 0) continue;
     for (size_t steps = 0; e && e->kind() == kLineKind && steps < lines_.size(); ++steps) e = e->parent();
     if (e && e->kind() == kBookKind && e->index() != l->book_index())
       note_link_damage(element_words(*l) + "記的所屬部（" + element_words(kBookKind, l->book_index()) + "）與目錄樹中的（" +
