@@ -95,6 +95,13 @@ bool same_title(std::u16string_view a, std::u16string_view b) {
 
 enum class SpotCheck { kAgrees, kDisagrees, kUnusable };
 
+// Whether a spread of lines checked against another file says the two
+// were not built together. Files of another build miss nearly every line;
+// a folder made elsewhere may keep a title or an author otherwise here and
+// there, which is no reason to refuse it: two misses, and more than a
+// quarter of the lines checked, are needed.
+bool disagree(int missed, int checked) { return missed >= 2 && missed * 4 > checked; }
+
 // Whether the index pair of `catalogue` with `suffix` finds each line of a
 // spread by a phrase taken from that line (key_of gives it, "" to skip the
 // line). An index that cannot be searched is reported elsewhere.
@@ -102,6 +109,7 @@ SpotCheck index_finds_its_lines(const DirBase& catalogue, const std::string& suf
                                 const std::function<std::u16string(const TLine&)>& key_of, int& failed_line) {
   const std::string words = index_word_file(catalogue.path(), suffix);
   const std::string postings = index_posting_file(catalogue.path(), suffix);
+  int checked = 0, missed = 0;
   for (int i : spread(catalogue.line_count(), 16)) {
     const std::u16string key = key_of(*catalogue.line(i));
     if (key.empty()) continue;
@@ -109,12 +117,10 @@ SpotCheck index_finds_its_lines(const DirBase& catalogue, const std::string& suf
     if (hits.status != IndexStatus::Ok) return SpotCheck::kUnusable;
     bool found = false;
     hits.for_each([&](uint32_t id, uint32_t) { found |= id == static_cast<uint32_t>(i); });
-    if (!found) {
-      failed_line = i;
-      return SpotCheck::kDisagrees;
-    }
+    ++checked;
+    if (!found && missed++ == 0) failed_line = i;
   }
-  return SpotCheck::kAgrees;
+  return disagree(missed, checked) ? SpotCheck::kDisagrees : SpotCheck::kAgrees;
 }
 
 }  // namespace
@@ -184,7 +190,7 @@ FolderAgreement check_by_manifest(const std::string& corpus_catalogue_path) {
   return a;
 }
 
-void check_by_formats(const DirBase& corpus, const DirBase* authors, FolderAgreement& a) {
+void check_corpus_by_formats(const DirBase& corpus, FolderAgreement& a) {
   // The title index finds each line of a spread by the first two units of
   // its title (as the index was made from it): another catalogue's lines
   // have other titles.
@@ -203,22 +209,35 @@ void check_by_formats(const DirBase& corpus, const DirBase* authors, FolderAgree
       refuse(a.title_refusal, why);
     }
   }
-  if (!authors) return;
+}
+
+void check_authors_by_formats(const DirBase& corpus, const DirBase& author_catalogue, FolderAgreement& a) {
+  const DirBase* authors = &author_catalogue;
+  const int title_column = corpus.title_column();
   // The author catalogue's column 2 names a corpus line, of its own title.
   const int author_title = authors->title_column();
+  // A reference past the corpus's lines is impossible in a sound pair and
+  // refuses at once; titles that differ are counted.
+  int checked = 0, differing = 0;
+  bool impossible = false;
+  std::string wrong;
   for (int i : spread(authors->line_count(), 64)) {
     const TLine& entry = *authors->line(i);
     const long long target = decimal_value(entry.value_or_empty(2));
-    std::string wrong;
+    ++checked;
     if (target < 0 || target >= corpus.line_count()) {
       wrong = "第 " + std::to_string(i) + " 行指向目錄第 " + std::to_string(target) + " 行，目錄只有 " +
               std::to_string(corpus.line_count()) + " 行";
-    } else if (author_title >= 0 && title_column >= 0 &&
-               !same_title(entry.value_or_empty(author_title),
-                           corpus.line(static_cast<int>(target))->value_or_empty(title_column))) {
-      wrong = "第 " + std::to_string(i) + " 行的經名與目錄第 " + std::to_string(target) + " 行的不同";
+      impossible = true;
+      break;
     }
-    if (wrong.empty()) continue;
+    if (author_title >= 0 && title_column >= 0 &&
+        !same_title(entry.value_or_empty(author_title),
+                    corpus.line(static_cast<int>(target))->value_or_empty(title_column)) &&
+        differing++ == 0)
+      wrong = "第 " + std::to_string(i) + " 行的經名與目錄第 " + std::to_string(target) + " 行的不同";
+  }
+  if (impossible || disagree(differing, checked)) {
     const std::string why = name_of(authors->path()) + " 與 " + name_of(corpus.path()) + " 不是同一次建立的：" + wrong +
                             "；著者檢索、經名-著者表與著者表不可用";
     a.problems.push_back({authors->path(), why});
@@ -246,6 +265,11 @@ void check_by_formats(const DirBase& corpus, const DirBase* authors, FolderAgree
     a.problems.push_back({authors->path(), why});
     refuse(a.author_refusal, why);
   }
+}
+
+void check_by_formats(const DirBase& corpus, const DirBase* authors, FolderAgreement& a) {
+  check_corpus_by_formats(corpus, a);
+  if (authors) check_authors_by_formats(corpus, *authors, a);
 }
 
 FolderAgreement check_built_together(DirBase& corpus, DirBase* authors) {

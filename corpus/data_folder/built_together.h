@@ -64,6 +64,11 @@ FolderAgreement check_by_manifest(const std::string& corpus_catalogue_path);
 // When the manifest is not trusted: the checks the formats allow on the
 // loaded catalogues (`authors` may be null). Adds problems and refusals.
 void check_by_formats(const DirBase& corpus, const DirBase* authors, FolderAgreement& agreement);
+// Its two halves, for a caller that opens the catalogues one after the
+// other: the corpus catalogue against its title index, and the author
+// catalogue against the corpus catalogue and its own author index.
+void check_corpus_by_formats(const DirBase& corpus, FolderAgreement& agreement);
+void check_authors_by_formats(const DirBase& corpus, const DirBase& authors, FolderAgreement& agreement);
 
 // Both, as start-up runs them, and the refusals set on the catalogues so
 // that their searches give IndexStatus::NotBuiltTogether.
