@@ -21,7 +21,25 @@ bool CorpusDirectories::open_catalogue(const std::string& path) {
     return false;
   }
   current_ = status_ = dir;
+  if (const std::string damage = dir->link_damage(); !damage.empty()) problems_.push_back({path, damage});
+  agreement_ = check_by_manifest(path);
+  if (!agreement_.manifest_trusted) check_corpus_by_formats(*dir, agreement_);
+  take_agreement_problems(0);
   return true;
+}
+
+void CorpusDirectories::take_agreement_problems(size_t from) {
+  for (size_t i = from; i < agreement_.problems.size(); ++i) problems_.push_back(agreement_.problems[i]);
+  for (const char* suffix : {"", "Title"})
+    if (current_ && !agreement_.refusal(suffix).empty()) current_->refuse_index(suffix);
+  if (author_ && !agreement_.refusal("Author").empty()) author_->refuse_index("Author");
+}
+
+void CorpusDirectories::close_all() {
+  current_ = author_ = status_ = nullptr;
+  directories_.clear();
+  problems_.clear();
+  agreement_ = FolderAgreement();
 }
 
 bool CorpusDirectories::open_author_directory(const std::string& catalogue_path) {
@@ -34,6 +52,10 @@ bool CorpusDirectories::open_author_directory(const std::string& catalogue_path)
   dir->load_or_build();
   directories_.push_back(std::move(dir));
   author_ = directories_.back().get();
+  if (const std::string damage = author_->link_damage(); !damage.empty()) problems_.push_back({path, damage});
+  const size_t known = agreement_.problems.size();
+  if (current_ && !agreement_.manifest_trusted) check_authors_by_formats(*current_, *author_, agreement_);
+  take_agreement_problems(known);
   return true;
 }
 

@@ -6,8 +6,16 @@
 #include "corpus/catalogue/dir_base.h"
 #include "text/decimal.h"
 #include "text/searchable_text.h"
+#include "text/utf16.h"
 
 namespace corvel {
+
+namespace {
+std::string file_name_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
 
 NavigationModel::NavigationModel(NavigationView& view) : view_(view) {}
 
@@ -29,10 +37,32 @@ bool NavigationModel::open_text(int t) {
   const std::u16string& name = catalogue_->book(t)->name();
   if (!book_.is_open() || book_.book_name() != name) {
     book_.close();
-    book_.open_book(data_folder(), name);
+    book_problem_.clear();
+    const std::string file = book_text_file(data_folder(), name);
+    if (!book_.open_book(data_folder(), name)) {
+      book_problem_ = from_utf8(file_name_of(file) + "：" + book_.open_error());
+    } else if (book_check_) {
+      // A file of another build opens as well as its own would: the
+      // caller's check tells them apart.
+      if (const std::string problem = book_check_(book_.path()); !problem.empty()) {
+        book_.close();
+        book_problem_ = from_utf8(problem);
+      }
+    }
     picture_folder_ = name + u"pic";
   }
   return true;
+}
+
+std::u16string NavigationModel::why_not_shown(int k) const {
+  if (!book_.is_open()) return book_problem_;
+  const std::u16string file = from_utf8(file_name_of(book_.path()));
+  if (k < 0 || k >= book_.block_count())
+    return file + u"：沒有第 " + from_utf8(std::to_string(k + 1)) + u" 段（只有 " +
+           from_utf8(std::to_string(book_.block_count())) + u" 段）";
+  // A block that was there at the open but cannot be read now: the file
+  // was cut short since.
+  return file + u"：第 " + from_utf8(std::to_string(k + 1)) + u" 段讀不出來（檔案在開啟後被改動了）";
 }
 
 void NavigationModel::show_part(int t, int k) {
@@ -78,7 +108,11 @@ void NavigationModel::display_part(int k) {
   current_part_ = k;
   part_text_.clear();
   if (k >= 0) part_text_ = book_.block(k);
-  if (!part_text_.empty()) {
+  if (part_text_.empty() && (!book_.is_open() || k < 0 || k >= book_.block_count() || !book_.block_is_empty(k))) {
+    // Nothing to show, and not because the text is empty: the reader is told
+    // why instead of facing a blank pane.
+    view_.show_unreadable(why_not_shown(k));
+  } else if (!part_text_.empty()) {
     view_.reset_start_line();
     hits_.hits.clear();
     if (hits_.active) {

@@ -7,6 +7,7 @@
 // Ownership: the model owns the open book file and the process-wide hit
 // state; it points at the catalogues (owned by the main frame), which must
 // outlive it or be unset first.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ class NavigationView {
   virtual void scroll_to_position(int position) = 0;
   // Select the tree item of this element without treating it as a click.
   virtual void select_tree_element(int kind, int index) = 0;
+  // The part asked for cannot be shown (its book file is missing, damaged
+  // or of another build, or has no such part): say why, where the text
+  // would be.
+  virtual void show_unreadable(const std::u16string& /*why*/) {}
 
  protected:
   ~NavigationView() = default;
@@ -47,6 +52,11 @@ class NavigationModel {
   explicit NavigationModel(NavigationView& view);
 
   void set_catalogue(DirBase* catalogue);
+  // Asked of each book file once it is open: "" when it may be shown,
+  // otherwise why not (a file that belongs to another build). Unset, every
+  // file that opens is shown.
+  using BookCheck = std::function<std::string(const std::string& path)>;
+  void set_book_check(BookCheck check) { book_check_ = std::move(check); }
   void set_author_directory(DirBase* directory);
   DirBase* catalogue() const { return catalogue_; }
   DirBase* author_directory() const { return author_directory_; }
@@ -103,6 +113,8 @@ class NavigationModel {
 
  private:
   bool open_text(int t);
+  // Why part k of the book asked for is not on screen.
+  std::u16string why_not_shown(int k) const;
   void render();
   void synchronise_tree();
 
@@ -117,6 +129,8 @@ class NavigationModel {
   int last_synchronised_line_ = -1;
   std::u16string part_text_;
   std::u16string picture_folder_;
+  BookCheck book_check_;
+  std::u16string book_problem_;  // why the book asked for last did not open
   bool requested_by_tree_ = false;
   bool through_author_directory_ = false;
 };

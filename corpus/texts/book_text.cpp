@@ -36,14 +36,22 @@ bool BookText::open_book(const std::string& data_folder, const std::u16string& b
 
 bool BookText::open_file(const std::string& path) {
   close();
+  open_error_ = "文本檔已損壞：區段表不完整，或區段的位置與檔案不符";
   auto fail = [this] {
     close();
     return false;
   };
-  if (!reader_.open_binary(path)) return fail();
+  if (!reader_.open_binary(path)) {
+    open_error_ = reader_.open_failure_text();
+    return fail();
+  }
   uint32_t version = 0;
   uint64_t table = 0;
-  if (!reader_.read_u32(version) || !kBookTextVersions.known(version)) return fail();
+  if (!reader_.read_u32(version)) return fail();
+  if (!kBookTextVersions.known(version)) {
+    open_error_ = "版本 " + std::to_string(version) + " 不是文本檔的版本";
+    return fail();
+  }
   if (!reader_.read_u64(table) || !reader_.seek(table)) return fail();
   uint32_t count = 0;
   if (!reader_.read_u32(count) || count * kMinEntryBytes > reader_.bytes_remaining()) return fail();
@@ -68,6 +76,7 @@ bool BookText::open_file(const std::string& path) {
   if (!blocks_.empty() && blocks_.front().offset != kBlocksStart) return fail();
   reader_.release_window();
   path_ = path;
+  open_error_.clear();
   return true;
 }
 
@@ -77,6 +86,13 @@ std::u16string BookText::block(int i) {
   uint64_t end = i + 1 < block_count() ? blocks_[static_cast<size_t>(i) + 1].offset : end_;
   if (begin >= end || end > reader_.file_size()) return {};
   return reader_.read_block(begin, end - begin);
+}
+
+bool BookText::block_is_empty(int i) const {
+  if (!is_open() || i < 0 || i >= block_count()) return false;
+  const uint64_t begin = blocks_[static_cast<size_t>(i)].offset;
+  const uint64_t end = i + 1 < block_count() ? blocks_[static_cast<size_t>(i) + 1].offset : end_;
+  return begin >= end;
 }
 
 std::u16string BookText::block_name(int i) const {

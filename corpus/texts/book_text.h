@@ -35,6 +35,9 @@ class BookText {
   // As open_book, for a file named directly (the ".sdt" file itself).
   bool open_file(const std::string& path);
   void close();
+  // Why the last open failed, in words for the user; "" after one that
+  // succeeded (close() keeps it).
+  const std::string& open_error() const { return open_error_; }
 
   bool is_open() const { return reader_.is_open(); }
   // The name open_book was given, so the caller can tell whether the book
@@ -47,6 +50,9 @@ class BookText {
   // "" when no book is open, i is not a block, or the block's range runs
   // backwards or past the end of the file.
   std::u16string block(int i);
+  // Whether block i holds no text at all (its range is empty); false when
+  // i is not a block.
+  bool block_is_empty(int i) const;
   // The block's name from the table; "" when i is not a block.
   std::u16string block_name(int i) const;
 
@@ -58,6 +64,7 @@ class BookText {
 
   BufferedFileReader reader_;
   std::string path_;
+  std::string open_error_;
   std::u16string book_name_;
   std::vector<Block> blocks_;
   std::u16string stored_name_;

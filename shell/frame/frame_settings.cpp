@@ -4,8 +4,10 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "corpus/data_folder/data_folder.h"
 #include "shell/browse/browse_panels.h"
@@ -63,8 +65,41 @@ BarSizes bar_sizes(const CCoolBar::StateSizes& s) {
 FrameSettings::FrameSettings(const FrameSettingsParts& parts, const QString& settings_folder)
     : parts_(parts), folder_(settings_folder) {}
 
+namespace {
+
+// The settings file's records by number (1-based), as the user knows them.
+constexpr const char* kRecordNames[] = {
+    "版本",         "目錄條大小",     "列表條大小",     "停靠佈局",       "最小化",
+    "最大化",       "視窗位置",       "目錄字型",       "標題字型",       "正文字型",
+    "註文字型",     "閱讀器設置",     "註文預設展開",   "保留選項一",     "保留選項二",
+    "全文檢索結果欄寬", "標題檢索結果欄寬", "著者檢索結果欄寬", "經名-著者表欄寬", "顯示的字形",
+    "異文的顯示",   "檢索歷史"};
+static_assert(std::size(kRecordNames) == kSettingsRecordCount, "every record of the file has a name");
+
+// Which settings a damaged file still gave, for the user: records 2 to
+// kept (the version is no setting), and the one from which the defaults
+// stand, or the refused layout.
+std::string kept_settings_text(int kept, bool layout_refused) {
+  std::string names;
+  for (int r = 2; r <= kept && r <= kSettingsRecordCount; ++r) {
+    if (layout_refused && r == 4) continue;
+    if (!names.empty()) names += "、";
+    names += kRecordNames[r - 1];
+  }
+  std::string text = names.empty() ? "沒有保留任何設置" : "保留了" + names;
+  if (layout_refused) text += "；停靠佈局不是視窗能用的，兩個停靠條留在原位";
+  if (kept < kSettingsRecordCount) {
+    const int first_lost = std::max(kept + 1, 1);
+    text += "；自第 " + std::to_string(first_lost) + " 項（" + kRecordNames[first_lost - 1] + "）起恢復為默認值";
+  }
+  return text + "，下次退出時重寫";
+}
+
+}  // namespace
+
 void FrameSettings::load() {
   if (path_.empty()) path_ = settings_path_for(folder_);
+  problem_.clear();
   SettingsRecords records = capture();  // the defaults, for what the file does not hold
   // The frame's own placement is no default: a file without a rectangle
   // leaves the window where start-up puts it.
@@ -74,6 +109,7 @@ void FrameSettings::load() {
     // A missing file is no error; a file too large to be one is damaged.
     std::error_code ec;
     if (std::filesystem::exists(path_, ec)) {
+      problem_ = "設置文件無法讀取，全部設置用默認值";
       parts_.window.statusBar()->showMessage(
           QStringLiteral("設置文件%1無法讀取，全部設置用默認值").arg(QString::fromStdString(path_)), 15000);
     }
@@ -88,6 +124,7 @@ void FrameSettings::load() {
   }
   if (!result.complete) {
     std::fprintf(stderr, "corvel: settings file %s: %s\n", path_.c_str(), result.problem.c_str());
+    problem_ = "設置文件有損壞：" + kept_settings_text(result.last_record, layout_refused_);
     parts_.window.statusBar()->showMessage(
         QStringLiteral("設置文件%1有損壞：第%2項起有設置恢復為默認值，下次退出時重寫")
             .arg(QString::fromStdString(path_))

@@ -57,6 +57,10 @@ class FrameSettings {
   // default, a damaged one keeps the records before the damage (and says
   // so in the status bar). Called once while the window is created.
   void load();
+  // What load() found wrong with the file and which settings it still gave
+  // ("設置文件有損壞：保留了…"), for the start-up dialog; "" when the file was
+  // read whole or was not there.
+  const std::string& problem() const { return problem_; }
   // Writes every setting to the settings file atomically; false when it
   // cannot be written (the old file is then untouched).
   bool save();
@@ -88,6 +92,7 @@ class FrameSettings {
   bool placement_restored_ = false;
   bool saved_ = false;
   bool layout_refused_ = false;
+  std::string problem_;
   ScriptChoice stored_script_ = ScriptChoice::kStored;
   VariantChoice stored_variants_ = VariantChoice::kBoth;
   // The two option bytes the file carries without effect, written back as read.

@@ -138,6 +138,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   create_bars();
   concordance_ = new ConcordancePlacement(*this, *centre_);
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
+
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   // 字卡: the character under the reader's selection, in the catalogue bar.
   character_card_ = new CharacterCardController(static_cast<ResearchHost&>(*this));
@@ -374,6 +375,11 @@ void CMainFrame::create_bars() {
 // ---- the corpus ----
 
 void CMainFrame::open_corpus(const std::string& path) {
+  // What the settings file could not give is named with the data files,
+  // once (a reload reads no settings).
+  if (!settings_problem_reported_ && !settings_->problem().empty())
+    directories_.add_problem({settings_->path(), settings_->problem()});
+  settings_problem_reported_ = true;
   if (!directories_.open_catalogue(path)) {
     scans_->open_catalogue(nullptr, {});
     browse_->open_catalogue(nullptr);
@@ -383,8 +389,12 @@ void CMainFrame::open_corpus(const std::string& path) {
     return;
   }
   DDir* catalogue = directories_.current();
+  // A book file of another build is not shown as this catalogue's text.
+  navigation_.set_book_check([this](const std::string& file) { return directories_.agreement().file_problem(file); });
   // The editions are read and walked before the tree shows the catalogue.
   scans_->open_catalogue(catalogue, folder_of(catalogue->path()));
+  if (!scans_->settings_problem().empty())
+    directories_.add_problem({edition_settings_file(catalogue->path()), scans_->settings_problem()});
   // The tree fills and, for a catalogue whose first leaf is a text, that
   // selection opens it.
   browse_->open_catalogue(catalogue);
@@ -397,8 +407,10 @@ void CMainFrame::open_corpus(const std::string& path) {
   // while the title-author grid fills. Input waits until the window is whole.
   if (isVisible()) paint_before_going_on();
   // The author searches, the title-author grid and the author browser take
-  // the author directory, or stay empty without one.
-  browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.author_directory() : nullptr);
+  // the author directory, or stay empty without one (or with one of
+  // another build, whose entries would open other texts).
+  browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.usable_author_directory()
+                                                                           : nullptr);
   directories_.check_indexes();
   // Reading the catalogues left freed blocks all over the heap (their
   // read buffers, the author table's scratch): hand the free pages back.
@@ -488,6 +500,14 @@ void CMainFrame::scroll_to_position(int position) {
 }
 
 void CMainFrame::select_tree_element(int kind, int index) { browse_->tree()->select_element(kind, index); }
+
+// Where the text would be: why it is not there, also in pane 0.
+void CMainFrame::show_unreadable(const std::u16string& why) {
+  TReadingView& view = reading_control();
+  view.reset_start_line();
+  view.show_part(u"（無法顯示：" + why + u"）", nullptr);
+  set_pane(0, qs(why));
+}
 
 // ---- the browsing panels' host ----
 

@@ -154,6 +154,7 @@ class CMainFrame : public QMainWindow,
   std::vector<int32_t> render_part(const std::u16string& part_text) override;
   void scroll_to_position(int position) override;
   void select_tree_element(int kind, int index) override;
+  void show_unreadable(const std::u16string& why) override;
 
   // BrowseHost
   void show_message(const QString& text) override;
@@ -237,6 +238,7 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameSettings> settings_;
   ResearchTools* research_ = nullptr;  // a child of the frame
   CharacterCardController* character_card_ = nullptr;  // a child of the frame
+  bool settings_problem_reported_ = false;
 };
 
 }  // namespace corvel

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
@@ -86,12 +88,20 @@ void ScannedEditions::detect_readers() { apply_detected_readers(readers_, query_
 
 void ScannedEditions::open_catalogue(DDir* corpus, const std::string& data_folder) {
   editions_.reset();
+  settings_problem_.clear();
   if (!corpus) {
     host_.editions_changed();
     return;
   }
   editions_ = std::make_unique<CatalogueEditions>(*corpus);
-  report_walk(editions_->open_settings());
+  std::string error;
+  report_walk(editions_->open_settings(&error));
+  // A missing settings file is the usual first start; one that is there
+  // but cannot be read is named, as the defaults now stand in for it.
+  std::error_code ec;
+  const std::string settings_file = edition_settings_file(corpus->path());
+  if (!error.empty() && std::filesystem::exists(std::filesystem::symlink_status(settings_file, ec)))
+    settings_problem_ = "掃描版設置已損壞（" + error + "）：各版本的資料夾恢復為默認設置，退出時重寫";
   editions_->read_volume_list(volume_list_file(data_folder));
   host_.editions_changed();
 }

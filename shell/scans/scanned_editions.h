@@ -75,6 +75,10 @@ class ScannedEditions {
   // folders walked (a folder that cannot be entered is reported), then the
   // second edition's volume list is read from data_folder.
   void open_catalogue(DDir* corpus, const std::string& data_folder);
+  // Why the catalogue's scanned-edition settings (.sds) could not be used
+  // at the last open_catalogue, in words for the user; "" when they were
+  // read or there were none.
+  const std::string& settings_problem() const { return settings_problem_; }
   // Writes the editions back (shutdown).
   void close_catalogue();
   CatalogueEditions* editions() const { return editions_.get(); }
@@ -121,6 +125,7 @@ class ScannedEditions {
   std::unique_ptr<ReaderLauncher> launcher_;
   ReaderConfig readers_;
   std::unique_ptr<CatalogueEditions> editions_;
+  std::string settings_problem_;
   ReaderStarter start_reader_;
   int followed_edition_ = -1;
   int followed_line_ = -1;

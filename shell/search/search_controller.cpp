@@ -118,13 +118,16 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   hit_directory_ = directory;
   text_count_ = clamp_count(result.text_count);
   hit_count_ = clamp_count(result.hit_count);
-  if (const char16_t* message = index_status_message(status)) view_.show_message(message);
+  const char16_t* failure = index_status_message(status);
+  if (failure) view_.show_message(failure);
   if (hit_lines_.empty()) {
     // The grid, its title row and the status bar say "0篇" behind the box.
     text_count_ = hit_count_ = 0;
     hits_.active = false;
     show(typed, kind);
-    view_.show_message(u"没有找到");
+    // A search that could not run has said why; "not found" is the answer
+    // of one that ran.
+    if (!failure) view_.show_message(u"没有找到");
     return false;
   }
   if (kind == kFullTextSearch) {
