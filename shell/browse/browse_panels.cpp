@@ -87,6 +87,17 @@ void BrowsePanels::open_author_directory(DirBase* directory) {
                                        &directory->author_aliases());
 }
 
+void BrowsePanels::close_directories() {
+  search_.forget_results();
+  author_filter_.clear();
+  for (TViewGridList* grid : {title_author_.data(), results_.data()}) {
+    BookListModel* model = grid->list_model();
+    model->reset(model->kind(), nullptr, {}, {});
+  }
+  open_author_directory(nullptr);
+  open_catalogue(nullptr);
+}
+
 void BrowsePanels::run_search() {
   const std::u16string typed = term_combo_->currentText().toStdU16String();
   search_.run(typed, kind_combo_->currentIndex());

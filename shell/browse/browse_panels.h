@@ -107,6 +107,9 @@ class BrowsePanels : public QObject, private SearchView {
   // author searches take it, the title-author grid lists it, the author
   // browser fills.
   void open_author_directory(DirBase* directory);
+  // Before the catalogues are closed (to be read again): the grids, the
+  // search results, the tree and the author lists let go of every line.
+  void close_directories();
 
   bool can_search() const { return search_.can_search(); }
   // Command 44015 and Enter in the term combo.

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -32,6 +33,7 @@
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame/concordance_placement.h"
+#include "shell/frame/data_change_watch.h"
 #include "shell/frame/frame_fonts.h"
 #include "shell/frame/frame_settings.h"
 #include "shell/frame_texts.h"
@@ -138,7 +140,8 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   create_bars();
   concordance_ = new ConcordancePlacement(*this, *centre_);
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
-
+  data_watch_ = new DataChangeWatch(this);
+  connect(data_watch_, &DataChangeWatch::changed, this, &CMainFrame::offer_reload);
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   // 字卡: the character under the reader's selection, in the catalogue bar.
   character_card_ = new CharacterCardController(static_cast<ResearchHost&>(*this));
@@ -412,12 +415,50 @@ void CMainFrame::open_corpus(const std::string& path) {
   browse_->open_author_directory(directories_.open_author_directory(path) ? directories_.usable_author_directory()
                                                                            : nullptr);
   directories_.check_indexes();
+  data_watch_->watch({directories_.current(), directories_.author_directory()});
   // Reading the catalogues left freed blocks all over the heap (their
   // read buffers, the author table's scratch): hand the free pages back.
   malloc_trim(0);
   set_pane(0, idle_text());
   update_command_ui();
   report_data_problems();
+}
+
+void CMainFrame::reload_corpus() {
+  const std::string path = directories_.current() ? directories_.current()->path() : std::string();
+  if (path.empty()) return;
+  data_watch_->clear();
+  scans_->close_catalogue();
+  // Everything that points at a line lets go before the catalogues close.
+  browse_->close_directories();
+  research_->results_shown();
+  navigation_.set_catalogue(nullptr);
+  navigation_.set_author_directory(nullptr);
+  directories_.close_all();
+  open_corpus(path);
+}
+
+void CMainFrame::offer_reload(const QString& file_name) {
+  const QString changed = QStringLiteral("%1 在程式執行中被更改了").arg(file_name);
+  directories_.add_problem({directories_.current() ? directories_.current()->path() : std::string(),
+                            changed.toStdString() + "：顯示的仍是開啟時讀到的內容"});
+  set_pane(0, idle_text());
+  auto* box = new QMessageBox(QMessageBox::Warning, qs(kProductName),
+                              changed + QStringLiteral("。目錄、檢索和經名-著者表用的仍是開啟時讀到的內容，"
+                                                       "可能已與檔案不符。\n\n要重新載入語料嗎？"),
+                              QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("dataChanged"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  QPushButton* reload = box->addButton(QStringLiteral("重新載入"), QMessageBox::AcceptRole);
+  box->addButton(QStringLiteral("稍後"), QMessageBox::RejectRole);
+  box->setDefaultButton(reload);
+  // Reloaded once the box is gone: the reload replaces what the box's
+  // parent shows.
+  connect(box, &QMessageBox::buttonClicked, this, [this, reload](QAbstractButton* button) {
+    if (button == reload) QTimer::singleShot(0, this, [this] { reload_corpus(); });
+  });
+  box->show();
 }
 
 // Mapping a new window is a round trip to the display server: the page

@@ -69,6 +69,8 @@ class CCorvelView : public QWidget {
   std::unique_ptr<CFShowPane> reading_;
 };
 
+class DataChangeWatch;
+
 class CMainFrame : public QMainWindow,
                    public NavigationView,
                    private BrowseHost,
@@ -90,6 +92,9 @@ class CMainFrame : public QMainWindow,
   // frame without a current catalogue. Every data file found missing or
   // damaged (catalogues, indexes) is named in a dialog and in pane 0.
   void open_corpus(const std::string& path);
+  // Closes the corpus and opens it again from its files, for the offer made
+  // when they changed on disk while the window ran.
+  void reload_corpus();
 
   // ---- the navigation entry points of the tree and the grids ----
   void show_part(int text, int part) override;
@@ -201,6 +206,9 @@ class CMainFrame : public QMainWindow,
   // goes on reading.
   void paint_before_going_on();
   void report_data_problems();
+  // A catalogue's file changed on disk: said in pane 0, and a box offers
+  // to read the corpus again.
+  void offer_reload(const QString& file_name);
   // The reading pane's "全文檢索": the selection becomes the search term of
   // a full-text search.
   void search_for_text(const QString& term);
@@ -238,6 +246,7 @@ class CMainFrame : public QMainWindow,
   std::unique_ptr<FrameSettings> settings_;
   ResearchTools* research_ = nullptr;  // a child of the frame
   CharacterCardController* character_card_ = nullptr;  // a child of the frame
+  DataChangeWatch* data_watch_ = nullptr;  // a child of the frame
   bool settings_problem_reported_ = false;
 };
 

@@ -115,10 +115,13 @@ class SearchController {
   // result does not count).
   int index_searches() const { return index_searches_; }
 
+  // Forgets the last result's lines and the highlight term (before its
+  // catalogue closes, or when a search finds nothing).
+  void forget_results();
+
  private:
   void add_to_history(std::u16string_view term);
   void show(std::u16string_view typed, int kind);
-  void forget_results();
   // An empty result list under a title row (and status text) of note.
   void show_without_results(int kind, std::u16string_view note);
   // The full-text search with the options chosen. False when it was

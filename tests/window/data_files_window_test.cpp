@@ -1,7 +1,9 @@
-// The window over data files that cannot be used, driven as a user drives
-// it: every unusable file is named at start-up, a search over files of two
-// builds is refused, a book file of another build is not shown as this
-// one's. On a copy of the sample subset (./test.sh builds it).
+// The window over data files that cannot be used, or that change while it
+// runs, driven as a user drives it: every unusable file is named at
+// start-up, a search over files of two builds is refused, a book file of
+// another build is not shown as this one's, and a catalogue cut short in
+// place while the window runs leaves the window alive and offers to read
+// the corpus again. On a copy of the sample subset (./test.sh builds it).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +123,44 @@ class DataFilesWindowTest : public QObject {
     }
     return other;
   }
+  // Clicks, with the mouse, `count` items of the tree from the top down
+  // and `count` from the bottom up (every book and part opened), so that
+  // lines at both ends of the catalogue are opened.
+  void click_through_tree(int count) {
+    TChapterTreeCtrl* tree = frame().browse().tree();
+    frame().catalogue_tab()->activate_page(0);
+    tree->expandAll();
+    auto click = [&](const QModelIndex& at) {
+      tree->scrollTo(at);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(at).center());
+    };
+    QModelIndex at = tree->model()->index(0, 0);
+    for (int i = 0; i < count && at.isValid(); ++i, at = tree->indexBelow(at)) click(at);
+    QModelIndex last = tree->model()->index(tree->model()->rowCount() - 1, 0);
+    while (tree->model()->rowCount(last) > 0) last = tree->model()->index(tree->model()->rowCount(last) - 1, 0, last);
+    at = last;
+    for (int i = 0; i < count && at.isValid(); ++i, at = tree->indexAbove(at)) click(at);
+  }
+  // Offers to reload: the box names the file and reads the corpus again on
+  // its first button.
+  void verify_offer_and_reload(const QString& file_name, const fs::path& file, const std::vector<char>& sound) {
+    QTRY_VERIFY(box("dataChanged") != nullptr);
+    QMessageBox* offer = box("dataChanged");
+    QVERIFY2(offer->text().contains(file_name + QStringLiteral(" 在程式執行中被更改了")), qPrintable(offer->text()));
+    QVERIFY(frame().pane_text(0).contains(file_name));
+    // The file put back whole, the corpus is read again at a click.
+    write_file(file, sound);
+    QPushButton* reload = nullptr;
+    for (QAbstractButton* b : offer->buttons())
+      if (b->text() == QStringLiteral("重新載入")) reload = qobject_cast<QPushButton*>(b);
+    QVERIFY(reload != nullptr);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTRY_VERIFY(box("dataChanged") == nullptr);
+    QTRY_VERIFY(!frame().current_catalogue()->file_changed());
+    QVERIFY(!frame().reading_control().plain_text().isEmpty());
+    QCOMPARE(box("dataProblems"), nullptr);
+  }
+
  private slots:
   void initTestCase() {
     if (!fs::exists(kSample / "Veltar.sdc")) QSKIP("no sample folder (./test.sh builds it)");
@@ -134,6 +174,49 @@ class DataFilesWindowTest : public QObject {
   void cleanup() {
     if (app_ && app_->frame()) app_->frame()->close();
     app_.reset();
+  }
+
+  // Veltar.sdc cut to half its size while the window runs: the clicks that
+  // read lines past the cut (their values are gone) leave the window alive.
+  void catalogueCutShortInPlace_windowLivesAndOffersToReload() {
+    start();
+    const fs::path catalogue = data() / "Veltar.sdc";
+    const std::vector<char> sound = file_bytes(catalogue);
+    const int lines = frame().current_catalogue()->line_count();
+    QCOMPARE(::truncate(catalogue.c_str(), static_cast<off_t>(sound.size() / 2)), 0);
+    click_through_tree(25);
+    QVERIFY(frame().current_catalogue()->file_changed());
+    verify_offer_and_reload(QStringLiteral("Veltar.sdc"), catalogue, sound);
+    QCOMPARE(frame().current_catalogue()->line_count(), lines);
+    click_through_tree(5);
+  }
+
+  // VeltarAuthor.sdd cut short while the author tab is in use.
+  void authorCatalogueCutShortInPlace_authorTabStillAnswers() {
+    start();
+    const fs::path authors = data() / "VeltarAuthor.sdd";
+    const std::vector<char> sound = file_bytes(authors);
+    frame().catalogue_tab()->activate_page(1);
+    QCOMPARE(::truncate(authors.c_str(), static_cast<off_t>(sound.size() / 3)), 0);
+    CDlgAuthorSel* browser = frame().browse().author_browser();
+    QTableWidget* dynasties = browser->dynasty_list();
+    QTableWidget* names = browser->author_list();
+    for (int row = dynasties->rowCount() - 1; row >= 0 && row >= dynasties->rowCount() - 3; --row) {
+      dynasties->scrollToItem(dynasties->item(row, 0));
+      QTest::mouseClick(dynasties->viewport(), Qt::LeftButton, {}, dynasties->visualItemRect(dynasties->item(row, 0)).center());
+      if (names->rowCount() == 0) continue;
+      const int last = names->rowCount() - 1;
+      names->scrollToItem(names->item(last, 0));
+      QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(last, 0)).center());
+    }
+    TViewGridList* grid = frame().browse().title_author_grid();
+    frame().list_tab()->activate_page(0);
+    for (int row : {grid->row_count() - 1, grid->row_count() / 2}) {
+      if (row < 0) continue;
+      grid->scrollTo(grid->model()->index(row, 1));
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+    }
+    verify_offer_and_reload(QStringLiteral("VeltarAuthor.sdd"), authors, sound);
   }
 
   // Each unusable file named in the start-up dialog, with what is wrong.
