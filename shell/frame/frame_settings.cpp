@@ -73,8 +73,13 @@ constexpr const char* kRecordNames[] = {
     "最大化",       "視窗位置",       "目錄字型",       "標題字型",       "正文字型",
     "註文字型",     "閱讀器設置",     "註文預設展開",   "保留選項一",     "保留選項二",
     "全文檢索結果欄寬", "標題檢索結果欄寬", "著者檢索結果欄寬", "經名-著者表欄寬", "顯示的字形",
-    "異文的顯示",   "檢索歷史"};
-static_assert(std::size(kRecordNames) == kSettingsRecordCount, "every record of the file has a name");
+    "異文的顯示",   "檢索歷史",       "檢索上下文的位置", "掃描頁的位置"};
+
+// A record's name, or its number for one added after this list.
+std::string record_name(int record) {
+  if (record >= 1 && record <= static_cast<int>(std::size(kRecordNames))) return kRecordNames[record - 1];
+  return "第 " + std::to_string(record) + " 項";
+}
 
 // Which settings a damaged file still gave, for the user: records 2 to
 // kept (the version is no setting), and the one from which the defaults
@@ -84,13 +89,13 @@ std::string kept_settings_text(int kept, bool layout_refused) {
   for (int r = 2; r <= kept && r <= kSettingsRecordCount; ++r) {
     if (layout_refused && r == 4) continue;
     if (!names.empty()) names += "、";
-    names += kRecordNames[r - 1];
+    names += record_name(r);
   }
   std::string text = names.empty() ? "沒有保留任何設置" : "保留了" + names;
   if (layout_refused) text += "；停靠佈局不是視窗能用的，兩個停靠條留在原位";
   if (kept < kSettingsRecordCount) {
     const int first_lost = std::max(kept + 1, 1);
-    text += "；自第 " + std::to_string(first_lost) + " 項（" + kRecordNames[first_lost - 1] + "）起恢復為默認值";
+    text += "；自第 " + std::to_string(first_lost) + " 項（" + record_name(first_lost) + "）起恢復為默認值";
   }
   return text + "，下次退出時重寫";
 }
