@@ -8,7 +8,7 @@
 #include <QTextLayout>
 
 #include "shell/hit_presentation.h"
-#include "shell/page_typesetting.h"
+#include "render/page_typesetting.h"
 #include "shell/script_choice.h"
 
 namespace corvel {

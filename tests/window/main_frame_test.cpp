@@ -27,7 +27,7 @@
 #include <sys/stat.h>
 
 #include "../browse/keyboard.h"
-#include "shell/page_typesetting.h"
+#include "render/page_typesetting.h"
 #include "render/rtf_text_document.h"
 #include "shell/reading_zoom.h"
 #include "shell/display_menu.h"

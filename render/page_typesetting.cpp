@@ -1,4 +1,4 @@
-#include "shell/page_typesetting.h"
+#include "render/page_typesetting.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
