@@ -15,6 +15,8 @@ packages=(
   # reading the sample PDF volumes back in the tests, the embedded pane's
   # DjVu pages
   libglib2.0-dev djvulibre-bin qt6-pdf-dev libdjvulibre-dev
+  # reading the exported PDFs' text back in the tests
+  poppler-utils
   # the script conversion (OpenCC's phrase dictionaries); the character card
   # and the variant search (Unihan, CHISE's structures in Berkeley DB files)
   libopencc-dev unicode-data chise-db libbz2-dev libdb5.3-dev

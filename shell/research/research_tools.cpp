@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
 #include "render/fshow.h"
+#include "render/pdf_export.h"
 #include "shell/browse/browse_panels.h"
 #include "shell/fshow_pane.h"
 #include "text/file_bytes.h"
@@ -271,12 +273,20 @@ void ResearchTools::export_pdf() {
   const QString path =
       QFileDialog::getSaveFileName(&host_.window(), QStringLiteral("導出 PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(path);
   // The pane's own fonts and colours: the document is printed as laid out
-  // in its formats, not re-styled.
-  pane->document()->print(&printer);
+  // in its formats, not re-styled, by the code `corvel-cli show --format
+  // pdf` writes with.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QByteArray pdf = document_pdf(*pane->document(), QFileInfo(path).completeBaseName());
+  const bool written =
+      !pdf.isEmpty() &&
+      write_file_atomically(path.toStdString(), std::span(reinterpret_cast<const uint8_t*>(pdf.constData()),
+                                                          static_cast<size_t>(pdf.size())));
+  QApplication::restoreOverrideCursor();
+  if (!written) {
+    QMessageBox::warning(&host_.window(), QStringLiteral("導出 PDF"), QStringLiteral("文件寫不進：%1").arg(path));
+    return;
+  }
   note(QStringLiteral("已導出：%1").arg(path));
 }
 

@@ -85,7 +85,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"show " + data_ + "--line 2 " + data_, 2, "--data given more than once"},
       {"show " + data_ + "--line=2 --line 3", 2, "--line given more than once"},
       {"show " + data_ + "--line 2 --format text --format rtf", 2, "--format given more than once"},
-      {"show " + data_ + "--line 2 --format pdf", 2, "--format is one of rtf|text|hits, not 'pdf'"},
+      {"show " + data_ + "--line 2 --format png", 2, "--format is one of rtf|text|hits|pdf, not 'png'"},
       {"show " + data_ + "--line 2 --script hans", 2, "--script is one of stored|traditional|simplified, not 'hans'"},
       {"show " + data_ + "--line 2 --variants all", 2, "--variants is one of both|base|revised, not 'all'"},
       {"show " + data_ + "--line 2 --script=simplified --script stored", 2, "--script given more than once"},

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,6 +94,30 @@ class ResearchWindowTest : public QObject {
     QVERIFY(app_->InitInstance());
     QVERIFY(QTest::qWaitForWindowExposed(app_->frame()));
     QApplication::processEvents();
+  }
+  // The text pdftotext reads from a PDF.
+  static QString pdf_text(const QString& pdf) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000)) return {};
+    // Each page ends with its number, then a form feed.
+    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(QChar(u'\f'));
+    for (int n = 0; n < pages.size(); ++n) {
+      QStringList rows = pages[n].trimmed().split(QChar(u'\n'));
+      if (!rows.isEmpty() && rows.back().trimmed() == QString::number(n + 1)) rows.removeLast();
+      pages[n] = rows.join(QChar(u'\n'));
+    }
+    return pages.join(QChar(u'\n'));
+  }
+  // Without blanks and pictures, and without what lies beyond the BMP (a
+  // PDF carries no text for those glyphs).
+  static QString letters(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i].isHighSurrogate() || text[i].isLowSurrogate()) continue;
+      if (!text[i].isSpace() && text[i] != QChar(0xFFFC)) out += text[i];
+    }
+    return out;
   }
   std::string places_file() { return folder_.path().toStdString() + "/xdg/corvel/reading.json"; }
   // Runs `answer` on the next modal dialog once it is up (polling, as a
@@ -522,6 +547,19 @@ class ResearchWindowTest : public QObject {
     answer_file_dialog(pdf);
     research().action(QStringLiteral("exportPdf"))->trigger();
     QVERIFY(read_all(pdf).startsWith(QStringLiteral("%PDF")));
+    // Its text is the text on screen, and the command line writes the same.
+    const QString shown = letters(frame().reading_control().plain_text());
+    const QString exported = letters(pdf_text(pdf));
+    QCOMPARE(exported, shown);
+    if (!fs::exists(kSample / "Veltar.sdc")) return;  // the command line on the sample data only
+    const QString by_cli = folder_.filePath(QStringLiteral("cli.pdf"));
+    QProcess cli;
+    cli.start(QStringLiteral(CORVEL_CLI),
+              {QStringLiteral("show"), QStringLiteral("--data"), QString::fromStdString(kSample.string()),
+               QStringLiteral("--line"), QString::number(frame().navigation().target_line()), QStringLiteral("--term"),
+               QStringLiteral("明月"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), by_cli});
+    QVERIFY(cli.waitForFinished(60000) && cli.exitCode() == 0);
+    QCOMPARE(letters(pdf_text(by_cli)), exported);
   }
 
   void damagedPlacesFile_isSetAsideWithAMessage() {

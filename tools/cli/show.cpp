@@ -1,10 +1,18 @@
-// corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits]
-//                [--script stored|traditional|simplified] [--variants both|base|revised]:
+// corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits|pdf]
+//                [--out FILE] [--script stored|traditional|simplified] [--variants both|base|revised]:
 // what opening catalogue line L of DIR/Veltar.sdc puts on screen. With a
 // term, the line is opened as a click in the full-text results opens it:
 // the term normalised as the search bar does, its hits located and drawn.
-// The script and the variant choice are the View menu's.
+// The script and the variant choice are the View menu's. --format pdf
+// writes FILE as the window's 導出 PDF writes the part on screen, through
+// the same code (render/pdf_export.h).
 #include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QString>
+#include <QTextDocument>
 
 #include <climits>
 #include <memory>
@@ -18,11 +26,15 @@
 #include "chars/script_converter.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/catalogue/line_names.h"
 #include "corpus/results/concordance.h"
 #include "corpus/texts/book_text.h"
+#include "render/pdf_export.h"
+#include "render/reading_formatter.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
 #include "render/style_set.h"
+#include "text/file_bytes.h"
 #include "text/markup_formatter.h"
 #include "text/search_alphabet.h"
 #include "text/searchable_text.h"
@@ -73,7 +85,9 @@ class ShowView {
     formatter_.settings.picture_folder = picture_folder;
     doc_.ClearObjects();
     TextAndRtfSink sink(doc_);
-    std::vector<int32_t> hit_positions = formatter_.format(part_text, sink, &hits, in_script(part_text, script_));
+    TitleNotingRunSink titled(sink);
+    std::vector<int32_t> hit_positions = formatter_.format(part_text, titled, &hits, in_script(part_text, script_));
+    titles_ = titled.titles();
     rtf_ = doc_.GetRtf();
     text_ = sink.text();
     return hit_positions;
@@ -81,6 +95,7 @@ class ShowView {
 
   const std::string& rtf() const { return rtf_; }
   const std::u16string& text() const { return text_; }
+  const std::vector<TitleRange>& titles() const { return titles_; }
 
  private:
   ScriptChoice script_;
@@ -89,13 +104,46 @@ class ShowView {
   TRichEditFont title_, body_, note_;
   std::string rtf_;
   std::u16string text_;
+  std::vector<TitleRange> titles_;
 };
+
+// The part as the window's export writes it: a Qt application of its own
+// (offscreen when there is no display) for the fonts, with the
+// supplementary glyph font beside the data folder (font/VTBZ.ttf) as the
+// window registers it, the RTF loaded and set as the pane does it, then
+// the PDF.
+void write_pdf(const ShowView& view, const std::string& data_folder, const std::string& out,
+               const std::u16string& title) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "corvel-cli";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  // Far above any glyph font; a larger file is not pulled into memory.
+  constexpr uint64_t kMaxGlyphFontBytes = uint64_t{256} << 20;
+  std::vector<uint8_t> glyphs;
+  if (read_file_bytes(folder_of(data_folder) + "/font/VTBZ.ttf", glyphs, kMaxGlyphFontBytes)) {
+    QFontDatabase::addApplicationFontFromData(
+        QByteArray(reinterpret_cast<const char*>(glyphs.data()), static_cast<qsizetype>(glyphs.size())));
+  }
+  QTextDocument document;
+  std::string error;
+  if (!load_reading_document(view.rtf(), view.titles(), RtfLoadOptions{}, document, &error))
+    throw CommandError("the part's RTF does not load: " + error);
+  const QByteArray pdf = document_pdf(document, QString::fromStdU16String(title));
+  if (pdf.isEmpty()) throw CommandError("cannot make the PDF");
+  if (!write_file_atomically(out, std::span(reinterpret_cast<const uint8_t*>(pdf.constData()), size_t(pdf.size()))))
+    throw CommandError("cannot write " + out);
+}
 
 struct ShowOptions {
   std::string folder;
   int line = -1;
   std::string term;
   std::string format = "text";
+  std::string out;
   std::string script = "stored";
   std::string variants = "both";
 };
@@ -136,7 +184,10 @@ int show(ShowOptions options) {
   for (size_t i = 0; i < located.hits.size(); ++i)
     located.hits[i].display_position = i < positions.size() ? positions[i] : -1;
 
-  if (format == "rtf") {
+  if (format == "pdf") {
+    if (options.out.empty()) throw CommandError("--format pdf writes a file: give it with --out FILE");
+    write_pdf(view, folder, options.out, plain_text_title(catalogue, *catalogue.line(where.line)));
+  } else if (format == "rtf") {
     std::fwrite(view.rtf().data(), 1, view.rtf().size(), stdout);
   } else if (format == "text") {
     std::string out = to_utf8(view.text());
@@ -165,8 +216,9 @@ Run declare_show(CLI::App& command) {
   add_number_option(command, "--line", options->line, "a line index", 0, INT_MAX, "the catalogue line to open")->required();
   add_text_option(command, "--term", options->term, "TERM",
                   "open it as a full-text result of TERM, its hits drawn");
-  add_choice_option(command, "--format", options->format, {"rtf", "text", "hits"},
-                    "print the RTF, the text shown (the default) or the hits located");
+  add_choice_option(command, "--format", options->format, {"rtf", "text", "hits", "pdf"},
+                    "print the RTF, the text shown (the default) or the hits located, or write the PDF");
+  add_text_option(command, "--out", options->out, "FILE", "where --format pdf writes the PDF");
   add_choice_option(command, "--script", options->script, {"stored", "traditional", "simplified"},
                     "show the characters as stored (the default), or in traditional or simplified form");
   add_choice_option(command, "--variants", options->variants, {"both", "base", "revised"},

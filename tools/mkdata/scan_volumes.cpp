@@ -11,14 +11,13 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
+#include "render/pdf_text_map.h"
 #include "text/utf16.h"
 #include "tools/mkdata/data_writer.h"
 #include "tools/mkdata/edition_layout.h"
@@ -215,54 +214,17 @@ void paint(QPainter& p, const PageContent& c) {
 
 // ---- PDF ----
 
-// Qt's PDF writer names each glyph in the text map by the lowest character
-// the font draws with it, and a CJK face draws a radical (U+2E80–U+2FDF)
-// and the ideograph it looks like with one glyph: copied text would read
-// ⻋ for 车. This table gives, for each such radical, the ideograph that
-// shares its glyph in the face the pages are set in.
-const std::map<uint16_t, uint16_t>& radical_ideographs() {
-  static const std::map<uint16_t, uint16_t> table = [] {
-    std::map<uint16_t, uint16_t> t;
-    const QRawFont raw = QRawFont::fromFont(serif(12));
-    if (!raw.isValid()) return t;
-    QString ideographs;
+// Every ideograph the pages can be set with, for the text maps' repair
+// (pdf_text_map.h): a radical sharing a glyph with one of them is named by
+// it.
+const QString& all_ideographs() {
+  static const QString ideographs = [] {
+    QString s;
     for (uint32_t c = 0x3400; c <= 0x9FFF; ++c)
-      if (c < 0x4DC0 || c >= 0x4E00) ideographs.append(QChar(char16_t(c)));
-    const QList<quint32> glyphs = raw.glyphIndexesForString(ideographs);
-    std::map<quint32, uint16_t> ideograph_of_glyph;
-    for (qsizetype i = 0; i < glyphs.size() && i < ideographs.size(); ++i)
-      if (glyphs[i] != 0) ideograph_of_glyph.emplace(glyphs[i], ideographs[i].unicode());
-    QString radicals;
-    for (uint32_t c = 0x2E80; c < 0x2FE0; ++c) radicals.append(QChar(char16_t(c)));
-    const QList<quint32> radical_glyphs = raw.glyphIndexesForString(radicals);
-    for (qsizetype i = 0; i < radical_glyphs.size() && i < radicals.size(); ++i) {
-      const auto found = ideograph_of_glyph.find(radical_glyphs[i]);
-      if (radical_glyphs[i] != 0 && found != ideograph_of_glyph.end()) t[radicals[i].unicode()] = found->second;
-    }
-    return t;
+      if (c < 0x4DC0 || c >= 0x4E00) s.append(QChar(char16_t(c)));
+    return s;
   }();
-  return table;
-}
-
-// Rewrites the radicals of the PDF's text maps (uncompressed "bfrange"
-// sections of four-digit hex values) to their ideographs, in place.
-void map_radicals_to_ideographs(QByteArray& bytes) {
-  const auto& table = radical_ideographs();
-  qsizetype at = 0;
-  while ((at = bytes.indexOf("beginbfrange", at)) >= 0) {
-    const qsizetype end = bytes.indexOf("endbfrange", at);
-    if (end < 0) break;
-    for (qsizetype i = at; i + 5 < end; ++i) {
-      if (bytes[i] != '<' || bytes[i + 5] != '>') continue;
-      bool ok = false;
-      const uint16_t value = uint16_t(bytes.mid(i + 1, 4).toUInt(&ok, 16));
-      const auto found = ok ? table.find(value) : table.end();
-      if (found == table.end()) continue;
-      const QByteArray hex = QByteArray::number(found->second, 16).toUpper().rightJustified(4, '0');
-      for (int k = 0; k < 4; ++k) bytes[i + 1 + k] = hex[k];
-    }
-    at = end;
-  }
+  return ideographs;
 }
 
 // Qt stamps each PDF with the time and a random document id; the sample is
@@ -287,7 +249,7 @@ void make_pdf_deterministic(const std::string& path) {
   blank(QRegularExpression(QStringLiteral("uuid:([0-9a-fA-F-]+)")), '0');
   blank(QRegularExpression(QStringLiteral("/ID \\[\\s*<([0-9a-fA-F]+)>")), '0');
   blank(QRegularExpression(QStringLiteral("/ID \\[\\s*<[0-9a-fA-F]+>\\s*<([0-9a-fA-F]+)>")), '0');
-  map_radicals_to_ideographs(bytes);
+  name_shared_glyphs_by_the_text(bytes, {serif(12)}, all_ideographs());
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
     throw WriteError("cannot write " + path);
 }
