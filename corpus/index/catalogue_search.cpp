@@ -5,16 +5,19 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/open_indexes.h"
+#include "corpus/index/phrase_search.h"
 #include "corpus/index/search_hits.h"
 
 namespace corvel {
 namespace {
 
 IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_view term,
-                        CatalogueSearchResult& result) {
+                        CatalogueSearchResult& result, const TextScope* scope) {
   if (catalogue.index_refused(suffix)) return IndexStatus::NotBuiltTogether;
+  SearchOptions options;
+  options.scope = scope;
   SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue.path(), suffix),
-                                                 index_posting_file(catalogue.path(), suffix), term);
+                                                 index_posting_file(catalogue.path(), suffix), term, options);
   result.side_file_notice = hits.side_file_notice;
   if (hits.status != IndexStatus::Ok) return hits.status;
   // An id the catalogue has no line for means the index was made for
@@ -28,6 +31,7 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
   const int columns = catalogue.column_count();
   CatalogueSearchResult found;
   found.lines.reserve(static_cast<size_t>(hits.text_count));
+  found.line_hits.reserve(static_cast<size_t>(hits.text_count));
   bool every_line_there = true;
   // The counts go to the catalogue, each line writing its own when it is
   // next read: the result's lines are not touched here.
@@ -41,11 +45,13 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
     if (deferred) pending.record(static_cast<int>(id), columns, n);
     else store_hit_column(*line, columns, n);
     found.lines.push_back(line);
+    found.line_hits.push_back(n);
     found.hit_count += n;
   });
   if (!every_line_there) return IndexStatus::ForeignIndex;
   if (found.lines.empty()) return IndexStatus::Ok;
   result.lines.insert(result.lines.end(), found.lines.begin(), found.lines.end());
+  result.line_hits.insert(result.line_hits.end(), found.line_hits.begin(), found.line_hits.end());
   result.text_count = static_cast<int64_t>(found.lines.size());
   result.hit_count = found.hit_count;
   return IndexStatus::Ok;
@@ -55,16 +61,19 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
 
 void store_hit_column(TLine& line, int column_count, uint32_t hits) { line.store_hit_count(column_count, hits); }
 
-IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
-  return search_with(catalogue, "", term, result);
+IndexStatus full_text_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result,
+                         const TextScope* scope) {
+  return search_with(catalogue, "", term, result, scope);
 }
 
-IndexStatus title_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
-  return search_with(catalogue, "Title", term, result);
+IndexStatus title_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result,
+                         const TextScope* scope) {
+  return search_with(catalogue, "Title", term, result, scope);
 }
 
-IndexStatus author_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result) {
-  return search_with(catalogue, "Author", term, result);
+IndexStatus author_search(DirBase& catalogue, std::u16string_view term, CatalogueSearchResult& result,
+                         const TextScope* scope) {
+  return search_with(catalogue, "Author", term, result, scope);
 }
 
 }  // namespace corvel

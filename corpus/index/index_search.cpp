@@ -2,21 +2,21 @@
 
 namespace corvel {
 
-SearchHits search_open_index(TextIndex& index, std::u16string_view normalised_term) {
+SearchHits search_open_index(TextIndex& index, std::u16string_view normalised_term, const SearchOptions& options) {
   SearchHits out;
-  const bool found = index.search_counts(normalised_term, out);
+  const bool found = index.search_counts(normalised_term, out, options);
   out.status = index.status();
   if (!found || out.status != IndexStatus::Ok) out.clear();
   return out;
 }
 
 SearchHits search_index_files(const std::string& word_file, const std::string& posting_file,
-                              std::u16string_view normalised_term) {
+                              std::u16string_view normalised_term, const SearchOptions& options) {
   TextIndex index;
   SearchHits out;
   out.status = index.open(word_file, posting_file);
   if (out.status != IndexStatus::Ok) return out;
-  return search_open_index(index, normalised_term);
+  return search_open_index(index, normalised_term, options);
 }
 
 }  // namespace corvel

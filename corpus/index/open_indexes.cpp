@@ -52,7 +52,7 @@ bool OpenIndexes::watch_and_stamp(const std::string& word_file, const std::strin
 }
 
 SearchHits OpenIndexes::search(const std::string& word_file, const std::string& posting_file,
-                               std::u16string_view normalised_term) {
+                               std::u16string_view normalised_term, const SearchOptions& options) {
   std::lock_guard lock(m_);
   if (!watch_) watch_ = std::make_unique<FolderWatch>();
   // Whether any kept file may have changed: the watch says so, or a second
@@ -88,7 +88,7 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
     build_pair_file_in_background_if_missing(*index, word_file, posting_file);
     // Stamped before the open: a file changed while it was read is seen as
     // changed at the next search.
-    if (!stamped) return search_open_index(*index, normalised_term);
+    if (!stamped) return search_open_index(*index, normalised_term, options);
     kept_.push_front({word_file, posting_file, word_stamp, posting_stamp, std::move(index)});
     if (kept_.size() > kKeepAtMost) kept_.pop_back();
   } else if (it != kept_.begin()) {
@@ -96,7 +96,7 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
   }
   if (const std::string built = take_built_pair_file(posting_file); !built.empty())
     kept_.front().index->attach_pair_file(built);
-  out = search_open_index(*kept_.front().index, normalised_term);
+  out = search_open_index(*kept_.front().index, normalised_term, options);
   out.side_file_notice = kept_.front().index->take_side_file_notice();
   if (!out.side_file_notice.empty()) {
     // Said once in the log; the shell shows it in the status bar. A fresh

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "corpus/index/phrase_search.h"
 #include "corpus/index/search_hits.h"
 
 namespace corvel {
@@ -37,9 +38,9 @@ class OpenIndexes {
   OpenIndexes(const OpenIndexes&) = delete;
   OpenIndexes& operator=(const OpenIndexes&) = delete;
 
-  // What search_index_files gives for the pair and the term.
+  // What search_index_files gives for the pair, the term and the options.
   SearchHits search(const std::string& word_file, const std::string& posting_file,
-                    std::u16string_view normalised_term);
+                    std::u16string_view normalised_term, const SearchOptions& options = {});
   // Closes every kept index.
   void clear();
   // How many times a word file was read (for tests and benchmarks).

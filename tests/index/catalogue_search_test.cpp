@@ -11,6 +11,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/open_indexes.h"
+#include "corpus/index/phrase_search.h"
 #include "text/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
@@ -124,6 +125,40 @@ TEST_F(CatalogueSearch, FullText_FillsLinesHitColumnAndCounts) {
   EXPECT_EQ(hit_column(r, corpus), (std::vector<std::u16string>{u"2", u"1", u"2"}));
   EXPECT_EQ(r.text_count, 3);
   EXPECT_EQ(r.hit_count, 5);
+}
+
+// A scope narrows the texts before anything is counted: the counts and the
+// per-line hits are the unscoped search's for the lines inside it, and an
+// empty scope finds nothing, for every kind.
+TEST_F(CatalogueSearch, Scoped_GivesTheUnscopedLinesInsideTheScope) {
+  struct Case {
+    const char* name;
+    DirBase* dir;
+    IndexStatus (*search)(DirBase&, std::u16string_view, CatalogueSearchResult&, const TextScope*);
+    std::u16string term;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    std::vector<int> lines;
+    std::vector<uint32_t> hits;
+  };
+  const std::vector<Case> cases = {
+      {"full, one range", &corpus, full_text_search, u"明月", {{2, 4}}, {2, 3}, {1, 2}},
+      {"full, two ranges", &corpus, full_text_search, u"明月", {{0, 2}, {3, 9}}, {1, 3}, {2, 2}},
+      {"full, empty", &corpus, full_text_search, u"明月", {}, {}, {}},
+      {"title", &corpus, title_search, u"明月", {{3, 4}}, {3}, {1}},
+      {"author", &authors, author_search, u"玄奘", {{1, 2}}, {1}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextScope scope = TextScope::of_ranges(c.ranges);
+    CatalogueSearchResult r;
+    ASSERT_EQ(c.search(*c.dir, normalise_query(c.term), r, &scope), IndexStatus::Ok);
+    EXPECT_EQ(lines_of(r), c.lines);
+    EXPECT_EQ(r.line_hits, c.hits);
+    int64_t hits = 0;
+    for (uint32_t h : c.hits) hits += h;
+    EXPECT_EQ(r.text_count, c.lines.empty() ? 0 : static_cast<int64_t>(c.lines.size()));
+    EXPECT_EQ(r.hit_count, c.lines.empty() ? 0 : hits);
+  }
 }
 
 TEST_F(CatalogueSearch, FullText_HitColumnReadsAsStoredAndStaysUntilOverwritten) {
