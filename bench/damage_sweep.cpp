@@ -193,7 +193,7 @@ class Sweep {
   template <typename Run>
   static std::string search(DDir& d, const char16_t* term, Run run, Answer& a) {
     CatalogueSearchResult result;
-    const IndexStatus status = run(d, normalise_query(term), result);
+    const IndexStatus status = run(d, normalise_query(term), result, nullptr);
     if (status != IndexStatus::Ok) {
       a.refused = true;
       return "!";

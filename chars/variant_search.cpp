@@ -100,14 +100,16 @@ std::u16string too_many_forms_message(uint64_t combinations, size_t limit) {
 }
 
 IndexStatus variant_full_text_search(DirBase& catalogue, const std::vector<std::u16string>& forms,
-                                     VariantSearchResult& result) {
+                                     VariantSearchResult& result, const TextScope* scope) {
+  SearchOptions options;
+  options.scope = scope;
   const std::string path = catalogue.path();
   const std::string word_file = index_word_file(path, ""), posting_file = index_posting_file(path, "");
   std::vector<SearchHits> searched;
   searched.reserve(forms.size());
   size_t biggest = 0, total = 0;
   for (size_t f = 0; f < forms.size(); ++f) {
-    searched.push_back(OpenIndexes::shared().search(word_file, posting_file, forms[f]));
+    searched.push_back(OpenIndexes::shared().search(word_file, posting_file, forms[f], options));
     if (searched.back().status != IndexStatus::Ok) return searched.back().status;
     total += static_cast<size_t>(searched.back().text_count);
     if (searched[f].text_count > searched[biggest].text_count) biggest = f;

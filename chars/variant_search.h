@@ -21,6 +21,8 @@
 
 namespace corvel {
 
+class TextScope;
+
 class DirBase;
 class TLine;
 class UnihanIndex;
@@ -62,9 +64,10 @@ struct VariantSearchResult {
 // Searches every form on the catalogue's full-text index and takes the
 // results together, each line's summed hits going to its hit column as a
 // plain search's do (written when the line is next read). On a status other
-// than Ok the result is left as it was.
+// than Ok the result is left as it was. A scope (null: every text) narrows
+// every form's search as it narrows a plain one (catalogue_search.h).
 IndexStatus variant_full_text_search(DirBase& catalogue, const std::vector<std::u16string>& forms,
-                                     VariantSearchResult& result);
+                                     VariantSearchResult& result, const TextScope* scope = nullptr);
 
 // A line's forms as the grid shows them: "峯2 峰1" (forms with hits only).
 std::u16string forms_found(const std::vector<std::u16string>& forms, const std::vector<uint32_t>& hits);

@@ -46,7 +46,7 @@ std::string facets_json(const TextGroups& groups, const SearchFacets& facets, co
   Json fields = Json::object();
   for (const auto& [name, value] : stamp.fields()) fields[name] = value;
   doc["stamp"] = std::move(fields);
-  doc["scope"] = to_utf8(scope_label);
+  doc["scope_label"] = to_utf8(scope_label);
   doc["texts"] = facets.texts;
   doc["hits"] = facets.hits;
   doc["rates"] = facets.rates_known;

@@ -4,7 +4,7 @@
 // stamp of the search, as the result exports carry it (result_export.h).
 //
 // JSON: one object,
-//   {"stamp": {"query", "term", "kind", "folding", "data"}, "scope", "texts",
+//   {"stamp": {"query", "term", "kind", "folding", "data", "scope"}, "scope_label", "texts",
 //    "hits", "rates", "facets": [{"facet", "caption", "groups": [{"name",
 //    "detail", "path", "level", "texts", "hits", "characters",
 //    "per_million"}]}]}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <set>
+#include <tuple>
 
 #include "corpus/authors/author_build.h"
 #include "corpus/authors/author_parse.h"
@@ -67,29 +68,31 @@ size_t edit_distance(std::u16string_view a, std::u16string_view b) {
   return row[b.size()];
 }
 
-// The names nearest to `wanted`: those that hold it or that it holds
-// first, then by edit distance (folded), at most kNearNames, none farther
-// than half the longer name.
+// The names nearest to `wanted` (both folded): by edit distance, then
+// those that hold it or that it holds, then by how far their lengths
+// differ; at most kNearNames, none farther than half the longer name.
 std::vector<std::u16string> near_names(std::u16string_view wanted, const std::vector<std::u16string>& names) {
   const std::u16string w = fold(wanted);
-  std::vector<std::pair<size_t, std::u16string>> scored;
+  struct Scored {
+    size_t distance, length_gap;
+    bool apart;
+    std::u16string name;
+  };
+  std::vector<Scored> scored;
   std::set<std::u16string> seen;
   for (const std::u16string& name : names) {
     if (name.empty() || !seen.insert(name).second) continue;
     const std::u16string f = fold(name);
-    size_t score;
-    if (f.find(w) != std::u16string::npos || w.find(f) != std::u16string::npos) {
-      score = f.size() > w.size() ? f.size() - w.size() : w.size() - f.size();
-    } else {
-      const size_t d = edit_distance(w, f);
-      if (d * 2 > std::max(w.size(), f.size())) continue;
-      score = 100 + d;
-    }
-    scored.emplace_back(score, name);
+    const size_t d = edit_distance(w, f);
+    if (d * 2 > std::max(w.size(), f.size())) continue;
+    const bool apart = f.find(w) == std::u16string::npos && w.find(f) == std::u16string::npos;
+    scored.push_back({d, f.size() > w.size() ? f.size() - w.size() : w.size() - f.size(), apart, name});
   }
-  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return std::tie(a.distance, a.apart, a.length_gap) < std::tie(b.distance, b.apart, b.length_gap);
+  });
   std::vector<std::u16string> out;
-  for (size_t i = 0; i < scored.size() && out.size() < kNearNames; ++i) out.push_back(scored[i].second);
+  for (size_t i = 0; i < scored.size() && out.size() < kNearNames; ++i) out.push_back(scored[i].name);
   return out;
 }
 
@@ -235,6 +238,22 @@ std::u16string scope_term_label(const DirBase& corpus, const ScopeTerm& term) {
     return e ? e->name() : std::u16string();
   }
   return term.name;
+}
+
+std::u16string scope_term_text(const DirBase& corpus, const ScopeTerm& term) {
+  switch (term.kind) {
+    case ScopeKind::kLine: return u"line:" + from_utf8(std::to_string(term.line));
+    case ScopeKind::kDynasty: return u"dynasty:" + term.name;
+    case ScopeKind::kAuthor: return u"author:" + term.name;
+    case ScopeKind::kCollection: return u"collection:" + scope_term_label(corpus, term);
+  }
+  return {};
+}
+
+std::u16string scope_terms_text(const DirBase& corpus, std::span<const ScopeTerm> terms) {
+  std::u16string out;
+  for (const ScopeTerm& t : terms) out += (out.empty() ? u"" : u"; ") + scope_term_text(corpus, t);
+  return out;
 }
 
 std::variant<ResolvedScope, ScopeError> resolve_scope(const DirBase& corpus, std::span<const ScopeTerm> terms) {

@@ -50,6 +50,11 @@ struct ScopeTerm {
 std::optional<ScopeTerm> parse_scope_term(std::u16string_view text, std::string* error);
 // A term as the result header shows it: the name, or the line's title.
 std::u16string scope_term_label(const DirBase& corpus, const ScopeTerm& term);
+// A term as the command line takes it back ("dynasty:唐", "line:12"; a node
+// picked in the tree by its name), and the terms of a scope so written,
+// joined by "; ", for the reproduction stamp of an export.
+std::u16string scope_term_text(const DirBase& corpus, const ScopeTerm& term);
+std::u16string scope_terms_text(const DirBase& corpus, std::span<const ScopeTerm> terms);
 
 struct ScopeError {
   std::string message;             // UTF-8, for the user

@@ -1,7 +1,8 @@
 #pragma once
 // What an exported search result records so that it can be run again and
 // give the same rows: the query as typed, the normalised term, the kind of
-// search, the folding table and the data folder it ran on.
+// search, the folding table, the data folder it ran on and the scope it was
+// limited to.
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +28,12 @@ struct ReproductionStamp {
   std::string kind;   // "full", "title" or "author"
   std::string folding = fold_table_id();
   std::string data;   // data_folder_stamp
+  // The scope's terms as corvel-cli's --scope takes them, joined by "; "
+  // ("dynasty:唐; author:李白"); "" for every text.
+  std::string scope;
   // (name, value) in the order they are written.
   std::vector<std::pair<std::string, std::string>> fields() const {
-    return {{"query", query}, {"term", term}, {"kind", kind}, {"folding", folding}, {"data", data}};
+    return {{"query", query}, {"term", term}, {"kind", kind}, {"folding", folding}, {"data", data}, {"scope", scope}};
   }
 };
 

@@ -11,11 +11,11 @@
 // CSV (RFC 4180): a header row, then one record per row, fields separated
 // by commas, records ended by CRLF, a field holding a comma, a quote or a
 // line break quoted with its quotes doubled. The stamp's fields (query,
-// term, kind, folding, data) are the last columns of every record, so that
+// term, kind, folding, data, scope) are the last columns of every record, so that
 // a record keeps its provenance when the sheet is sorted or cut.
 //
 // JSON: one object,
-//   {"stamp": {"query", "term", "kind", "folding", "data"}, "term", "texts",
+//   {"stamp": {"query", "term", "kind", "folding", "data", "scope"}, "term", "texts",
 //    "hits", "results": [{"row", "line_id", "hits", "title", "author",
 //    "dynasty" [, "contexts": [{"row", "label", "left", "match", "right",
 //    "place"}]]}]}

@@ -24,12 +24,12 @@ assert not raw.startswith(b"\xef\xbb\xbf")
 assert open(f"{d}/hits-bom.csv", "rb").read() == b"\xef\xbb\xbf" + raw
 assert raw.count(b"\n") == raw.count(b"\r\n"), "records end with CRLF"
 rows = list(csv.reader(io.StringIO(raw.decode("utf-8"), newline="")))
-stamp_names = ["query", "term", "kind", "folding", "data"]
+stamp_names = ["query", "term", "kind", "folding", "data", "scope"]
 assert rows[0] == ["row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right", "place"] + stamp_names, rows[0]
 rows = rows[1:]
 assert all(len(r) == len(stamp_names) + 10 for r in rows)
 assert [r[0] for r in rows] == [str(n) for n in range(1, len(rows) + 1)]
-assert {tuple(r[10:]) for r in rows} == {("明月", "明月", "full", rows[0][13], rows[0][14])}
+assert {tuple(r[10:]) for r in rows} == {("明月", "明月", "full", rows[0][13], rows[0][14], "")}
 j = json.load(open(f"{d}/hits.json", encoding="utf-8"))
 plain = json.load(open(f"{d}/plain.json", encoding="utf-8"))
 assert set(plain) == {"term", "texts", "hits", "results"}, plain.keys()

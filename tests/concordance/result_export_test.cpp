@@ -64,6 +64,7 @@ class SampleExport : public ::testing::Test {
     stamp_.term = "明月";
     stamp_.kind = "full";
     stamp_.data = "a, \"quoted\" stamp";  // quoted in every record
+    stamp_.scope = "dynasty:唐";
   }
   DDir catalogue_;
   CatalogueSearchResult result_;
@@ -76,17 +77,18 @@ TEST_F(SampleExport, ResultList_RowsCountFromOneBesideTheLineIds) {
   const auto records = read_csv(result_list_csv(catalogue_, result_.lines, stamp_));
   ASSERT_EQ(records.size(), result_.lines.size() + 1);
   EXPECT_EQ(records[0], (std::vector<std::string>{"row", "line_id", "title", "author", "dynasty", "hits", "query",
-                                                  "term", "kind", "folding", "data"}));
+                                                  "term", "kind", "folding", "data", "scope"}));
   const auto json = nlohmann::json::parse(result_list_json(catalogue_, result_.lines, stamp_, {3, 4}));
   EXPECT_EQ(json["texts"], 3);
   EXPECT_EQ(json["stamp"]["data"], stamp_.data);
   ASSERT_EQ(json["results"].size(), result_.lines.size());
   for (size_t r = 0; r < result_.lines.size(); ++r) {
     const std::vector<std::string>& record = records[r + 1];
-    ASSERT_EQ(record.size(), 11u) << r;
+    ASSERT_EQ(record.size(), 12u) << r;
     EXPECT_EQ(record[0], std::to_string(r + 1));
     EXPECT_EQ(record[1], std::to_string(result_.lines[r]->index()));
     EXPECT_EQ(record[10], stamp_.data);
+    EXPECT_EQ(record[11], stamp_.scope);
     EXPECT_EQ(json["results"][r]["row"], r + 1);
     EXPECT_EQ(json["results"][r]["line_id"], result_.lines[r]->index());
     EXPECT_EQ(json["results"][r]["title"], record[2]);

@@ -51,6 +51,9 @@ TEST_F(CliArguments, TheConventionalFormsAreTaken) {
       // After "--" a word that looks like an option is the term.
       {"search --data " + sample + " -- --count", 0, "\"results\":[]"},
       {"search --data " + sample + " --kind=title --count 明月", 0, "\"hits\""},
+      // --scope comes again and again; each occurrence takes one word.
+      {"search --data " + sample + " --count --scope=dynasty:唐 --scope author:李白 明月", 0, "\"scope\":\"唐 · 李白\""},
+      {"search --data " + sample + " --facets=dynasty,form --format csv 明月", 0, "facet,group,detail,path"},
   });
 }
 
@@ -72,10 +75,20 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_ + "--count=no 經", 2, usage},
       {"search " + data_ + "--repeat 3 經", 2, "--repeat requires --count"},
       {"search " + data_ + "--count --context 3 經", 2, "excludes"},
-      {"search " + data_ + "--format csv 經", 2, "--format requires --context"},
+      {"search " + data_ + "--format csv 經", 2, "--format requires --context or --facets"},
       {"search " + data_ + "--context 3 --bom 經", 2, "--bom requires --format"},
       {"search " + data_ + "--kind full --kind title 經", 2, "--kind given more than once"},
       {"search " + data_ + "--count --count 經", 2, "--count given more than once"},
+      {"search " + data_ + "--scope poet:李白 經", 2, "unknown scope kind 'poet'"},
+      {"search " + data_ + "--scope line:x 經", 2, "line: takes a line index (digits only), not 'x'"},
+      {"search " + data_ + "--scope dynasty: 經", 2, "names nothing after its colon"},
+      {"search " + data_ + "--scope 經", 2, "a scope is collection:NAME, line:L, dynasty:NAME or author:NAME"},
+      {"search " + data_ + "--scope dynasty:唐朝 經", 2, "no dynasty is named 唐朝; near names: 唐"},
+      {"search " + data_ + "--scope line:99 經", 2, "no line 99 in the catalogue"},
+      {"search " + data_ + "--facets book 經", 2, "--facets takes dynasty, collection, author, form and tune"},
+      {"search " + data_ + "--facets form,form 經", 2, "--facets names form twice"},
+      {"search " + data_ + "--facets form --count 經", 2, "excludes"},
+      {"search " + data_ + "--facets form --facets tune 經", 2, "--facets given more than once"},
       {"show " + data_, 2, "--line is required"},
       // An unknown option is named before a missing one.
       {"show " + data_ + "--bogus", 2, "unknown option '--bogus'"},
@@ -147,7 +160,7 @@ TEST(CliHelp, ListsEveryOptionAndTheVersion) {
   for (const char* word : {"dump", "authors", "show", "search", "page", "reader-args", "--data DIR", "--kind",
                            "--count", "--repeat N", "--context N", "--format json|csv", "--bom", "--line N",
                            "--term TERM", "--format rtf|text|hits", "--edition N", "--template T", "--file F",
-                           "--page P", "--family", "--version", "XDG_DATA_DIRS"})
+                           "--page P", "--family", "--version", "--scope KIND:NAME", "--facets LIST", "XDG_DATA_DIRS"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const CliRun search_help = run_cli("search --help");
   EXPECT_EQ(search_help.exit_code, 0);

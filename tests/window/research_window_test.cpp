@@ -526,7 +526,7 @@ class ResearchWindowTest : public QObject {
     answer_file_dialog(csv);
     research().action(QStringLiteral("exportResults"))->trigger();
     const QStringList lines = read_all(csv).split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.value(0), QStringLiteral("row,line_id,title,author,dynasty,hits,query,term,kind,folding,data"));
+    QCOMPARE(lines.value(0), QStringLiteral("row,line_id,title,author,dynasty,hits,query,term,kind,folding,data,scope"));
     QCOMPARE(lines.size() - 2, static_cast<int>(results().size()));  // header, rows, the final break
     // Each record: its grid row from 1, its line, and the stamp (query first).
     const QStringList first = lines.value(1).split(QLatin1Char(','));

@@ -124,6 +124,23 @@ CLI::Option* add_choice_option(CLI::App& command, const std::string& name, std::
   });
 }
 
+CLI::Option* add_repeated_option(CLI::App& command, const std::string& name, std::vector<std::string>& values,
+                                 const std::string& value_name, const std::string& help,
+                                 std::function<void(const std::string&)> check) {
+  CLI::Option* option = command.add_option(name, values, help);
+  if (check) {
+    option->each([check = std::move(check)](const std::string& word) {
+      try {
+        check(word);
+      } catch (const CommandError& e) {
+        throw CLI::ValidationError(e.what());
+      }
+    });
+  }
+  // One value per occurrence: "--scope A TERM" leaves TERM to the positional.
+  return option->type_name(value_name)->allow_extra_args(false)->take_all();
+}
+
 CLI::Option* add_positional(CLI::App& command, const std::string& name, std::string& value, const std::string& help) {
   return command.add_option(name, value, help)->required()->type_name("");
 }

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ CLI::Option* add_number_option(CLI::App& command, const std::string& name, int& 
 // One of `choices`, listed in the help as "a|b|c".
 CLI::Option* add_choice_option(CLI::App& command, const std::string& name, std::string& value,
                                const std::vector<std::string>& choices, const std::string& help);
+// An option that may be given again and again, each time with one value,
+// the values kept in the order given; `check` (when given) sees each word
+// as it is parsed and refuses it by throwing CommandError.
+CLI::Option* add_repeated_option(CLI::App& command, const std::string& name, std::vector<std::string>& values,
+                                 const std::string& value_name, const std::string& help,
+                                 std::function<void(const std::string&)> check = {});
 // A required positional word (after "--" too, so that a word that starts
 // with "-" can be given), stored as given.
 CLI::Option* add_positional(CLI::App& command, const std::string& name, std::string& value, const std::string& help);

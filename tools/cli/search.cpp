@@ -17,6 +17,13 @@
 // --variant-chars (full text only) searches the variant forms of the term's
 // characters too (異體字通檢) and says, for the search and each result line,
 // which forms were found.
+//
+// --scope TERM (again and again: all terms at once) limits any of these to
+// a collection or book, a line, a dynasty or an author (search_scope.h);
+// the output then names the scope and how many lines it holds.
+// --facets LIST prints instead the statistics of the result by the facets
+// listed (dynasty,collection,author,form,tune), as JSON or, with --format
+// csv, as CSV, with the reproduction stamp.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -42,6 +49,11 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
+#include "cli/search_scope.h"
+#include "corpus/facets/facet_counts.h"
+#include "corpus/facets/facet_export.h"
+#include "corpus/facets/text_groups.h"
+#include "corpus/facets/text_sizes.h"
 #include "text/search_alphabet.h"
 #include "text/element.h"
 #include "text/utf16.h"
@@ -64,6 +76,9 @@ struct SearchOptions {
   bool bom = false;
   bool no_title_hits = false;
   bool variant_chars = false;
+  std::vector<std::string> scopes;  // --scope, in order
+  std::string facets;               // --facets, as given; "" for none
+  bool format_given = false;
 };
 
 void write_out(const std::string& s) {
@@ -181,6 +196,16 @@ void check_combination(const SearchOptions& o) {
   if (o.context >= 0 && o.kind != "full") throw CommandError("--context goes with a full-text search");
   if (o.bom && o.format != "csv") throw CommandError("--bom goes with --format csv");
   if (o.variant_chars && o.kind != "full") throw CommandError("--variant-chars goes with a full-text search");
+  if (o.format_given && o.context < 0 && o.facets.empty())
+    throw CommandError("--format requires --context or --facets");
+}
+
+// What a scoped search adds to its output: the scope's label and the lines
+// it holds.
+void add_scope(nlohmann::ordered_json& out, const CliScope& scope) {
+  if (!scope.given()) return;
+  out["scope"] = text(scope.resolved.label);
+  out["scope_lines"] = scope.resolved.line_count;
 }
 
 // The forms a variant search searches for the term; a term whose forms
@@ -197,10 +222,10 @@ std::vector<std::u16string> variant_forms_of(const std::u16string& normalised) {
 // [{"line", "hits", "forms": {form: hits}}]}, or with count_only only
 // {"texts", "hits", "forms"}; with repeat, the times of that many more runs.
 int print_variant_search(DDir& dir, const std::string& catalogue_path, const std::u16string& normalised,
-                         const SearchOptions& o) {
+                         const SearchOptions& o, const CliScope& scope) {
   const std::vector<std::u16string> forms = variant_forms_of(normalised);
   VariantSearchResult result;
-  const IndexStatus status = variant_full_text_search(dir, forms, result);
+  const IndexStatus status = variant_full_text_search(dir, forms, result, scope.scope());
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
   nlohmann::ordered_json out;
   if (!o.count_only) out["term"] = text(normalised);
@@ -209,10 +234,11 @@ int print_variant_search(DDir& dir, const std::string& catalogue_path, const std
   out["forms"] = form_list;
   out["texts"] = result.text_count;
   out["hits"] = result.hit_count;
+  add_scope(out, scope);
   if (o.repeat > 0) {
     const SearchTimes times = time_search(static_cast<size_t>(o.repeat), [&] {
       VariantSearchResult again;
-      variant_full_text_search(dir, variant_forms_of(normalise_query(normalised)), again);
+      variant_full_text_search(dir, variant_forms_of(normalise_query(normalised)), again, scope.scope());
     });
     out["median_us"] = std::round(times.median_us * 10) / 10;
     out["min_us"] = std::round(times.min_us * 10) / 10;
@@ -235,10 +261,10 @@ int print_variant_search(DDir& dir, const std::string& catalogue_path, const std
 }
 
 IndexStatus search_loaded(DDir& dir, const std::string& kind, const std::u16string& normalised,
-                          CatalogueSearchResult& result) {
-  return kind == "full"    ? full_text_search(dir, normalised, result)
-         : kind == "title" ? title_search(dir, normalised, result)
-                           : author_search(dir, normalised, result);
+                          CatalogueSearchResult& result, const TextScope* scope = nullptr) {
+  return kind == "full"    ? full_text_search(dir, normalised, result, scope)
+         : kind == "title" ? title_search(dir, normalised, result, scope)
+                           : author_search(dir, normalised, result, scope);
 }
 
 ResultSummary summary_of(const CatalogueSearchResult& result) {
@@ -249,9 +275,9 @@ ResultSummary summary_of(const CatalogueSearchResult& result) {
 // the times of `repeat` more runs, each normalising the term as the search
 // bar does.
 int print_timed_counts(DDir& dir, const std::string& catalogue_path, const std::string& kind,
-                       const std::u16string& typed, int repeat) {
+                       const std::u16string& typed, int repeat, const CliScope& scope) {
   CatalogueSearchResult result;
-  const IndexStatus status = search_loaded(dir, kind, normalise_query(typed), result);
+  const IndexStatus status = search_loaded(dir, kind, normalise_query(typed), result, scope.scope());
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
   nlohmann::ordered_json out;
   const ResultSummary counts = summary_of(result);
@@ -260,11 +286,12 @@ int print_timed_counts(DDir& dir, const std::string& catalogue_path, const std::
   IndexStatus again = IndexStatus::Ok;
   const SearchTimes times = time_search(static_cast<size_t>(repeat), [&] {
     CatalogueSearchResult r;
-    const IndexStatus s = search_loaded(dir, kind, normalise_query(typed), r);
+    const IndexStatus s = search_loaded(dir, kind, normalise_query(typed), r, scope.scope());
     if (s != IndexStatus::Ok) again = s;
   });
   if (again != IndexStatus::Ok) throw CommandError(std::string(status_text(again)) + " for " + catalogue_path);
   // To a tenth of a microsecond, well below what a timer here resolves.
+  add_scope(out, scope);
   out["median_us"] = std::round(times.median_us * 10) / 10;
   out["min_us"] = std::round(times.min_us * 10) / 10;
   print(out);
@@ -273,20 +300,21 @@ int print_timed_counts(DDir& dir, const std::string& catalogue_path, const std::
 
 // Every hit of the full-text search with up to `width` characters either
 // side, headed by the reproduction stamp, as JSON or CSV.
-int print_hits_in_context(DDir& dir, const std::string& catalogue_path,
-                          const std::u16string& typed, const std::u16string& normalised, const SearchOptions& o) {
+int print_hits_in_context(DDir& dir, const std::string& catalogue_path, const std::u16string& typed,
+                          const std::u16string& normalised, const SearchOptions& o, const CliScope& scope) {
   CatalogueSearchResult result;
-  const IndexStatus status = full_text_search(dir, normalised, result);
+  const IndexStatus status = full_text_search(dir, normalised, result, scope.scope());
   if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
   ReproductionStamp stamp;
   stamp.query = to_utf8(typed);
   stamp.term = to_utf8(normalised);
   stamp.kind = o.kind;
   stamp.data = data_folder_stamp(dir);
+  stamp.scope = scope.stamp_text(dir);
   const std::vector<std::u16string> forms = o.variant_chars ? variant_forms_of(normalised) : std::vector<std::u16string>();
   if (o.variant_chars) {
     VariantSearchResult found;
-    const IndexStatus s = variant_full_text_search(dir, forms, found);
+    const IndexStatus s = variant_full_text_search(dir, forms, found, scope.scope());
     if (s != IndexStatus::Ok) throw CommandError(std::string(status_text(s)) + " for " + catalogue_path);
     result.lines = std::move(found.lines);
     result.text_count = found.text_count;
@@ -312,6 +340,78 @@ int print_hits_in_context(DDir& dir, const std::string& catalogue_path,
   return 0;
 }
 
+// The results of a search on the loaded catalogue, laid out as the index's
+// own results are, with the scope.
+int print_scoped_results(DDir& dir, const std::string& catalogue_path, const std::u16string& normalised,
+                         const SearchOptions& o, const CliScope& scope) {
+  CatalogueSearchResult result;
+  const IndexStatus status = search_loaded(dir, o.kind, normalised, result, scope.scope());
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  const ResultSummary counts = summary_of(result);
+  nlohmann::ordered_json out;
+  if (!o.count_only) out["term"] = text(normalised);
+  out["texts"] = counts.texts;
+  out["hits"] = counts.hits;
+  add_scope(out, scope);
+  if (!o.count_only) {
+    out["results"] = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < result.lines.size(); ++k)
+      out["results"].push_back({{"line", result.lines[k]->index()}, {"hits", result.line_hits[k]}});
+  }
+  print(out);
+  return 0;
+}
+
+// The statistics of the search by the facets asked for. The author
+// search's lines are counted as the corpus lines they stand for. Rates need
+// the texts' sizes, which only the full text has: the other kinds, or sizes
+// that cannot be read, print none ("rates": false) and say why.
+int print_facets(DDir& dir, DDir& corpus, const std::string& catalogue_path, const std::u16string& typed,
+                 const std::u16string& normalised, const SearchOptions& o, const CliScope& scope) {
+  const std::vector<FacetKind> kinds = facet_kinds_of(o.facets);
+  CatalogueSearchResult result;
+  const IndexStatus status = search_loaded(dir, o.kind, normalised, result, scope.scope());
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  std::vector<uint32_t> ids, hits;
+  std::vector<int32_t> corpus_line_of;
+  if (o.kind == "author") corpus_line_of = corpus_lines_of_author_catalogue(dir);
+  for (size_t k = 0; k < result.lines.size(); ++k) {
+    int32_t line = result.lines[k]->index();
+    if (o.kind == "author") line = static_cast<size_t>(line) < corpus_line_of.size() ? corpus_line_of[static_cast<size_t>(line)] : -1;
+    if (line < 0) continue;
+    ids.push_back(static_cast<uint32_t>(line));
+    hits.push_back(result.line_hits[k]);
+  }
+  const TextGroups groups = TextGroups::build(corpus);
+  std::optional<GroupSizeTable> sizes;
+  if (o.kind == "full") {
+    std::string why;
+    if (std::optional<TextSizes> s = load_text_sizes(index_word_file(corpus.path(), ""), index_posting_file(corpus.path(), ""),
+                                                     static_cast<uint32_t>(corpus.line_count()), &why)) {
+      sizes.emplace();
+      for (const FacetKind k : kAllFacetKinds) sizes->of_facet[facet_slot(k)] = group_sizes(groups.facet(k), s->of_text);
+    } else {
+      std::fprintf(stderr, "corvel-cli search: no rates per million characters: %s\n", why.c_str());
+    }
+  }
+  SearchFacets facets = count_facets(groups, sizes ? &*sizes : nullptr, ids, hits, kinds);
+  // The totals are the search's, also for author lines that name no text.
+  facets.texts = summary_of(result).texts;
+  facets.hits = summary_of(result).hits;
+  ReproductionStamp stamp;
+  stamp.query = to_utf8(typed);
+  stamp.term = to_utf8(normalised);
+  stamp.kind = o.kind;
+  stamp.data = data_folder_stamp(corpus);
+  stamp.scope = scope.stamp_text(corpus);
+  if (o.format == "csv") {
+    write_out((o.bom ? std::string(kUtf8ByteOrderMark) : std::string()) + facets_csv(groups, facets, stamp));
+  } else {
+    write_out(facets_json(groups, facets, stamp, scope.resolved.label));
+  }
+  return 0;
+}
+
 int run_search(const SearchOptions& o) {
   check_combination(o);
   const std::string folder = o.folder.empty() ? default_data_folder() : o.folder;
@@ -321,13 +421,27 @@ int run_search(const SearchOptions& o) {
   const std::u16string normalised = normalise_query(typed);
   // Lines and counts come from the index; only timing the search bar's
   // search (--repeat) and the hits in context need the loaded catalogue.
-  if (o.repeat == 0 && o.context < 0 && !o.variant_chars)
+  const bool scoped = !o.scopes.empty();
+  if (o.repeat == 0 && o.context < 0 && !o.variant_chars && !scoped && o.facets.empty())
     return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
-  if (o.context >= 0) return print_hits_in_context(dir, catalogue_path, typed, normalised, o);
-  if (o.variant_chars) return print_variant_search(dir, catalogue_path, normalised, o);
-  return print_timed_counts(dir, catalogue_path, o.kind, typed, o.repeat);
+  // A scope is named in the corpus catalogue's terms; the author search
+  // runs on the author catalogue and takes it through that one's lines.
+  std::unique_ptr<DDir> corpus_for_authors;
+  const std::string corpus_path = in_folder(folder, "Veltar.sdc");
+  if (o.kind == "author" && (scoped || !o.facets.empty())) {
+    corpus_for_authors = std::make_unique<DDir>();
+    if (!corpus_for_authors->open(corpus_path))
+      throw CommandError("cannot read catalogue " + corpus_path + ": " + corpus_for_authors->open_error());
+  }
+  DDir& corpus = corpus_for_authors ? *corpus_for_authors : dir;
+  const CliScope scope = resolve_cli_scope(corpus, o.kind == "author" ? &dir : nullptr, o.scopes);
+  if (!o.facets.empty()) return print_facets(dir, corpus, catalogue_path, typed, normalised, o, scope);
+  if (o.context >= 0) return print_hits_in_context(dir, catalogue_path, typed, normalised, o, scope);
+  if (o.variant_chars) return print_variant_search(dir, catalogue_path, normalised, o, scope);
+  if (o.repeat > 0) return print_timed_counts(dir, catalogue_path, o.kind, typed, o.repeat, scope);
+  return print_scoped_results(dir, catalogue_path, normalised, o, scope);
 }
 
 }  // namespace
@@ -346,16 +460,33 @@ Run declare_search(CLI::App& command) {
                         "every hit with up to N characters either side and a reproduction stamp (full text only)")
           ->excludes(count);
   CLI::Option* format = add_choice_option(command, "--format", o->format, {"json", "csv"},
-                                          "the hits in context as JSON (the default) or as CSV rows")
-                            ->needs(context);
+                                          "the hits in context or the statistics as JSON (the default) or CSV");
   add_switch(command, "--bom", o->bom, "begin the CSV with a byte order mark, for spreadsheets")->needs(format);
   add_switch(command, "--no-title-hits", o->no_title_hits,
              "leave out the hits in the texts' titles and author lines")
       ->needs(context);
   add_switch(command, "--variant-chars", o->variant_chars,
              "search the variant forms of the term's characters too (異體字通檢; full text only)");
+  add_repeated_option(command, "--scope", o->scopes, "KIND:NAME",
+                      "only the texts of collection:NAME, line:L, dynasty:NAME or author:NAME (again: all at once)",
+                      check_scope_word);
+  add_text_option(command, "--facets", o->facets, "LIST",
+                  "print the statistics by dynasty,collection,author,form,tune (any of them) instead")
+      ->check([](const std::string& word) {
+        try {
+          facet_kinds_of(word);
+        } catch (const CommandError& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      })
+      ->excludes(count)
+      ->excludes(context);
   add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
-  return [o] { return run_search(*o); };
+  return [o, format] {
+    o->format_given = format->count() > 0;
+    return run_search(*o);
+  };
 }
 
 }  // namespace corvel::cli

@@ -16,7 +16,9 @@ std::string refused_before_parsing(const CLI::App& command, const std::vector<st
     const CLI::Option* option = command.get_option_no_throw(name);
     if (!option) return "unknown option '" + name + "'";
     if (equals + 1 == word.size()) return name + " needs a value after '='";
-    if (!seen.insert(option).second) return name + " given more than once";
+    // An option declared to take every occurrence may come again.
+    const bool repeats = option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+    if (!repeats && !seen.insert(option).second) return name + " given more than once";
     // The value follows as a word of its own, whatever it looks like.
     if (equals == std::string::npos && option->get_items_expected_min() > 0) ++i;
   }

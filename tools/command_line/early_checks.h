@@ -15,7 +15,8 @@ namespace corvel::command_line {
 // command's name) that `command`'s options refuse: an unknown option
 // ("unknown option '--name'"), "--name=" with an empty value ("--name
 // needs a value after '='"), an option given twice ("--name given more
-// than once"). Words after "--" and the values of the options that take one
+// than once"; an option that takes every occurrence, such as --scope, may
+// come again). Words after "--" and the values of the options that take one
 // are not options. "" when there is none.
 std::string refused_before_parsing(const CLI::App& command, const std::vector<std::string>& words);
 
