@@ -8,6 +8,7 @@
 #include "corpus/base/usable_cpus.h"
 #include "corpus/facets/text_size_cache.h"
 #include "corpus/index/index_fingerprint.h"
+#include "corpus/index/searchable_text_store.h"
 #include "corpus/index/text_index.h"
 
 namespace corvel {
@@ -94,11 +95,26 @@ std::optional<TextSizes> text_sizes_from_postings(const TextIndex& index, uint32
 }
 
 std::optional<TextSizes> load_text_sizes(const std::string& word_file, const std::string& posting_file,
-                                         uint32_t text_count, std::string* why) {
+                                         uint32_t text_count, std::string* why, bool use_store) {
   TextIndex index;
   if (index.open(word_file, posting_file) != IndexStatus::Ok) {
     if (why) *why = "the full-text index cannot be opened";
     return std::nullopt;
+  }
+  if (use_store) {
+    SearchableTextStore store;
+    if (open_searchable_text_store(store, index, posting_file) == SearchableTextStore::OpenResult::kOk &&
+        store.text_count() <= text_count) {
+      // The store ends at the last line with a text; the lines after it
+      // have none.
+      TextSizes out;
+      out.of_text.resize(text_count, 0);
+      for (uint32_t t = 0; t < store.text_count(); ++t) out.total += out.of_text[t] = store.length(t);
+      out.origin = TextSizeOrigin::kTextStore;
+      // Opening verified the table the lengths come from; a store found
+      // damaged meanwhile is set aside like a missing one.
+      if (!store.damaged()) return out;
+    }
   }
   const std::optional<uint64_t> fingerprint = index_fingerprint(index);
   const std::string cache = fingerprint ? text_size_cache_path(posting_file, *fingerprint) : std::string();

@@ -5,10 +5,11 @@
 // A text's size is its number of index units (index_unit.h): the positions
 // the posting file records for it, one per unit of its searchable text, so
 // a text's size is the sum of its position counts over every unit's list.
-// Reading them from the posting file walks every list once; the sizes are
-// then kept in a checked side file in the cache folder, tied to the index
-// by its fingerprint (text_size_cache.h), so that later runs read 4 bytes a
-// text instead.
+// The searchable-text store beside the index records each text's length
+// (searchable_text_store.h); where there is no sound store, the posting
+// file is walked, every list once, and the sizes are then kept in a
+// checked side file in the cache folder, tied to the index by its
+// fingerprint (text_size_cache.h), so that later runs read 4 bytes a text.
 //
 // Errors: a posting file that cannot be read, a list that does not walk as
 // the format says, or a text id past `text_count` gives none, with the
@@ -25,7 +26,7 @@ namespace corvel {
 
 class TextIndex;
 
-enum class TextSizeOrigin { kPostingFile, kCacheFile };
+enum class TextSizeOrigin { kPostingFile, kCacheFile, kTextStore };
 
 struct TextSizes {
   std::vector<uint32_t> of_text;  // by text id (line index); 0 for a line without a text
@@ -38,12 +39,13 @@ struct TextSizes {
 std::optional<TextSizes> text_sizes_from_postings(const TextIndex& index, uint32_t text_count, unsigned threads,
                                                   std::string* why = nullptr);
 
-// The sizes of a full-text index pair: from its side file when one that
-// belongs to the index is found, otherwise from the posting file (and the
-// side file is then written, when the cache folder can be). None, with the
-// reason, when the index cannot be opened or its posting file read.
+// The sizes of a full-text index pair: from its searchable-text store when
+// one that belongs to the index opens sound (use_store), else from the size side file when one that belongs to the
+// index is found, otherwise from the posting file (and the side file is
+// then written, when the cache folder can be). None, with the reason, when
+// the index cannot be opened or its posting file read.
 std::optional<TextSizes> load_text_sizes(const std::string& word_file, const std::string& posting_file,
-                                         uint32_t text_count, std::string* why = nullptr);
+                                         uint32_t text_count, std::string* why = nullptr, bool use_store = true);
 
 // Per group of a facet, the characters of all its texts (the collection
 // groups include their descendants').

@@ -186,10 +186,13 @@ class SampleFacets : public ::testing::Test {
     EXPECT_EQ(full_text_search(*dir_, normalise_query(concat(query)), r, scope), IndexStatus::Ok);
     return r;
   }
-  TextSizes sizes() {
+  // The sizes of the sample's index, or of a copy of it in `folder`.
+  TextSizes sizes(bool use_store = true, const std::string& folder = {}) {
     std::string why;
-    std::optional<TextSizes> s = load_text_sizes(index_word_file(dir_->path(), ""), index_posting_file(dir_->path(), ""),
-                                                 static_cast<uint32_t>(dir_->line_count()), &why);
+    const std::string words = folder.empty() ? index_word_file(dir_->path(), "") : folder + "/Veltar.wdx";
+    const std::string postings = folder.empty() ? index_posting_file(dir_->path(), "") : folder + "/Veltar.ndx";
+    std::optional<TextSizes> s =
+        load_text_sizes(words, postings, static_cast<uint32_t>(dir_->line_count()), &why, use_store);
     EXPECT_TRUE(s) << why;
     return s ? *s : TextSizes();
   }
@@ -296,12 +299,33 @@ TEST_F(SampleFacets, EveryFacet_MatchesARecountAndAddsUpToTheTotals) {
   }
 }
 
-TEST_F(SampleFacets, TextSizes_EqualTheStoredTextsAndSurviveADamagedCache) {
-  const TextSizes first = sizes();
-  ASSERT_EQ(first.of_text.size(), oracle_->units.size());
-  for (size_t i = 0; i < oracle_->units.size(); ++i) ASSERT_EQ(first.of_text[i], oracle_->units[i].size()) << i;
-  // The walk wrote the cache; the next load reads it.
-  EXPECT_EQ(sizes().origin, TextSizeOrigin::kCacheFile);
+// Each way to the sizes gives the stored texts' unit counts: the
+// searchable-text store, the posting file walked, the size cache. A
+// damaged store or cache is passed over for the next way, with the same
+// sizes.
+TEST_F(SampleFacets, TextSizes_EqualTheStoredTextsWhateverSideFileIsDamaged) {
+  const TextSizes from_store = sizes();
+  EXPECT_EQ(from_store.origin, TextSizeOrigin::kTextStore);
+  ASSERT_EQ(from_store.of_text.size(), oracle_->units.size());
+  for (size_t i = 0; i < oracle_->units.size(); ++i) ASSERT_EQ(from_store.of_text[i], oracle_->units[i].size()) << i;
+
+  // A copy of the index whose store is damaged: the posting file is
+  // walked, and the walk kept in the cache.
+  const std::filesystem::path copy = cache_ / "index-copy";
+  std::filesystem::create_directories(copy);
+  const std::filesystem::path index_folder = std::filesystem::path(dir_->path()).parent_path() / "index";
+  for (const char* name : {"Veltar.wdx", "Veltar.ndx", "Veltar.stx"})
+    std::filesystem::copy_file(index_folder / name, copy / name, std::filesystem::copy_options::overwrite_existing);
+  {
+    std::fstream f(copy / "Veltar.stx", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-70, std::ios::end);  // inside the trailer
+    f.put('\x7F');
+  }
+  const TextSizes walked = sizes(true, copy.string());
+  EXPECT_EQ(walked.origin, TextSizeOrigin::kPostingFile);
+  EXPECT_EQ(walked.of_text, from_store.of_text);
+  EXPECT_EQ(sizes(false).origin, TextSizeOrigin::kCacheFile);
+
   TextIndex index;
   ASSERT_EQ(index.open(index_word_file(dir_->path(), ""), index_posting_file(dir_->path(), "")), IndexStatus::Ok);
   const std::string cache = text_size_cache_path(index_posting_file(dir_->path(), ""), *index_fingerprint(index));
@@ -319,15 +343,16 @@ TEST_F(SampleFacets, TextSizes_EqualTheStoredTextsAndSurviveADamagedCache) {
       f.seekp(static_cast<std::streamoff>(at));
       f.put(c);
     }
-    const TextSizes again = sizes();
+    const TextSizes again = sizes(false);
     EXPECT_EQ(again.origin, TextSizeOrigin::kPostingFile);
-    EXPECT_EQ(again.of_text, first.of_text);
-    EXPECT_EQ(sizes().origin, TextSizeOrigin::kCacheFile);  // and written afresh
+    EXPECT_EQ(again.of_text, from_store.of_text);
+    EXPECT_EQ(sizes(false).origin, TextSizeOrigin::kCacheFile);  // and written afresh
   }
   // A cache of another index (fingerprint) or another catalogue (count) is
   // not believed.
-  EXPECT_FALSE(read_text_size_cache(cache, *index_fingerprint(index) + 1, static_cast<uint32_t>(first.of_text.size())));
-  EXPECT_FALSE(read_text_size_cache(cache, *index_fingerprint(index), static_cast<uint32_t>(first.of_text.size()) + 1));
+  const uint32_t texts = static_cast<uint32_t>(from_store.of_text.size());
+  EXPECT_FALSE(read_text_size_cache(cache, *index_fingerprint(index) + 1, texts));
+  EXPECT_FALSE(read_text_size_cache(cache, *index_fingerprint(index), texts + 1));
 }
 
 // What a scope term means, worked out from the oracle.
