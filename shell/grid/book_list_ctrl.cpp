@@ -155,7 +155,8 @@ void CBookListCtrl::on_clicked(const QModelIndex& index) {
 }
 
 bool CBookListCtrl::activate_row(int row) {
-  const int n = line_of_serial(model_->cells(row).value(0).toStdU16String()) + 1;
+  const TLine* line = model_->line_at(row);
+  const int n = line ? line->index() + 1 : 0;
   if (n == current_row_line_ + 1 || n <= 0) return false;
   current_row_line_ = n - 1;
   emit row_activated(model_->kind(), model_->directory(), n - 1);

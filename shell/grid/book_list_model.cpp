@@ -66,7 +66,7 @@ const QStringList& BookListModel::cells(int row) const {
   auto [at, added] = cells_.try_emplace(r);
   if (added) {
     const int own = columns_ - extra_count_;
-    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, own)) at->second << qt(cell);
+    for (const std::u16string& cell : row_cells(kind_, *directory_, *line, own, row)) at->second << qt(cell);
     for (int k = 0; k < extra_count_; ++k) at->second << qt(extra_(row, k));
     ++formatted_;
   }
@@ -89,7 +89,7 @@ QVariant BookListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
   const QStringList& row = cells(index.row());
   if (index.column() >= row.size()) return QString();
-  // The serial number is no text; the other cells follow the display script.
+  // The row's number is no text; the other cells follow the display script.
   const QString text = index.column() == 0 || display_script() == ScriptChoice::kStored
                            ? row[index.column()]
                            : qt(in_display_script(row[index.column()].toStdU16String()));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/catalogue/line_names.h"
 #include "text/element.h"
 #include "text/markup_vocabulary.h"
 
@@ -112,22 +113,25 @@ std::u16string hit_line_title(const DirBase& directory, const TLine& line) {
   return title;
 }
 
-std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns) {
+std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns, int row) {
   std::vector<std::u16string> cells(static_cast<size_t>(std::max(columns, 1)));
-  cells[0] = serial_number(line.index());
   if (kind == kTitleAuthorList) {
+    cells[0] = serial_number(line.index());
     line.ensure_values();
     for (int c = 1; c < columns; ++c) cells[static_cast<size_t>(c)] = line.value_or_empty(c - 1);
     return cells;
   }
+  char number[24];
+  std::snprintf(number, sizeof number, "%d", row + 1);
+  cells[0] = ascii(number);
   if (columns > 1) cells[1] = hit_line_title(directory, line);
-  if (columns > 2) {
-    if (kind == kAuthorResults && directory.author_column() >= 0)
-      cells[2] = DirBase::column_value(line, directory.author_column());
-    else if (kind == kFullTextResults)
-      // The search stores the hit count one past the catalogue's columns.
-      cells[2] = line.value_or_empty(directory.column_count());
+  if (columns > 3) {
+    const LineAttribution names = line_attribution(directory, line);
+    cells[2] = names.author;
+    cells[3] = names.dynasty;
   }
+  // The search stores the hit count one past the catalogue's columns.
+  if (kind == kFullTextResults && columns > 4) cells[4] = line.value_or_empty(directory.column_count());
   return cells;
 }
 

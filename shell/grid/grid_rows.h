@@ -37,7 +37,11 @@ std::vector<std::vector<std::u16string>> result_header(int kind, const std::vect
 std::u16string result_kind_name(int kind);
 
 // The cells of one row, column 0 first; `columns` is the grid's column count.
-std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns);
+// A title-author row begins with its serial number; a result row with its
+// number in the grid, from 1 (`row` + 1), then the title, the author and
+// dynasty as the author browser files them, and for a full-text result
+// its hits, last. A line's index stays out of sight (the exports carry it).
+std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine& line, int columns, int row = 0);
 
 // The title of a text-level line's column 0: up to its first "-" (when
 // that is not the first character), without the leading "C" and the

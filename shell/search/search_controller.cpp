@@ -17,9 +17,9 @@ namespace corvel {
 namespace {
 
 const SearchKindInfo kKinds[] = {
-    {u"全文檢索", 1, u"全文檢索，", {u"標題", u"筆數"}},
-    {u"標題檢索", 2, u"標題檢索，", {u"標題"}},
-    {u"著者檢索", 3, u"著者檢索，", {u"經名", u"著者"}},
+    {u"全文檢索", 1, u"全文檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
+    {u"標題檢索", 2, u"標題檢索，", {u"標題", u"著者", u"朝代"}},
+    {u"著者檢索", 3, u"著者檢索，", {u"經名", u"著者", u"朝代"}},
 };
 
 icu::UnicodeString folded_case(std::u16string_view s) {

@@ -119,15 +119,19 @@ class BrowseTest : public QObject {
 
   void fullTextSearch_fillsResultGridWithRowsCountsAndStatus() {
     search(QStringLiteral("明月"));
-    QCOMPARE(column(results(), 0), QStringList({"00001", "00002", "00003"}));
+    // Rows numbered as the grid shows them, the line ids out of sight.
+    QCOMPARE(column(results(), 0), QStringList({"1", "2", "3"}));
     QCOMPARE(column(results(), 1), QStringList({"明月經", "明月經：第二品", "春風經"}));
-    QCOMPARE(column(results(), 2), QStringList({"2", "1", "1"}));
+    // This corpus names no authors (the sample's grid shows them).
+    QCOMPARE(column(results(), 2), QStringList({"", "", ""}));
+    QCOMPARE(column(results(), 4), QStringList({"2", "1", "1"}));
     BookListModel* m = results()->list_model();
     QCOMPARE(m->fixed_row_count(), 2);
     QCOMPARE(qt(m->header_text(0, 0)), QStringLiteral("全文檢索"));
     QCOMPARE(qt(m->header_text(0, 1)), QStringLiteral("明月，3篇，4筆"));
-    QCOMPARE(qt(m->header_text(1, 0)) + qt(m->header_text(1, 1)) + qt(m->header_text(1, 2)),
-             QStringLiteral("序號標題筆數"));
+    QString header;
+    for (int c = 0; c < m->columnCount(); ++c) header += qt(m->header_text(1, c));
+    QCOMPARE(header, QStringLiteral("序號標題著者朝代筆數"));
     QCOMPARE(qt(panels_->search().status_text()), QStringLiteral("全文檢索，明月，3篇，4筆"));
     QCOMPARE(frame_->pages.last(), QStringLiteral("檢索結果"));
     QVERIFY(nav_->hits().active);
@@ -165,7 +169,7 @@ class BrowseTest : public QObject {
     QCOMPARE(results()->current_row_line(), 1);
     search(QStringLiteral("道德"));
     QCOMPARE(results()->current_row_line(), -1);
-    QCOMPARE(column(results(), 0).first(), QStringLiteral("00002"));  // line 1 again
+    QCOMPARE(results()->list_model()->line_at(0)->index(), 1);  // line 1 again
     const size_t renders = frame_->rendered.size();
     click_row(results(), 0);
     QCOMPARE(frame_->rendered.size(), renders + 1);
@@ -193,8 +197,9 @@ class BrowseTest : public QObject {
   void titleAndAuthorSearches_showTheirHeadersAndCounts() {
     search(QStringLiteral("經"), 1);
     QCOMPARE(qt(panels_->search().status_text()), QStringLiteral("標題檢索，經，3篇"));
-    QCOMPARE(column(results(), 0), QStringList({"00001", "00003", "00004"}));
-    QCOMPARE(results()->list_model()->columnCount(), 2);
+    QCOMPARE(column(results(), 0), QStringList({"1", "2", "3"}));
+    QCOMPARE(results()->list_model()->line_at(1)->index(), 2);
+    QCOMPARE(results()->list_model()->columnCount(), 4);
     QCOMPARE(qt(results()->list_model()->header_text(0, 0)), QStringLiteral("標題檢索"));
     QVERIFY(!nav_->hits().active);
     QVERIFY(nav_->hits().term.empty());
@@ -203,9 +208,11 @@ class BrowseTest : public QObject {
     QCOMPARE(qt(panels_->search().status_text()), QStringLiteral("著者檢索，玄奘，1篇"));
     QCOMPARE(results()->directory(), authors_.get());
     QCOMPARE(column(results(), 1), QStringList({"明月經"}));
-    QCOMPARE(column(results(), 2), QStringList({"【唐】玄奘譯"}));
-    QCOMPARE(qt(results()->list_model()->header_text(1, 1)) + qt(results()->list_model()->header_text(1, 2)),
-             QStringLiteral("經名著者"));
+    QCOMPARE(column(results(), 2), QStringList({"玄奘譯"}));
+    QCOMPARE(column(results(), 3), QStringList({"唐"}));
+    QCOMPARE(qt(results()->list_model()->header_text(1, 1)) + qt(results()->list_model()->header_text(1, 2)) +
+                 qt(results()->list_model()->header_text(1, 3)),
+             QStringLiteral("經名著者朝代"));
     // A click goes through the author directory's column 2 to catalogue line 0.
     frame_->rendered.clear();
     click_row(results(), 0);
@@ -255,7 +262,7 @@ class BrowseTest : public QObject {
     panels_->search_for_text(QStringLiteral("春風"));
     QCOMPARE(panels_->kind_combo()->currentIndex(), 0);
     QCOMPARE(panels_->term_combo()->currentText(), QStringLiteral("春風"));
-    QCOMPARE(column(results(), 0), QStringList({"00002", "00003"}));
+    QCOMPARE(column(results(), 1), QStringList({"明月經：第二品", "春風經"}));  // lines 1 and 2
   }
 
   void authorBrowser_filtersTheTitleAuthorGridThroughVariantsAndAliases() {

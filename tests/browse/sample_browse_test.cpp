@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "corpus/catalogue/line_names.h"
 #include "corpus/index/catalogue_search.h"
 #include "text/search_alphabet.h"
 #include "shell/browse/browse_panels.h"
@@ -84,10 +85,16 @@ class SampleBrowseTest : public QObject {
     QCOMPARE(grid->row_count(), static_cast<int>(core.lines.size()));
     QCOMPARE(QString::fromStdU16String(panels_->search().status_text()),
              QStringLiteral("全文檢索，明月，%1篇，%2筆").arg(core.text_count).arg(core.hit_count));
-    // The first rows: serial numbers of the result lines and their hit counts.
+    // The first rows: numbered from 1, each with its title, author, dynasty
+    // and hits.
     for (int r = 0; r < 3 && r < grid->row_count(); ++r) {
       const QStringList cells = grid->list_model()->cells(r);
-      QCOMPARE(cells.value(0), QString::fromStdU16String(serial_number(core.lines[static_cast<size_t>(r)]->index())));
+      QCOMPARE(cells.value(0), QString::number(r + 1));
+      const LineAttribution names = line_attribution(corpus_, *core.lines[static_cast<size_t>(r)]);
+      QVERIFY(!names.author.empty() && !names.dynasty.empty());
+      QCOMPARE(cells.value(2), QString::fromStdU16String(names.author));
+      QCOMPARE(cells.value(3), QString::fromStdU16String(names.dynasty));
+      QCOMPARE(cells.value(4), QString::number(core.line_hits[static_cast<size_t>(r)]));
       // The title as the title-author grid shows it, without the catalogue's
       // "C" and number.
       const TLine& line = *core.lines[static_cast<size_t>(r)];
@@ -95,7 +102,7 @@ class SampleBrowseTest : public QObject {
     }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
     QVERIFY(nav_->hits().active);
-    const int hits_in_text = grid->list_model()->cells(0).value(2).toInt();
+    const int hits_in_text = grid->list_model()->cells(0).value(4).toInt();
     QCOMPARE(static_cast<int>(nav_->hits().hits.size()), hits_in_text);
     QCOMPARE(panels_->tree()->item_data(panels_->tree()->currentIndex()),
              encode_tree_item(kLineKind, nav_->target_line()));

@@ -192,15 +192,16 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(results()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("全文檢索\n序號"));
     QCOMPARE(results()->model()->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("明月，%1篇，%2筆\n標題").arg(core.text_count).arg(core.hit_count));
-    QCOMPARE(results()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("\n筆數"));
-    // Rows in hit order, keyed by their serial numbers; the hit counts add
-    // up to the search's.
+    QCOMPARE(results()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("\n筆數"));
+    // Rows in hit order, numbered from 1 as shown; the hit counts add up to
+    // the search's.
     long hits = 0;
     for (int r = 0; r < results()->row_count(); ++r) {
       const QStringList cells = results()->list_model()->cells(r);
-      QCOMPARE(cells.value(0), qs(serial_number(core.lines[static_cast<size_t>(r)]->index())));
+      QCOMPARE(cells.value(0), QString::number(r + 1));
+      QCOMPARE(results()->list_model()->line_at(r), core.lines[static_cast<size_t>(r)]);
       QVERIFY(!cells.value(1).isEmpty());
-      hits += cells.value(2).toLong();
+      hits += cells.value(4).toLong();
     }
     QCOMPARE(hits, static_cast<long>(core.hit_count));
     QCOMPARE(frame().search_term()->itemText(0), QStringLiteral("明月"));
@@ -211,7 +212,7 @@ class BrowseWindowTest : public QObject {
     // The row whose text holds the most hits.
     int row = 0, most = 0;
     for (int r = 0; r < results()->row_count(); ++r) {
-      const int n = results()->list_model()->cells(r).value(2).toInt();
+      const int n = results()->list_model()->cells(r).value(4).toInt();
       if (n > most) most = n, row = r;
     }
     QVERIFY2(most >= 2, "a text with two hits");
@@ -219,7 +220,7 @@ class BrowseWindowTest : public QObject {
     const HitState& hits = frame().navigation().hits();
     QVERIFY(hits.active);
     QCOMPARE(static_cast<int>(hits.hits.size()), most);
-    QCOMPARE(qs(serial_number(frame().navigation().target_line())), results()->list_model()->cells(row).value(0));
+    QCOMPARE(frame().navigation().target_line(), results()->list_model()->line_at(row)->index());
     verify_tree_follows();
 
     auto* browser = qobject_cast<QTextBrowser*>(frame().reading_control().widget());
@@ -396,11 +397,12 @@ class BrowseWindowTest : public QObject {
     const auto zhe = std::find(search.forms().begin(), search.forms().end(), u"着");
     QVERIFY(zhe != search.forms().end());
     QVERIFY(qs(search.status_text()).contains(QStringLiteral("異體字通檢")));
-    QCOMPARE(results()->model()->columnCount(), 4);
-    QVERIFY(results()->model()->headerData(3, Qt::Horizontal).toString().contains(QStringLiteral("用字")));
+    // 序號, title, author, dynasty, hits, then the forms used.
+    QCOMPARE(results()->model()->columnCount(), 6);
+    QVERIFY(results()->model()->headerData(5, Qt::Horizontal).toString().contains(QStringLiteral("用字")));
     int row = -1;
     for (int r = 0; r < results()->row_count() && row < 0; ++r)
-      if (results()->model()->index(r, 3).data().toString().startsWith(QStringLiteral("着"))) row = r;
+      if (results()->model()->index(r, 5).data().toString().startsWith(QStringLiteral("着"))) row = r;
     QVERIFY(row >= 0);
     click_row(results(), row);
     const HitState& hits = frame().navigation().hits();
@@ -419,7 +421,7 @@ class BrowseWindowTest : public QObject {
     QVERIFY(!box->isChecked());
     type_and_enter(QStringLiteral("著"), 0);
     QVERIFY(search.forms().empty());
-    QCOMPARE(results()->model()->columnCount(), 3);
+    QCOMPARE(results()->model()->columnCount(), 5);
   }
 
   // 字卡: one character selected in the pane shows its card, two say so; a
