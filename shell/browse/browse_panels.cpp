@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "corpus/catalogue/dir_base.h"
 #include "shell/grid/book_list_ctrl.h"
@@ -25,7 +27,43 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
       kind_combo_(new SearchKindCombo),
       term_combo_(new SearchCombo),
       options_(new SearchOptionsBar),
-      author_browser_(new CDlgAuthorSel) {
+      author_browser_(new CDlgAuthorSel),
+      scope_button_(new ScopeButton(search_.scope())),
+      result_page_(new QWidget) {
+  result_page_->setObjectName(QStringLiteral("result_page"));
+  auto* page_layout = new QVBoxLayout(result_page_);
+  page_layout->setContentsMargins(0, 0, 0, 0);
+  page_layout->setSpacing(0);
+  page_layout->addWidget(results_);
+  scope_button_->set_sources(
+      [this]() -> std::optional<ScopeTerm> {
+        // The tree's current item: a part or book as itself, a line with
+        // the lines under it; the top item is the whole catalogue.
+        const QModelIndex current = tree_->currentIndex();
+        if (!current.isValid() || !tree_->directory()) return std::nullopt;
+        const uint32_t data = CSddTreeCtrl::item_data(current);
+        ScopeTerm t;
+        const int kind = static_cast<int>(data >> 24), index = static_cast<int>(data & 0xFFFFFF);
+        if (kind == kLineKind) {
+          t.kind = ScopeKind::kLine;
+          t.line = index;
+        } else if ((kind == kPartKind && index > 0) || kind == kBookKind) {
+          t.kind = ScopeKind::kCollection;
+          t.element = {kind, index};
+        } else {
+          return std::nullopt;
+        }
+        return t;
+      },
+      [this]() -> std::optional<ScopeTerm> {
+        const QTableWidgetItem* item = author_browser_->author_list()->currentItem();
+        if (!item || item->text().isEmpty()) return std::nullopt;
+        ScopeTerm t;
+        t.kind = ScopeKind::kAuthor;
+        t.name = item->text().toStdU16String();
+        return t;
+      });
+  connect(scope_button_, &ScopeButton::scope_changed, this, &BrowsePanels::on_scope_changed);
   tree_->setObjectName(QStringLiteral("catalogue_tree"));
   tree_->setAccessibleName(QStringLiteral("目錄樹表"));
   title_author_->setObjectName(QStringLiteral("title_author_grid"));
@@ -60,8 +98,8 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
 }
 
 BrowsePanels::~BrowsePanels() {
-  const std::array<QWidget*, 7> widgets{tree_, title_author_, results_, kind_combo_, term_combo_, options_,
-                                        author_browser_};
+  const std::array<QWidget*, 9> widgets{tree_,           title_author_,  results_,    kind_combo_, term_combo_,
+                                        options_,        author_browser_, scope_button_, result_page_};
   for (QWidget* w : widgets)
     if (w && !w->parent()) delete w;
 }
@@ -69,6 +107,11 @@ BrowsePanels::~BrowsePanels() {
 void BrowsePanels::open_catalogue(DirBase* catalogue) {
   navigation_.set_catalogue(catalogue);
   search_.set_catalogue(catalogue);
+  // A scope names the catalogue it was chosen in: another one starts from 全部.
+  search_.scope().clear();
+  search_.scope().set_catalogues(catalogue, navigation_.author_directory());
+  scope_button_->set_corpus(catalogue);
+  scope_button_->refresh();
   tree_->set_directory(catalogue);
   tree_->fill();
 }
@@ -76,6 +119,7 @@ void BrowsePanels::open_catalogue(DirBase* catalogue) {
 void BrowsePanels::open_author_directory(DirBase* directory) {
   navigation_.set_author_directory(directory);
   search_.set_author_directory(directory);
+  search_.scope().set_catalogues(navigation_.catalogue(), directory);
   if (!directory) {
     author_browser_->fill_author_browser(0, nullptr, nullptr);
     return;
@@ -102,6 +146,18 @@ void BrowsePanels::run_search() {
   const std::u16string typed = term_combo_->currentText().toStdU16String();
   search_.run(typed, kind_combo_->currentIndex());
   term_combo_->set_history(search_.history());
+}
+
+void BrowsePanels::add_above_results(QWidget* bar) {
+  auto* layout = static_cast<QVBoxLayout*>(result_page_->layout());
+  layout->insertWidget(layout->count() - 1, bar);
+}
+
+void BrowsePanels::on_scope_changed() {
+  // A result on screen is searched again in the new scope; before any
+  // search the scope waits for the first.
+  if (search_.result_serial() == 0 || term_combo_->currentText().trimmed().isEmpty()) return;
+  if (!host_.run_search_command()) run_search();
 }
 
 void BrowsePanels::restore_search_history(std::vector<std::u16string> history) {

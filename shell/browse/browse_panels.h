@@ -6,9 +6,10 @@
 //
 //   BrowsePanels panels(navigation, host);
 //   catalogue bar:  page "目錄樹表" ← panels.tree(), page "著者表" ← panels.author_browser()
-//   list bar:       page "經名-著者表" ← panels.title_author_grid(), page "檢索結果" ← panels.result_grid()
+//   list bar:       page "經名-著者表" ← panels.title_author_grid(), page "檢索結果" ← panels.result_page()
+//                   (the result grid under whatever add_above_results() put there)
 //   tool bar:       position 11 ← panels.kind_combo() and panels.search_options(),
-//                   position 12 ← panels.term_combo()
+//                   position 12 ← panels.term_combo(), then panels.scope_button()
 //   command 44015:  panels.run_search(), enabled while panels.can_search()
 //   Enter in the term combo → host.run_search_command() (or run_search)
 //   NavigationView::select_tree_element(kind, index) → panels.tree()->select_element(kind, index)
@@ -30,6 +31,7 @@
 
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/search/dlg_author_sel.h"
+#include "shell/search/scope_button.h"
 #include "shell/search/search_combo.h"
 #include "shell/search/search_controller.h"
 #include "shell/search/search_options.h"
@@ -93,6 +95,11 @@ class BrowsePanels : public QObject, private SearchView {
   // The full-text options beside the kind combo (tool bar).
   SearchOptionsBar* search_options() const { return options_; }
   CDlgAuthorSel* author_browser() const { return author_browser_; }
+  ScopeButton* scope_button() const { return scope_button_; }
+  // The results page: the result grid under the bars others add above it
+  // (the narrowing of a result, say), in the order added.
+  QWidget* result_page() const { return result_page_; }
+  void add_above_results(QWidget* bar);
   SearchController& search() { return search_; }
   ColumnWidthLists& widths() { return widths_; }
   // Before the widths are saved: the result grid's current widths go into
@@ -133,6 +140,7 @@ class BrowsePanels : public QObject, private SearchView {
   void on_row_activated(int kind, DirBase* directory, int line);
   void on_enter();
   void save_result_widths();
+  void on_scope_changed();
 
   NavigationModel& navigation_;
   BrowseHost& host_;
@@ -146,6 +154,8 @@ class BrowsePanels : public QObject, private SearchView {
   QPointer<SearchCombo> term_combo_;
   QPointer<SearchOptionsBar> options_;
   QPointer<CDlgAuthorSel> author_browser_;
+  QPointer<ScopeButton> scope_button_;
+  QPointer<QWidget> result_page_;
 };
 
 }  // namespace corvel

@@ -314,6 +314,8 @@ void CMainFrame::create_tool_bar() {
       }
     }
   }
+  // The scope of every search, after the search box and its button.
+  tool_bar_->addWidget(browse_->scope_button());
   // A screen reader names each button by its tool tip ("檢索" for 44015).
   for (const ToolPosition& pos : corvel::tool_bar()) {
     if (pos.kind != ToolKind::kButton) continue;
@@ -362,7 +364,7 @@ void CMainFrame::create_bars() {
   list_tab_ = new TMainTab(2206, list_bar_);
   for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->setFrameShape(QFrame::NoFrame);
   title_author_page_ = list_tab_->add_page(browse_->title_author_grid(), QStringLiteral("經名-著者表"));
-  result_page_ = list_tab_->add_page(browse_->result_grid(), QStringLiteral("檢索結果"));
+  result_page_ = list_tab_->add_page(browse_->result_page(), QStringLiteral("檢索結果"));
   list_tab_->activate_page(0);
   list_bar_->setWidget(list_tab_);
   connect(list_tab_, &TMainTab::active_page_changed, this, &CMainFrame::on_list_page_changed);

@@ -149,7 +149,8 @@ QAction* ResearchTools::action(const QString& name) const { return host_.window(
 void ResearchTools::results_shown() {
   BrowsePanels& browse = host_.browse();
   const bool full_text = browse.result_grid()->kind() == kFullTextResults;
-  const std::vector<TLine*>& lines = browse.search().hit_lines();
+  // A narrowed result steps and lists only the texts it keeps.
+  const std::vector<TLine*>& lines = browse.search().shown_lines();
   stepper_.set_results(full_text ? &lines : nullptr);
   if (full_text) typed_term_ = browse.term_combo()->currentText();
   if (full_text) {
@@ -213,7 +214,8 @@ void ResearchTools::copy_with_citation() {
 bool ResearchTools::write_export(const QString& caption, bool kwic) {
   DirBase* catalogue = host_.current_catalogue();
   BrowsePanels& browse = host_.browse();
-  const std::vector<TLine*>& lines = browse.search().hit_lines();
+  // A narrowed result steps and lists only the texts it keeps.
+  const std::vector<TLine*>& lines = browse.search().shown_lines();
   if (!catalogue || lines.empty() || browse.result_grid()->kind() != kFullTextResults) {
     note(QStringLiteral("沒有可導出的全文檢索結果"));
     return false;
@@ -229,6 +231,7 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
   stamp.term = to_utf8(host_.navigation().hits().term);
   stamp.kind = "full";
   stamp.data = data_folder_stamp(*catalogue);
+  stamp.scope = to_utf8(browse.search().scope().stamp_text());
   const ResultSummary counts{browse.search().text_count(), browse.search().hit_count()};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::string text;

@@ -80,13 +80,22 @@ bool SearchController::run(std::u16string_view typed, int kind) {
     return false;
   }
 
-  // The last full-text result is shown again rather than searched again.
-  if (kind == kFullTextSearch && term == hits_.term && !hit_lines_.empty() && options_ == searched_options_) {
+  // The last full-text result is shown again rather than searched again
+  // (with the same options, in the same scope).
+  if (kind == kFullTextSearch && term == hits_.term && !hit_lines_.empty() && options_ == searched_options_ &&
+      scope_version_ == scope_.version()) {
+    clear_narrowing_quietly();
     show(typed, kind);
     return true;
   }
 
   hit_lines_.clear();
+  line_hits_.clear();
+  clear_narrowing_quietly();
+  ++result_serial_;
+  result_kind_ = kind;
+  scope_version_ = scope_.version();
+  scope_label_ = scope_.label();
   hits_.term.clear();
   hits_.forms.clear();
   forms_.clear();
@@ -96,12 +105,23 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   result.hit_count = hit_count_;
   IndexStatus status = IndexStatus::Ok;
   DirBase* directory = kind == kAuthorSearch ? author_directory_ : catalogue_;
-  if (directory) {
+  // The scope narrows the candidates inside the search; one that holds no
+  // text needs no search to find nothing.
+  SearchScopeState::ForSearch scoped;
+  if (directory) scoped = scope_.for_catalogue(*directory);
+  if (!scoped.refusal.empty()) {
+    forget_results();
+    show_without_results(kind, scoped.refusal);
+    view_.show_message(scoped.refusal);
+    return false;
+  }
+  const bool empty_scope = scoped.scope && scoped.lines == 0;
+  if (directory && !empty_scope) {
     ++index_searches_;
     switch (kind) {
       case kFullTextSearch: {
         std::u16string refused;
-        if (!search_full_text(*directory, term, status, result, &refused)) {
+        if (!search_full_text(*directory, term, scoped.scope, status, result, &refused)) {
           forget_results();
           show_without_results(kind, refused);
           view_.show_message(refused);
@@ -109,12 +129,13 @@ bool SearchController::run(std::u16string_view typed, int kind) {
         }
         break;
       }
-      case kTitleSearch: status = title_search(*directory, term, result); break;
-      default: status = author_search(*directory, term, result); break;
+      case kTitleSearch: status = title_search(*directory, term, result, scoped.scope); break;
+      default: status = author_search(*directory, term, result, scoped.scope); break;
     }
   }
   side_file_notice_ = result.side_file_notice;
   hit_lines_ = std::move(result.lines);
+  line_hits_ = std::move(result.line_hits);
   hit_directory_ = directory;
   text_count_ = clamp_count(result.text_count);
   hit_count_ = clamp_count(result.hit_count);
@@ -126,8 +147,9 @@ bool SearchController::run(std::u16string_view typed, int kind) {
     hits_.active = false;
     show(typed, kind);
     // A search that could not run has said why; "not found" is the answer
-    // of one that ran.
-    if (!failure) view_.show_message(u"没有找到");
+    // of one that ran (in a scope that holds no text, that it holds none).
+    if (!failure)
+      view_.show_message(empty_scope ? u"範圍「" + scope_label_ + u"」中沒有經文" : std::u16string(u"没有找到"));
     return false;
   }
   if (kind == kFullTextSearch) {
@@ -140,10 +162,10 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   return true;
 }
 
-bool SearchController::search_full_text(DirBase& directory, const std::u16string& term, IndexStatus& status,
-                                        CatalogueSearchResult& result, std::u16string* refused) {
+bool SearchController::search_full_text(DirBase& directory, const std::u16string& term, const TextScope* scope,
+                                        IndexStatus& status, CatalogueSearchResult& result, std::u16string* refused) {
   if (!options_.variant_chars) {
-    status = full_text_search(directory, term, result);
+    status = full_text_search(directory, term, result, scope);
     return true;
   }
   const UnihanIndex* unihan = shared_unihan();
@@ -158,12 +180,16 @@ bool SearchController::search_full_text(DirBase& directory, const std::u16string
   }
   // A term without variant forms is searched as it stands.
   if (expansion.forms.size() <= 1) {
-    status = full_text_search(directory, term, result);
+    status = full_text_search(directory, term, result, scope);
     return true;
   }
   VariantSearchResult found;
-  status = variant_full_text_search(directory, expansion.forms, found);
+  status = variant_full_text_search(directory, expansion.forms, found, scope);
   if (status != IndexStatus::Ok) return true;
+  // Each line's hits, every form's together, as a plain search gives them.
+  result.line_hits.assign(found.lines.size(), 0);
+  for (size_t k = 0; k < found.lines.size(); ++k)
+    for (size_t f = 0; f < found.form_count; ++f) result.line_hits[k] += found.hits_of(k, f);
   result.lines = std::move(found.lines);
   result.text_count = found.text_count;
   result.hit_count = found.hit_count;
@@ -179,11 +205,47 @@ std::vector<uint32_t> SearchController::form_hits(size_t hit_line) const {
           form_hits_.begin() + static_cast<std::ptrdiff_t>((hit_line + 1) * n)};
 }
 
+void SearchController::narrow(const std::vector<uint32_t>& entries) {
+  shown_lines_.clear();
+  shown_entries_.clear();
+  shown_lines_.reserve(entries.size());
+  for (uint32_t k : entries) {
+    if (k >= hit_lines_.size()) continue;
+    shown_lines_.push_back(hit_lines_[k]);
+    shown_entries_.push_back(k);
+  }
+  narrowed_ = true;
+  show_again();
+}
+
+void SearchController::clear_narrowing() {
+  if (!narrowed_) return;
+  clear_narrowing_quietly();
+  show_again();
+}
+
+void SearchController::clear_narrowing_quietly() {
+  narrowed_ = false;
+  shown_lines_.clear();
+  shown_entries_.clear();
+}
+
+void SearchController::show_again() {
+  if (hit_lines_.empty()) return;
+  // The grid's current row names a line of the list it showed: a click on
+  // a row of the new list is to open it.
+  view_.reset_result_row();
+  show(shown_typed_, shown_kind_, true);
+}
+
 void SearchController::forget_results() {
   hit_lines_.clear();
   forms_.clear();
   form_hits_.clear();
   hits_.forms.clear();
+  line_hits_.clear();
+  clear_narrowing_quietly();
+  ++result_serial_;
   hit_directory_ = nullptr;
   text_count_ = hit_count_ = 0;
   hits_.active = false;
@@ -202,7 +264,9 @@ void SearchController::show_without_results(int kind, std::u16string_view note) 
   view_.show_results(results);
 }
 
-void SearchController::show(std::u16string_view typed, int kind) {
+void SearchController::show(std::u16string_view typed, int kind, bool narrowing) {
+  shown_typed_ = std::u16string(typed);
+  shown_kind_ = kind;
   const SearchKindInfo* info = search_kind_info(kind);
   std::u16string counts = decimal(text_count_);
   counts += u"篇";
@@ -211,7 +275,9 @@ void SearchController::show(std::u16string_view typed, int kind) {
     counts += decimal(hit_count_);
     counts += u"筆";
   }
-  std::u16string title_row = std::u16string(typed) + u"，" + counts;
+  std::u16string title_row = std::u16string(typed) + u"，";
+  if (!scope_label_.empty()) title_row += u"範圍：" + scope_label_ + u"，";
+  title_row += counts;
   if (kind == kFullTextSearch && !forms_.empty()) title_row += u"（異體字通檢，" + decimal(static_cast<int>(forms_.size())) + u"種寫法）";
   status_text_ = info->status_prefix + title_row;
   // Said once, with the search that found the pair file damaged.
@@ -225,11 +291,16 @@ void SearchController::show(std::u16string_view typed, int kind) {
   results.info = info;
   results.title_row = title_row;
   results.directory = hit_directory_;
-  results.hits = &hit_lines_;
+  results.hits = &shown_lines();
+  results.narrowed = narrowing;
   if (kind == kFullTextSearch && !forms_.empty()) {
     results.extra_headers = {u"用字"};
+    // A narrowed grid's row k shows the result's entry shown_entries_[k].
     results.extra_cell = [this](int row, int) {
-      return row < 0 ? std::u16string() : forms_found(forms_, form_hits(static_cast<size_t>(row)));
+      if (row < 0) return std::u16string();
+      size_t entry = static_cast<size_t>(row);
+      if (narrowed_) entry = entry < shown_entries_.size() ? shown_entries_[entry] : SIZE_MAX;
+      return entry == SIZE_MAX ? std::u16string() : forms_found(forms_, form_hits(entry));
     };
   }
   view_.show_results(results);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corpus/index/catalogue_search.h"
+#include "shell/search/search_scope_state.h"
 
 namespace corvel {
 
@@ -37,9 +38,12 @@ const SearchKindInfo* search_kind_info(int kind);
 struct SearchResults {
   int kind = kFullTextSearch;  // search kind (combo index)
   const SearchKindInfo* info = nullptr;
-  std::u16string title_row;  // T, "，" and the counts
+  std::u16string title_row;  // T, "，", "範圍：" and the scope when there is one, "，" and the counts
   DirBase* directory = nullptr;
-  const std::vector<TLine*>* hits = nullptr;
+  const std::vector<TLine*>* hits = nullptr;  // the lines to list: the result, or its narrowing
+  // The same result shown again for a narrowing (or its end), not a new
+  // search.
+  bool narrowed = false;
   // Columns after the kind's own (the forms a variant search found:
   // "用字"), the cell of hit line `row` and extra column `extra` written by
   // extra_cell when the row is drawn.
@@ -103,7 +107,15 @@ class SearchController {
   void set_full_text_options(const FullTextOptions& options) { options_ = options; }
   const FullTextOptions& full_text_options() const { return options_; }
 
+  // The search's lines (the result, not its narrowing), with each line's
+  // hits beside it, the catalogue they belong to and the kind of search.
   const std::vector<TLine*>& hit_lines() const { return hit_lines_; }
+  const std::vector<uint32_t>& line_hits() const { return line_hits_; }
+  DirBase* hit_directory() const { return hit_directory_; }
+  int result_kind() const { return result_kind_; }
+  // Changes with every search that reaches an index (not with a repeat
+  // answered from the last result, nor with a narrowing).
+  unsigned result_serial() const { return result_serial_; }
   // The forms the last full-text search searched together (the term first)
   // and, per hit line, its hits per form; none for a plain search.
   const std::vector<std::u16string>& forms() const { return forms_; }
@@ -119,14 +131,31 @@ class SearchController {
   // catalogue closes, or when a search finds nothing).
   void forget_results();
 
+  // The scope every search runs in (search_scope_state.h). A scope that
+  // holds no text finds nothing and says so; one the searched catalogue
+  // cannot take is refused with its reason.
+  SearchScopeState& scope() { return scope_; }
+
+  // Lists only the result's entries at these positions (ascending), shown
+  // again through show_results with `narrowed` set; the grid, the hits in
+  // context and F3/F4 then go by shown_lines(). The next search, or
+  // clear_narrowing(), lists the whole result again.
+  void narrow(const std::vector<uint32_t>& entries);
+  void clear_narrowing();
+  bool narrowed() const { return narrowed_; }
+  const std::vector<TLine*>& shown_lines() const { return narrowed_ ? shown_lines_ : hit_lines_; }
+
  private:
   void add_to_history(std::u16string_view term);
-  void show(std::u16string_view typed, int kind);
+  void show(std::u16string_view typed, int kind, bool narrowing = false);
+  // The last results again, as narrowed now.
+  void show_again();
+  void clear_narrowing_quietly();
   // An empty result list under a title row (and status text) of note.
   void show_without_results(int kind, std::u16string_view note);
   // The full-text search with the options chosen. False when it was
   // refused before searching, with the reason in *refused.
-  bool search_full_text(DirBase& directory, const std::u16string& term, IndexStatus& status,
+  bool search_full_text(DirBase& directory, const std::u16string& term, const TextScope* scope, IndexStatus& status,
                         CatalogueSearchResult& result, std::u16string* refused);
 
   HitState& hits_;
@@ -139,7 +168,19 @@ class SearchController {
   std::vector<TLine*> hit_lines_;
   std::vector<std::u16string> forms_;
   std::vector<uint32_t> form_hits_;  // hit line k's hits of form f at k * forms_.size() + f
+  std::vector<uint32_t> line_hits_;
   DirBase* hit_directory_ = nullptr;
+  int result_kind_ = kFullTextSearch;
+  unsigned result_serial_ = 0;
+  SearchScopeState scope_;
+  unsigned scope_version_ = 0;  // of the last search
+  std::u16string scope_label_;  // of the last search
+  // The last results shown, for a narrowing.
+  std::u16string shown_typed_;
+  int shown_kind_ = kFullTextSearch;
+  bool narrowed_ = false;
+  std::vector<TLine*> shown_lines_;
+  std::vector<uint32_t> shown_entries_;  // the result's entry each shown line is
   int text_count_ = 0;
   int hit_count_ = 0;
   std::u16string status_text_;

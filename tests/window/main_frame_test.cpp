@@ -248,7 +248,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(view->actions()[4]->text(), QStringLiteral("窗口切換(&W)"));
 
     const QList<QAction*> tools = frame().tool_bar()->actions();
-    QCOMPARE(tools.size(), 15);
+    QCOMPARE(tools.size(), 16);
     QCOMPARE(tools[0]->data().toInt(), 43001);
     QCOMPARE(tools[10]->data().toInt(), 41017);
     QCOMPARE(frame().tool_bar()->widgetForAction(tools[11]), frame().search_kind());
@@ -256,6 +256,7 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().tool_bar()->widgetForAction(tools[12]), frame().browse().search_options());
     QCOMPARE(frame().tool_bar()->widgetForAction(tools[13]), frame().search_term());
     QCOMPARE(tools[14]->data().toInt(), 44015);
+    QCOMPARE(frame().tool_bar()->widgetForAction(tools[15]), frame().browse().scope_button());
     QCOMPARE(frame().search_kind()->width(), 100);
     QCOMPARE(frame().search_term()->width(), 200);
     QCOMPARE(frame().search_kind()->count(), 3);
