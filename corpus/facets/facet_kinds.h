@@ -11,7 +11,7 @@
 namespace corvel {
 
 enum class FacetKind : uint8_t {
-  kDynasty = 0,     // the dynasty of the text's (first) attribution, in the author table's order
+  kDynasty = 0,     // the dynasty of the text's (first) attribution, in the author table's historical order
   kCollection = 1,  // the text's place in the catalogue tree: every part below the root, then its book
   kAuthor = 2,      // the author of the text's (first) attribution
   kForm = 3,        // 詩, 詞, 曲, 辭賦 or 文, as the tree's names give it

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "corpus/authors/author_parse.h"
+#include "corpus/authors/dynasty_tables.h"
 #include "text/fold.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/facets/text_form.h"
@@ -134,6 +135,10 @@ TextGroups TextGroups::build(const DirBase& catalogue) {
   FacetGroups& dynasties = t.facets_[facet_slot(FacetKind::kDynasty)];
   FacetGroups& authors = t.facets_[facet_slot(FacetKind::kAuthor)];
   GroupNamer dynasty_namer(dynasties), author_namer(authors);
+  // The years mode's dynasties in their historical order first (無朝代 among
+  // them, whether or not the table kept it), then the table's own others.
+  const YearsMode years = catalogue.years_mode() == kMulYears ? kMulYears : kSimpleYears;
+  for (std::u16string_view d : seeded_dynasties(years)) dynasty_namer.id(std::u16string(d), d);
   for (const DynastyEntry& d : catalogue.author_table().dynasties) {
     dynasty_namer.id(d.name, d.name);
     for (const AuthorEntry& a : d.authors) author_namer.id(author_key(d.name, a.name), a.name, d.name);

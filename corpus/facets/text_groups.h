@@ -8,8 +8,9 @@
 // groups of a facet share out a search's texts and hits between them:
 //  - dynasty: the dynasty of the line's first attribution (a line without
 //    an author field of its own takes its text-level line's, as the grids
-//    name it; none at all: 無朝代). Groups in the order of the catalogue's
-//    author table, then any other dynasty in order of first occurrence.
+//    name it; none at all: 無朝代). Groups in the historical order the
+//    author table is seeded with (dynasty_tables.h), then the table's other
+//    dynasties, then any other in order of first occurrence.
 //  - author: the first attribution's (dynasty, author); 無朝代 and
 //    (不著撰人) for none. Groups in the author table's order. A text of two
 //    authors counts for the first, as the dynasty does.
