@@ -26,6 +26,8 @@ class FacetNarrowing {
   void pick_only(FacetKind kind, uint32_t group);
   // Ctrl+click: the group joins the facet's picks, or leaves them.
   void toggle(FacetKind kind, uint32_t group);
+  // The facet's picks become exactly these (a list's selection).
+  void set_picks(FacetKind kind, std::vector<uint32_t> groups) { picked_[facet_slot(kind)] = std::move(groups); }
   void clear() { picked_ = {}; }
   bool empty() const;
   const std::vector<uint32_t>& picked(FacetKind kind) const { return picked_[facet_slot(kind)]; }

@@ -41,6 +41,7 @@
 #include "shell/research/kwic_page.h"
 #include "shell/reading_zoom.h"
 #include "shell/research/research_tools.h"
+#include "shell/stats/statistics_tools.h"
 #include "shell/fshow_pane.h"
 #include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
@@ -142,6 +143,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   research_ = new ResearchTools(static_cast<ResearchHost&>(*this));
   data_watch_ = new DataChangeWatch(this);
   connect(data_watch_, &DataChangeWatch::changed, this, &CMainFrame::offer_reload);
+  statistics_ = new StatisticsTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   // 字卡: the character under the reader's selection, in the catalogue bar.
   character_card_ = new CharacterCardController(static_cast<ResearchHost&>(*this));
@@ -388,6 +390,7 @@ void CMainFrame::open_corpus(const std::string& path) {
   if (!directories_.open_catalogue(path)) {
     scans_->open_catalogue(nullptr, {});
     browse_->open_catalogue(nullptr);
+    statistics_->catalogue_opened();
     set_pane(0, idle_text());
     update_command_ui();
     report_data_problems();
@@ -418,6 +421,7 @@ void CMainFrame::open_corpus(const std::string& path) {
                                                                            : nullptr);
   directories_.check_indexes();
   data_watch_->watch({directories_.current(), directories_.author_directory()});
+  statistics_->catalogue_opened();
   // Reading the catalogues left freed blocks all over the heap (their
   // read buffers, the author table's scratch): hand the free pages back.
   malloc_trim(0);
@@ -434,6 +438,7 @@ void CMainFrame::reload_corpus() {
   // Everything that points at a line lets go before the catalogues close.
   browse_->close_directories();
   research_->results_shown();
+  statistics_->results_shown();
   navigation_.set_catalogue(nullptr);
   navigation_.set_author_directory(nullptr);
   directories_.close_all();
@@ -563,6 +568,7 @@ void CMainFrame::show_message(const QString& text) {
 void CMainFrame::activate_results_page() {
   list_tab_->activate_page(result_page_);
   research_->results_shown();
+  statistics_->results_shown();
   // The search dropped the hits of the text on screen: it is shown again
   // without them, where it stood.
   if (!reading_pane().hit_positions().empty()) reading_pane().reshow();

@@ -47,6 +47,7 @@ class ReadingZoom;
 class CCoolTabCtrl;
 class CFShowPane;
 class ResearchTools;
+class StatisticsTools;
 class TMainTab;
 class TReadingView;
 
@@ -150,6 +151,7 @@ class CMainFrame : public QMainWindow,
   FrameSettings& settings() { return *settings_; }
   ResearchTools& research() { return *research_; }
   CharacterCardController* character_card() const { return character_card_; }
+  StatisticsTools& statistics() { return *statistics_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -248,6 +250,7 @@ class CMainFrame : public QMainWindow,
   CharacterCardController* character_card_ = nullptr;  // a child of the frame
   DataChangeWatch* data_watch_ = nullptr;  // a child of the frame
   bool settings_problem_reported_ = false;
+  StatisticsTools* statistics_ = nullptr;  // a child of the frame
 };
 
 }  // namespace corvel

@@ -42,6 +42,7 @@
 #include "shell/dlg_about.h"
 #include "shell/face_preference.h"
 #include "shell/frame/frame_fonts.h"
+#include "shell/dispersion_strip.h"
 #include "shell/frame/main_frame.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_view.h"
@@ -312,7 +313,8 @@ class MainFrameTest : public QObject {
     QTRY_VERIFY(frame().width() >= frame().minimumWidth());
     QTest::qWait(50);
     QVERIFY(frame().width() < 700);
-    QVERIFY(pane->width() >= pane->parentWidget()->minimumWidth() - 2);
+    // The pane and the hits' dispersion strip beside it fill the view.
+    QVERIFY(pane->width() + DispersionStrip::kWidth >= pane->parentWidget()->minimumWidth() - 2);
     QVERIFY(frame().catalogue_bar()->width() < 230);
     QVERIFY(frame().list_bar()->width() < 230);
     // Every search control is on the bar, inside it, none in its overflow.
