@@ -7,8 +7,10 @@
 //  - the tree's counts for the items it shows, painted, with every
 //    collection and the first book open.
 // With --screenshots DIR it saves the pictures the README shows instead:
-// the 統計 page with the dynasty chart, the tree with its counts, and the
-// reading pane with its dispersion strip.
+// the window with the 統計 page (the dynasty chart with a bar's tip, Tang
+// and Song picked), the page alone, the tree with its counts, and the
+// reading pane with its dispersion strip; --dark takes them in a dark
+// palette.
 //
 //   statistics_bench [--data DIR] [--terms 之,不] [--screenshots DIR] [--dark]
 //     DIR defaults to build/release/corpus-data/data (the full sample).
@@ -191,7 +193,8 @@ int main(int argc, char** argv) {
     grid->scrollTo(grid->model()->index(row, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
     settle();
-    frame.grab().save(shots + QStringLiteral("/dispersion") + suffix + QStringLiteral(".png"));
+    // The text view: the pane with the strip beside its scroll bar.
+    statistics.strip()->parentWidget()->grab().save(shots + QStringLiteral("/dispersion") + suffix + QStringLiteral(".png"));
     std::printf("screenshots in %s (text of %d hits)\n", shots.toUtf8().constData(), most);
     frame.close();
     return 0;
@@ -219,6 +222,12 @@ int main(int argc, char** argv) {
     page.show_statistics(statistics.statistics(), QString());
     page.repaint();
     std::printf("%s: 統計 page filled and painted %.1f ms\n", term.toUtf8().constData(), ms_since(t));
+    // The longest list: every author with a hit, filled when its tab opens.
+    t = Clock::now();
+    page.facet_tabs()->setCurrentIndex(static_cast<int>(facet_slot(FacetKind::kAuthor)));
+    page.repaint();
+    std::printf("%s: 著者 tab opened (%d authors listed) %.1f ms\n", term.toUtf8().constData(),
+                page.facet_list(FacetKind::kAuthor)->topLevelItemCount(), ms_since(t));
 
     // A click on 唐 in the dynasty list: grid, hits in context, F3/F4.
     QTreeWidget* dynasties = page.facet_list(FacetKind::kDynasty);
