@@ -12,6 +12,7 @@
 #include "corpus/texts/book_text.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/facets/text_size_cache.h"
 #include "corpus/index/searchable_text_store.h"
 #include "corpus/index/searchable_text_store_build.h"
 #include "corpus/texts/text_store.h"
@@ -224,6 +225,14 @@ int main(int argc, char** argv) {
   Bytes utf8{0xEF, 0xBB, 0xBF};
   const std::string u8 = corvel::to_utf8(lines);
   utf8.insert(utf8.end(), u8.begin(), u8.end());
+  // The size cache (text_size_cache_fuzz.cpp reads it for these).
+  {
+    std::vector<uint32_t> sizes(300);
+    for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = static_cast<uint32_t>(i * 7 % 131);
+    const fs::path cache = out / "scratch-sizes.tsz";
+    if (corvel::write_text_size_cache(cache.string(), 0x5EEDF00DULL, sizes)) seeds.add("text_size_cache", read_all(cache));
+    fs::remove(cache);
+  }
   seeds.add("text_reader", utf8);
   Bytes le{0xFF, 0xFE};
   const Bytes body = utf16le(lines);
