@@ -397,19 +397,14 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
       return true;
     }
     if (options.explain) explain_whole_lists(query, *options.explain);
-    if (!scope && short_unit_counts(query, out)) return true;
+    if (short_unit_counts(query, out, scope)) return true;
     CandidateSet found;
     std::vector<PostingColumns> lists;
     if (!match(query, found, lists)) return false;
     if (scope) {
-      PlanSet plan;
-      const PostingList narrowed = laid_out(found, scope);
-      for (const PostingList::Entry e : narrowed) {
-        plan.add_text(e.text_id);
-        plan.ends.insert(plan.ends.end(), e.positions.begin(), e.positions.end());
-        plan.close_text();
-      }
-      hits_of(plan, out);
+      // The counts of the texts kept, read where the match left them: a
+      // scoped answer costs no more than the unscoped one.
+      counts_in_scope(found, *scope, out);
       return true;
     }
     for (const CandidateRange& g : found.ranges())
@@ -426,7 +421,60 @@ bool TextIndex::search_counts(std::u16string_view query, SearchHits& out, const 
   return true;
 }
 
-bool TextIndex::short_unit_counts(std::u16string_view query, SearchHits& out) {
+void TextIndex::counts_in_scope(const CandidateSet& found, const TextScope& scope, SearchHits& out) {
+  // Entries of (id, count) with a head each, as short_unit_counts lays
+  // them out.
+  std::vector<uint32_t> kept;
+  uint64_t hits = 0;
+  auto keep = [&](const uint32_t* e) {
+    kept.push_back(e[0]);
+    kept.push_back(e[1]);
+    hits += e[1];
+  };
+  const auto id_at = [&found](size_t head) { return found.words()[found.heads()[head]]; };
+  // A scope of few ranges among many texts is looked up range by range
+  // (the ids ascend), so a small scope costs next to nothing; otherwise
+  // every text is walked once.
+  const size_t ranges = scope.ranges().size();
+  if (ranges * 24 < found.text_count()) {
+    for (const CandidateRange& g : found.ranges()) {
+      size_t from = g.at;
+      const size_t end = g.at + g.count;
+      for (const auto& [first, last] : scope.ranges()) {
+        size_t lo = from, hi = end;
+        while (lo < hi) {
+          const size_t mid = lo + (hi - lo) / 2;
+          if (id_at(mid) < first) lo = mid + 1;
+          else hi = mid;
+        }
+        for (from = lo; from < end && id_at(from) < last; ++from) keep(found.words() + found.heads()[from]);
+        if (from == end) break;
+      }
+    }
+  } else {
+    TextScope::Walker in(scope);
+    for (const CandidateRange& g : found.ranges()) {
+      for (size_t k = 0; k < g.count; ++k) {
+        const uint32_t* e = found.words() + found.heads()[g.at + k];
+        if (in.contains(e[0])) keep(e);
+      }
+    }
+  }
+  const size_t texts = kept.size() / 2;
+  auto block = std::shared_ptr<uint32_t[]>(new uint32_t[1 + 3 * texts + 1]);
+  uint32_t* words = block.get();
+  uint32_t* heads = words + 1 + 2 * texts;
+  words[0] = static_cast<uint32_t>(texts);
+  std::copy(kept.begin(), kept.end(), words + 1);
+  for (size_t k = 0; k < texts; ++k) heads[k] = static_cast<uint32_t>(1 + 2 * k);
+  out.clear();
+  if (texts > 0) out.runs.push_back({words, heads, texts});
+  out.storage = block;
+  out.text_count = static_cast<int64_t>(texts);
+  out.hit_count = static_cast<int64_t>(hits);
+}
+
+bool TextIndex::short_unit_counts(std::u16string_view query, SearchHits& out, const TextScope* scope) {
   // One unit with a short list: read in one go and walked as a list read
   // whole is (fetch, PostingColumns), the answer its entries' counts. A
   // list that does not walk is left to fetch, which says so.
@@ -446,23 +494,33 @@ bool TextIndex::short_unit_counts(std::u16string_view query, SearchHits& out) {
   uint32_t* words = block.get();
   uint32_t* heads = words + 1 + 2 * texts;
   words[0] = static_cast<uint32_t>(texts);
-  size_t a = 1;
+  size_t a = 1, kept = 0;
   uint64_t hits = 0;
+  std::optional<TextScope::Walker> in;
+  if (scope) in.emplace(*scope);
+  int64_t last_id = -1;
   for (size_t k = 0; k < texts; ++k) {
     if (n - a < 2) return false;
     const uint32_t id = w[a], p = w[a + 1];
-    if (p > n - a - 2 || (k > 0 && id <= words[2 * k - 1])) return false;
-    heads[k] = static_cast<uint32_t>(1 + 2 * k);
-    words[1 + 2 * k] = id;
-    words[2 + 2 * k] = p;
-    hits += p;
+    if (p > n - a - 2 || static_cast<int64_t>(id) <= last_id) return false;
+    last_id = id;
     a += 2 + size_t{p};
+    // Outside the scope: walked over (the list is checked whole), not kept.
+    if (in && !in->contains(id)) continue;
+    words[1 + 2 * kept] = id;
+    words[2 + 2 * kept] = p;
+    ++kept;
+    hits += p;
   }
   if (a != n) return false;
+  // The heads follow the entries kept.
+  heads = words + 1 + 2 * kept;
+  for (size_t k = 0; k < kept; ++k) heads[k] = static_cast<uint32_t>(1 + 2 * k);
+  words[0] = static_cast<uint32_t>(kept);
   out.clear();
-  if (texts > 0) out.runs.push_back({words, heads, texts});
+  if (kept > 0) out.runs.push_back({words, heads, kept});
   out.storage = block;
-  out.text_count = static_cast<int64_t>(texts);
+  out.text_count = static_cast<int64_t>(kept);
   out.hit_count = static_cast<int64_t>(hits);
   return true;
 }

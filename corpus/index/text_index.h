@@ -200,9 +200,13 @@ class TextIndex {
   // The texts are this thread's scratch's, valid until its next search.
   const PlanSet* planned(std::u16string_view query, const SearchOptions& options, bool counts_only);
   static void hits_of(const PlanSet& plan, SearchHits& out);
-  // The counts of a one-unit query whose list is short; false to leave it
-  // to the phrase match (a longer list, or one that does not walk).
-  bool short_unit_counts(std::u16string_view query, SearchHits& out);
+  // The counts of a one-unit query whose list is short, of the texts in
+  // the scope (null: all); false to leave it to the phrase match (a longer
+  // list, or one that does not walk).
+  bool short_unit_counts(std::u16string_view query, SearchHits& out, const TextScope* scope);
+  // The texts of a matched set that lie in the scope, with their counts:
+  // what a scoped search_counts answers, without copying any position.
+  static void counts_in_scope(const CandidateSet& found, const TextScope& scope, SearchHits& out);
   // The phrase search; false for none. Throws std::bad_alloc when memory
   // runs out.
   bool match(std::u16string_view query, CandidateSet& out, std::vector<PostingColumns>& lists);
