@@ -110,6 +110,10 @@ ManifestRead parse_folder_manifest(std::string_view text, FolderManifest& out, s
     at = newline + 1;
   }
   if (lines.empty() || lines.front() != kFirstLine) {
+    // A manifest of this form whose first line was damaged is no list of
+    // paths: taken for one, it would list none of the files it names.
+    if (lines.size() >= 2 && (lines[1].rfind("builder ", 0) == 0 || lines.back().rfind("end ", 0) == 0))
+      return damaged(why, "its first line is damaged");
     // The earlier form: one path a line, nothing else.
     for (std::string_view line : lines) {
       if (line.empty()) continue;

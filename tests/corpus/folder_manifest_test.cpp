@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ManifestRead::kDamaged, "hash"},
         ParseCase{"its last line cut", [](std::string s) { return s.substr(0, s.size() - 3); }, ManifestRead::kDamaged,
                   "cut short"},
+        ParseCase{"its first line damaged", [](std::string s) { return replace_first(s, "manifest 1", "manifest #"); },
+                  ManifestRead::kDamaged, "first line"},
         ParseCase{"no end line", [](std::string s) { return s.substr(0, s.rfind("end ")); }, ManifestRead::kDamaged,
                   "hash"},
         ParseCase{"empty", [](std::string) { return std::string(); }, ManifestRead::kPathsOnly, ""},
