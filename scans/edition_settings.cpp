@@ -1,5 +1,6 @@
 #include "scans/edition_settings.h"
 
+#include "corpus/base/checked_blocks.h"
 #include "text/archive.h"
 #include "text/file_bytes.h"
 
@@ -15,6 +16,34 @@ constexpr int32_t kMaxVolumes = 100000;
 bool fail(std::string* error, const char* what) {
   if (error) *error = what;
   return false;
+}
+
+// After the fields, this program writes a check of its own: a marker and
+// the XXH3-64 of every byte before it (low half, then high). A reader of
+// the fields alone stops before it; this one takes it as the file's end.
+constexpr int32_t kCheckMarker = 0x48534453;  // "SDSH" as stored bytes
+constexpr size_t kCheckBytes = 12;
+
+void append_check(std::vector<uint8_t>& bytes) {
+  const uint64_t hash = hash_bytes(bytes.data(), bytes.size());
+  ArchiveWriter w;
+  w.write_i32(kCheckMarker);
+  w.write_i32(static_cast<int32_t>(static_cast<uint32_t>(hash)));
+  w.write_i32(static_cast<int32_t>(static_cast<uint32_t>(hash >> 32)));
+  const std::vector<uint8_t>& check = w.bytes();
+  bytes.insert(bytes.end(), check.begin(), check.end());
+}
+
+// Whether what follows the fields at `end` is the check of the bytes
+// before it, or nothing (a file written before the check was kept).
+bool check_holds(std::span<const uint8_t> bytes, size_t end) {
+  if (end == bytes.size()) return true;
+  if (bytes.size() - end != kCheckBytes) return false;
+  ArchiveReader r(bytes.subspan(end));
+  int32_t marker = 0, low = 0, high = 0;
+  if (!r.read_i32(marker) || !r.read_i32(low) || !r.read_i32(high) || marker != kCheckMarker) return false;
+  const uint64_t stored = uint64_t{static_cast<uint32_t>(low)} | uint64_t{static_cast<uint32_t>(high)} << 32;
+  return stored == hash_bytes(bytes.data(), end);
 }
 
 }  // namespace
@@ -39,7 +68,9 @@ std::vector<uint8_t> encode_edition_settings(const EditionSettings& s) {
     w.write_i32(static_cast<int32_t>(e.start_pages.size()));
     for (int p : e.start_pages) w.write_i32(p);
   }
-  return w.bytes();
+  std::vector<uint8_t> bytes = w.bytes();
+  append_check(bytes);
+  return bytes;
 }
 
 bool decode_edition_settings(std::span<const uint8_t> bytes, EditionSettings& out, std::string* error) {
@@ -85,6 +116,9 @@ bool decode_edition_settings(std::span<const uint8_t> bytes, EditionSettings& ou
     for (int& p : e.start_pages)
       if (!r.read_i32(p)) return fail(error, "damaged start pages");
   }
+  // A byte changed inside a string or a count that still parses would
+  // otherwise name another folder or another page in silence.
+  if (!check_holds(bytes, r.position())) return fail(error, "its check does not match its bytes");
   out = std::move(s);
   return true;
 }

@@ -6,6 +6,11 @@
 // Errors: a file that is missing, truncated or damaged reads as false with a
 // message; the caller then keeps its defaults. Writing is atomic: the old
 // file or the whole new one, never a part.
+//
+// After the fields this program writes a check (a marker and the XXH3-64
+// of the bytes before it), which readers of the fields alone never reach:
+// a changed byte that still parses is then refused like a damaged file. A
+// file without the check (written before it was kept) is read as it is.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,7 +39,8 @@ struct EditionSettings {
 // Encodes in the current version (10003).
 std::vector<uint8_t> encode_edition_settings(const EditionSettings& settings);
 // Decodes versions 10000 to 10003. False with a message for bytes that end
-// early or hold an impossible count; `out` is then unchanged.
+// early, hold an impossible count, or are followed by anything but a check
+// that matches them; `out` is then unchanged.
 bool decode_edition_settings(std::span<const uint8_t> bytes, EditionSettings& out, std::string* error = nullptr);
 
 bool read_edition_settings(const std::string& path, EditionSettings& out, std::string* error = nullptr);

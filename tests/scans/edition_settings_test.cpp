@@ -47,9 +47,17 @@ TEST(EditionSettings, RoundTrip_KeepsEveryField) {
   EXPECT_EQ(back, s);
 }
 
+// Every cut fails, except the one that takes the check away whole: that
+// is a file as written before the check was kept, every field intact.
 TEST(EditionSettings, EveryTruncation_FailsWithoutChangingTheOutput) {
   const std::vector<uint8_t> bytes = encode_edition_settings(sample_settings());
   for (size_t n = 0; n < bytes.size(); ++n) {
+    if (n == bytes.size() - 12) {
+      EditionSettings out;
+      ASSERT_TRUE(decode_edition_settings(std::span(bytes).first(n), out));
+      EXPECT_EQ(out, sample_settings());
+      continue;
+    }
     EditionSettings out;
     out.kept_values = {42};
     std::string error;
@@ -85,6 +93,18 @@ TEST(EditionSettings, OlderVersions_ReadTheirFields) {
   ASSERT_EQ(s.editions.size(), 1u);
   EXPECT_EQ(s.editions[0].missing, (std::vector<bool>{false, true}));
   EXPECT_EQ(s.editions[0].start_pages, (std::vector<int>{29, 4}));
+}
+
+// A byte changed anywhere is refused, even where the fields still parse
+// (a folder name, a start page).
+TEST(EditionSettings, EveryChangedByte_IsRefused) {
+  const std::vector<uint8_t> good = encode_edition_settings(sample_settings());
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x01;
+    EditionSettings out;
+    EXPECT_FALSE(decode_edition_settings(bad, out)) << "byte " << at;
+  }
 }
 
 TEST(EditionSettings, ImpossibleCounts_FailBeforeAllocating) {
