@@ -2,11 +2,20 @@
 // many offsets, bytes flipped, count fields set to 0 / 1 / 0x7FFFFFFF /
 // 0xFFFFFFFF, swapped for another data file, replaced by a FIFO, a folder,
 // a dangling link or nothing), and what the program then answers compared
-// with the sound folder's answer.
+// with the sound folder's answer. The catalogues are also cut short in place
+// while they are open, as a window holds them.
 //
-//   damage_sweep DATA_FOLDER
+//   damage_sweep [--no-folder-check] DATA_FOLDER [OTHER_FOLDER]
+//
+// With OTHER_FOLDER (another build's data folder: the full folder beside the
+// sample subset), each of its main files in turn takes the place of this
+// folder's, with this folder's manifest and without one: the mixes of files
+// of two builds.
 //
 // Works on a copy of DATA_FOLDER (the sample subset is the intended one).
+// Every answer goes through the data folder's check as start-up runs it
+// (built_together.h): a file named there counts as refused. With
+// --no-folder-check the answers are taken as if there were none.
 // Each case ends in one of three outcomes, counted per file kind and damage:
 //   refused  the reader reported the file as unusable (open failed, index
 //            status not Ok, book refused, cache rebuilt);
@@ -27,7 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "corpus/data_folder/built_together.h"
+#include "corpus/data_folder/folder_manifest.h"
 #include "corpus/texts/book_text.h"
+#include "scans/catalogue_editions.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/open_indexes.h"
@@ -53,7 +65,18 @@ void write_all(const fs::path& p, const Bytes& b) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-enum class Kind { kCatalogue, kAuthorCatalogue, kBook, kStore, kWords, kPostings, kCache, kPairs };
+enum class Kind {
+  kCatalogue,
+  kAuthorCatalogue,
+  kBook,
+  kStore,
+  kWords,
+  kPostings,
+  kCache,
+  kPairs,
+  kEditionSettings,
+  kManifest,
+};
 
 const char* kind_name(Kind k) {
   switch (k) {
@@ -65,6 +88,8 @@ const char* kind_name(Kind k) {
     case Kind::kPostings: return "index postings .ndx";
     case Kind::kCache: return "author cache .ide";
     case Kind::kPairs: return "pair file .pdx";
+    case Kind::kEditionSettings: return "scanned-edition settings .sds";
+    case Kind::kManifest: return "manifest .corvel-mkdata";
   }
   return "?";
 }
@@ -102,17 +127,24 @@ class Sweep {
     Answer a;
     switch (t.kind) {
       case Kind::kCatalogue: {
-        DDir d;
+        DDir d, authors;
         if (!d.open(catalogue_)) return refused();
+        const bool with_authors = authors.open(authors_);
+        a.refused |= names(folder_check(d, with_authors ? &authors : nullptr), t.path);
         a.text = counts(d);
         for (const char16_t* term : {u"明月", u"春風"}) a.text += search(d, term, full_text_search, a);
         a.text += search(d, u"秋興", title_search, a);
         break;
       }
       case Kind::kAuthorCatalogue: {
-        DDir d;
+        DDir d, corpus;
         if (!d.open(authors_)) return refused();
         d.load_or_build();
+        if (corpus.open(catalogue_)) {
+          const FolderAgreement check = folder_check(corpus, &d);
+          // An author catalogue of another build lists nothing in the window.
+          a.refused |= names(check, t.path) || !check.authors_foreign.empty();
+        }
         a.text = counts(d) + authors(d);
         a.text += search(d, u"李白", author_search, a);
         break;
@@ -131,12 +163,15 @@ class Sweep {
       case Kind::kBook: {
         BookText b;
         if (!b.open_file(t.path.string())) return refused();
+        // A book file of another build is not shown (the window's book check).
+        if (!manifest_check().file_problem(t.path.string()).empty()) return refused();
         for (int i = 0; i < b.block_count(); ++i) a.text += to_utf8(b.block_name(i)) + "=" + to_utf8(b.block(i)) + "|";
         break;
       }
       case Kind::kStore: {
         TextStore s;
         if (!s.open_store(t.path.string())) return refused();
+        if (names(manifest_check(), t.path)) return refused();
         for (int i = 0; i < s.text_count(); ++i) {
           const auto text = s.text(i);
           a.text += text ? to_utf8(*text) + "|" : "-|";
@@ -145,9 +180,11 @@ class Sweep {
       }
       case Kind::kWords:
       case Kind::kPostings: {
-        DDir d;
+        DDir corpus, authors;
         const bool author = t.suffix == "Author";
-        if (!d.open(author ? authors_ : catalogue_)) return refused();
+        if (!corpus.open(catalogue_) || (author && !authors.open(authors_))) return refused();
+        a.refused |= names(folder_check(corpus, author ? &authors : nullptr), t.path);
+        DDir& d = author ? authors : corpus;
         const auto run = t.suffix == "" ? full_text_search : t.suffix == "Title" ? title_search : author_search;
         const std::vector<const char16_t*> terms =
             t.suffix == "" ? std::vector<const char16_t*>{u"明月", u"春風", u"一"}
@@ -168,11 +205,70 @@ class Sweep {
           a.text += search(d, term, full_text_search, a);
         break;
       }
+      case Kind::kEditionSettings: {
+        // What the settings give: each edition's folder and the scan file
+        // and page of a spread of lines. Settings that cannot be read are
+        // named at start-up and the defaults stand in.
+        DDir d;
+        if (!d.open(catalogue_)) return refused();
+        CatalogueEditions editions(d);
+        std::string error;
+        if (!editions.load_settings(&error)) return refused();
+        editions.walk_folders(false);
+        for (const EditionInfo& e : editions.editions()) a.text += to_utf8(e.folder) + "|";
+        for (int line : {0, d.line_count() / 3, d.line_count() / 2, d.line_count() - 1}) {
+          for (int edition = 0; edition < 3; ++edition) {
+            const PageLookup page = editions.edition_page(line, edition);
+            a.text += (page.ok ? page.file + "#" + page.page : std::string("-")) + ";";
+          }
+        }
+        break;
+      }
+      case Kind::kManifest:
+        a = folder_answer(&t.path);
+        break;
     }
     return a;
   }
 
+  // What the window answers from the whole folder: both catalogues' counts,
+  // the author table it shows, a search of each kind, all after the
+  // folder's check. Refused when a search is refused or the check names
+  // `named` (when given) or sets the author catalogue aside.
+  Answer folder_answer(const fs::path* named = nullptr) {
+    Answer a;
+    DDir corpus, authors;
+    if (!corpus.open(catalogue_)) return refused();
+    const bool with_authors = authors.open(authors_);
+    if (with_authors) authors.load_or_build();
+    const FolderAgreement check = folder_check(corpus, with_authors ? &authors : nullptr);
+    if (named && names(check, *named)) a.refused = true;
+    if (!check.authors_foreign.empty()) a.refused = true;
+    a.text = counts(corpus) + counts(authors) + authors_of(authors);
+    for (const char16_t* term : {u"明月", u"春風"}) a.text += search(corpus, term, full_text_search, a);
+    a.text += search(corpus, u"秋興", title_search, a);
+    if (with_authors) a.text += search(authors, u"李白", author_search, a);
+    return a;
+  }
+
+  const std::string& catalogue() const { return catalogue_; }
+
+  // The data folder's check as start-up runs it, or (--no-folder-check,
+  // to see what it buys on the same files) nothing found.
+  FolderAgreement folder_check(DDir& corpus, DDir* authors) const {
+    return folder_check_ ? check_built_together(corpus, authors) : FolderAgreement();
+  }
+  FolderAgreement manifest_check() const { return folder_check_ ? check_by_manifest(catalogue_) : FolderAgreement(); }
+  void set_folder_check(bool on) { folder_check_ = on; }
+
  private:
+  // Whether the folder's check names this file.
+  static bool names(const FolderAgreement& check, const fs::path& file) {
+    for (const DataProblem& p : check.problems)
+      if (fs::path(p.file) == file) return true;
+    return false;
+  }
+  static std::string authors_of(const DDir& d) { return authors(d); }
   static Answer refused() {
     Answer a;
     a.refused = true;
@@ -205,7 +301,25 @@ class Sweep {
 
   fs::path data_;
   std::string catalogue_, authors_;
+  bool folder_check_ = true;
 };
+
+// Every value of every line and what finding each book's first lines by
+// number gives: all a window reads of a catalogue it holds.
+std::string every_value(const DDir& d) {
+  std::string s;
+  for (int i = 0; i < d.line_count(); ++i) {
+    const TLine& line = *d.line(i);
+    for (int k = 0; k < line.value_count(); ++k) s += to_utf8(line.value(k)) + "|";
+  }
+  for (int b = 0; b < d.book_count(); ++b) {
+    for (int n = 1; n <= 3; ++n) {
+      const TLine* found = d.find_line_by_number(b, n);
+      s += std::to_string(found ? found->index() : -1) + ",";
+    }
+  }
+  return s;
+}
 
 struct Tally {
   int cases = 0, refused = 0, sound = 0, silent = 0;
@@ -221,16 +335,25 @@ void on_alarm(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !fs::is_regular_file(fs::path(argv[1]) / "Veltar.sdc")) {
-    std::fprintf(stderr, "usage: damage_sweep DATA_FOLDER (with Veltar.sdc)\n");
+  bool folder_check = true;
+  std::vector<std::string> folders;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-folder-check") folder_check = false;
+    else folders.push_back(argv[i]);
+  }
+  if (folders.empty() || folders.size() > 2 || !fs::is_regular_file(fs::path(folders[0]) / "Veltar.sdc") ||
+      (folders.size() == 2 && !fs::is_regular_file(fs::path(folders[1]) / "Veltar.sdc"))) {
+    std::fprintf(stderr, "usage: damage_sweep [--no-folder-check] DATA_FOLDER [OTHER_FOLDER] (each with Veltar.sdc)\n");
     return 2;
   }
+  const fs::path other = folders.size() == 2 ? fs::path(folders[1]) : fs::path();
   const auto started = std::chrono::steady_clock::now();
   const fs::path data = fs::temp_directory_path() / ("corvel-damage-" + std::to_string(::getpid()));
   fs::remove_all(data);
-  fs::copy(argv[1], data, fs::copy_options::recursive);
+  fs::copy(folders[0], data, fs::copy_options::recursive);
   std::signal(SIGALRM, on_alarm);
   Sweep sweep(data);
+  sweep.set_folder_check(folder_check);
 
   std::vector<Target> targets = {{data / "Veltar.sdc", Kind::kCatalogue, ""},
                                  {data / "VeltarAuthor.sdd", Kind::kAuthorCatalogue, ""},
@@ -242,6 +365,8 @@ int main(int argc, char** argv) {
     targets.push_back({index_posting_file((data / "Veltar.sdc").string(), suffix), Kind::kPostings, suffix});
   }
   targets.push_back({data / "index" / "Veltar.pdx", Kind::kPairs, ""});
+  if (fs::exists(data / "base" / "Veltar.sds")) targets.push_back({data / "base" / "Veltar.sds", Kind::kEditionSettings, ""});
+  if (fs::exists(data / kFolderManifestName)) targets.push_back({data / kFolderManifestName, Kind::kManifest, ""});
   targets.push_back({index_word_file((data / "VeltarAuthor.sdd").string(), "Author"), Kind::kWords, "Author"});
   targets.push_back({index_posting_file((data / "VeltarAuthor.sdd").string(), "Author"), Kind::kPostings, "Author"});
   // Books: the five smallest and the largest, enough for every shape of table.
@@ -340,6 +465,106 @@ int main(int argc, char** argv) {
     run_case("not a file", "empty", with_bytes({}));
   }
 
+  // The catalogues cut short in place while they are open, as the window
+  // holds them: every line's values and every book's lookups are read past
+  // the cut (unguarded, the first read there would end the sweep with
+  // SIGBUS). A cut the catalogue notices counts as refused.
+  for (const Kind kind : {Kind::kCatalogue, Kind::kAuthorCatalogue}) {
+    const fs::path file = kind == Kind::kCatalogue ? data / "Veltar.sdc" : data / "VeltarAuthor.sdd";
+    const Bytes original = read_all(file);
+    Tally& tally = tallies[std::string(kind_name(kind)) + " / cut in place, open"];
+    for (int eighths = 0; eighths < 8; ++eighths) {
+      DDir d;
+      if (!d.open(file.string())) return 1;
+      const std::string before = every_value(d);
+      ::alarm(20);
+      if (::truncate(file.c_str(), static_cast<off_t>(original.size() * static_cast<size_t>(eighths) / 8)) != 0) return 1;
+      const std::string after = every_value(d);
+      ::alarm(0);
+      ++tally.cases;
+      if (d.file_changed()) {
+        ++tally.refused;
+      } else if (after == before) {
+        ++tally.sound;
+      } else {
+        ++tally.silent;
+        tally.silent_cases.push_back(file.filename().string() + " cut to " + std::to_string(eighths) + "/8");
+      }
+      write_all(file, original);
+    }
+  }
+
+  // Files of another build in this folder's place, one kind at a time,
+  // with this folder's manifest and without one (a folder made elsewhere).
+  if (!other.empty()) {
+    sweep.write_cache();
+    const Answer sound = sweep.folder_answer();
+    const Bytes manifest = read_all(data / kFolderManifestName);
+    std::string shared_book;
+    for (const auto& e : fs::directory_iterator(data)) {
+      const std::string name = e.path().filename().string();
+      if (e.path().extension() == ".sdt" && name != "Veltar.sdt" && name != "VeltarTO.sdt" && fs::exists(other / name)) {
+        shared_book = name;
+        break;
+      }
+    }
+    const std::vector<std::vector<std::string>> mixes = {
+        {"Veltar.sdc"},          {"VeltarAuthor.sdd"},       {"Veltar.sdt"},
+        {"VeltarTO.sdt"},        {"index/Veltar.wdx", "index/Veltar.ndx"},
+        {"index/Veltar.ndx"},    {"index/VeltarTitle.wdx", "index/VeltarTitle.ndx"},
+        {"index/VeltarAuthorAuthor.wdx", "index/VeltarAuthorAuthor.ndx"},
+        {"Veltar.sdc", "VeltarAuthor.sdd"},
+        {kFolderManifestName},   {shared_book}};
+    for (const bool with_manifest : {true, false}) {
+      for (const std::vector<std::string>& mix : mixes) {
+        if (mix.front().empty() || (!with_manifest && mix.front() == kFolderManifestName)) continue;
+        std::vector<std::pair<fs::path, Bytes>> saved;
+        for (const std::string& name : mix) {
+          saved.emplace_back(data / name, read_all(data / name));
+          fs::copy_file(other / name, data / name, fs::copy_options::overwrite_existing);
+        }
+        std::error_code ec;
+        fs::remove(data / "base" / "VeltarAuthor.ide", ec);
+        if (!with_manifest) fs::remove(data / kFolderManifestName, ec);
+        ::alarm(60);
+        const fs::path named = data / mix.front();
+        Answer got = sweep.folder_answer(&named);
+        if (mix.front() == shared_book) {
+          // The book as the window opens it: refused when it is of another build.
+          BookText b;
+          if (!sweep.manifest_check().file_problem(named.string()).empty() || !b.open_file(named.string())) {
+            got.refused = true;
+          } else {
+            for (int i = 0; i < b.block_count(); ++i) got.text += to_utf8(b.block(i)) + "|";
+          }
+        }
+        ::alarm(0);
+        for (const auto& [path, bytes] : saved) write_all(path, bytes);
+        Answer want = sound;
+        if (mix.front() == shared_book) {
+          // The sound answer is the folder's own book.
+          BookText sound_book;
+          if (sound_book.open_file(named.string()))
+            for (int i = 0; i < sound_book.block_count(); ++i) want.text += to_utf8(sound_book.block(i)) + "|";
+        }
+        write_all(data / kFolderManifestName, manifest);
+        sweep.write_cache();
+        Tally& tally = tallies[std::string("mix, ") + (with_manifest ? "with" : "without") + " manifest / another build's file"];
+        ++tally.cases;
+        std::string what;
+        for (const std::string& name : mix) what += (what.empty() ? "" : " + ") + name;
+        if (got.refused) {
+          ++tally.refused;
+        } else if (got.text == want.text) {
+          ++tally.sound;
+        } else {
+          ++tally.silent;
+          tally.silent_cases.push_back(what);
+        }
+      }
+    }
+  }
+
   Tally total;
   std::printf("%-46s %7s %8s %7s %7s\n", "file / damage", "cases", "refused", "sound", "silent");
   for (const auto& [name, tally] : tallies) {
@@ -350,7 +575,7 @@ int main(int argc, char** argv) {
     total.silent += tally.silent;
   }
   std::printf("%-46s %7d %8d %7d %7d\n", "all", total.cases, total.refused, total.sound, total.silent);
-  std::printf("\nsilent cases (up to four of each):\n");
+  std::printf("\nsilent cases (up to four of each; a mix lists every one):\n");
   for (const auto& [name, tally] : tallies) {
     for (const std::string& c : tally.silent_cases) std::printf("  %s: %s\n", name.c_str(), c.c_str());
   }
