@@ -54,6 +54,10 @@ TEST_F(CliArguments, TheConventionalFormsAreTaken) {
       // --scope comes again and again; each occurrence takes one word.
       {"search --data " + sample + " --count --scope=dynasty:唐 --scope author:李白 明月", 0, "\"scope\":\"唐 · 李白\""},
       {"search --data " + sample + " --facets=dynasty,form --format csv 明月", 0, "facet,group,detail,path"},
+      {"search --data " + sample + " --kind similar --max-diff=1 --indels 床前明月光", 0, "\"max_diff\":1"},
+      {"search --data " + sample + " --kind=similar --count 床前明月光疑是地上霜", 0, "\"texts\""},
+      {"search --data " + sample + " --kind similar 床前", 0, "\"max_diff\":0"},
+      {"parallels --data " + sample + " --line=0", 0, "\"lines\""},
   });
 }
 
@@ -71,7 +75,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_, 2, "TERM is required"},
       {"search " + data_ + "經 緯", 2, "緯"},
       {"search --data= 經", 2, "--data needs a value after '='"},
-      {"search " + data_ + "--kind poem 經", 2, "--kind is one of full|title|author, not 'poem'"},
+      {"search " + data_ + "--kind poem 經", 2, "--kind is one of full|title|author|similar, not 'poem'"},
       {"search " + data_ + "--count=no 經", 2, usage},
       {"search " + data_ + "--repeat 3 經", 2, "--repeat requires --count"},
       {"search " + data_ + "--count --context 3 經", 2, "excludes"},
@@ -105,6 +109,16 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"convert", 2, "--to is required"},
       {"char", 2, "CHARACTER is required"},
       {"search " + data_ + "--kind title --variant-chars 明月", 2, "--variant-chars goes with a full-text search"},
+      {"search " + data_ + "--max-diff 1 明月", 2, "--max-diff and --indels go with --kind similar"},
+      {"search " + data_ + "--kind full --indels 明月", 2, "--max-diff and --indels go with --kind similar"},
+      {"search " + data_ + "--kind similar --max-diff 4 明月光", 2, "--max-diff needs a number of characters (at most 3)"},
+      {"search " + data_ + "--kind similar --context 3 明月光", 2, "--context goes with a full-text search"},
+      {"search " + data_ + "--kind similar 明", 2, "相似檢索至少要兩個字"},
+      {"search " + data_ + "--kind similar --max-diff 3 床前明月光疑", 2, "6個字的檢索詞最多容許2個字不同"},
+      {"search " + data_ + "--kind similar ，。", 2, "沒有可檢索的漢字"},
+      {"parallels " + data_, 2, "--line is required"},
+      {"parallels " + data_ + "--line 0 --from 3", 2, "--from requires --to"},
+      {"parallels " + data_ + "--line 0 --from 3 --to 5 --min-score 2", 2, "--min-score needs a score (at least 4)"},
       {"char --no-corpus " + data_ + "峯", 2, "--data excludes --no-corpus"},
       {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
       {"convert --to traditional extra", 2, "extra"},
@@ -160,7 +174,8 @@ TEST(CliHelp, ListsEveryOptionAndTheVersion) {
   for (const char* word : {"dump", "authors", "show", "search", "page", "reader-args", "--data DIR", "--kind",
                            "--count", "--repeat N", "--context N", "--format json|csv", "--bom", "--line N",
                            "--term TERM", "--format rtf|text|hits", "--edition N", "--template T", "--file F",
-                           "--page P", "--family", "--version", "--scope KIND:NAME", "--facets LIST", "XDG_DATA_DIRS"})
+                           "--page P", "--family", "--version", "--scope KIND:NAME", "--facets LIST", "XDG_DATA_DIRS",
+                           "parallels", "--max-diff N", "--indels", "--min-score N", "--from N", "--to N"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const CliRun search_help = run_cli("search --help");
   EXPECT_EQ(search_help.exit_code, 0);

@@ -37,5 +37,6 @@ Run declare_page(CLI::App& command);
 Run declare_reader_args(CLI::App& command);
 Run declare_convert(CLI::App& command);
 Run declare_char(CLI::App& command);
+Run declare_parallels(CLI::App& command);
 
 }  // namespace corvel::cli

@@ -35,6 +35,8 @@ constexpr Subcommand kSubcommands[] = {
     {"convert", "convert standard input into traditional or simplified characters, as the views do",
      corvel::cli::declare_convert},
     {"char", "print the character card (字卡) of one character, as JSON", corvel::cli::declare_char},
+    {"parallels", "print the passages parallel to a selection of a text (查找相似段落), or to each of its lines",
+     corvel::cli::declare_parallels},
 };
 
 constexpr const char* kProgram = "corvel-cli";

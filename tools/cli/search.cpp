@@ -1,4 +1,4 @@
-// corvel-cli search [--data DIR] [--kind full|title|author] [--count
+// corvel-cli search [--data DIR] [--kind full|title|author|similar] [--count
 // [--repeat N]] [--context N [--no-title-hits] [--format json|csv [--bom]]] TERM: runs one search the way the search bar does
 // (normalise, then the catalogue's search) and prints the normalised term,
 // the counts and each result line with its hits; with --count only
@@ -24,6 +24,8 @@
 // --facets LIST prints instead the statistics of the result by the facets
 // listed (dynasty,collection,author,form,tune), as JSON or, with --format
 // csv, as CSV, with the reproduction stamp.
+// --kind similar [--max-diff K] [--indels] (相似檢索) finds the term with up
+// to K characters changed; cli/similar.cpp prints its answer.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -37,6 +39,7 @@
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/search_timing.h"
+#include "cli/similar.h"
 #include "corpus/catalogue/catalogue_head.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/open_indexes.h"
@@ -79,6 +82,8 @@ struct SearchOptions {
   std::vector<std::string> scopes;  // --scope, in order
   std::string facets;               // --facets, as given; "" for none
   bool format_given = false;
+  int max_diff = -1;  // -1: not given
+  bool indels = false;
 };
 
 void write_out(const std::string& s) {
@@ -198,6 +203,7 @@ void check_combination(const SearchOptions& o) {
   if (o.variant_chars && o.kind != "full") throw CommandError("--variant-chars goes with a full-text search");
   if (o.format_given && o.context < 0 && o.facets.empty())
     throw CommandError("--format requires --context or --facets");
+  if ((o.max_diff >= 0 || o.indels) && o.kind != "similar") throw CommandError("--max-diff and --indels go with --kind similar");
 }
 
 // What a scoped search adds to its output: the scope's label and the lines
@@ -415,6 +421,10 @@ int print_facets(DDir& dir, DDir& corpus, const std::string& catalogue_path, con
 int run_search(const SearchOptions& o) {
   check_combination(o);
   const std::string folder = o.folder.empty() ? default_data_folder() : o.folder;
+  if (o.kind == "similar") {
+    refuse_mixed_builds(folder, "full");
+    return run_similar_search({folder, o.term, o.max_diff, o.indels, o.count_only, o.repeat});
+  }
   const std::string catalogue_path = catalogue_to_search(folder, o.kind);
   refuse_mixed_builds(folder, o.kind);
   const std::u16string typed = term_from_argument("TERM", o.term);
@@ -449,8 +459,9 @@ int run_search(const SearchOptions& o) {
 Run declare_search(CLI::App& command) {
   auto o = std::make_shared<SearchOptions>();
   add_data_option(command, o->folder);
-  add_choice_option(command, "--kind", o->kind, {"full", "title", "author"},
-                    "the full text (the default), the titles or the authors");
+  add_choice_option(command, "--kind", o->kind, {"full", "title", "author", "similar"},
+                    "the full text (the default), the titles, the authors, or the full text with a few characters "
+                    "changed (相似檢索)");
   CLI::Option* count = add_switch(command, "--count", o->count_only, "print only {\"texts\", \"hits\"}");
   add_number_option(command, "--repeat", o->repeat, "a number of runs", 1, 1000000,
                     "time N more searches in the same process (median_us, min_us)")
@@ -482,6 +493,10 @@ Run declare_search(CLI::App& command) {
       })
       ->excludes(count)
       ->excludes(context);
+  add_number_option(command, "--max-diff", o->max_diff, "a number of characters", 0, 3,
+                    "with --kind similar: how many characters may differ (default 1 up to 11 characters, 2 from 12)");
+  add_switch(command, "--indels", o->indels,
+             "with --kind similar: a character left out or put in counts as a difference too");
   add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
   return [o, format] {
     o->format_given = format->count() > 0;
