@@ -58,6 +58,7 @@ TEST_F(CliArguments, TheConventionalFormsAreTaken) {
       {"search --data " + sample + " --kind=similar --count 床前明月光疑是地上霜", 0, "\"texts\""},
       {"search --data " + sample + " --kind similar 床前", 0, "\"max_diff\":0"},
       {"parallels --data " + sample + " --line=0", 0, "\"lines\""},
+      {"search --data " + sample + " --kind similar --scope dynasty:唐 --count 床前明月光", 0, "\"scope\":\"唐\""},
   });
 }
 
@@ -116,6 +117,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_ + "--kind similar 明", 2, "相似檢索至少要兩個字"},
       {"search " + data_ + "--kind similar --max-diff 3 床前明月光疑", 2, "6個字的檢索詞最多容許2個字不同"},
       {"search " + data_ + "--kind similar ，。", 2, "沒有可檢索的漢字"},
+      {"search " + data_ + "--kind similar --facets dynasty 明月光", 2, "--facets goes with the full-text, title and author searches"},
       {"parallels " + data_, 2, "--line is required"},
       {"parallels " + data_ + "--line 0 --from 3", 2, "--from requires --to"},
       {"parallels " + data_ + "--line 0 --from 3 --to 5 --min-score 2", 2, "--min-score needs a score (at least 4)"},

@@ -42,10 +42,12 @@ class PoemTest : public ::testing::Test {
   // "text:at:length:score[=]" per parallel, best first ("=" for the same poem).
   std::string shown(const ParallelAnswer& a) const {
     std::string out;
-    for (const Parallel& p : a.parallels)
-      out += (out.empty() ? "" : " ") + std::to_string(p.text) + ":" + std::to_string(p.alignment.text_begin - body(p.text)) +
-             ":" + std::to_string(p.alignment.text_end - p.alignment.text_begin) + ":" +
-             std::to_string(p.alignment.score) + (p.same_text ? "=" : "");
+    for (const Parallel& p : a.parallels) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(p.text) + ':' + std::to_string(p.alignment.text_begin - body(p.text)) + ':' +
+             std::to_string(p.alignment.text_end - p.alignment.text_begin) + ':' + std::to_string(p.alignment.score);
+      if (p.same_text) out += '=';
+    }
     return out;
   }
 

@@ -139,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(ByDifferences, SampleOracle,
                          ::testing::Values(std::make_pair(0u, false), std::make_pair(1u, false), std::make_pair(2u, false),
                                            std::make_pair(0u, true), std::make_pair(1u, true), std::make_pair(2u, true)),
                          [](const auto& info) {
-                           return "K" + std::to_string(info.param.first) + (info.param.second ? "Indels" : "Substitutions");
+                           std::string name = "K";
+                           name += std::to_string(info.param.first);
+                           name += info.param.second ? "Indels" : "Substitutions";
+                           return name;
                          });
 
 TEST_F(SampleSimilar, PlantedPassages_AreAllFoundWithTheirSource) {

@@ -18,8 +18,10 @@ std::vector<uint32_t> codes(std::string_view s) { return {s.begin(), s.end()}; }
 // "start:length:distance" per place.
 std::string shown(const std::vector<Window>& places) {
   std::string out;
-  for (const Window& w : places)
-    out += (out.empty() ? "" : " ") + std::to_string(w.start) + ":" + std::to_string(w.length) + ":" + std::to_string(w.distance);
+  for (const Window& w : places) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(w.start) + ':' + std::to_string(w.length) + ':' + std::to_string(w.distance);
+  }
   return out;
 }
 

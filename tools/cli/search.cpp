@@ -423,7 +423,25 @@ int run_search(const SearchOptions& o) {
   const std::string folder = o.folder.empty() ? default_data_folder() : o.folder;
   if (o.kind == "similar") {
     refuse_mixed_builds(folder, "full");
-    return run_similar_search({folder, o.term, o.max_diff, o.indels, o.count_only, o.repeat});
+    if (!o.facets.empty()) throw CommandError("--facets goes with the full-text, title and author searches");
+    SimilarSearchOptions similar;
+    similar.folder = folder;
+    similar.term = o.term;
+    similar.max_diff = o.max_diff;
+    similar.indels = o.indels;
+    similar.count_only = o.count_only;
+    similar.repeat = o.repeat;
+    DDir corpus;
+    CliScope scope;
+    if (!o.scopes.empty()) {
+      const std::string corpus_path = in_folder(folder, "Veltar.sdc");
+      if (!corpus.open(corpus_path)) throw CommandError("cannot read catalogue " + corpus_path + ": " + corpus.open_error());
+      scope = resolve_cli_scope(corpus, nullptr, o.scopes);
+      similar.scope = scope.scope();
+      similar.scope_label = scope.resolved.label;
+      similar.scope_lines = scope.resolved.line_count;
+    }
+    return run_similar_search(similar);
   }
   const std::string catalogue_path = catalogue_to_search(folder, o.kind);
   refuse_mixed_builds(folder, o.kind);

@@ -84,7 +84,9 @@ int run_similar_search(const SimilarSearchOptions& o) {
   OpenSearch open(o.folder);
   SimilarSearch search(open.index, open.store);
   const MatchRule rule{k, o.indels};
-  const SimilarAnswer answer = search.run(normalised, rule);
+  SimilarOptions options;
+  options.scope = o.scope;
+  const SimilarAnswer answer = search.run(normalised, rule, options);
   if (answer.status != SimilarStatus::kOk) throw CommandError(to_utf8(answer.message));
   nlohmann::ordered_json out;
   if (!o.count_only) {
@@ -92,10 +94,14 @@ int run_similar_search(const SimilarSearchOptions& o) {
     out["max_diff"] = k;
     out["indels"] = o.indels;
   }
+  if (o.scope) {
+    out["scope"] = text(o.scope_label);
+    out["scope_lines"] = o.scope_lines;
+  }
   out["texts"] = answer.text_count();
   out["hits"] = answer.matches.size();
   if (o.repeat > 0) {
-    const SearchTimes times = time_search(static_cast<size_t>(o.repeat), [&] { search.run(normalise_query(typed), rule); });
+    const SearchTimes times = time_search(static_cast<size_t>(o.repeat), [&] { search.run(normalise_query(typed), rule, options); });
     out["median_us"] = std::round(times.median_us * 10) / 10;
     out["min_us"] = std::round(times.min_us * 10) / 10;
   }
