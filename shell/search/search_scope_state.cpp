@@ -76,7 +76,14 @@ void SearchScopeState::resolve() {
   if (!corpus_ || terms_.empty()) return;
   auto resolved = resolve_scope(*corpus_, terms_);
   if (const ScopeError* e = std::get_if<ScopeError>(&resolved)) {
-    error_ = from_utf8(e->message);
+    // The window says it in the window's words; the nearest names come
+    // with it, as on the command line.
+    error_ = u"範圍中有目錄裡沒有的名稱";
+    if (!e->near.empty()) {
+      error_ += u"（相近的有：";
+      for (size_t i = 0; i < e->near.size(); ++i) error_ += (i ? u"、" : u"") + e->near[i];
+      error_ += u"）";
+    }
     return;
   }
   scope_ = std::move(std::get<ResolvedScope>(resolved));
@@ -87,7 +94,7 @@ SearchScopeState::ForSearch SearchScopeState::for_catalogue(const DirBase& searc
   if (terms_.empty()) return out;
   resolve();
   if (!error_.empty()) {
-    out.refusal = u"範圍無效：" + error_;
+    out.refusal = error_;
     return out;
   }
   if (!scope_) return out;

@@ -257,6 +257,59 @@ class BrowseTest : public QObject {
     }
   }
 
+  // A scope is taken by the author search through the author catalogue's
+  // lines; one whose lines name no corpus line cannot take it: the search
+  // is refused with the reason, before any index is read, and runs again
+  // once the scope is 全部.
+  void scope_anAuthorCatalogueWithoutCorpusLines_refusesTheScopedSearch() {
+    writers::CatalogueRecord odd;
+    odd.title = odd.name = u"Veltar著者";
+    odd.columns = {u"經名", u"著者", u"行號", u"備"};
+    odd.title_column = 0;
+    odd.author_column = 1;
+    odd.parts = {{{{1u, 0}}, u"Veltar著者"}};  // the book
+    writers::BookRecord book;
+    book.name = u"經名著者表";
+    book.children = {{0u, 0}};  // the line
+    odd.books = {book};
+    odd.lines = {browse_test::line(u"明月經", u"【唐】玄奘譯", u"甲")};
+    odd.lines[0].book_index = 0;
+    const std::string path = (dir_ / "Odd.sdd").string();
+    QVERIFY(writers::write_catalogue(path, odd));
+    DDir directory;
+    QVERIFY(directory.open(path));
+
+    SearchController& search = panels_->search();
+    search.set_author_directory(&directory);
+    search.scope().set_catalogues(corpus_.get(), &directory);
+    ScopeTerm part;
+    part.kind = ScopeKind::kCollection;
+    part.name = u"寶積部";
+    search.scope().set_term(part);
+    const int searches = search.index_searches();
+    QVERIFY(!search.run(u"玄奘", kAuthorSearch));
+    QCOMPARE(search.index_searches(), searches);
+    QVERIFY(frame_->messages.contains(QStringLiteral("著者目錄沒有對應經文的目錄行，著者檢索不能限定範圍")));
+    QCOMPARE(results()->row_count(), 0);
+    // The full-text search takes the same scope: the texts of 寶積部 (丙经's
+    // two, not 甲經's).
+    QVERIFY(search.run(u"道德", kFullTextSearch));
+    QCOMPARE(qt(search.status_text()), QStringLiteral("全文檢索，道德，範圍：寶積部，2篇，2筆"));
+
+    // A name the catalogue does not have (a catalogue changed under a
+    // scope chosen before): refused, the near names offered.
+    ScopeTerm misnamed = part;
+    misnamed.name = u"寶積";
+    search.scope().set_term(misnamed);
+    QVERIFY(!search.run(u"道德", kFullTextSearch));
+    QVERIFY(frame_->messages.contains(QStringLiteral("範圍中有目錄裡沒有的名稱（相近的有：寶積部）")));
+
+    search.scope().clear();
+    search.set_author_directory(authors_.get());
+    search.scope().set_catalogues(corpus_.get(), authors_.get());
+    QVERIFY(search.run(u"玄奘", kAuthorSearch));
+  }
+
   void searchForText_runsAFullTextSearchWhateverKindWasChosen() {
     panels_->kind_combo()->setCurrentIndex(2);
     panels_->search_for_text(QStringLiteral("春風"));
