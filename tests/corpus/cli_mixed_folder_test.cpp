@@ -1,12 +1,14 @@
-// corvel-cli on a data folder holding a file of another build: the search
-// and the author table are refused with the file named, not answered with
-// another folder's line numbers.
+// corvel-cli on a data folder holding a file of another build: the search,
+// the author table and the text of a line are refused with the file named,
+// not answered with another folder's line numbers or another book's text.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "cli_run.h"
+#include "corpus/catalogue/dir_base.h"
+#include "text/utf16.h"
 #include "fixture/demo_data.h"
 
 namespace corvel {
@@ -41,6 +43,21 @@ TEST(CliMixedFolder, FileOfAnotherBuild_IsNamedAndRefused) {
     EXPECT_NE(refused.exit_code, 0) << refused.out;
     EXPECT_NE(refused.out.find(c.said), std::string::npos) << refused.out;
   }
+  // A book file replaced by another book's: what opening one of its lines
+  // shows is refused with the file named.
+  fs::remove_all(data);
+  fs::copy(sample, data, fs::copy_options::recursive);
+  DDir catalogue;
+  ASSERT_TRUE(catalogue.open(data + "/Veltar.sdc"));
+  const TBook* first = enclosing_book(catalogue.line(0));
+  ASSERT_NE(first, nullptr);
+  const std::string book_file = to_utf8(first->name()) + ".sdt";
+  const std::string other_book = to_utf8(catalogue.book(catalogue.book_count() - 1)->name()) + ".sdt";
+  EXPECT_EQ(run_cli("show --line 0 --format text --data '" + data + "'").exit_code, 0);
+  fs::copy_file(fs::path(data) / other_book, fs::path(data) / book_file, fs::copy_options::overwrite_existing);
+  const CliRun refused = run_cli("show --line 0 --format text --data '" + data + "'", true);
+  EXPECT_NE(refused.exit_code, 0) << refused.out;
+  EXPECT_NE(refused.out.find(book_file + " 與目錄不是同一次建立的"), std::string::npos) << refused.out;
   fs::remove_all(root);
 }
 

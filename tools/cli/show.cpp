@@ -26,6 +26,7 @@
 #include "chars/script_converter.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/data_folder/built_together.h"
 #include "corpus/catalogue/line_names.h"
 #include "corpus/results/concordance.h"
 #include "corpus/texts/book_text.h"
@@ -173,7 +174,13 @@ int show(ShowOptions options) {
   const TBook* book = catalogue.book(where.book);
   BookText book_text;
   std::u16string part_text;
-  if (book && book_text.open_book(folder_of(catalogue_path), book->name())) part_text = book_text.block(where.part);
+  if (book && book_text.open_book(folder_of(catalogue_path), book->name())) {
+    // A book file of another build is not shown as this catalogue's text,
+    // as the window shows none.
+    const std::string problem = check_by_manifest(catalogue_path).file_problem(book_text.path());
+    if (!problem.empty()) throw CommandError("line " + std::to_string(line) + ": " + problem);
+    part_text = book_text.block(where.part);
+  }
   if (part_text.empty()) throw CommandError("line " + std::to_string(line) + " opens no text");
   HitState located;
   located.term = term;
