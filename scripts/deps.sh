@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   libicu-dev libgtest-dev nlohmann-json3-dev libcli11-dev libstb-dev libxxhash-dev
   qt6-base-dev fonts-noto-cjk libfontconfig-dev
+  # Qt's own dialogs and buttons in the window's language (zh_TW)
+  qt6-translations-l10n
   openssl fonts-hanazono python3-fontforge python3-fonttools time
   clang libfuzzer-14-dev
   desktop-file-utils appstream dpkg-dev file lintian

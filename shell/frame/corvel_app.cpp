@@ -1,9 +1,13 @@
 #include "shell/frame/corvel_app.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include "corpus/data_folder/data_folder.h"
 #include "corpus/data_folder/data_location.h"
@@ -26,6 +30,26 @@ QString data_missing_text(const DataLocation& location, const QString& program_f
   return text;
 }
 
+// Qt's own words (the buttons of message boxes and input dialogs, the file
+// dialog, the print dialog) in the window's language, from the
+// translations Qt installs (qt6-translations-l10n). Once per process; a
+// missing file leaves them in English.
+void speak_the_windows_language() {
+  static bool installed = false;
+  if (installed || !qApp) return;
+  installed = true;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan));
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const QString& name : {QStringLiteral("qtbase_zh_TW"), QStringLiteral("qt_zh_TW")}) {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(name, folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
+
 }  // namespace
 
 CCorvelApp::CCorvelApp(QString application_folder, QString data_folder)
@@ -36,6 +60,7 @@ CCorvelApp::CCorvelApp(QString application_folder, QString data_folder)
 CCorvelApp::~CCorvelApp() = default;
 
 bool CCorvelApp::InitInstance() {
+  speak_the_windows_language();
   const DataLocation location = data_folder_.isEmpty() ? find_data_location(folder_.toStdString())
                                                        : data_location_of(data_folder_.toStdString());
   // The frame finds the glyph font and the manual in the folder that holds
@@ -69,7 +94,7 @@ bool CCorvelApp::InitInstance() {
   const QString text = data_missing_text(location, folder_);
   // Not modal for the whole process: the window stays usable (help, about)
   // and a test or a script is never blocked by it.
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvel"), text, QMessageBox::Ok, frame_.get());
+  auto* box = new QMessageBox(QMessageBox::Warning, frame_->windowTitle(), text, QMessageBox::Ok, frame_.get());
   box->setObjectName(QStringLiteral("data_missing_message"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);

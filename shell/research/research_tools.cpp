@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include "corpus/results/citation.h"
 #include "shell/script_choice.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/catalogue/line_names.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
 #include "render/fshow.h"
@@ -40,6 +43,14 @@ namespace corvel {
 namespace {
 
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A file of that name in the user's documents folder, where the save
+// dialogs open (the working directory is wherever the program was started).
+QString in_documents(const QString& name) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  return QDir(folder).filePath(name);
+}
 
 // How long a step's note stays in the status bar.
 constexpr int kNoteMilliseconds = 4000;
@@ -221,7 +232,7 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
     return false;
   }
   QString chosen;
-  const QString path = QFileDialog::getSaveFileName(&host_.window(), caption, QString(),
+  const QString path = QFileDialog::getSaveFileName(&host_.window(), caption, in_documents(caption + QStringLiteral(".csv")),
                                                     QStringLiteral("CSV (*.csv);;JSON (*.json)"), &chosen);
   if (path.isEmpty()) return false;
   const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive) ||
@@ -273,8 +284,15 @@ void ResearchTools::print_part() {
 void ResearchTools::export_pdf() {
   auto* pane = qobject_cast<QTextEdit*>(host_.reading_pane().widget());
   if (!pane || pane->document()->isEmpty()) return;
-  const QString path =
-      QFileDialog::getSaveFileName(&host_.window(), QStringLiteral("導出 PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+  // Named after the text on screen.
+  QString name = QStringLiteral("閱讀");
+  if (DirBase* catalogue = host_.current_catalogue()) {
+    if (const TLine* line = catalogue->line(host_.navigation().target_line()))
+      name = qs(plain_text_title(*catalogue, *line));
+  }
+  name.replace(QChar(u'/'), QChar(u'_'));
+  const QString path = QFileDialog::getSaveFileName(&host_.window(), QStringLiteral("導出 PDF"),
+                                                    in_documents(name + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
   // The pane's own fonts and colours: the document is printed as laid out
   // in its formats, not re-styled, by the code `corvel-cli show --format

@@ -46,7 +46,7 @@ CDlgSelReader::CDlgSelReader(const QString& caption, ReaderFamily family, const 
                   2, 0);
   grid->addWidget(command_, 2, 1, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("指定頁命令：<file>表示文件名 <page>表示頁碼"), this), 3, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("如果選擇UnicornViewer，則填寫版本號"), this), 4, 1, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("如果選擇的是圖書閱覽器，則填寫它的版本號"), this), 4, 1, 1, 2);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);

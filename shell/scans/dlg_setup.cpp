@@ -108,8 +108,8 @@ QWidget* CDlgSetup::build_group(ReaderFamily family) {
     row->addWidget(new QLabel(QStringLiteral("内嵌閱讀器參數："), box));
     row->addWidget(g.embedded_template, 1);
     grid->addLayout(row, 3, 0, 1, 2);
-    grid->addWidget(new QLabel(family == ReaderFamily::kPdf ? QStringLiteral("可以選擇能打開PDF的UnicornViewer")
-                                                           : QStringLiteral("可以選擇能打開DJVU的UnicornViewer"),
+    grid->addWidget(new QLabel(family == ReaderFamily::kPdf ? QStringLiteral("可以選擇任何能打開PDF文件的閱讀器")
+                                                           : QStringLiteral("可以選擇任何能打開DJVU文件的閱讀器"),
                                box),
                     4, 0, 1, 2);
   }

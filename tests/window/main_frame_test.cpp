@@ -659,6 +659,10 @@ class MainFrameTest : public QObject {
     auto* missing = frame().findChild<QMessageBox*>(QStringLiteral("data_missing_message"));
     QVERIFY(missing != nullptr);
     QVERIFY(missing->isVisible());
+    // In the window's language: its title is the window's, its button Qt's
+    // own word for OK in Chinese.
+    QCOMPARE(missing->windowTitle(), frame().windowTitle());
+    QCOMPARE(missing->button(QMessageBox::Ok)->text().remove(QChar(u'&')), QStringLiteral("確定"));
     QVERIFY(missing->text().contains(folder_.path() + QStringLiteral("/data")));
     QVERIFY(missing->text().contains(QStringLiteral("/nonexistent/corvel-test/corvel/data")));
     QVERIFY(missing->text().contains(QStringLiteral("install-sample-data.sh")));

@@ -15,7 +15,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -560,6 +564,46 @@ class ResearchWindowTest : public QObject {
                QStringLiteral("明月"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), by_cli});
     QVERIFY(cli.waitForFinished(60000) && cli.exitCode() == 0);
     QCOMPARE(letters(pdf_text(by_cli)), exported);
+  }
+
+  // Qt's own dialogs speak the window's language, and a save dialog opens
+  // in the documents folder, not wherever the program was started.
+  void standardDialogs_speakChineseAndSaveIntoTheDocumentsFolder() {
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    search(QStringLiteral("明月"));
+    open_result(0);
+    QStringList buttons;
+    when_modal([&](QWidget* modal) {
+      auto* input = qobject_cast<QInputDialog*>(modal);
+      if (!input) return false;
+      for (QPushButton* b : input->findChildren<QPushButton*>()) buttons << b->text().remove(QChar(u'&'));
+      input->reject();
+      return true;
+    });
+    press(Qt::Key_D, Qt::ControlModifier);  // 加書籤
+    QTRY_VERIFY(!buttons.isEmpty());
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("取消"), QStringLiteral("確定")}));
+
+    QString folder, accept_text;
+    when_modal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog) return false;
+      folder = dialog->directory().absolutePath();
+      if (auto* box = dialog->findChild<QDialogButtonBox*>())
+        if (QPushButton* b = box->button(QDialogButtonBox::Save)) accept_text = b->text().remove(QChar(u'&'));
+      dialog->reject();
+      return true;
+    });
+    frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame()));
+    press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);  // 導出 PDF
+    QTRY_VERIFY(!folder.isEmpty());
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QDir(documents).exists()) documents = QDir::homePath();
+    QCOMPARE(folder, QDir(documents).absolutePath());
+    QVERIFY2(accept_text.startsWith(QStringLiteral("儲存")), qPrintable(accept_text));  // "儲存(S)"
   }
 
   void damagedPlacesFile_isSetAsideWithAMessage() {
