@@ -13,6 +13,7 @@
 #include "corpus/data_folder/data_location.h"
 #include "shell/frame/frame_settings.h"
 #include "shell/frame/main_frame.h"
+#include "shell/frame/window_placement.h"
 
 namespace corvel {
 namespace {
@@ -71,14 +72,10 @@ bool CCorvelApp::InitInstance() {
   // The settings file placed the frame, or start-up gives it the default
   // place and size; the zoomed flag from the file shows it maximised.
   if (!frame_->settings().placement_restored()) {
-    QSize size(1180, 760);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect room = screen->availableGeometry();
-      size = size.boundedTo(room.size());
-      frame_->resize(size);
-      frame_->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+      frame_->setGeometry(first_window_rectangle(screen->availableGeometry()));
     } else {
-      frame_->resize(size);
+      frame_->resize(1180, 760);
     }
   }
   if (frame_->settings().zoomed()) {

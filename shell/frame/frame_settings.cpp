@@ -14,6 +14,7 @@
 #include "shell/cool_bar.h"
 #include "shell/device_fonts.h"
 #include "shell/frame/concordance_placement.h"
+#include "shell/frame/window_placement.h"
 #include "shell/fshow_pane.h"
 #include "shell/reading_fonts.h"
 #include "shell/script_choice.h"
@@ -36,17 +37,16 @@ std::string settings_path_for(const QString& executable_folder) {
   return choose_settings_path(executable_folder.toStdString() + "/" + name);
 }
 
-// A rectangle the window can take: not empty, and on a screen that is
-// still there (a file saved on a monitor since unplugged would otherwise
-// open the window out of sight).
+// A rectangle the window can take: not empty, no larger than a damaged file
+// could make it, and brought onto the screens there are now (a file saved
+// on a monitor since unplugged, or with a larger screen, would otherwise
+// open the window out of sight or past the edges).
 std::optional<QRect> usable_rectangle(const WindowRectangle& r) {
   const int64_t width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
-  if (width < 100 || height < 100 || width > kMaximumBarExtent * 4 || height > kMaximumBarExtent * 4) return std::nullopt;
-  const QRect rect(r.left, r.top, static_cast<int>(width), static_cast<int>(height));
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->geometry().intersects(rect)) return rect;
-  }
-  return std::nullopt;
+  if (width < 1 || height < 1 || width > kMaximumBarExtent * 4 || height > kMaximumBarExtent * 4) return std::nullopt;
+  QList<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  return placement_on_screens(QRect(r.left, r.top, static_cast<int>(width), static_cast<int>(height)), screens);
 }
 
 // The settings record of a bar's sizes and the bar's own, field for field.

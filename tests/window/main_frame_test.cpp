@@ -44,6 +44,7 @@
 #include "shell/frame/frame_fonts.h"
 #include "shell/dispersion_strip.h"
 #include "shell/frame/main_frame.h"
+#include "shell/frame/window_placement.h"
 #include "shell/reading_fonts.h"
 #include "shell/reading_view.h"
 #include "text/markup_formatter.h"
@@ -537,6 +538,39 @@ class MainFrameTest : public QObject {
     frame().reading_control().widget()->setFocus();
     key(Qt::Key_PageDown);
     QCOMPARE(text(), QStringLiteral("乙二"));
+  }
+
+  void windowPlacement_fromTheScreensRoom_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("placed");
+    const QRect laptop(0, 0, 1366, 768), desktop(1366, 0, 1920, 1080);
+    QTest::newRow("inside: kept") << QRect(100, 50, 900, 600) << QList<QRect>{laptop} << QRect(100, 50, 900, 600);
+    QTest::newRow("on the second screen: kept")
+        << QRect(1500, 100, 1200, 800) << QList<QRect>{laptop, desktop} << QRect(1500, 100, 1200, 800);
+    QTest::newRow("past the right edge: moved in")
+        << QRect(900, 100, 900, 600) << QList<QRect>{laptop} << QRect(466, 100, 900, 600);
+    QTest::newRow("on no screen: onto the first")
+        << QRect(5000, 3000, 900, 600) << QList<QRect>{laptop, desktop} << QRect(466, 168, 900, 600);
+    QTest::newRow("across two: onto the one it covers most")
+        << QRect(1200, 100, 1000, 700) << QList<QRect>{laptop, desktop} << QRect(1366, 100, 1000, 700);
+    QTest::newRow("larger than the screen: shrunk")
+        << QRect(-20, -20, 1600, 900) << QList<QRect>{laptop} << QRect(0, 0, 1366, 768);
+  }
+  void windowPlacement_fromTheScreensRoom() {
+    QFETCH(QRect, stored);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, placed);
+    QCOMPARE(placement_on_screens(stored, screens), std::optional<QRect>(placed));
+    QVERIFY(!placement_on_screens(QRect(0, 0, 50, 40), screens));
+    // The first window: nine tenths of the room, centred, within it.
+    for (const QRect& room : {QRect(0, 0, 1366, 768), QRect(0, 27, 1920, 1053), QRect(0, 0, 600, 400)}) {
+      const QRect first = first_window_rectangle(room);
+      QVERIFY(room.contains(first));
+      QVERIFY(std::abs(first.center().x() - room.center().x()) <= 1);
+      QCOMPARE(first.width(), std::max(std::min(640, room.width()), room.width() * 9 / 10));
+      QCOMPARE(first.height(), std::max(std::min(480, room.height()), room.height() * 9 / 10));
+    }
   }
 
   void hits_areShownAndSteppedWithF3AndF4() {

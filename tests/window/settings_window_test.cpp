@@ -405,6 +405,36 @@ class SettingsWindowTest : public QObject {
     QVERIFY(!frame().isMaximized());
   }
 
+  // The window's first placement comes from the screen's room; a stored
+  // one that the screens of today do not hold (a monitor unplugged, a
+  // smaller screen) is brought back onto them, whole.
+  void placement_fitsTheScreenThereIs() {
+    start();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(room.contains(frame().frameGeometry()));
+    QVERIFY2(frame().width() >= room.width() * 8 / 10 && frame().height() >= room.height() * 8 / 10,
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(frame().width()).arg(frame().height()).arg(room.width()).arg(room.height())));
+    stop();
+    struct Case {
+      const char* name;
+      QRect stored;
+    };
+    const Case cases[] = {
+        {"right of the screen", QRect(room.right() + 400, 100, 900, 600)},
+        {"over the bottom edge", QRect(100, room.bottom() - 200, 900, 600)},
+        {"larger than the screen", QRect(-50, -50, room.width() + 400, room.height() + 300)},
+    };
+    for (const Case& c : cases) {
+      SettingsRecords records;
+      records.window_rectangle = WindowRectangle{c.stored.bottom() + 1, c.stored.top(), c.stored.left(), c.stored.right() + 1};
+      QVERIFY(save_settings_file(settings_path(), records));
+      start();
+      QVERIFY2(room.contains(frame().geometry()), c.name);
+      QVERIFY2(frame().geometry().size() == c.stored.size().boundedTo(room.size()), c.name);
+      stop();
+    }
+  }
+
   void gridWidths_eachSearchKindGetsItsOwnBack() {
     start();
     struct Kind {
