@@ -71,7 +71,10 @@ QTextCharFormat char_format_for(const RtfCharFormat& format, const RtfLoadOption
   f.setVerticalAlignment(format.superscript ? QTextCharFormat::AlignSuperScript
                          : format.subscript ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
-  f.setForeground(format.colour ? colour_of(*format.colour) : QColor(Qt::black));
+  // Black is the writer's "no colour of its own" (every font's default): the
+  // text then takes the pane's own text colour, so that it reads on a dark
+  // palette too. Every other colour (hits, variants, notes) is the run's.
+  if (format.colour && *format.colour != 0x000000) f.setForeground(colour_of(*format.colour));
   f.setProperty(kRtfCharsetProperty, static_cast<int>(format.charset));
   f.setProperty(kRtfFaceProperty, to_qstring(format.face));
   return f;

@@ -69,4 +69,13 @@ QFont device_font(const TFont& font) {
 
 QColor color_from_rgb(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
+QPalette catalogue_palette(const QColor& text, const QColor& background) {
+  QPalette palette;
+  if (!text.isValid() || !background.isValid()) return palette;
+  palette = QGuiApplication::palette();
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Base, background);
+  return palette;
+}
+
 }  // namespace corvel

@@ -2,6 +2,7 @@
 // The device half of the font records: the installed faces and the screen
 // resolution come from Qt, and a font record becomes a QFont.
 #include <QFont>
+#include <QPalette>
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QWidget>
@@ -38,5 +39,10 @@ QFont device_font(const TFont& font);
 
 // A colour in the system's layout (red in the low byte) as a QColor.
 QColor color_from_rgb(uint32_t rgb);
+
+// The palette of a list in the catalogue font's colours; with invalid
+// colours, an empty palette, so that the list takes the desktop's palette
+// and follows it when it changes (a dark theme, say).
+QPalette catalogue_palette(const QColor& text, const QColor& background);
 
 }  // namespace corvel

@@ -10,7 +10,9 @@
 namespace corvel {
 namespace {
 
-const QColor kInk(0x33, 0x3d, 0x4a);
+// The lines of the drawn icons: the tool bar's text colour, set for each
+// icon drawn (the user-interface thread alone draws them).
+QColor ink(0x33, 0x3d, 0x4a);
 const QColor kBlue(0x2f, 0x6d, 0xb5);
 const QColor kGreen(0x2e, 0x8b, 0x57);
 const QColor kAmber(0xe8, 0xb0, 0x3a);
@@ -68,7 +70,7 @@ void fonts(QPainter& p) {
   f.setPixelSize(14);
   f.setBold(true);
   p.setFont(f);
-  p.setPen(kInk);
+  p.setPen(ink);
   p.drawText(QRectF(0, 0, 11, 15), Qt::AlignCenter, QStringLiteral("A"));
   f.setPixelSize(9);
   p.setFont(f);
@@ -77,7 +79,7 @@ void fonts(QPainter& p) {
 }
 
 void catalogue_bar(QPainter& p) {
-  p.setPen(QPen(kInk, 1));
+  p.setPen(QPen(ink, 1));
   p.setBrush(Qt::white);
   p.drawRect(QRectF(1.5, 2.5, 13, 11));
   p.setBrush(kBlue.lighter(150));
@@ -87,7 +89,7 @@ void catalogue_bar(QPainter& p) {
 }
 
 void switch_window(QPainter& p) {
-  p.setPen(QPen(kInk, 1));
+  p.setPen(QPen(ink, 1));
   p.setBrush(Qt::white);
   p.drawRect(QRectF(1.5, 1.5, 13, 6));
   p.setBrush(QColor(0xe4, 0xea, 0xf2));
@@ -144,16 +146,31 @@ void step(QPainter& p, bool right, bool bar) {
 }
 
 void search(QPainter& p) {
-  p.setPen(QPen(kInk, 1.6));
+  p.setPen(QPen(ink, 1.6));
   p.setBrush(QColor(0xe8, 0xf1, 0xfb));
   p.drawEllipse(QRectF(1.8, 1.8, 8.4, 8.4));
-  p.setPen(QPen(kInk, 2.6, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(9.6, 9.6), QPointF(14, 14));
 }
 
-}  // namespace
+// The icon theme's name for a command's image, "" for none.
+const char* theme_name(int command) {
+  switch (command) {
+    case cmd::kReaderSettings: return "document-properties";
+    case cmd::kEditionFolders: return "folder-open";
+    case cmd::kFonts: return "preferences-desktop-font";
+    case cmd::kInternet: return "applications-internet";
+    case cmd::kAbout: return "help-about";
+    case cmd::kFirstText: return "go-first";
+    case cmd::kPreviousText: return "go-previous";
+    case cmd::kNextText: return "go-next";
+    case cmd::kLastText: return "go-last";
+    case cmd::kSearch: return "edit-find";
+    default: return "";
+  }
+}
 
-QIcon tool_icon(int command) {
+QIcon drawn_icon(int command) {
   switch (command) {
     case cmd::kReaderSettings: return paint_icon(book);
     case cmd::kEditionFolders: return paint_icon(folder);
@@ -169,6 +186,18 @@ QIcon tool_icon(int command) {
     case cmd::kSearch: return paint_icon(search);
     default: return QIcon();
   }
+}
+
+}  // namespace
+
+QIcon tool_icon(int command, const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+  // The usual slate on a light bar; the bar's own text colour on a dark one.
+  ink = text.lightness() > 128 ? text : QColor(0x33, 0x3d, 0x4a);
+  const QIcon drawn = drawn_icon(command);
+  const char* name = theme_name(command);
+  return *name && QIcon::hasThemeIcon(QString::fromLatin1(name)) ? QIcon::fromTheme(QString::fromLatin1(name), drawn)
+                                                                : drawn;
 }
 
 }  // namespace corvel

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "corpus/catalogue/dir_base.h"
+#include "shell/device_fonts.h"
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/grid/grid_rows.h"
 #include "shell/navigation_model.h"
@@ -232,10 +233,7 @@ void BrowsePanels::apply_catalogue_font(const QFont& font, const QColor& text, c
   author_browser_->apply_catalogue_font(font, text, background);
   for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{tree_, title_author_, results_}) {
     view->setFont(font);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Base, background);
-    view->setPalette(p);
+    view->setPalette(catalogue_palette(text, background));
   }
 }
 

@@ -129,7 +129,8 @@ class BrowsePanels : public QObject, private SearchView {
   void search_for_text(const QString& term);
   // The same with 異體字通檢 chosen (the character card's button).
   void search_for_variants(const QString& term);
-  // Tree, author lists and both grids take the catalogue font and colours.
+  // Tree, author lists and both grids take the catalogue font and colours;
+  // invalid colours: the desktop's palette, followed as it changes.
   void apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background);
 
  private:

@@ -59,8 +59,11 @@ void FrameFonts::unregister_glyph_font() {
 void FrameFonts::apply_catalogue_font() {
   catalogue_font_.apply();
   const QFont font = device_font(catalogue_font_);
-  parts_.browse.apply_catalogue_font(font, color_from_rgb(catalogue_font_.textColour),
-                                     color_from_rgb(catalogue_font_.backColour));
+  // The font's default colours (black on white) stand for the desktop's
+  // own: the lists then follow its palette, a dark one included.
+  const bool own_colours = catalogue_font_.textColour != 0x000000 || catalogue_font_.backColour != 0xFFFFFF;
+  parts_.browse.apply_catalogue_font(font, own_colours ? color_from_rgb(catalogue_font_.textColour) : QColor(),
+                                     own_colours ? color_from_rgb(catalogue_font_.backColour) : QColor());
   // The tab captions are set at the catalogue face's 12 pixels.
   QFont caption = font;
   caption.setPixelSize(12);

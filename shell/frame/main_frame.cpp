@@ -216,6 +216,7 @@ CMainFrame::~CMainFrame() {
                        static_cast<QObject*>(list_bar_)}) {
     if (bar) bar->disconnect(this);
   }
+  if (tool_bar_) tool_bar_->removeEventFilter(this);
 }
 
 void CMainFrame::create_actions() {
@@ -225,7 +226,7 @@ void CMainFrame::create_actions() {
     action->setData(c.id);
     action->setStatusTip(qs(status_prompt(c)));
     action->setToolTip(qs(tool_tip(c)));
-    action->setIcon(tool_icon(c.id));
+    action->setIcon(tool_icon(c.id, palette()));
     connect(action, &QAction::triggered, this, [this, id = c.id] { on_command(id); });
     actions_[c.id] = action;
     // Commands that are only reached through a key still need the window
@@ -259,6 +260,7 @@ void CMainFrame::build_menu_bar() {
         entry->setEnabled(action->isEnabled());
         entry->setCheckable(action->isCheckable());
         entry->setChecked(action->isChecked());
+        entry->setIcon(action->icon());
       });
     }
     menus_.push_back(menu);
@@ -272,6 +274,7 @@ void CMainFrame::create_tool_bar() {
   tool_bar_->setMovable(true);
   tool_bar_->setFloatable(true);
   tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  tool_bar_->installEventFilter(this);
   for (const ToolPosition& pos : corvel::tool_bar()) {
     switch (pos.kind) {
       case ToolKind::kButton: {
@@ -324,6 +327,7 @@ void CMainFrame::create_tool_bar() {
     if (QToolButton* button = tool_button(pos.command)) button->setAccessibleName(actions_.at(pos.command)->toolTip());
   }
   connect(tool_bar_, &QToolBar::visibilityChanged, this, [this] { update_command_ui(); });
+  refresh_tool_icons();
 }
 
 void CMainFrame::create_status_bar() {
@@ -793,6 +797,21 @@ void CMainFrame::on_list_page_changed(int index) {
 }
 
 // ---- shutdown ----
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // A new palette on the tool bar (the desktop switched to a dark theme,
+  // say): the drawn tool icons take its text colour. The lists and the pane
+  // follow the palette by themselves.
+  if (watched == tool_bar_ && event->type() == QEvent::PaletteChange) refresh_tool_icons();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::refresh_tool_icons() {
+  for (auto& [id, action] : actions_) {
+    const QIcon icon = tool_icon(id, tool_bar_ ? tool_bar_->palette() : palette());
+    if (!icon.isNull()) action->setIcon(icon);
+  }
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   fonts_->unregister_glyph_font();

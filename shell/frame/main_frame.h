@@ -154,6 +154,7 @@ class CMainFrame : public QMainWindow,
   StatisticsTools& statistics() { return *statistics_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
   // NavigationView
@@ -194,6 +195,8 @@ class CMainFrame : public QMainWindow,
 
  private:
   void create_actions();
+  // The tool icons drawn again in the tool bar's palette.
+  void refresh_tool_icons();
   void build_menu_bar();
   void create_tool_bar();
   void create_status_bar();

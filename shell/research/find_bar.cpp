@@ -122,8 +122,11 @@ void FindBar::show_matches(bool select_current) {
   const int length = static_cast<int>(find_.length());
   QList<QTextEdit::ExtraSelection> marks;
   QTextCharFormat other, here;
+  // Yellow and orange grounds with black text, whatever the palette.
   other.setBackground(QColor(0xff, 0xee, 0x70));
   here.setBackground(QColor(0xff, 0x96, 0x32));
+  other.setForeground(QColor(Qt::black));
+  here.setForeground(QColor(Qt::black));
   const int first = std::max(0, current - kDrawnAround), last = std::min<int>(static_cast<int>(matches.size()), current + kDrawnAround);
   marks.reserve(last - first);
   QTextCursor cursor(pane_->document());

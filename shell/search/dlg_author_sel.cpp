@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "corpus/authors/author_table.h"
+#include "shell/device_fonts.h"
 #include "shell/search/author_browser_model.h"
 
 namespace corvel {
@@ -119,10 +120,7 @@ void CDlgAuthorSel::on_author_clicked(int row) {
 void CDlgAuthorSel::apply_catalogue_font(const QFont& font, const QColor& text, const QColor& background) {
   for (QTableWidget* list : {dynasties_, authors_}) {
     list->setFont(font);
-    QPalette p = list->palette();
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Base, background);
-    list->setPalette(p);
+    list->setPalette(catalogue_palette(text, background));
   }
 }
 

@@ -173,6 +173,11 @@ void CSddTreeCtrl::on_current_changed(const QModelIndex& current) {
   selection_changed(current);
 }
 
+void CSddTreeCtrl::changeEvent(QEvent* event) {
+  QTreeView::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && highlighted_.isValid()) move_highlight(QModelIndex(highlighted_));
+}
+
 void CSddTreeCtrl::keyPressEvent(QKeyEvent* event) {
   key_moving_ = true;
   QTreeView::keyPressEvent(event);
@@ -182,7 +187,13 @@ void CSddTreeCtrl::keyPressEvent(QKeyEvent* event) {
 void CSddTreeCtrl::move_highlight(const QModelIndex& to) {
   if (highlighted_.isValid()) model_->setData(highlighted_, QVariant(), Qt::BackgroundRole);
   highlighted_ = to;
-  if (highlighted_.isValid()) model_->setData(highlighted_, palette().color(QPalette::Inactive, QPalette::Highlight).lighter(160), Qt::BackgroundRole);
+  if (!highlighted_.isValid()) return;
+  // A third of the way from the list's ground to its highlight: a mark that
+  // reads under the list's own text colour on a light palette and a dark one.
+  const QColor base = palette().color(QPalette::Base), mark = palette().color(QPalette::Inactive, QPalette::Highlight);
+  const QColor shade((base.red() * 2 + mark.red()) / 3, (base.green() * 2 + mark.green()) / 3,
+                     (base.blue() * 2 + mark.blue()) / 3);
+  model_->setData(highlighted_, shade, Qt::BackgroundRole);
 }
 
 QModelIndex CSddTreeCtrl::walk_loaded(const std::function<bool(const QModelIndex&)>& visit) const {

@@ -98,6 +98,8 @@ class CSddTreeCtrl : public QTreeView {
   // opened once they pause (SelectionFollower).
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A new palette shades the mark of the line on screen anew.
+  void changeEvent(QEvent* event) override;
 
   QStandardItemModel* model_;
   bool filling_ = false;

@@ -20,7 +20,9 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <filesystem>
 
 #include "../browse/browse_fixture.h"
@@ -29,6 +31,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "text/search_alphabet.h"
 #include "render/fshow.h"
+#include "shell/command_table.h"
 #include "shell/cool_bar.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/device_fonts.h"
@@ -697,6 +700,82 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(frame().reading_control().plain_text(), stored);
     QCOMPARE(results()->model()->index(0, 1).data().toString(), title_cell);
     QCOMPARE(tree_item.data().toString(), tree_stored);
+  }
+
+  // A dark desktop palette: the tree, the grids and the pane draw light
+  // text on their dark ground, and the tool icons show on the dark bar.
+  void darkPalette_everyPaneReadsAndTheIconsShow() {
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
+    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Highlight, QColor(0x26, 0x4f, 0x78));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3d));
+    dark.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xf3));
+    // As a desktop theme sets it: for every widget, and for the classes the
+    // platform theme gives palettes of their own.
+    static const char* const kThemed[] = {nullptr, "QAbstractItemView", "QToolBar", "QToolButton", "QMenuBar", "QTabBar"};
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    for (const char* name : kThemed) QApplication::setPalette(dark, name);
+    QApplication::processEvents();
+    auto luminance = [](const QColor& c) {
+      auto channel = [](double v) { v /= 255.0; return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+      const double x = luminance(a), y = luminance(b);
+      return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{browse().tree(), title_author(), results()}) {
+      const QPalette p = view->palette();
+      QVERIFY2(contrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 7, qPrintable(view->objectName()));
+      QVERIFY(luminance(p.color(QPalette::Base)) < 0.1);
+    }
+    // The tree's mark of the line on screen keeps its text legible.
+    const QModelIndex marked = browse().tree()->highlighted();
+    if (marked.isValid()) {
+      const QColor ground = marked.data(Qt::BackgroundRole).value<QColor>();
+      QVERIFY(contrast(browse().tree()->palette().color(QPalette::Text), ground) >= 4.5);
+    }
+    // The body of the text on screen takes the pane's text colour.
+    key(Qt::Key_Home);
+    auto* pane = qobject_cast<QTextBrowser*>(frame().reading_control().widget());
+    QVERIFY(pane);
+    const QString plain = pane->toPlainText();
+    int body = plain.size() - 1;
+    while (body > 0 && !(plain[body].unicode() >= 0x4E00 && plain[body].unicode() <= 0x9FFF)) --body;
+    QTextCursor at(pane->document());
+    at.setPosition(body + 1);
+    const QBrush brush = at.charFormat().foreground();
+    const QColor text = brush.style() == Qt::NoBrush ? pane->palette().color(QPalette::Text) : brush.color();
+    QVERIFY2(contrast(text, pane->palette().color(QPalette::Base)) >= 7, qPrintable(text.name()));
+    // The drawn tool icons: their lines stand out from the dark bar.
+    const QColor bar = frame().tool_bar()->palette().color(QPalette::Window);
+    for (int id : {cmd::kNextText, cmd::kSearch, cmd::kAbout}) {
+      const QImage icon = frame().action(id)->icon().pixmap(16, 16).toImage();
+      double best = 1;
+      for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+          if (qAlpha(icon.pixel(x, y)) > 200) best = std::max(best, contrast(QColor(icon.pixel(x, y)), bar));
+      QVERIFY2(best >= 3, qPrintable(QString::number(id)));
+    }
+    // A picture of the window in the dark palette, when one is asked for.
+    const QString picture = QString::fromLocal8Bit(qgetenv("CORVEL_SCREENSHOT"));
+    if (!picture.isEmpty()) {
+      type_and_enter(QStringLiteral("明月"), 0);
+      click_row(results(), 1);
+      QApplication::processEvents();
+      QVERIFY(frame().grab().save(picture));
+    }
+    for (const char* name : kThemed) QApplication::setPalette(light, name);
   }
 
   void accessibility_controlsAndPanesExposeTheirText() {
