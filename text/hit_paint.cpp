@@ -92,10 +92,60 @@ HitPaint plan_hits(std::u16string_view text, const HitState& state) {
   return plan_hits(text, state, scratch);
 }
 
+namespace {
+
+// The hits of a search in the base reading (or either) that were found in
+// the base reading only are placed in its own searchable text; both texts
+// share the stored text's order, so the spans and the units then count in
+// stored indices (the ordinal of a unit is its source).
+HitPaint plan_hits_in_two_readings(std::u16string_view text, const HitState& state, size_t length) {
+  HitPaint paint;
+  const SearchableText revised(text, SearchableText::Detail::kUnitsOnly);
+  const SearchableText base(text, VariantReading::kBase, SearchableText::Detail::kUnitsOnly);
+  std::vector<size_t> firsts(state.hits.size(), 0);
+  for (const SearchableText* in : {&revised, &base}) {
+    std::vector<HitRecord> group;
+    std::vector<size_t> index;
+    for (size_t h = 0; h < state.hits.size(); ++h) {
+      if ((state.hits[h].reading == HitRecord::kInBaseOnly) != (in == &base)) continue;
+      group.push_back(state.hits[h]);
+      index.push_back(h);
+    }
+    std::vector<size_t> group_firsts(group.size(), 0);
+    if (!place_by_walking(*in, group, group_firsts)) place_by_label(*in, group, group_firsts);
+    for (size_t k = 0; k < group.size(); ++k) firsts[index[k]] = group_firsts[k];
+  }
+  for (size_t h = 0; h < state.hits.size(); ++h) {
+    const SearchableText& in = state.hits[h].reading == HitRecord::kInBaseOnly ? base : revised;
+    const size_t first = firsts[h], units = in.unit_count();
+    if (first >= units) continue;
+    const size_t end = first + std::min(length, units - first);
+    paint.spans.push_back({in.first_source(first), in.last_source(end - 1) + 1, h});
+    for (size_t p = first; p < end; ++p)
+      for (uint32_t c = in.unit_begin(p); c < in.unit_end(p); ++c)
+        paint.units.push_back({in.sources()[c], in.sources()[c], h == state.current});
+  }
+  std::stable_sort(paint.spans.begin(), paint.spans.end(),
+                   [](const HitPaint::Span& a, const HitPaint::Span& b) { return a.first < b.first; });
+  // One entry per stored character, the current hit's colour winning.
+  std::sort(paint.units.begin(), paint.units.end(), [](const HitPaint::Unit& a, const HitPaint::Unit& b) {
+    return a.source < b.source || (a.source == b.source && a.current > b.current);
+  });
+  paint.units.erase(std::unique(paint.units.begin(), paint.units.end(),
+                                [](const HitPaint::Unit& a, const HitPaint::Unit& b) { return a.source == b.source; }),
+                    paint.units.end());
+  return paint;
+}
+
+}  // namespace
+
 HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch) {
   HitPaint paint;
   const size_t length = unit_count(state.term);
   if (length == 0 || state.hits.empty()) return paint;
+  if (std::any_of(state.hits.begin(), state.hits.end(),
+                  [](const HitRecord& h) { return h.reading == HitRecord::kInBaseOnly; }))
+    return plan_hits_in_two_readings(text, state, length);
   SearchableText& searchable = scratch.text;
   searchable.assign(text, SearchableText::Detail::kUnitsOnly);
   const size_t units = searchable.unit_count();

@@ -22,6 +22,12 @@ struct HitRecord {
   int32_t display_position = -1;
   // Which of HitState::forms was found here (0 when there are none).
   uint32_t form = 0;
+  // In which reading of the variant sites it was found: both (every hit of
+  // a plain search), the base reading only, or the revised one only. The
+  // offset and label of a base-only hit count in the base reading's
+  // searchable text.
+  uint8_t reading = kInBothReadings;
+  static constexpr uint8_t kInBothReadings = 0, kInBaseOnly = 1, kInRevisedOnly = 2;
 };
 
 struct HitState {
@@ -33,6 +39,9 @@ struct HitState {
   // forms of its characters (the term itself first); empty for a plain
   // search. Each is located and drawn; every form has the term's units.
   std::vector<std::u16string> forms;
+  // The reading the search looked in: 0 the revised one (the index's), 1 the
+  // base one, 2 either.
+  uint8_t search_reading = 0;
 };
 
 }  // namespace corvel

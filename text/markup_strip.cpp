@@ -69,7 +69,7 @@ struct Construct {
 
 class Stripper {
  public:
-  explicit Stripper(std::u16string_view s) : s_(s) { index_markers(); }
+  Stripper(std::u16string_view s, VariantReading reading) : s_(s), reading_(reading) { index_markers(); }
 
   std::vector<KeptRun> run() {
     const uint32_t n = static_cast<uint32_t>(s_.size());
@@ -174,11 +174,13 @@ class Stripper {
     return {true, body, end_at(close), after(close), 0, code == kBlockCode};
   }
 
-  // Only the revised reading, after the first ">", is kept.
+  // Only the revised reading, after the first ">", is kept; or, asked for,
+  // the base reading before it.
   Construct variant(uint32_t body) const {
     const uint32_t close = closing(kVariantCode).next(body, end_);
     const uint32_t stop = end_at(close);
     const uint32_t gt = gt_.next(body, stop);
+    if (reading_ == VariantReading::kBase) return {true, body, gt == kNone ? stop : gt, after(close)};
     if (gt == kNone) return {false, 0, 0, after(close)};
     return {true, gt + 1, stop, after(close)};
   }
@@ -216,6 +218,7 @@ class Stripper {
   }
 
   std::u16string_view s_;
+  VariantReading reading_;
   Positions hash_, gt_;
   std::array<Positions, 9> closings_;
   std::array<Nesting, 3> nestings_;
@@ -230,9 +233,9 @@ class Stripper {
 
 }  // namespace
 
-std::vector<KeptRun> strip_markup_runs(std::u16string_view stored) {
+std::vector<KeptRun> strip_markup_runs(std::u16string_view stored, VariantReading reading) {
   if (stored.size() >= kNone) return {};
-  return Stripper(stored).run();
+  return Stripper(stored, reading).run();
 }
 
 }  // namespace corvel

@@ -11,7 +11,8 @@
 //    text; each ends at the closing marker that balances it.
 //  - A block "¤g" and a list item "¤l" keep their stripped text up to the
 //    next "§g", "§l".
-//  - A variant reading "¤X" base ">" revised "§X" keeps the revised reading.
+//  - A variant reading "¤X" base ">" revised "§X" keeps the revised reading
+//    (the text the index holds), or, asked for, the base reading.
 //  - A picture "¤G" … "§G" and a note sub-style "¤s" … "§s" vanish.
 //  - "¤^" and "¤&" vanish.
 // A construct whose closing marker is missing runs to the end of the text.
@@ -40,8 +41,13 @@ struct KeptRun {
   bool paragraph_before = false;
 };
 
+// Which reading of a variant site stripping keeps: the revised one after
+// ">" (the index's), or the base one before it (a site without ">" keeps
+// nothing in the revised reading, its whole text in the base one).
+enum class VariantReading : uint8_t { kRevised, kBase };
+
 // The kept runs of a stored text, in text order; they never overlap and
 // ascend. Empty for a text of 2^32 units or more (no part comes near).
-std::vector<KeptRun> strip_markup_runs(std::u16string_view stored);
+std::vector<KeptRun> strip_markup_runs(std::u16string_view stored, VariantReading reading = VariantReading::kRevised);
 
 }  // namespace corvel

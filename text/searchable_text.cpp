@@ -1,6 +1,7 @@
 #include "text/searchable_text.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "text/fold.h"
 #include "text/index_unit.h"
@@ -52,7 +53,7 @@ struct SearchableText::Stripped {
   std::vector<KeptRun> runs;
   std::u16string text;
 
-  explicit Stripped(std::u16string_view stored) : runs(strip_markup_runs(stored)) {
+  Stripped(std::u16string_view stored, VariantReading reading) : runs(strip_markup_runs(stored, reading)) {
     size_t n = 0;
     for (const KeptRun& r : runs) n += r.to - r.from;
     text.reserve(n);
@@ -71,7 +72,7 @@ struct SearchableText::Build {
   std::vector<Mark> unit_breaks, unit_styles;  // the same by unit
 };
 
-void SearchableText::assign(std::u16string_view stored, Detail detail) {
+void SearchableText::assign(std::u16string_view stored, Detail detail, VariantReading reading) {
   text_.clear();
   sources_.clear();
   unit_begin_.clear();
@@ -86,7 +87,7 @@ void SearchableText::assign(std::u16string_view stored, Detail detail) {
   {
     // The stripped text goes before the units are cut: a long text then
     // never holds both.
-    const Stripped stripped(stored);
+    const Stripped stripped(stored, reading);
     const std::u16string& chars = stripped.text;
     const size_t n = chars.size();
     // Steps 2 and 3, each character with its index in the stripped text
@@ -300,6 +301,44 @@ std::vector<std::pair<uint32_t, uint32_t>> find_terms(const SearchableText& text
 std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector<std::u16string>& terms) {
   std::vector<HitRecord> hits;
   for (const auto& [p, t] : find_terms(text, terms)) hits.push_back(HitRecord{text.offset_of(p), text.label_of(p), -1, t});
+  return hits;
+}
+
+std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u16string_view term,
+                                              uint8_t search_reading) {
+  std::vector<HitRecord> hits;
+  const size_t length = unit_count(term);
+  if (length == 0) return hits;
+  const SearchableText revised(stored, SearchableText::Detail::kUnitsOnly);
+  const SearchableText base(stored, VariantReading::kBase, SearchableText::Detail::kUnitsOnly);
+  struct Found {
+    uint32_t first, last;  // stored indices of the hit's first and last unit
+    bool in_base;
+    uint32_t unit;
+    bool operator<(const Found& o) const {
+      return std::tie(first, last, in_base) < std::tie(o.first, o.last, o.in_base);
+    }
+  };
+  std::vector<Found> found;
+  for (const SearchableText* text : {&revised, &base}) {
+    for (uint32_t p : find_term(*text, term))
+      found.push_back({text->first_source(p), text->last_source(p + length - 1), text == &base, p});
+  }
+  std::sort(found.begin(), found.end());
+  for (size_t k = 0; k < found.size(); ++k) {
+    const Found& f = found[k];
+    const bool paired = k + 1 < found.size() && !f.in_base && found[k + 1].in_base && found[k + 1].first == f.first &&
+                        found[k + 1].last == f.last;
+    const uint8_t reading = paired ? HitRecord::kInBothReadings
+                            : f.in_base ? HitRecord::kInBaseOnly
+                                        : HitRecord::kInRevisedOnly;
+    if (paired) ++k;
+    if (search_reading == 1 && reading == HitRecord::kInRevisedOnly) continue;
+    const SearchableText& text = f.in_base ? base : revised;
+    HitRecord record{text.offset_of(f.unit), text.label_of(f.unit), -1, 0};
+    record.reading = reading;
+    hits.push_back(std::move(record));
+  }
   return hits;
 }
 

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "text/hit_state.h"
+#include "text/markup_strip.h"
 
 namespace corvel {
 
@@ -74,9 +75,15 @@ class SearchableText {
 
   SearchableText() = default;
   explicit SearchableText(std::u16string_view stored, Detail detail = Detail::kFull) { assign(stored, detail); }
+  // The searchable text in the base reading of the variant sites (the
+  // index holds the revised one): what a search in the base reading finds.
+  SearchableText(std::u16string_view stored, VariantReading reading, Detail detail = Detail::kFull) {
+    assign(stored, detail, reading);
+  }
   // Makes this the searchable text of another stored text, reusing the
   // room the last one took (for a caller that works on text after text).
-  void assign(std::u16string_view stored, Detail detail = Detail::kFull);
+  void assign(std::u16string_view stored, Detail detail = Detail::kFull,
+              VariantReading reading = VariantReading::kRevised);
 
   // Steps 1 to 3: the searchable text, unfolded.
   const std::u16string& text() const { return text_; }
@@ -164,6 +171,15 @@ std::vector<HitRecord> locate_hits(std::u16string_view stored, std::u16string_vi
 std::vector<std::pair<uint32_t, uint32_t>> find_terms(const SearchableText& text,
                                                       const std::vector<std::u16string>& terms);
 std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector<std::u16string>& terms);
+
+// The hits of a term in a search of the base reading (search_reading 1) or
+// of either (2), in stored order: a hit whose first and last units come from
+// the same stored characters in both readings is in both; any other is in
+// the one reading it was found in (HitRecord::reading), a base-only hit
+// with the base reading's offset and label. A base search lists the hits
+// of both and of the base only; either lists all.
+std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u16string_view term,
+                                              uint8_t search_reading);
 
 // The label the hit locator gives the units after a line marker with this
 // identifier: its last 7 units, padded on the left with blanks.

@@ -272,5 +272,33 @@ TEST(HitDrawingTest, SeveralForms_AreFoundInTextOrder_EachDrawnAsFound) {
   EXPECT_EQ(count_hits(text, state.forms, HitSelection::kAll), 3u);
 }
 
+// A hit found in the base reading only is drawn on its own characters,
+// those of the base reading, in either display of the variant.
+TEST(HitDrawingTest, BaseReadingHit_IsDrawnOnTheBaseReadingsCharacters) {
+  const std::u16string text = u"¤L0001a01¤L至不¤X垢>穢§X不淨，不垢。";
+  HitState state;
+  state.active = true;
+  state.term = normalise_query(u"不垢");
+  state.search_reading = 2;
+  state.hits = locate_hits_in_reading(text, state.term, 2);
+  ASSERT_EQ(state.hits.size(), 2u);
+  EXPECT_EQ(state.hits[0].reading, HitRecord::kInBaseOnly);
+  EXPECT_EQ(state.hits[1].reading, HitRecord::kInBothReadings);
+  MarkupFormatter formatter;
+  formatter.settings.data_folder = "/data";
+  formatter.settings.variant_choice = VariantChoice::kBaseOnly;
+  RecordingSink sink;
+  formatter.format(text, sink, &state);
+  EXPECT_EQ(hit_runs(sink), "C:不垢 O:不垢");
+  EXPECT_EQ(to_utf8(sink.plain_text()), "至不垢不淨，不垢。");
+  // Both readings shown: the hit is placed at its first character.
+  formatter.settings.variant_choice = VariantChoice::kBoth;
+  RecordingSink both;
+  const std::vector<int32_t> positions = formatter.format(text, both, &state);
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_GE(positions[0], 0);
+  EXPECT_LT(positions[0], positions[1]);
+}
+
 }  // namespace
 }  // namespace corvel
