@@ -19,7 +19,14 @@ const QColor kCurrentHitMark(0xff, 0xc4, 0x00);
 
 QString hit_status_text(const HitState& hits) {
   if (!hits.active || hits.hits.empty() || hits.current >= hits.hits.size()) return {};
-  return QStringLiteral("第 %1 / %2 筆").arg(hits.current + 1).arg(hits.hits.size());
+  QString text = QStringLiteral("第 %1 / %2 筆").arg(hits.current + 1).arg(hits.hits.size());
+  // A hit of one reading only says which.
+  if (hits.current < hits.hits.size()) {
+    const uint8_t reading = hits.hits[hits.current].reading;
+    if (reading == HitRecord::kInBaseOnly) text += QStringLiteral("（僅見於底本用字）");
+    else if (reading == HitRecord::kInRevisedOnly) text += QStringLiteral("（僅見於修訂用字）");
+  }
+  return text;
 }
 
 int mark_current_hit(QTextDocument& document, int start, size_t term_length) {

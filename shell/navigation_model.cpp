@@ -116,8 +116,9 @@ void NavigationModel::display_part(int k) {
     view_.reset_start_line();
     hits_.hits.clear();
     if (hits_.active) {
-      hits_.hits = hits_.forms.empty() ? locate_hits(part_text_, hits_.term)
-                                       : locate_hits(SearchableText(part_text_), hits_.forms);
+      if (hits_.search_reading != 0) hits_.hits = locate_hits_in_reading(part_text_, hits_.term, hits_.search_reading);
+      else if (!hits_.forms.empty()) hits_.hits = locate_hits(SearchableText(part_text_), hits_.forms);
+      else hits_.hits = locate_hits(part_text_, hits_.term);
       hits_.current = 0;
     }
     render();

@@ -17,6 +17,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/index_fingerprint.h"
 #include "corpus/index/open_indexes.h"
+#include "corpus/index/phrase_search.h"
 #include "corpus/index/text_index.h"
 #include "corpus/results/concordance.h"
 #include "text/element.h"
@@ -316,9 +317,13 @@ std::shared_ptr<const BaseReadings> base_readings_for(const DirBase& catalogue, 
 }
 
 IndexStatus reading_full_text_search(DirBase& catalogue, std::u16string_view term, SearchReading reading,
-                                     const BaseReadings& readings, ReadingSearchResult& result) {
+                                     const BaseReadings& readings, ReadingSearchResult& result,
+                                     const TextScope* scope) {
   const std::string path = catalogue.path();
-  const SearchHits main = OpenIndexes::shared().search(index_word_file(path, ""), index_posting_file(path, ""), term);
+  SearchOptions options;
+  options.scope = scope;
+  const SearchHits main =
+      OpenIndexes::shared().search(index_word_file(path, ""), index_posting_file(path, ""), term, options);
   if (main.status != IndexStatus::Ok) return main.status;
   const std::vector<std::pair<uint32_t, ReadingHits>> sited = readings.search(term);
   ReadingSearchResult found;
@@ -332,7 +337,7 @@ IndexStatus reading_full_text_search(DirBase& catalogue, std::u16string_view ter
   bool foreign = false;
   auto take = [&](uint32_t id, const ReadingHits& hits) {
     const uint32_t n = hits.in(reading);
-    if (n == 0) return;
+    if (n == 0 || (scope && !scope->contains(id))) return;
     TLine* line = id < static_cast<uint32_t>(std::max(line_count, 0)) ? catalogue.line(static_cast<int>(id)) : nullptr;
     if (!line) {
       foreign = true;

@@ -33,6 +33,7 @@ namespace corvel {
 
 class DirBase;
 class TLine;
+class TextScope;
 
 enum class SearchReading : uint8_t { kRevised = 0, kBase = 1, kEither = 2 };
 // "revised", "base", "either"; false for any other word.
@@ -126,7 +127,9 @@ struct ReadingSearchResult {
 // The full-text search of a normalised term in a reading, each line's hits
 // in that reading going to its hit column as a plain search's do. On a
 // status other than Ok the result is left as it was.
+// A scope (phrase_search.h), when given, keeps the texts it holds only.
 IndexStatus reading_full_text_search(DirBase& catalogue, std::u16string_view term, SearchReading reading,
-                                     const BaseReadings& readings, ReadingSearchResult& result);
+                                     const BaseReadings& readings, ReadingSearchResult& result,
+                                     const TextScope* scope = nullptr);
 
 }  // namespace corvel

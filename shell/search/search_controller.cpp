@@ -98,8 +98,11 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   scope_label_ = scope_.label();
   hits_.term.clear();
   hits_.forms.clear();
+  hits_.search_reading = 0;
   forms_.clear();
   form_hits_.clear();
+  reading_hits_.clear();
+  reading_total_ = {};
   CatalogueSearchResult result;
   result.text_count = text_count_;
   result.hit_count = hit_count_;
@@ -156,6 +159,7 @@ bool SearchController::run(std::u16string_view typed, int kind) {
     hits_.active = true;
     hits_.term = term;
     hits_.forms = forms_;
+    hits_.search_reading = static_cast<uint8_t>(options_.variant_chars ? SearchReading::kRevised : options_.reading);
     searched_options_ = options_;
   }
   show(typed, kind);
@@ -164,6 +168,27 @@ bool SearchController::run(std::u16string_view typed, int kind) {
 
 bool SearchController::search_full_text(DirBase& directory, const std::u16string& term, const TextScope* scope,
                                         IndexStatus& status, CatalogueSearchResult& result, std::u16string* refused) {
+  if (!options_.variant_chars && options_.reading != SearchReading::kRevised) {
+    // The side data of the base readings, built from the texts the first
+    // time (well under a second for the whole corpus) and kept after.
+    const std::shared_ptr<const BaseReadings> readings = base_readings_for(directory);
+    if (!readings) {
+      status = IndexStatus::NoWordFile;
+      return true;
+    }
+    ReadingSearchResult found;
+    status = reading_full_text_search(directory, term, options_.reading, *readings, found, scope);
+    if (status != IndexStatus::Ok) return true;
+    // Each line's hits in the reading searched, as a plain search gives them.
+    result.line_hits.clear();
+    for (const ReadingHits& h : found.hits) result.line_hits.push_back(h.in(options_.reading));
+    result.lines = std::move(found.lines);
+    result.text_count = found.text_count;
+    result.hit_count = found.hit_count;
+    reading_hits_ = std::move(found.hits);
+    reading_total_ = found.total;
+    return true;
+  }
   if (!options_.variant_chars) {
     status = full_text_search(directory, term, result, scope);
     return true;
@@ -240,6 +265,9 @@ void SearchController::show_again() {
 
 void SearchController::forget_results() {
   hit_lines_.clear();
+  reading_hits_.clear();
+  reading_total_ = {};
+  hits_.search_reading = 0;
   forms_.clear();
   form_hits_.clear();
   hits_.forms.clear();
@@ -279,6 +307,12 @@ void SearchController::show(std::u16string_view typed, int kind, bool narrowing)
   if (!scope_label_.empty()) title_row += u"範圍：" + scope_label_ + u"，";
   title_row += counts;
   if (kind == kFullTextSearch && !forms_.empty()) title_row += u"（異體字通檢，" + decimal(static_cast<int>(forms_.size())) + u"種寫法）";
+  if (kind == kFullTextSearch && !reading_hits_.empty()) {
+    title_row += searched_options_.reading == SearchReading::kBase ? u"（底本用字；" : u"（兩讀皆檢；";
+    title_row += u"兩讀" + decimal(clamp_count(reading_total_.both)) + u"筆，僅底本" +
+                 decimal(clamp_count(reading_total_.base_only)) + u"筆，僅修訂" +
+                 decimal(clamp_count(reading_total_.revised_only)) + u"筆）";
+  }
   status_text_ = info->status_prefix + title_row;
   // Said once, with the search that found the pair file damaged.
   if (!side_file_notice_.empty()) {
@@ -293,6 +327,19 @@ void SearchController::show(std::u16string_view typed, int kind, bool narrowing)
   results.directory = hit_directory_;
   results.hits = &shown_lines();
   results.narrowed = narrowing;
+  if (kind == kFullTextSearch && !reading_hits_.empty()) {
+    // 筆數 split: found in both readings, in the base only, in the revised
+    // only. A narrowed grid's row k shows the result's entry shown_entries_[k].
+    results.extra_headers = {u"兩讀", u"僅底本", u"僅修訂"};
+    results.extra_cell = [this](int row, int extra) {
+      if (row < 0) return std::u16string();
+      size_t entry = static_cast<size_t>(row);
+      if (narrowed_) entry = entry < shown_entries_.size() ? shown_entries_[entry] : SIZE_MAX;
+      if (entry >= reading_hits_.size()) return std::u16string();
+      const ReadingHits& h = reading_hits_[entry];
+      return decimal(static_cast<int>(extra == 0 ? h.both : extra == 1 ? h.base_only : h.revised_only));
+    };
+  }
   if (kind == kFullTextSearch && !forms_.empty()) {
     results.extra_headers = {u"用字"};
     // A narrowed grid's row k shows the result's entry shown_entries_[k].

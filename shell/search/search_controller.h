@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corpus/index/catalogue_search.h"
+#include "corpus/results/reading_search.h"
 #include "shell/search/search_scope_state.h"
 
 namespace corvel {
@@ -56,6 +57,9 @@ struct SearchResults {
 struct FullTextOptions {
   // 異體字通檢: the variant forms of the term's characters are searched too.
   bool variant_chars = false;
+  // The reading of the variant sites searched: the revised one (the
+  // index's, the default), the base one or either.
+  SearchReading reading = SearchReading::kRevised;
   bool operator==(const FullTextOptions&) const = default;
 };
 
@@ -120,6 +124,9 @@ class SearchController {
   // and, per hit line, its hits per form; none for a plain search.
   const std::vector<std::u16string>& forms() const { return forms_; }
   std::vector<uint32_t> form_hits(size_t hit_line) const;
+  // Per hit line of a search in the base reading or either: its hits split
+  // by reading; empty otherwise.
+  const std::vector<ReadingHits>& reading_hits() const { return reading_hits_; }
   int text_count() const { return text_count_; }
   int hit_count() const { return hit_count_; }
   const std::u16string& status_text() const { return status_text_; }
@@ -169,6 +176,8 @@ class SearchController {
   std::vector<std::u16string> forms_;
   std::vector<uint32_t> form_hits_;  // hit line k's hits of form f at k * forms_.size() + f
   std::vector<uint32_t> line_hits_;
+  std::vector<ReadingHits> reading_hits_;
+  ReadingHits reading_total_;
   DirBase* hit_directory_ = nullptr;
   int result_kind_ = kFullTextSearch;
   unsigned result_serial_ = 0;

@@ -1,13 +1,17 @@
 #pragma once
 // The choices beside the search kind in the tool bar that change what a
 // full-text search finds: 異體字通檢 (the variant forms of the term's
-// characters too). The widget only shows and edits FullTextOptions; the
-// search controller does the work.
+// characters too) and the reading of the variant sites searched (修訂用字,
+// the index's; 底本用字; 兩讀). The variant forms are searched in the
+// revised reading, so the reading choice rests while they are chosen. The
+// widget only shows and edits FullTextOptions; the search controller does
+// the work.
 #include <QWidget>
 
 #include "shell/search/search_controller.h"
 
 class QCheckBox;
+class QComboBox;
 
 namespace corvel {
 
@@ -20,6 +24,7 @@ class SearchOptionsBar : public QWidget {
   FullTextOptions options() const;
   void set_options(const FullTextOptions& options);
   QCheckBox* variant_chars_box() const { return variant_chars_; }
+  QComboBox* reading_box() const { return reading_; }
 
  signals:
   // The user changed a choice.
@@ -27,6 +32,7 @@ class SearchOptionsBar : public QWidget {
 
  private:
   QCheckBox* variant_chars_ = nullptr;
+  QComboBox* reading_ = nullptr;
 };
 
 }  // namespace corvel

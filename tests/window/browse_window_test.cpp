@@ -36,6 +36,7 @@
 #include "shell/frame/corvel_app.h"
 #include "shell/device_fonts.h"
 #include "shell/grid/grid_rows.h"
+#include "corpus/results/reading_search.h"
 #include "shell/card/character_card_controller.h"
 #include "shell/card/character_card_page.h"
 #include "shell/cool_bar.h"
@@ -487,6 +488,64 @@ class BrowseWindowTest : public QObject {
     QTest::mouseClick(card->search_button(), Qt::LeftButton);
     QVERIFY(browse().search().forms().empty());
     QVERIFY(qs(browse().search().status_text()).contains(QStringLiteral("着")));
+  }
+
+  // 兩讀皆檢, chosen in the combo beside the search kind: a phrase of a
+  // base reading is found, the grid splits each row's hits by reading, and
+  // the pane draws the base reading's hit and says it is of that reading.
+  void eitherReading_findsTheBaseReading_andSaysWhichReadingEachHitIsIn() {
+    if (!sample_) QSKIP("the written fixture has no variant readings");
+    QApplication::processEvents();
+    // A phrase that only the base reading of a site has.
+    const std::shared_ptr<const BaseReadings> readings = base_readings_for(*frame().current_catalogue());
+    QVERIFY(readings && !readings->texts().empty());
+    std::u16string term;
+    for (const BaseReadings::Text& text : readings->texts()) {
+      for (size_t p = 0; p + 1 < text.base.size() && term.empty(); ++p) {
+        if (p < text.revised.size() && text.base.first_source[p] == text.revised.first_source[p]) continue;
+        const std::u16string phrase = std::u16string(text.base.unit(p)) + std::u16string(text.base.unit(p + 1));
+        const auto found = readings->search(phrase);
+        if (!found.empty() && found.front().second.base_only > 0) term = phrase;
+      }
+      if (!term.empty()) break;
+    }
+    QVERIFY(!term.empty());
+    QComboBox* reading = browse().search_options()->reading_box();
+    reading->setFocus();
+    QTest::keyClick(reading, Qt::Key_Down);
+    QTest::keyClick(reading, Qt::Key_Down);
+    QCOMPARE(reading->currentIndex(), 2);
+    type_and_enter(qs(term), 0);
+    // Three columns more: 兩讀, 僅底本, 僅修訂.
+    auto column_named = [&](const QString& name) {
+      for (int c = 0; c < results()->model()->columnCount(); ++c)
+        if (results()->model()->headerData(c, Qt::Horizontal).toString().split(QChar('\n')).last() == name) return c;
+      return -1;
+    };
+    const int base_only = column_named(QStringLiteral("僅底本"));
+    QVERIFY(base_only >= 0);
+    QVERIFY(column_named(QStringLiteral("兩讀")) >= 0 && column_named(QStringLiteral("僅修訂")) >= 0);
+    QVERIFY(qs(browse().search().status_text()).contains(QStringLiteral("兩讀皆檢")));
+    int row = -1;
+    for (int r = 0; r < results()->row_count() && row < 0; ++r)
+      if (results()->model()->index(r, base_only).data().toString().toInt() > 0) row = r;
+    QVERIFY(row >= 0);
+    click_row(results(), row);
+    const HitState& hits = frame().navigation().hits();
+    QCOMPARE(hits.search_reading, uint8_t{2});
+    int base_hit = -1;
+    for (size_t k = 0; k < hits.hits.size() && base_hit < 0; ++k)
+      if (hits.hits[k].reading == HitRecord::kInBaseOnly) base_hit = static_cast<int>(k);
+    QVERIFY(base_hit >= 0);
+    for (int k = 0; k < base_hit; ++k) key(Qt::Key_F3);
+    QVERIFY(frame().hit_pane_text().contains(QStringLiteral("僅見於底本用字")));
+    QVERIFY(!frame().reading_control().hit_positions().empty());
+    // Back to the revised reading: the plain search and its three columns.
+    reading->setFocus();
+    QTest::keyClick(reading, Qt::Key_Up);
+    QTest::keyClick(reading, Qt::Key_Up);
+    type_and_enter(QStringLiteral("明月"), 0);
+    QCOMPARE(column_named(QStringLiteral("僅底本")), -1);
   }
 
   void searchForText_fromTheReadingPane() {
