@@ -121,6 +121,8 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"parallels " + data_, 2, "--line is required"},
       {"parallels " + data_ + "--line 0 --from 3", 2, "--from requires --to"},
       {"parallels " + data_ + "--line 0 --from 3 --to 5 --min-score 2", 2, "--min-score needs a score (at least 4)"},
+      {"search " + data_ + "--reading base --kind author 明月", 2, "--reading goes with a full-text search"},
+      {"search " + data_ + "--reading old 明月", 2, "--reading is one of revised|base|either, not 'old'"},
       {"char --no-corpus " + data_ + "峯", 2, "--data excludes --no-corpus"},
       {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
       {"convert --to traditional extra", 2, "extra"},

@@ -101,5 +101,30 @@ TEST_F(CliChar, VariantSearch_SaysWhichFormsEachLineHolds) {
   EXPECT_NE(refused.out.find("超過64種"), std::string::npos) << refused.out;
 }
 
+// search --reading: each line's hits split by reading, adding up, and the
+// base reading's count what a base-reading search counts.
+TEST_F(CliChar, ReadingSearch_SplitsEachLinesHitsByReading) {
+  const std::string sample = CORVEL_SAMPLE_DATA;
+  if (!std::filesystem::exists(sample + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << sample;
+  const CliRun either = run_cli("search --data " + sample + " --reading either 不");
+  ASSERT_EQ(either.exit_code, 0) << either.out;
+  const nlohmann::json j = nlohmann::json::parse(either.out);
+  EXPECT_EQ(j["reading"], "either");
+  int64_t both = 0, base_only = 0, revised_only = 0;
+  for (const auto& row : j["results"]) {
+    EXPECT_EQ(row["hits"].get<int64_t>(), row["both"].get<int64_t>() + row["base_only"].get<int64_t>() +
+                                               row["revised_only"].get<int64_t>());
+    both += row["both"].get<int64_t>();
+    base_only += row["base_only"].get<int64_t>();
+    revised_only += row["revised_only"].get<int64_t>();
+  }
+  EXPECT_EQ(j["split"]["both"].get<int64_t>(), both);
+  EXPECT_EQ(j["hits"].get<int64_t>(), both + base_only + revised_only);
+  const nlohmann::json base = nlohmann::json::parse(run_cli("search --data " + sample + " --reading base --count 不").out);
+  EXPECT_EQ(base["hits"].get<int64_t>(), both + base_only);
+  const nlohmann::json plain = nlohmann::json::parse(run_cli("search --data " + sample + " --count 不").out);
+  EXPECT_EQ(plain["hits"].get<int64_t>(), both + revised_only);
+}
+
 }  // namespace
 }  // namespace corvel

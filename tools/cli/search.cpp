@@ -16,7 +16,9 @@
 //
 // --variant-chars (full text only) searches the variant forms of the term's
 // characters too (異體字通檢) and says, for the search and each result line,
-// which forms were found.
+// which forms were found. --reading base|either (full text only) searches
+// the base reading of the variant sites, or either reading, and splits each
+// line's hits into those of both readings and of one only.
 //
 // --scope TERM (again and again: all terms at once) limits any of these to
 // a collection or book, a line, a dynasty or an author (search_scope.h);
@@ -50,6 +52,7 @@
 #include "corpus/results/concordance.h"
 #include "corpus/data_folder/built_together.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/results/reading_search.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
 #include "cli/search_scope.h"
@@ -84,6 +87,7 @@ struct SearchOptions {
   bool format_given = false;
   int max_diff = -1;  // -1: not given
   bool indels = false;
+  std::string reading = "revised";
 };
 
 void write_out(const std::string& s) {
@@ -204,6 +208,9 @@ void check_combination(const SearchOptions& o) {
   if (o.format_given && o.context < 0 && o.facets.empty())
     throw CommandError("--format requires --context or --facets");
   if ((o.max_diff >= 0 || o.indels) && o.kind != "similar") throw CommandError("--max-diff and --indels go with --kind similar");
+  if (o.reading != "revised" && o.kind != "full") throw CommandError("--reading goes with a full-text search");
+  if (o.reading != "revised" && (o.variant_chars || o.context >= 0 || !o.facets.empty()))
+    throw CommandError("--reading base|either goes with none of --variant-chars, --context and --facets");
 }
 
 // What a scoped search adds to its output: the scope's label and the lines
@@ -222,6 +229,52 @@ std::vector<std::u16string> variant_forms_of(const std::u16string& normalised) {
   QueryExpansion expansion = expand_query(normalised, *unihan);
   if (expansion.too_many()) throw CommandError(to_utf8(too_many_forms_message(expansion.combinations)));
   return std::move(expansion.forms);
+}
+
+nlohmann::ordered_json split_json(const ReadingHits& h) {
+  return {{"both", h.both}, {"base_only", h.base_only}, {"revised_only", h.revised_only}};
+}
+
+// The search in a reading: {"term", "reading", "texts", "hits", "split",
+// "results": [{"line", "hits", "both", "base_only", "revised_only"}]}, or
+// with count_only {"reading", "texts", "hits", "split"}; with repeat, the
+// times of that many more runs (the side data opened once before).
+int print_reading_search(DDir& dir, const std::string& catalogue_path, const std::u16string& normalised,
+                         const SearchOptions& o, const CliScope& scope) {
+  SearchReading reading = SearchReading::kRevised;
+  parse_search_reading(o.reading, &reading);  // the parser took only the three names
+  bool built = false;
+  const std::shared_ptr<const BaseReadings> readings = base_readings_for(dir, &built);
+  if (!readings) throw CommandError(std::string(status_text(IndexStatus::NoWordFile)) + " for " + catalogue_path);
+  ReadingSearchResult result;
+  const IndexStatus status = reading_full_text_search(dir, normalised, reading, *readings, result, scope.scope());
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  nlohmann::ordered_json out;
+  if (!o.count_only) out["term"] = text(normalised);
+  out["reading"] = o.reading;
+  out["texts"] = result.text_count;
+  out["hits"] = result.hit_count;
+  out["split"] = split_json(result.total);
+  add_scope(out, scope);
+  if (o.repeat > 0) {
+    const SearchTimes times = time_search(static_cast<size_t>(o.repeat), [&] {
+      ReadingSearchResult again;
+      reading_full_text_search(dir, normalise_query(normalised), reading, *readings, again, scope.scope());
+    });
+    out["median_us"] = std::round(times.median_us * 10) / 10;
+    out["min_us"] = std::round(times.min_us * 10) / 10;
+  }
+  if (!o.count_only) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < result.lines.size(); ++k) {
+      const ReadingHits& h = result.hits[k];
+      rows.push_back({{"line", result.lines[k]->index()}, {"hits", h.in(reading)}, {"both", h.both},
+                      {"base_only", h.base_only}, {"revised_only", h.revised_only}});
+    }
+    out["results"] = std::move(rows);
+  }
+  print(out);
+  return 0;
 }
 
 // The variant search's answer: {"term", "forms", "texts", "hits", "results":
@@ -450,7 +503,7 @@ int run_search(const SearchOptions& o) {
   // Lines and counts come from the index; only timing the search bar's
   // search (--repeat) and the hits in context need the loaded catalogue.
   const bool scoped = !o.scopes.empty();
-  if (o.repeat == 0 && o.context < 0 && !o.variant_chars && !scoped && o.facets.empty())
+  if (o.repeat == 0 && o.context < 0 && !o.variant_chars && o.reading == "revised" && !scoped && o.facets.empty())
     return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
@@ -468,6 +521,7 @@ int run_search(const SearchOptions& o) {
   if (!o.facets.empty()) return print_facets(dir, corpus, catalogue_path, typed, normalised, o, scope);
   if (o.context >= 0) return print_hits_in_context(dir, catalogue_path, typed, normalised, o, scope);
   if (o.variant_chars) return print_variant_search(dir, catalogue_path, normalised, o, scope);
+  if (o.reading != "revised") return print_reading_search(dir, catalogue_path, normalised, o, scope);
   if (o.repeat > 0) return print_timed_counts(dir, catalogue_path, o.kind, typed, o.repeat, scope);
   return print_scoped_results(dir, catalogue_path, normalised, o, scope);
 }
@@ -515,6 +569,8 @@ Run declare_search(CLI::App& command) {
                     "with --kind similar: how many characters may differ (default 1 up to 11 characters, 2 from 12)");
   add_switch(command, "--indels", o->indels,
              "with --kind similar: a character left out or put in counts as a difference too");
+  add_choice_option(command, "--reading", o->reading, {"revised", "base", "either"},
+                    "search the variant sites' revised reading (the default), the base reading or either (full text only)");
   add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
   return [o, format] {
     o->format_given = format->count() > 0;
