@@ -29,7 +29,9 @@ for page in corvel corvel-cli corvel-mkdata; do
 done
 
 "$usr/bin/corvel-cli" --version | grep -q '^corvel-cli [0-9]'
-"$usr/bin/corvel-cli" --help | grep -q 'XDG_DATA_DIRS'
+# grep reads the whole help (-q would stop at the match and, under
+# pipefail, fail the check when the program is still writing: SIGPIPE).
+"$usr/bin/corvel-cli" --help | grep 'XDG_DATA_DIRS' >/dev/null
 "$usr/bin/corvel" --version | grep -q '^corvel [0-9]'
 # Each package's documents: the copyright in Debian's machine-readable form,
 # the changelogs compressed.
