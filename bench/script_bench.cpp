@@ -56,9 +56,9 @@ std::unique_ptr<icu::Transliterator> icu_transform(const char* id) {
   return t;
 }
 
-// ICU one character at a time, kept only where it stays one unit.
-std::u16string icu_per_unit(icu::Transliterator& t, std::u16string_view s) {
-  static std::map<char16_t, char16_t> known;
+// ICU one character at a time, kept only where it stays one unit; `known`
+// keeps this transform's answers.
+std::u16string icu_per_unit(icu::Transliterator& t, std::u16string_view s, std::map<char16_t, char16_t>& known) {
   std::u16string out(s);
   for (char16_t& c : out) {
     if (!is_convertible_unit(c)) continue;
@@ -147,23 +147,55 @@ struct Score {
 
 void search_agreement(const ScriptConverter& simplified) {
   std::unique_ptr<icu::Transliterator> icu = icu_transform("Hant-Hans");
-  int icu_apart = 0, corvel_apart = 0;
+  std::map<char16_t, char16_t> known;
+  int icu_other = 0, icu_apart = 0, corvel_other = 0, corvel_apart = 0;
   std::u16string examples;
   for (char32_t c = kFoldFirst; c <= kFoldLast; ++c) {
     const char16_t u = static_cast<char16_t>(c);
     if (icu) {
-      const char16_t shown = icu_per_unit(*icu, std::u16string(1, u))[0];
+      const char16_t shown = icu_per_unit(*icu, std::u16string(1, u), known)[0];
+      icu_other += shown != fold_unit(u);
       if (fold_unit(shown) != fold_unit(u)) {
         ++icu_apart;
         if (examples.size() < 24) examples.append({u, u'→', shown, u' '});
       }
     }
     const char16_t shown = simplified.convert(std::u16string(1, u))[0];
+    corvel_other += shown != fold_unit(u);
     corvel_apart += fold_unit(shown) != fold_unit(u);
   }
-  std::printf("\nsimplified view against the search folding, U+4E00..U+9FFF (a shown character that folds to "
-              "another unit):\n  ICU Hant-Hans: %d code points (%s…)\n  Corvel: %d code points\n",
-              icu_apart, to_utf8(examples).c_str(), corvel_apart);
+  std::printf("\nsimplified view against the search folding, U+4E00..U+9FFF (shows another form than the fold "
+              "table's / shows one that folds to another unit, so that a copy misses its own text):\n"
+              "  ICU Hant-Hans: %d / %d code points (%s…)\n  Corvel: %d / %d code points\n",
+              icu_other, icu_apart, to_utf8(examples).c_str(), corvel_other, corvel_apart);
+}
+
+// Simplified phrases whose traditional form hangs on the meaning, in
+// classical usage (髮/發, 裏/里, 餘/余, 臺/台, and the Shijing's 采).
+struct MeaningCase {
+  const char16_t* simplified;
+  const char16_t* traditional;
+};
+constexpr MeaningCase kMeaningCases[] = {
+    {u"白发三千丈", u"白髮三千丈"}, {u"花发", u"花發"},           {u"鬓发", u"鬢髮"},
+    {u"怒发冲冠", u"怒髮衝冠"},     {u"发兵", u"發兵"},           {u"头发", u"頭髮"},
+    {u"表里山河", u"表裏山河"},     {u"千里江陵", u"千里江陵"},   {u"梦里不知身是客", u"夢裏不知身是客"},
+    {u"故里", u"故里"},             {u"其余", u"其餘"},           {u"问余何意栖碧山", u"問余何意棲碧山"},
+    {u"余音绕梁", u"餘音繞梁"},     {u"余亦能高咏", u"余亦能高詠"}, {u"残余", u"殘餘"},
+    {u"楼台", u"樓臺"},             {u"天台", u"天台"},           {u"台阁", u"臺閣"},
+    {u"左右采之", u"左右采之"},     {u"采菊东篱下", u"采菊東籬下"},
+};
+
+template <typename Convert>
+int meaning_wrong(Convert convert, std::string* missed) {
+  int wrong = 0;
+  for (const MeaningCase& c : kMeaningCases) {
+    const std::u16string got = convert(std::u16string(c.simplified));
+    if (got == c.traditional) continue;
+    ++wrong;
+    *missed += " " + to_utf8(got);
+  }
+  return wrong;
 }
 
 }  // namespace
@@ -232,6 +264,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<icu::Transliterator> icu = icu_transform("Hans-Hant");
   const RawOpenCC raw;
+  std::map<char16_t, char16_t> icu_known;
   Score icu_score("ICU Hans-Hant"), opencc_score("OpenCC s2t"), plain_score("Corvel without preferences"),
       corvel_score("Corvel"), learned_score("Corvel, learned afresh");
   double corvel_ms = 0;
@@ -239,7 +272,7 @@ int main(int argc, char** argv) {
   for (const std::u16string& stored : held_out) {
     const std::u16string folded = fold(stored);
     characters += folded.size();
-    if (icu) icu_score.add(stored, folded, icu_per_unit(*icu, folded));
+    if (icu) icu_score.add(stored, folded, icu_per_unit(*icu, folded, icu_known));
     opencc_score.add(stored, folded, raw.convert(folded));
     plain_score.add(stored, folded, opencc_only->convert(folded, nullptr));
     const auto c = Clock::now();
@@ -260,6 +293,16 @@ int main(int argc, char** argv) {
   std::printf("(changed: characters folding changed; wrong: of those, restored to another character; spoiled: "
               "characters folding left alone that the converter changed; rate: (wrong + spoiled) / changed)\n");
   for (const Score* s : {&icu_score, &opencc_score, &corvel_score}) s->print_confusions(16);
+  {
+    std::string icu_missed, opencc_missed, corvel_missed;
+    const int icu_wrong =
+        icu ? meaning_wrong([&](const std::u16string& s) { return icu_per_unit(*icu, s, icu_known); }, &icu_missed) : -1;
+    const int opencc_wrong = meaning_wrong([&](const std::u16string& s) { return raw.convert(s); }, &opencc_missed);
+    const int corvel_wrong = meaning_wrong([&](const std::u16string& s) { return corvel->convert(s); }, &corvel_missed);
+    std::printf("the meaning-changing list (%zu classical phrases), wrong: ICU %d (%s), OpenCC %d (%s), Corvel %d (%s)\n",
+                std::size(kMeaningCases), icu_wrong, icu_missed.c_str(), opencc_wrong, opencc_missed.c_str(),
+                corvel_wrong, corvel_missed.c_str());
+  }
   if (learned) learned_score.print_confusions(24);
 
   search_agreement(*simplified);
