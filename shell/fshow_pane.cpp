@@ -28,8 +28,11 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   show_->set_after_load([this](QTextDocument& doc) {
     typeset_page(doc, reading_.titles());
     const std::vector<int32_t>& positions = reading_.shown_hit_positions();
-    if (hits_ && hits_->active && hits_->current < positions.size())
-      mark_current_hit(doc, positions[hits_->current], hits_->term.size());
+    if (hits_ && hits_->active && hits_->current < positions.size()) {
+      // A similar search's place or an aligned passage has its own length.
+      const uint32_t own = hits_->current < hits_->hits.size() ? hits_->hits[hits_->current].length : 0;
+      mark_current_hit(doc, positions[hits_->current], own != 0 ? own : hits_->term.size());
+    }
     if (!showing_part_ && hit_positions_listener_) hit_positions_listener_(positions);
     column_.fit();
   });

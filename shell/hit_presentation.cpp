@@ -33,6 +33,7 @@ int mark_current_hit(QTextDocument& document, int start, size_t term_length) {
   const int last = document.characterCount() - 1;
   if (start < 0 || start >= last) return 0;
   const QColor current = color_from_rgb(formatter_colour::kCurrentHit);
+  const QColor current_differing = color_from_rgb(formatter_colour::kCurrentDiffering);
   // The formatter colours the hit's counting characters and skips what lies
   // between brackets; the mark covers the run in the current-hit colour,
   // bracketed text included, up to the hit's last coloured character.
@@ -42,7 +43,8 @@ int mark_current_hit(QTextDocument& document, int start, size_t term_length) {
   int counted = 0;
   while (probe < reach && counted < static_cast<int>(term_length)) {
     c.setPosition(probe + 1);
-    if (c.charFormat().foreground().color() == current) {
+    const QColor colour = c.charFormat().foreground().color();
+    if (colour == current || colour == current_differing) {
       end = probe + 1;
       ++counted;
     }

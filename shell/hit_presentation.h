@@ -15,8 +15,8 @@ namespace corvel {
 QString hit_status_text(const HitState& hits);
 
 // Marks the current hit's characters (from its display position start, as
-// long as they carry the formatter's current-hit colour, up to term_length
-// of them) with a strong background and an underline. The other hits keep
+// long as they carry the formatter's current-hit colours, the differing
+// units' among them, up to term_length of them) with a strong background and an underline. The other hits keep
 // the formatter's colours. Returns the number of characters marked (0 when
 // start is negative: the hit was not placed).
 int mark_current_hit(QTextDocument& document, int start, size_t term_length);

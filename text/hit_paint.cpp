@@ -69,19 +69,28 @@ void cover_units(const SearchableText& text, const HitState& state, HitPaint& pa
   std::vector<int32_t>& current = scratch.current;
   other.assign(units + 1, 0);
   current.assign(units + 1, 0);
+  // The units a hit found other than was searched for, whichever hit.
+  std::vector<uint32_t>& differing = scratch.differing;
+  differing.clear();
   for (const HitPaint::Span& span : paint.spans) {
     auto& diff = span.hit == state.current ? current : other;
     ++diff[span.first];
     --diff[span.end];
+    for (uint32_t d : state.hits[span.hit].differing)
+      if (span.first + d < span.end) differing.push_back(span.first + d);
   }
+  std::sort(differing.begin(), differing.end());
+  size_t next_differing = 0;
   paint.units.reserve(paint.spans.size() * (paint.spans.empty() ? 0 : paint.spans.front().end - paint.spans.front().first) + 16);
   int32_t other_depth = 0, current_depth = 0;
   for (uint32_t p = 0; p < units; ++p) {
     other_depth += other[p];
     current_depth += current[p];
+    while (next_differing < differing.size() && differing[next_differing] < p) ++next_differing;
     if (other_depth <= 0 && current_depth <= 0) continue;
+    const bool differs = next_differing < differing.size() && differing[next_differing] == p;
     for (uint32_t c = text.unit_begin(p); c < text.unit_end(p); ++c)
-      paint.units.push_back({text.sources()[c], p, current_depth > 0});
+      paint.units.push_back({text.sources()[c], p, current_depth > 0, differs});
   }
 }
 
@@ -123,7 +132,7 @@ HitPaint plan_hits_in_two_readings(std::u16string_view text, const HitState& sta
     paint.spans.push_back({in.first_source(first), in.last_source(end - 1) + 1, h});
     for (size_t p = first; p < end; ++p)
       for (uint32_t c = in.unit_begin(p); c < in.unit_end(p); ++c)
-        paint.units.push_back({in.sources()[c], in.sources()[c], h == state.current});
+        paint.units.push_back({in.sources()[c], in.sources()[c], h == state.current, false});
   }
   std::stable_sort(paint.spans.begin(), paint.spans.end(),
                    [](const HitPaint::Span& a, const HitPaint::Span& b) { return a.first < b.first; });
@@ -142,7 +151,7 @@ HitPaint plan_hits_in_two_readings(std::u16string_view text, const HitState& sta
 HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch) {
   HitPaint paint;
   const size_t length = unit_count(state.term);
-  if (length == 0 || state.hits.empty()) return paint;
+  if (state.hits.empty() || (length == 0 && state.hits.front().length == 0)) return paint;
   if (std::any_of(state.hits.begin(), state.hits.end(),
                   [](const HitRecord& h) { return h.reading == HitRecord::kInBaseOnly; }))
     return plan_hits_in_two_readings(text, state, length);
@@ -157,7 +166,9 @@ HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScra
     const size_t first = firsts[h];
     if (first >= units) continue;
     // A hit may run on over a line marker: the units skip it.
-    const size_t end = first + std::min(length, units - first);
+    const size_t own = state.hits[h].length != 0 ? state.hits[h].length : length;
+    if (own == 0) continue;
+    const size_t end = first + std::min(own, units - first);
     paint.spans.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(end), h});
   }
   std::stable_sort(paint.spans.begin(), paint.spans.end(),

@@ -18,6 +18,7 @@ struct HitPaint {
     uint32_t source;   // index in the stored text
     uint32_t ordinal;  // the unit of the searchable text it belongs to
     bool current;      // the current hit covers it (else only other hits do)
+    bool differing;    // a hit covering it found another unit there than was searched for
   };
   std::vector<Unit> units;  // every stored character a hit covers, by source index
   struct Span {
@@ -34,9 +35,11 @@ struct HitPaintScratch {
   SearchableText text;
   std::vector<size_t> firsts;
   std::vector<int32_t> other, current;
+  std::vector<uint32_t> differing;
 };
 
-// A hit covers as many units as its term has. Hits whose label names no line
+// A hit covers as many units as its term has, or its own length when it
+// has one (HitRecord::length). Hits whose label names no line
 // of the text, or whose offset lies outside their line, are left out (they
 // stay undrawn, their position -1).
 HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch);

@@ -28,6 +28,12 @@ struct HitRecord {
   // searchable text.
   uint8_t reading = kInBothReadings;
   static constexpr uint8_t kInBothReadings = 0, kInBaseOnly = 1, kInRevisedOnly = 2;
+  // The units the hit covers; 0: as many as the term has (every hit of a
+  // phrase). A similar search's place or an aligned passage has its own.
+  uint32_t length = 0;
+  // The units of the hit (counted from its first) that differ from what
+  // was searched for: drawn in a colour of their own.
+  std::vector<uint32_t> differing{};
 };
 
 struct HitState {
@@ -42,6 +48,12 @@ struct HitState {
   // The reading the search looked in: 0 the revised one (the index's), 1 the
   // base one, 2 either.
   uint8_t search_reading = 0;
+  // 相似檢索: the hits are the places of the term within max_differences
+  // changed units (with indels: units put in or left out count too), each
+  // with its own length and differing units.
+  bool similar = false;
+  uint32_t max_differences = 0;
+  bool indels = false;
 };
 
 }  // namespace corvel

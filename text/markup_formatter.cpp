@@ -383,7 +383,9 @@ class Pass {
       const HitPaint::Unit& unit = units[unit_++];
       place_hits(unit.ordinal);
       if (hit_colours)
-        put(shown_.substr(stop, 1), style, true, unit.current ? kCurrentHit : kOtherHit, kHitBack);
+        put(shown_.substr(stop, 1), style, true,
+            unit.differing ? (unit.current ? kCurrentDiffering : kOtherDiffering) : unit.current ? kCurrentHit : kOtherHit,
+            kHitBack);
       else
         put(shown_.substr(stop, 1), style, coloured, colour, kPlainBack);
       p = stop + 1;

@@ -75,6 +75,9 @@ constexpr uint32_t kMarked = 0x4b853a;        // green of the marked range
 constexpr uint32_t kCurrentHit = 0xc000ff;
 constexpr uint32_t kOtherHit = 0xff0080;
 constexpr uint32_t kHitBack = 0x0000ff;
+// A unit of a hit that differs from the term (相似檢索, aligned passages).
+constexpr uint32_t kCurrentDiffering = 0x008a00;  // green
+constexpr uint32_t kOtherDiffering = 0x30a830;    // lighter green
 constexpr uint32_t kPlainBack = 0xffffff;     // back colour of the other coloured runs
 }  // namespace formatter_colour
 

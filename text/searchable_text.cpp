@@ -342,4 +342,17 @@ std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u
   return hits;
 }
 
+std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans) {
+  std::vector<HitRecord> hits;
+  hits.reserve(spans.size());
+  for (const FoundSpan& span : spans) {
+    if (span.first >= text.unit_count() || span.length == 0) continue;
+    HitRecord hit{text.offset_of(span.first), text.label_of(span.first), -1};
+    hit.length = span.length;
+    hit.differing = span.differing;
+    hits.push_back(std::move(hit));
+  }
+  return hits;
+}
+
 }  // namespace corvel

@@ -181,6 +181,18 @@ std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector
 std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u16string_view term,
                                               uint8_t search_reading);
 
+// A hit found by a rule other than the term itself (a similar search's
+// place, an aligned passage): its first unit, its units, and those of them
+// that differ from what was searched for (counted from its first).
+struct FoundSpan {
+  uint32_t first = 0;
+  uint32_t length = 0;
+  std::vector<uint32_t> differing;
+};
+// The spans as the hit state records them, with their lengths and
+// differing units; a span past the text's units is left out.
+std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans);
+
 // The label the hit locator gives the units after a line marker with this
 // identifier: its last 7 units, padded on the left with blanks.
 std::u16string hit_line_label(std::u16string_view id);

@@ -82,13 +82,15 @@ std::u16string LineTextReader::text(int line) {
 }
 
 Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width,
-                         HitSelection selection, const SearchableTextStore* store, std::vector<std::u16string> forms)
+                         HitSelection selection, const SearchableTextStore* store, std::vector<std::u16string> forms,
+                         SpanFinder finder)
     : catalogue_(catalogue),
       lines_(std::move(lines)),
       term_(std::move(term)),
       width_(width),
       selection_(selection),
       forms_(std::move(forms)),
+      finder_(std::move(finder)),
       reader_(catalogue) {
   counts_.reserve(lines_.size());
   const int hit_column = catalogue.column_count();
@@ -124,7 +126,7 @@ void Concordance::for_each_result_in_parallel(Visit&& visit) {
 void Concordance::count_body_hits(const SearchableTextStore* store) {
   // The store answers for one term; the forms of a variant search are
   // counted in the texts.
-  if (store && (!store->is_open() || !forms_.empty())) store = nullptr;
+  if (store && (!store->is_open() || !forms_.empty() || finder_)) store = nullptr;
   std::optional<std::vector<uint32_t>> codes;
   if (store) codes = codes_of(*store, term_);
   if (store && !codes) {
@@ -137,8 +139,9 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
     std::optional<size_t> body = store ? body_hits_in_store(*store, text, *codes) : std::nullopt;
     if (!body) {
       const std::u16string stored = reader.text(lines_[r]->index());
-      body = forms_.empty() ? count_hits(stored, term_, HitSelection::kBodyOnly)
-                            : count_hits(stored, forms_, HitSelection::kBodyOnly);
+      body = finder_          ? count_hits(stored, finder_, HitSelection::kBodyOnly)
+             : forms_.empty() ? count_hits(stored, term_, HitSelection::kBodyOnly)
+                              : count_hits(stored, forms_, HitSelection::kBodyOnly);
     }
     counts_[r] = static_cast<uint32_t>(std::min<size_t>(*body, counts_[r]));
   });

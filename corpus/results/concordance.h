@@ -68,10 +68,14 @@ class Concordance {
   // the caller has one open; it lets the body hits be counted without
   // reading the texts (a damaged one is read around), and must outlive the
   // constructor only. forms: the forms a variant search searched together
-  // (the term first); empty for a plain search.
+  // (the term first); empty for a plain search. finder: where a search by
+  // another rule than the phrase (相似檢索) finds its hits in a text, each
+  // with its own length and differing units; it must give each text as
+  // many hits as its hit column counts. Empty for a phrase search.
   Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
               size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll,
-              const SearchableTextStore* store = nullptr, std::vector<std::u16string> forms = {});
+              const SearchableTextStore* store = nullptr, std::vector<std::u16string> forms = {},
+              SpanFinder finder = {});
 
   size_t row_count() const { return starts_.empty() ? 0 : starts_.back(); }
   const std::u16string& term() const { return term_; }
@@ -118,6 +122,7 @@ class Concordance {
   size_t text_row(size_t r) const { return permutation_.empty() ? r : permutation_[r]; }
   const std::vector<HitContext>& contexts_of(size_t result);
   std::vector<HitContext> contexts_in(const std::u16string& stored) const {
+    if (finder_) return hit_contexts(stored, finder_, width_, selection_);
     return forms_.empty() ? hit_contexts(stored, term_, width_, selection_)
                           : hit_contexts(stored, forms_, width_, selection_);
   }
@@ -136,6 +141,7 @@ class Concordance {
   size_t width_;
   HitSelection selection_;
   std::vector<std::u16string> forms_;
+  SpanFinder finder_;
   ConcordanceOrder order_ = ConcordanceOrder::kTextOrder;
   std::vector<uint32_t> permutation_;  // sorted row -> text-order row; empty: text order
   LineTextReader reader_;

@@ -102,29 +102,45 @@ ShownText shown_text(std::u16string_view stored) {
 
 namespace {
 
-// The contexts of the occurrences found, (first unit, term) in text order.
+// One hit to cut a context for: its first unit, its units, its form.
+struct Found {
+  uint32_t first;
+  uint32_t length;
+  uint32_t form = 0;
+  const std::vector<uint32_t>* differing = nullptr;  // units counted from its first
+};
+
+// The contexts of the hits found, in text order.
 std::vector<HitContext> contexts_of(std::u16string_view stored, const SearchableText& text,
-                                    const std::vector<std::pair<uint32_t, uint32_t>>& found, size_t term_units,
-                                    size_t width, HitSelection selection) {
+                                    const std::vector<Found>& found, size_t width, HitSelection selection) {
   std::vector<HitContext> out;
   if (found.empty()) return out;
   const ShownContexts shown(stored, text);
   for (size_t k = 0; k < found.size(); ++k) {
-    const auto [p, form] = found[k];
+    const Found& f = found[k];
+    const uint32_t p = f.first;
+    if (p >= text.unit_count() || f.length == 0) continue;
+    const uint32_t last_unit = std::min<uint32_t>(p + f.length, static_cast<uint32_t>(text.unit_count())) - 1;
     HitContext hit;
     hit.place = text.place_of(p);
     if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
     hit.unit = p;
     hit.hit = static_cast<uint32_t>(k);
-    hit.form = form;
+    hit.form = f.form;
     hit.label = text.label_of(p);
     hit.offset = text.offset_of(p);
     hit.first_source = text.first_source(p);
-    hit.last_source = text.last_source(p + term_units - 1);
+    hit.last_source = text.last_source(last_unit);
     const size_t first = shown.shown_at(hit.first_source);
     if (first < shown.size()) {
       const size_t last = std::min(std::max(first, shown.shown_at(hit.last_source)), shown.size() - 1);
       shown.cut(hit, first, last, width);
+      if (f.differing)
+        for (uint32_t d : *f.differing) {
+          if (p + d > last_unit) continue;
+          const size_t at = shown.shown_at(text.first_source(p + d));
+          if (at >= first && at <= last) hit.differing.push_back(static_cast<uint32_t>(at - first));
+        }
     }
     out.push_back(std::move(hit));
   }
@@ -137,16 +153,36 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_
                                      HitSelection selection) {
   if (term.empty()) return {};
   const SearchableText text(stored);
-  std::vector<std::pair<uint32_t, uint32_t>> found;
-  for (uint32_t p : find_term(text, term)) found.push_back({p, 0});
-  return contexts_of(stored, text, found, unit_count(term), width, selection);
+  const uint32_t units = static_cast<uint32_t>(unit_count(term));
+  std::vector<Found> found;
+  for (uint32_t p : find_term(text, term)) found.push_back({p, units});
+  return contexts_of(stored, text, found, width, selection);
+}
+
+std::vector<HitContext> hit_contexts(std::u16string_view stored, const SpanFinder& finder, size_t width,
+                                     HitSelection selection) {
+  const SearchableText text(stored);
+  const std::vector<FoundSpan> spans = finder(text);
+  std::vector<Found> found;
+  for (const FoundSpan& span : spans) found.push_back({span.first, span.length, 0, &span.differing});
+  return contexts_of(stored, text, found, width, selection);
+}
+
+size_t count_hits(std::u16string_view stored, const SpanFinder& finder, HitSelection selection) {
+  const SearchableText text(stored);
+  size_t n = 0;
+  for (const FoundSpan& span : finder(text)) n += selection == HitSelection::kAll || text.place_of(span.first) == TextPlace::kBody;
+  return n;
 }
 
 std::vector<HitContext> hit_contexts(std::u16string_view stored, const std::vector<std::u16string>& terms,
                                      size_t width, HitSelection selection) {
   if (terms.empty() || terms.front().empty()) return {};
   const SearchableText text(stored);
-  return contexts_of(stored, text, find_terms(text, terms), unit_count(terms.front()), width, selection);
+  const uint32_t units = static_cast<uint32_t>(unit_count(terms.front()));
+  std::vector<Found> found;
+  for (const auto& [p, form] : find_terms(text, terms)) found.push_back({p, units, form});
+  return contexts_of(stored, text, found, width, selection);
 }
 
 size_t count_hits(std::u16string_view stored, const std::vector<std::u16string>& terms, HitSelection selection) {

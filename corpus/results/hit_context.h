@@ -16,6 +16,7 @@
 // width of 0 gives empty contexts.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ struct HitContext {
   bool left_stops = false;   // left stops at the heading/body boundary
   bool right_stops = false;  // right stops there
   uint32_t form = 0;         // which of the terms was found (hit_contexts over several)
+  // The characters of match that differ from what was searched for (a
+  // similar search's place), as indices into match.
+  std::vector<uint32_t> differing;
 };
 
 // Every occurrence of the normalised term in text order, overlapping ones
@@ -69,6 +73,13 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_
 // its term in HitContext::form.
 std::vector<HitContext> hit_contexts(std::u16string_view stored, const std::vector<std::u16string>& terms,
                                      size_t width, HitSelection selection = HitSelection::kAll);
+
+// The hits a finder gives for the text (a similar search's places, each
+// with its own length and differing units), in text order.
+using SpanFinder = std::function<std::vector<FoundSpan>(const SearchableText&)>;
+std::vector<HitContext> hit_contexts(std::u16string_view stored, const SpanFinder& finder, size_t width,
+                                     HitSelection selection = HitSelection::kAll);
+size_t count_hits(std::u16string_view stored, const SpanFinder& finder, HitSelection selection);
 
 // How many hits hit_contexts gives, without cutting contexts.
 size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection);

@@ -46,7 +46,12 @@ std::string hit_runs(const RecordingSink& sink) {
   for (const RecordedRun& run : sink.runs) {
     if (!run.coloured || run.back_rgb != kHitBack) continue;
     if (!out.empty()) out += " ";
-    out += (run.text_rgb == kCurrentHit ? "C:" : run.text_rgb == kOtherHit ? "O:" : "?:") + to_utf8(run.text);
+    out += run.text_rgb == kCurrentHit         ? "C:"
+           : run.text_rgb == kOtherHit         ? "O:"
+           : run.text_rgb == kCurrentDiffering ? "D:"
+           : run.text_rgb == kOtherDiffering   ? "d:"
+                                               : "?:";
+    out += to_utf8(run.text);
   }
   return out;
 }
@@ -298,6 +303,43 @@ TEST(HitDrawingTest, BaseReadingHit_IsDrawnOnTheBaseReadingsCharacters) {
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_GE(positions[0], 0);
   EXPECT_LT(positions[0], positions[1]);
+}
+
+// Hits found by another rule than the term (a similar search's places)
+// have their own lengths, and their differing units take a colour of their
+// own, in the pane and in the hits in context alike.
+TEST(HitDrawingTest, SpansOfTheirOwnLength_DrawTheirDifferingUnitsApart) {
+  // A note's label lies inside the second place.
+  const std::u16string text = u"¤L0001a01¤L學而時習之，不亦說乎？¤L0001a02¤L學而¤#時#注§#習，不亦樂乎";
+  const SearchableText searchable(text);
+  // 學而時習之不亦說乎 (9 units) at 0, 說 differing; 學而時習不亦樂乎 (8
+  // units, 之 left out) at 9, 樂 differing.
+  const std::vector<FoundSpan> spans = {{0, 9, {7}}, {9, 8, {6}}};
+  HitState state;
+  state.active = true;
+  state.similar = true;
+  state.term = u"学而时习之不亦说乎";
+  state.hits = hit_records(searchable, spans);
+  ASSERT_EQ(state.hits.size(), 2u);
+  EXPECT_EQ(state.hits[1].label, u"0001a02");
+  EXPECT_EQ(state.hits[1].length, 8u);
+  MarkupFormatter formatter;
+  formatter.settings.data_folder = "/data";
+  RecordingSink sink;
+  const std::vector<int32_t> positions = formatter.format(text, sink, &state);
+  EXPECT_EQ(hit_runs(sink), "C:學而時習之 C:不亦 D:說 C:乎 O:學而時習 O:不亦 d:樂 O:乎");
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_GE(positions[1], 0);
+
+  const SpanFinder finder = [&](const SearchableText&) { return spans; };
+  const std::vector<HitContext> contexts = hit_contexts(text, finder, 2);
+  ASSERT_EQ(contexts.size(), 2u);
+  EXPECT_EQ(to_utf8(contexts[0].match), "學而時習之，不亦說乎");
+  EXPECT_EQ(contexts[0].differing, std::vector<uint32_t>{8});
+  EXPECT_EQ(to_utf8(contexts[1].match), "學而時習，不亦樂乎");
+  EXPECT_EQ(contexts[1].differing, std::vector<uint32_t>{7});
+  EXPECT_EQ(contexts[1].offset, state.hits[1].offset);
+  EXPECT_EQ(count_hits(text, finder, HitSelection::kAll), 2u);
 }
 
 }  // namespace
