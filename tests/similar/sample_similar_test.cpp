@@ -10,7 +10,10 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/searchable_text_store.h"
 #include "corpus/index/text_index.h"
+#include "corpus/catalogue/dir_base.h"
+#include "corpus/results/concordance.h"
 #include "corpus/similar/parallel_passages.h"
+#include "corpus/similar/similar_hits.h"
 #include "corpus/similar/similar_search.h"
 #include "similar_oracle.h"
 #include "text/index_unit.h"
@@ -28,6 +31,7 @@ class SampleSimilar : public ::testing::Test {
     ASSERT_EQ(shared_->index.open(index_word_file(catalogue, ""), index_posting_file(catalogue, "")), IndexStatus::Ok);
     ASSERT_EQ(open_searchable_text_store(shared_->store, shared_->index, index_posting_file(catalogue, "")),
               SearchableTextStore::OpenResult::kOk);
+    ASSERT_TRUE(shared_->catalogue.open(catalogue));
     for (uint32_t t = 0; t < shared_->store.text_count(); ++t) {
       const std::optional<UnitCodes> units = shared_->store.units(t);
       ASSERT_TRUE(units);
@@ -40,10 +44,6 @@ class SampleSimilar : public ::testing::Test {
     delete shared_;
     shared_ = nullptr;
   }
-  void SetUp() override {
-    if (!shared_) GTEST_SKIP() << "no sample data at " << CORVEL_SAMPLE_DATA;
-  }
-
   struct Passage {
     uint32_t text = 0, start = 0, length = 0;  // where it was drawn from
     std::vector<uint32_t> codes;               // as changed
@@ -84,7 +84,14 @@ class SampleSimilar : public ::testing::Test {
     }
   }
 
+  void SetUp() override {
+    if (!shared_) GTEST_SKIP() << "no sample data at " << CORVEL_SAMPLE_DATA;
+    reader_ = std::make_unique<LineTextReader>(shared_->catalogue);
+  }
+  std::unique_ptr<LineTextReader> reader_;
+
   struct Shared {
+    DDir catalogue;
     TextIndex index;
     SearchableTextStore store;
     std::vector<std::vector<uint32_t>> texts;
@@ -132,6 +139,18 @@ TEST_P(SampleOracle, SimilarSearch_FindsWhatEveryWindowMeasuredFinds) {
     std::string got;
     for (const SimilarMatch& m : answer.matches) got += shown(m.text, m.window) + " ";
     ASSERT_EQ(got, want) << "query " << q << " K=" << rule.max_differences << (indels ? " indels" : "");
+    // The text opened from a result shows the same places, found in its
+    // stored text.
+    for (size_t m = 0; m < answer.matches.size() && m < 40; ++m) {
+      if (m > 0 && answer.matches[m].text == answer.matches[m - 1].text) continue;
+      const uint32_t t = answer.matches[m].text;
+      std::string in_store, in_text;
+      for (const SimilarMatch& x : answer.matches)
+        if (x.text == t) in_store += std::to_string(x.window.start) + ":" + std::to_string(x.window.length) + " ";
+      for (const FoundSpan& span : similar_spans(SearchableText(reader_->text(static_cast<int>(t))), p.query, rule))
+        in_text += std::to_string(span.first) + ":" + std::to_string(span.length) + " ";
+      ASSERT_EQ(in_text, in_store) << "text " << t;
+    }
   }
 }
 
