@@ -61,6 +61,21 @@ uint32_t bounded_distance(const std::vector<uint32_t>& a, const std::vector<uint
 
 }  // namespace
 
+FoundSpan passage_of(const LocalAlignment& alignment, const std::vector<uint32_t>& query,
+                     const SearchableTextStore& store, uint32_t text) {
+  FoundSpan span;
+  span.first = alignment.text_begin;
+  span.length = alignment.text_end - alignment.text_begin;
+  const std::optional<UnitCodes> units = store.units(text);
+  for (const AlignedPair& c : alignment.columns) {
+    if (c.text_at < 0) continue;
+    const bool equal = c.query_at >= 0 && units && static_cast<size_t>(c.text_at) < units->size() &&
+                       query[static_cast<size_t>(c.query_at)] == (*units)[static_cast<size_t>(c.text_at)];
+    if (!equal) span.differing.push_back(static_cast<uint32_t>(c.text_at) - alignment.text_begin);
+  }
+  return span;
+}
+
 std::u16string selection_problem(size_t units) {
   if (units < kLeastSelectionUnits)
     return u"請選取至少" + decimal(kLeastSelectionUnits) + u"個字再查找相似段落（現在選了" + decimal(units) + u"個字）";
@@ -368,8 +383,11 @@ TextParallelsAnswer ParallelSearch::of_text(uint32_t text, const ParallelOptions
   }
 
   pairs_.clear();
-  std::map<uint32_t, int> best_of_text;
-  std::map<std::pair<size_t, uint32_t>, int> line_text;  // (line, text) -> best score
+  struct Best {
+    int score = 0;
+    FoundSpan passage;
+  };
+  std::map<std::pair<size_t, uint32_t>, Best> line_text;  // (line, text) -> its best alignment
   std::map<uint32_t, bool> same;
   for (const auto& [from, to] : stretches) {
     std::vector<uint32_t> codes;
@@ -403,25 +421,28 @@ TextParallelsAnswer ParallelSearch::of_text(uint32_t text, const ParallelOptions
       for (const auto& [line, n] : matched) {
         const uint32_t units_in_line = answer.lines[line].end - answer.lines[line].begin;
         if (n < std::max<uint32_t>(2, (units_in_line + 1) / 2)) continue;
-        int& score = line_text[{line, p.text}];
-        score = std::max(score, p.alignment.score);
+        Best& best = line_text[{line, p.text}];
+        if (p.alignment.score > best.score) best = {p.alignment.score, passage_of(p.alignment, part.query, store_, p.text)};
       }
     }
   }
   std::map<uint32_t, uint32_t> lines_of;
-  for (const auto& [key, score] : line_text) {
+  std::map<uint32_t, const Best*> best_passage;
+  for (const auto& [key, best] : line_text) {
     ++lines_of[key.second];
-    best_of_text[key.second] = std::max(best_of_text[key.second], score);
+    const Best*& kept = best_passage[key.second];
+    if (!kept || best.score > kept->score) kept = &best;
   }
   auto most_shared = [](const SharedText& a, const SharedText& b) {
     if (a.shared_lines != b.shared_lines) return a.shared_lines > b.shared_lines;
     if (a.best_score != b.best_score) return a.best_score > b.best_score;
     return a.text < b.text;
   };
-  for (const auto& [key, score] : line_text)
-    answer.lines[key.first].texts.push_back({key.second, score, lines_of[key.second], same[key.second]});
+  for (const auto& [key, best] : line_text)
+    answer.lines[key.first].texts.push_back({key.second, best.score, lines_of[key.second], same[key.second], best.passage});
   for (LineParallels& line : answer.lines) std::sort(line.texts.begin(), line.texts.end(), most_shared);
-  for (const auto& [t, n] : lines_of) answer.texts.push_back({t, best_of_text[t], n, same[t]});
+  for (const auto& [t, n] : lines_of)
+    answer.texts.push_back({t, best_passage[t]->score, n, same[t], best_passage[t]->passage});
   std::sort(answer.texts.begin(), answer.texts.end(), most_shared);
   return answer;
 }

@@ -45,6 +45,7 @@
 
 #include "corpus/index/posting_list.h"
 #include "corpus/similar/local_alignment.h"
+#include "text/searchable_text.h"
 
 namespace corvel {
 
@@ -99,6 +100,7 @@ struct SharedText {
   int best_score = 0;        // of the alignments that cover this line (or the text)
   uint32_t shared_lines = 0;  // lines of the whole text it shares
   bool same_text = false;
+  FoundSpan passage;         // that best alignment's passage in the text
 };
 struct LineParallels {
   uint32_t begin = 0, end = 0;  // the line's units in the text
@@ -110,6 +112,11 @@ struct TextParallelsAnswer {
   std::vector<LineParallels> lines;  // every verse line of the text, in order
   std::vector<SharedText> texts;     // every text sharing a line, most shared first
 };
+
+// The passage of an alignment in its text, with the units of it that
+// differ from the query (unequal to the unit they face, or facing a gap).
+FoundSpan passage_of(const LocalAlignment& alignment, const std::vector<uint32_t>& query,
+                     const SearchableTextStore& store, uint32_t text);
 
 // What is wrong with a selection of this many units; empty when nothing.
 std::u16string selection_problem(size_t units);

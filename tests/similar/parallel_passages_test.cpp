@@ -66,6 +66,10 @@ TEST_F(PoemTest, Parallels_LeaveOutTheSelectionAndMarkTheSamePoem) {
   // selection itself, nor the unrelated poem, nor the prose's other
   // quotation (5 units, 10 points).
   EXPECT_EQ(shown(a), "1:0:20:32= 4:0:10:20 4:20:10:20 2:17:9:18");
+  // The copy's passage, opened in the pane, marks its two other characters.
+  const FoundSpan copy = passage_of(a.parallels[0].alignment, a.query, store_, 1);
+  EXPECT_EQ(copy.first, body(1));
+  EXPECT_EQ(copy.differing, (std::vector<uint32_t>{2, 13}));
 
   // From the refrain: its other couplet, in its own text, is kept.
   a = search.find_in_text(4, body(4), body(4) + 10);
