@@ -123,9 +123,11 @@ class GramListWriter {
     ++texts_;
   }
   uint32_t texts() const { return texts_; }
+  uint32_t last_id() const { return last_id_; }
 
   // The list's bytes, appended; its text count is texts() before the call.
-  void finish(std::vector<uint8_t>& out) {
+  template <typename Bytes>
+  void finish(Bytes& out) {
     if (texts_ >= from_)
       for (const Skip& s : skips_) {
         uint8_t b[8];
@@ -246,6 +248,72 @@ class GramCursor {
   uint32_t id_ = 0, count_ = 0;
   bool started_ = false;
   bool ok_ = true;
+};
+
+// Joins pieces of one list, each written by a GramListWriter without skip
+// records (a run of its texts, its first entry's gap its id), into the
+// whole list as a GramListWriter writes it: add the pieces in text order,
+// then finish().
+class GramListJoiner {
+ public:
+  GramListJoiner(uint32_t skip_step, uint32_t skip_from) : step_(skip_step), from_(skip_from) {}
+
+  // False when the piece does not begin with an entry, or its first id
+  // does not come after the last one added.
+  bool add(std::span<const uint8_t> piece, uint32_t texts, uint32_t last_id) {
+    if (texts_ == 0) {
+      entries_.insert(entries_.end(), piece.begin(), piece.end());
+    } else {
+      const uint8_t* p = piece.data();
+      uint32_t id;
+      bool more;
+      if (!get_head(p, piece.data() + piece.size(), id, more) || id <= last_id_) return false;
+      put_varint(entries_, uint64_t{id - last_id_ - 1} << 1 | (more ? 1u : 0u));
+      entries_.insert(entries_.end(), p, piece.data() + piece.size());
+    }
+    texts_ += texts;
+    last_id_ = last_id;
+    return true;
+  }
+  uint32_t texts() const { return texts_; }
+  uint32_t last_id() const { return last_id_; }
+  uint64_t skip_count() const { return texts_ >= from_ && texts_ > 0 ? (texts_ - 1) / step_ : 0; }
+
+  // The whole list appended to out: its skip records, found by walking the
+  // entries, then the entries; false when they do not walk as texts()
+  // entries that end where the bytes do. Starts the next list.
+  template <typename Bytes>
+  bool finish(Bytes& out) {
+    const uint64_t skips = skip_count();
+    if (skips > 0) {
+      GramList list;
+      list.entries = entries_.data();
+      list.end = entries_.data() + entries_.size();
+      list.texts = texts_;
+      GramCursor c(list);
+      for (uint32_t e = 0; e < texts_; ++e) {
+        const uint32_t offset = static_cast<uint32_t>(c.at() - entries_.data());
+        const uint32_t before = c.id();
+        if (!c.next() || !c.skip_positions()) return false;
+        if (e > 0 && e % step_ == 0) {
+          uint8_t b[8];
+          std::memcpy(b, &before, 4);
+          std::memcpy(b + 4, &offset, 4);
+          out.insert(out.end(), b, b + 8);
+        }
+      }
+      if (c.next() || !c.ok()) return false;
+    }
+    out.insert(out.end(), entries_.begin(), entries_.end());
+    entries_.clear();
+    texts_ = 0;
+    return true;
+  }
+
+ private:
+  uint32_t step_, from_;
+  std::vector<uint8_t> entries_;
+  uint32_t texts_ = 0, last_id_ = 0;
 };
 
 }  // namespace corvel

@@ -3,172 +3,43 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
 
+#include <malloc.h>
+
 #include "corpus/base/checked_blocks.h"
 #include "corpus/base/run_tasks.h"
 #include "corpus/index/gram_list.h"
 #include "corpus/index/index_fingerprint.h"
+#include "corpus/index/pair_build_io.h"
 #include "corpus/index/pair_index.h"
 #include "corpus/index/text_index.h"
-#include "text/file_bytes.h"
 
 namespace corvel {
 namespace {
+
+using namespace pair_build;
 
 // Entries per directory block (a list's start is stored from its block's
 // base in 32 bits) and the bytes of a checked chunk: small enough that a
 // search's first read of a chunk costs about a microsecond to check.
 constexpr uint32_t kBlock = 256;
 constexpr uint32_t kChunkBytes = 16 * 1024;
-// A unit's list is read in pieces of this many words (a longer entry in a
-// piece of its own), so that a thread's buffer does not grow with the
-// corpus.
-constexpr size_t kPieceWords = 64 * 1024;
+// Pieces of lists joined in one go, at most (a row whose pieces pass it
+// goes alone).
+constexpr uint64_t kJoinBytes = 16 << 20;
 
-void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void put64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
-void append32(std::vector<uint8_t>& out, uint32_t v) {
-  uint8_t b[4];
-  put32(b, v);
-  out.insert(out.end(), b, b + 4);
-}
-void append64(std::vector<uint8_t>& out, uint64_t v) {
-  uint8_t b[8];
-  put64(b, v);
-  out.insert(out.end(), b, b + 8);
-}
-
-// One unit's list walked as the index's reader walks it: T entries, ids
-// ascending, at least one position each, positions ascending, ending at the
-// list's last word. Calls at(id, positions) for each entry; false when the
-// list is not so or at() says stop.
-template <typename At>
-bool walk_list(const TextIndex& index, const TextIndex::ListExtent& e, std::vector<uint32_t>& buffer, At&& at) {
-  if (e.bytes < 4 || e.bytes % 4 != 0) return false;
-  const uint64_t words = e.bytes / 4;
-  uint64_t read = 0;
-  size_t here = 0, filled = 0;
-  // At least `need` words from `here` on in the buffer; false beyond the
-  // list's end (checked before anything is allocated for them).
-  auto fill = [&](uint64_t need) -> bool {
-    if (filled - here >= need) return true;
-    if (need > words - read + (filled - here)) return false;
-    if (filled > here) std::memmove(buffer.data(), buffer.data() + here, (filled - here) * 4);
-    filled -= here;
-    here = 0;
-    const size_t want = static_cast<size_t>(std::max<uint64_t>(need, kPieceWords));
-    if (buffer.size() < want) buffer.resize(want);
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size() - filled, words - read));
-    if (!index.postings().read(e.offset + read * 4, count, buffer.data() + filled)) return false;
-    filled += count;
-    read += count;
-    return filled - here >= need;
-  };
-  if (!fill(1)) return false;
-  const uint32_t texts = buffer[here++];
-  uint32_t last_id = 0;
-  for (uint32_t k = 0; k < texts; ++k) {
-    if (!fill(2)) return false;
-    const uint32_t id = buffer[here], count = buffer[here + 1];
-    if ((k > 0 && id <= last_id) || count == 0 || !fill(2 + uint64_t{count})) return false;
-    last_id = id;
-    const uint32_t* p = buffer.data() + here + 2;
-    for (uint32_t i = 1; i < count; ++i)
-      if (p[i] <= p[i - 1]) return false;
-    if (!at(id, std::span<const uint32_t>(p, count))) return false;
-    here += 2 + size_t{count};
-  }
-  return here == filled && read == words;
-}
-
-// Where the file's bytes go, in order, the header last (written over the
-// placeholder at the start). Nothing when there is no file.
-class PairSink {
- public:
-  virtual ~PairSink() = default;
-  virtual void write(const uint8_t* bytes, size_t count) = 0;
-  virtual void write_header(const uint8_t* bytes, size_t count) = 0;
-};
-
-class BufferSink final : public PairSink {
- public:
-  explicit BufferSink(std::vector<uint8_t>& out) : out_(out) {}
-  void write(const uint8_t* bytes, size_t count) override { out_.insert(out_.end(), bytes, bytes + count); }
-  void write_header(const uint8_t* bytes, size_t count) override { std::memcpy(out_.data(), bytes, count); }
-
- private:
-  std::vector<uint8_t>& out_;
-};
-
-// Straight to the file: the lists are never all in memory at once.
-class FileSink final : public PairSink {
- public:
-  explicit FileSink(std::string path) : path_(std::move(path)) {}
-  void write(const uint8_t* bytes, size_t count) override {
-    if (!file_) file_.emplace(path_);
-    file_->write(std::span<const uint8_t>(bytes, count));
-  }
-  void write_header(const uint8_t* bytes, size_t count) override {
-    file_->write_at(0, std::span<const uint8_t>(bytes, count));
-  }
-  bool began() const { return file_.has_value(); }
-  bool commit() { return file_->commit(); }
-
- private:
-  std::string path_;
-  std::optional<AtomicFileWriter> file_;
-};
-
-// The bytes after the header, handed on to the sink and hashed in chunks
-// of kChunkBytes for the block table.
-class ChunkedOut {
- public:
-  explicit ChunkedOut(PairSink& sink) : sink_(sink) {}
-  void write(const uint8_t* bytes, size_t count) {
-    sink_.write(bytes, count);
-    while (count > 0) {
-      if (!hasher_) hasher_ = std::make_unique<ByteHasher>();
-      const size_t take = std::min<size_t>(count, kChunkBytes - in_chunk_);
-      hasher_->add(bytes, take);
-      in_chunk_ += take;
-      bytes += take;
-      count -= take;
-      at_ += take;
-      if (in_chunk_ == kChunkBytes) close_chunk();
-    }
-  }
-  void write(const std::vector<uint8_t>& bytes) { write(bytes.data(), bytes.size()); }
-  void pad_to(uint64_t offset) {
-    static const uint8_t kZeros[8] = {};
-    while (at_ < offset) write(kZeros, static_cast<size_t>(std::min<uint64_t>(8, offset - at_)));
-  }
-  uint64_t at() const { return at_; }
-  // The block table of the chunks written; the last may be short.
-  BlockTable finish() {
-    if (in_chunk_ > 0) close_chunk();
-    return std::move(table_);
-  }
-
- private:
-  void close_chunk() {
-    table_.add({at_ - in_chunk_, in_chunk_, hasher_->value()});
-    hasher_.reset();
-    in_chunk_ = 0;
-  }
-  PairSink& sink_;
-  std::unique_ptr<ByteHasher> hasher_;
-  uint64_t in_chunk_ = 0, at_ = kPairHeaderBytes;
-  BlockTable table_;
-};
-
-// A directory as it is written: the entries, and the base of each block.
+// A directory as it is written: the entries, in blocks that never move
+// (a directory of millions of entries is not copied to grow), and the
+// base of each block of kBlock.
 struct DirectoryOut {
-  std::vector<uint8_t> entries;  // kPairEntryBytes each
+  static constexpr uint64_t kEntriesPerStore = 64 * 1024;
+  std::vector<std::unique_ptr<uint8_t[]>> stores;
   std::vector<uint64_t> bases;
   uint64_t count = 0;
   // Adds the entry of a list that starts at `offset`; false when it lies
@@ -176,33 +47,98 @@ struct DirectoryOut {
   bool add(uint32_t code, uint32_t texts, uint64_t offset) {
     if (count % kBlock == 0) bases.push_back(offset);
     if (offset - bases.back() > std::numeric_limits<uint32_t>::max()) return false;
-    append32(entries, code);
-    append32(entries, texts);
-    append32(entries, static_cast<uint32_t>(offset - bases.back()));
+    if (count % kEntriesPerStore == 0) stores.push_back(std::make_unique<uint8_t[]>(kEntriesPerStore * kPairEntryBytes));
+    uint8_t* e = entry(count);
+    put32(e, code);
+    put32(e + 4, texts);
+    put32(e + 8, static_cast<uint32_t>(offset - bases.back()));
     ++count;
     return true;
   }
-  uint32_t code(uint64_t n) const { return load_u32(entries.data() + kPairEntryBytes * n); }
-  uint32_t texts(uint64_t n) const { return load_u32(entries.data() + kPairEntryBytes * n + 4); }
+  uint8_t* entry(uint64_t n) const {
+    return stores[static_cast<size_t>(n / kEntriesPerStore)].get() + (n % kEntriesPerStore) * kPairEntryBytes;
+  }
+  uint32_t code(uint64_t n) const { return load_u32(entry(n)); }
+  uint32_t texts(uint64_t n) const { return load_u32(entry(n) + 4); }
+  void write_entries(ChunkedOut& out) {
+    for (size_t s = 0; s < stores.size(); ++s) {
+      const uint64_t n = std::min(kEntriesPerStore, count - s * kEntriesPerStore);
+      out.write(stores[s].get(), static_cast<size_t>(n * kPairEntryBytes));
+      stores[s].reset();
+    }
+  }
 };
 
-// What one unit's walk gives: its grams' lists, one after another, and for
-// each its last unit, its texts and where its list starts in `bytes`.
+// What one unit's walk gives, its grams in order (by second unit, then
+// third): their lists one after another in `bytes` (the whole lists, or a
+// window's pieces of them), and for each its last unit, texts, last id and
+// where its bytes start.
 struct GramsOut {
-  std::vector<uint8_t> bytes;
-  std::vector<uint32_t> codes, texts, offsets;
+  PageBytes bytes;
+  std::vector<uint32_t> seconds, codes, texts, last_ids, offsets;
   uint64_t skip_bytes = 0;
-  // Triples only: the row's frequent pairs (by number) and, for each, its
-  // first gram here; one more at the end.
-  std::vector<uint32_t> pair_numbers, first_gram;
   void clear() { *this = GramsOut(); }
 };
 
 // A place a gram ends at, with the codes that tell the gram from the
 // others of its first unit.
 struct GramPlace {
-  uint32_t second, third;  // third: 0 for pairs
+  uint32_t second, third;  // third: 0 for pairs, else its code + 1
   uint32_t text, position;
+  bool operator<(const GramPlace& o) const {
+    if (second != o.second) return second < o.second;
+    if (third != o.third) return third < o.third;
+    if (text != o.text) return text < o.text;
+    return position < o.position;
+  }
+};
+
+// A run of texts whose places are laid out at once.
+struct Window {
+  uint32_t first = 0, end = 0;  // text ids [first, end)
+  uint64_t base = 0;            // the place of its first text's first unit
+  uint64_t places = 0;
+};
+
+// One piece of a gram, as a window's scratch directory records it.
+struct PieceRecord {
+  uint32_t first, second, third, texts, last_id;
+  uint32_t bytes;
+};
+
+// The pieces of one window, as written, and a reader that walks them.
+struct WindowPieces {
+  ScratchFile bytes, records;
+  uint64_t record_count = 0;
+  // Reading: the next record and where its bytes start.
+  uint64_t next = 0, bytes_at = 0;
+  std::vector<PieceRecord> buffer;
+  size_t buffer_at = 0;
+  bool failed = false;  // a read of the records failed
+  bool peek(PieceRecord& r) {
+    if (buffer_at == buffer.size()) {
+      if (next == record_count || failed) return false;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(4096, record_count - next));
+      buffer.resize(n);
+      if (!records.read(next * sizeof(PieceRecord), buffer.data(), n * sizeof(PieceRecord))) {
+        failed = true;
+        buffer.clear();
+        return false;
+      }
+      next += n;
+      buffer_at = 0;
+    }
+    r = buffer[buffer_at];
+    return true;
+  }
+  // Every record and every byte read, as written.
+  bool all_read() const {
+    return !failed && next == record_count && buffer_at == buffer.size() && bytes_at == bytes.size();
+  }
+  void pop() {
+    bytes_at += buffer[buffer_at].bytes;
+    ++buffer_at;
+  }
 };
 
 template <typename Code>
@@ -215,10 +151,12 @@ class PairFileBuild {
         step_(std::max<uint32_t>(1, limits.skip_step)),
         from_(std::max<uint32_t>(1, limits.skip_from)),
         triple_from_(limits.triple_from),
-        max_bytes_(limits.max_bytes == 0 ? index.posting_file_size() : limits.max_bytes) {}
+        max_bytes_(limits.max_bytes == 0 ? index.posting_file_size() : limits.max_bytes),
+        window_places_(std::max<uint64_t>(1, limits.window_places)) {}
 
-  // False when the index's lists are not as they must be; true with no
-  // bytes given to the sink when the pairs would not fit in the budget.
+  // False when the index's lists are not as they must be (or scratch files
+  // cannot be written); true with no bytes given to the sink when the pairs
+  // would not fit in the budget.
   bool run(PairSink& sink, PairBuildFigures* figures) {
     if (figures) *figures = {};
     if (!index_.is_open()) return false;
@@ -226,11 +164,12 @@ class PairFileBuild {
     if (!fingerprint) return false;
     extents_ = index_.list_extents();
     if (extents_.size() >= std::numeric_limits<uint32_t>::max()) return false;
-    if (!measure_texts() || !lay_out_places()) return false;
+    if (!measure_texts()) return false;
+    plan_windows();
     // The header's place, written last.
     const std::vector<uint8_t> placeholder(kPairHeaderBytes, 0);
     sink.write(placeholder.data(), placeholder.size());
-    ChunkedOut out(sink);
+    ChunkedOut out(sink, kChunkBytes);
     if (!write_pairs(out)) return false;
     if (pairs_.count == 0 || !fits(out.at(), 0, 0, 0)) return true;
     if (triple_from_ > 0 && !write_triples(out)) return false;
@@ -260,42 +199,49 @@ class PairFileBuild {
     put64(h + 120, hash_bytes(h, 120));
     sink.write_header(h, sizeof h);
     if (figures)
-      *figures = {pairs_.count, triples_.count, frequent_.size(), lists_end - kPairHeaderBytes, skip_bytes_, size};
+      *figures = {pairs_.count, triples_.count, frequent_.size(), lists_end - kPairHeaderBytes, skip_bytes_, size,
+                  windows_.size()};
     return true;
   }
 
  private:
-  // Every list walked for the texts' last id, then again for the number of
+  // Every list walked for its texts' last id, then again for the number of
   // places each text has (its positions, as a sound index fills them from
   // 0 with one unit each).
   bool measure_texts() {
     std::atomic<bool> ok{true};
-    std::vector<uint32_t> last_of(extents_.size(), 0);
-    std::vector<uint8_t> has(extents_.size(), 0);
+    std::vector<uint32_t> last_of(extents_.size(), 0), texts_of(extents_.size(), 0);
     run_tasks(extents_.size(), threads_, [&](size_t u) {
-      std::vector<uint32_t> buffer;
+      ListReader reader;
       if (!ok.load(std::memory_order_relaxed)) return;
-      const bool walked = walk_list(index_, extents_[u], buffer, [&](uint32_t id, std::span<const uint32_t>) {
-        last_of[u] = id;
-        has[u] = 1;
-        return true;
-      });
-      if (!walked) ok = false;
+      if (!ListReader::text_count(index_, extents_[u], texts_of[u])) {
+        ok = false;
+        return;
+      }
+      ListCursor c;
+      c.left = texts_of[u];
+      if (!reader.walk(index_, extents_[u], c, UINT64_MAX, [](uint32_t, std::span<const uint32_t>) { return true; }) ||
+          c.word != extents_[u].bytes / 4)
+        ok = false;
+      last_of[u] = c.last_id;
     });
     if (!ok) return false;
     uint64_t texts = 0;
     for (size_t u = 0; u < extents_.size(); ++u)
-      if (has[u]) texts = std::max<uint64_t>(texts, uint64_t{last_of[u]} + 1);
+      if (texts_of[u] > 0) texts = std::max<uint64_t>(texts, uint64_t{last_of[u]} + 1);
     reach_.assign(static_cast<size_t>(texts), 0);
+    cursors_.assign(extents_.size(), ListCursor{});
+    for (size_t u = 0; u < extents_.size(); ++u) cursors_[u].left = texts_of[u];
     run_tasks(extents_.size(), threads_, [&](size_t u) {
-      std::vector<uint32_t> buffer;
+      ListReader reader;
       if (!ok.load(std::memory_order_relaxed)) return;
-      const bool walked = walk_list(index_, extents_[u], buffer, [&](uint32_t id, std::span<const uint32_t> p) {
-        if (id >= reach_.size()) return false;
-        std::atomic_ref<uint32_t>(reach_[id]).fetch_add(static_cast<uint32_t>(p.size()), std::memory_order_relaxed);
-        return true;
-      });
-      if (!walked) ok = false;
+      ListCursor c = cursors_[u];
+      if (!reader.walk(index_, extents_[u], c, UINT64_MAX, [&](uint32_t id, std::span<const uint32_t> p) {
+            if (id >= reach_.size()) return false;
+            std::atomic_ref<uint32_t>(reach_[id]).fetch_add(static_cast<uint32_t>(p.size()), std::memory_order_relaxed);
+            return true;
+          }))
+        ok = false;
     });
     if (!ok) return false;
     base_.assign(reach_.size() + 1, 0);
@@ -303,43 +249,68 @@ class PairFileBuild {
     return true;
   }
 
-  // The code of the unit at every place, plus one. Each place is claimed
+  // Whole texts, about window_places places a window (a longer text alone).
+  void plan_windows() {
+    windows_.clear();
+    Window w;
+    for (uint32_t t = 0; t < reach_.size(); ++t) {
+      if (t > w.first && base_[t + 1] - w.base > window_places_) {
+        w.end = t;
+        w.places = base_[t] - w.base;
+        windows_.push_back(w);
+        w = Window{t, t, base_[t], 0};
+      }
+    }
+    w.end = static_cast<uint32_t>(reach_.size());
+    w.places = base_.back() - w.base;
+    windows_.push_back(w);
+  }
+  bool windowed() const { return windows_.size() > 1; }
+
+  // The code of the unit at every place of the window, plus one, from the
+  // units' cursors (each left at the window's end). Each place is claimed
   // once: two units in one place, or a position past the text's count, is
   // not an index; with neither, every place is filled.
-  bool lay_out_places() {
-    places_.assign(static_cast<size_t>(base_.back()), 0);
+  bool lay_out_window(const Window& w) {
+    places_.assign(static_cast<size_t>(w.places), 0);
     std::atomic<bool> ok{true};
     run_tasks(extents_.size(), threads_, [&](size_t u) {
-      std::vector<uint32_t> buffer;
+      ListReader reader;
       if (!ok.load(std::memory_order_relaxed)) return;
       const Code value = static_cast<Code>(u + 1);
-      const bool walked = walk_list(index_, extents_[u], buffer, [&](uint32_t id, std::span<const uint32_t> ps) {
-        const uint64_t base = base_[id];
-        for (const uint32_t p : ps) {
-          if (p >= reach_[id]) return false;
-          if (std::atomic_ref<Code>(places_[static_cast<size_t>(base + p)]).exchange(value, std::memory_order_relaxed) != 0)
-            return false;
-        }
-        return true;
-      });
-      if (!walked) ok = false;
+      if (!reader.walk(index_, extents_[u], cursors_[u], w.end, [&](uint32_t id, std::span<const uint32_t> ps) {
+            const uint64_t base = base_[id] - w.base;
+            for (const uint32_t p : ps) {
+              if (p >= reach_[id]) return false;
+              if (std::atomic_ref<Code>(places_[static_cast<size_t>(base + p)])
+                      .exchange(value, std::memory_order_relaxed) != 0)
+                return false;
+            }
+            return true;
+          }))
+        ok = false;
     });
     return ok;
   }
 
   Code code_at(uint64_t place) const { return places_[static_cast<size_t>(place)] - 1; }
-  bool frequent_at(uint64_t place) const { return (frequent_bits_[place / 64] >> (place % 64)) & 1; }
 
-  // Units in runs whose places add up to about batch_places: the grams of
-  // one run are gathered side by side, then written in order.
-  template <typename RowFn, typename WriteFn>
-  bool in_batches(const std::vector<uint32_t>& rows, RowFn&& row, WriteFn&& write) {
+  // What the threads' walks freed goes back to the system between windows
+  // and batches: each thread's arena would otherwise keep its largest
+  // walk's memory, and the peak grow with the number of threads.
+  static void release_freed_memory() { malloc_trim(0); }
+
+  // Runs of units whose places in the window add up to about batch_places:
+  // the grams of one run are gathered side by side, then written in order.
+  // `words` gives each unit's words in the window.
+  template <typename Words, typename RowFn, typename WriteFn>
+  bool in_batches(const std::vector<uint32_t>& rows, Words&& words, RowFn&& row, WriteFn&& write) {
     size_t first = 0;
     while (first < rows.size()) {
       size_t last = first;
       uint64_t places = 0;
-      while (last < rows.size() && (last == first || places + extents_[rows[last]].bytes / 4 <= limits_.batch_places))
-        places += extents_[rows[last++]].bytes / 4;
+      while (last < rows.size() && (last == first || places + words(rows[last]) <= limits_.batch_places))
+        places += words(rows[last++]);
       std::vector<GramsOut> outs(last - first);
       std::atomic<bool> ok{true};
       run_tasks(outs.size(), threads_, [&](size_t i) {
@@ -353,13 +324,11 @@ class PairFileBuild {
     return true;
   }
 
-  // The grams of `places` (sorted by second and third unit, texts and
-  // positions ascending within), each a list appended to out.
-  void encode(std::vector<GramPlace>& places, GramsOut& out, bool mark_frequent) {
-    std::stable_sort(places.begin(), places.end(), [](const GramPlace& a, const GramPlace& b) {
-      return a.second != b.second ? a.second < b.second : a.third < b.third;
-    });
-    GramListWriter writer(step_, from_);
+  // The grams of `places` (in text order), each a list appended to out:
+  // whole, with its skip records, or (windowed) the window's piece of it.
+  void encode(PageArray<GramPlace>& places, GramsOut& out) const {
+    std::sort(places.begin(), places.end());
+    GramListWriter writer(step_, windowed() ? UINT32_MAX : from_);
     std::vector<uint32_t> positions;
     for (size_t g = 0; g < places.size();) {
       size_t end = g;
@@ -371,53 +340,174 @@ class PairFileBuild {
         writer.add_text(text, positions);
       }
       const uint32_t texts = writer.texts();
+      out.seconds.push_back(places[g].second);
       out.codes.push_back(places[g].third != 0 ? places[g].third - 1 : places[g].second);
       out.texts.push_back(texts);
+      out.last_ids.push_back(places[end - 1].text);
       out.offsets.push_back(static_cast<uint32_t>(out.bytes.size()));
-      if (texts >= from_) out.skip_bytes += uint64_t{(texts - 1) / step_} * kGramSkipBytes;
+      if (!windowed() && texts >= from_) out.skip_bytes += uint64_t{(texts - 1) / step_} * kGramSkipBytes;
       writer.finish(out.bytes);
-      if (mark_frequent && triple_from_ > 0 && texts >= triple_from_)
-        for (size_t i = g; i < end; ++i) {
-          const uint64_t place = base_[places[i].text] + places[i].position;
-          std::atomic_ref<uint64_t>(frequent_bits_[place / 64]).fetch_or(uint64_t{1} << (place % 64), std::memory_order_relaxed);
-        }
       g = end;
     }
   }
 
+  // A window's pieces of a row's grams, to its scratch files.
+  bool keep_pieces(WindowPieces& w, uint32_t row, const GramsOut& grams) {
+    if (!w.bytes.write(grams.bytes.data(), grams.bytes.size())) return false;
+    std::vector<PieceRecord> records(grams.codes.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      const size_t end = i + 1 < records.size() ? grams.offsets[i + 1] : grams.bytes.size();
+      records[i] = {row, grams.seconds[i], grams.codes[i], grams.texts[i], grams.last_ids[i],
+                    static_cast<uint32_t>(end - grams.offsets[i])};
+    }
+    w.record_count += records.size();
+    return w.records.write(records.data(), records.size() * sizeof(PieceRecord));
+  }
+
+  // One row's grams (pairs, or triples), every window's gathered: read,
+  // joined into whole lists, written in order; `write` takes each row's.
+  template <typename WriteFn>
+  bool join(std::vector<WindowPieces>& pieces, WriteFn&& write) {
+    struct Piece {
+      uint32_t window;
+      uint64_t at;  // in the row's bytes
+      PieceRecord record;
+    };
+    struct Row {
+      uint32_t unit;
+      PageBytes bytes;
+      std::vector<Piece> pieces;  // by (second, third), then window
+    };
+    for (uint32_t first = 0; first < extents_.size();) {
+      // A batch of rows whose pieces add up to about kJoinBytes.
+      std::vector<Row> rows;
+      uint64_t batch_bytes = 0;
+      uint32_t a = first;
+      for (; a < extents_.size() && (rows.empty() || batch_bytes < kJoinBytes); ++a) {
+        Row row{a, {}, {}};
+        for (uint32_t wi = 0; wi < pieces.size(); ++wi) {
+          WindowPieces& w = pieces[wi];
+          PieceRecord r;
+          const uint64_t from = w.bytes_at;
+          size_t n = 0;
+          while (w.peek(r) && r.first == a) {
+            row.pieces.push_back({wi, row.bytes.size() + (w.bytes_at - from), r});
+            w.pop();
+            ++n;
+          }
+          const size_t at = row.bytes.size();
+          row.bytes.resize(at + static_cast<size_t>(w.bytes_at - from));
+          if (w.bytes_at > from && !w.bytes.read(from, row.bytes.data() + at, static_cast<size_t>(w.bytes_at - from)))
+            return false;
+        }
+        std::stable_sort(row.pieces.begin(), row.pieces.end(), [](const Piece& x, const Piece& y) {
+          return x.record.second != y.record.second ? x.record.second < y.record.second
+                                                    : x.record.third < y.record.third;
+        });
+        batch_bytes += row.bytes.size();
+        rows.push_back(std::move(row));
+      }
+      std::vector<GramsOut> outs(rows.size());
+      std::atomic<bool> ok{true};
+      run_tasks(rows.size(), threads_, [&](size_t i) {
+        if (!ok.load(std::memory_order_relaxed)) return;
+        const Row& row = rows[i];
+        GramListJoiner joiner(step_, from_);
+        for (size_t p = 0; p < row.pieces.size();) {
+          size_t end = p;
+          const PieceRecord& g = row.pieces[p].record;
+          while (end < row.pieces.size() && row.pieces[end].record.second == g.second &&
+                 row.pieces[end].record.third == g.third)
+            ++end;
+          for (size_t k = p; k < end; ++k) {
+            const Piece& piece = row.pieces[k];
+            if (!joiner.add({row.bytes.data() + piece.at, piece.record.bytes}, piece.record.texts, piece.record.last_id)) {
+              ok = false;
+              return;
+            }
+          }
+          GramsOut& o = outs[i];
+          o.seconds.push_back(g.second);
+          o.codes.push_back(g.third);
+          o.texts.push_back(joiner.texts());
+          o.last_ids.push_back(joiner.last_id());
+          o.offsets.push_back(static_cast<uint32_t>(o.bytes.size()));
+          o.skip_bytes += joiner.skip_count() * kGramSkipBytes;
+          if (!joiner.finish(o.bytes)) {
+            ok = false;
+            return;
+          }
+          p = end;
+        }
+      });
+      if (!ok) return false;
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (!write(rows[i].unit, outs[i])) return false;
+      first = a;
+      release_freed_memory();
+    }
+    // A record left over (one out of order, or a failed read) would be a
+    // list cut short.
+    return std::all_of(pieces.begin(), pieces.end(), [](const WindowPieces& w) { return w.all_read(); });
+  }
+
+  // Writes a row's pairs.
+  bool add_pairs(ChunkedOut& out, uint32_t a, GramsOut& grams) {
+    starts_[a] = static_cast<uint32_t>(pairs_.count);
+    if (pairs_.count + grams.codes.size() >= std::numeric_limits<uint32_t>::max()) return false;
+    const uint64_t at = out.at();
+    for (size_t i = 0; i < grams.codes.size(); ++i)
+      if (!pairs_.add(grams.codes[i], grams.texts[i], at + grams.offsets[i])) return false;
+    out.write(grams.bytes);
+    skip_bytes_ += grams.skip_bytes;
+    grams.clear();
+    return true;
+  }
+
   // Every pair, by first unit: the places where each unit stands before
-  // another, gathered from the unit's list, then one list per pair. Pairs
-  // of at least triple_from texts mark their places for the triples.
+  // another, gathered from the unit's list window by window, then one list
+  // per pair (the windows' pieces joined).
   bool write_pairs(ChunkedOut& out) {
-    if (triple_from_ > 0) frequent_bits_.assign(static_cast<size_t>(base_.back() / 64 + 1), 0);
     starts_.assign(extents_.size() + 1, 0);
     std::vector<uint32_t> rows(extents_.size());
     for (size_t u = 0; u < rows.size(); ++u) rows[u] = static_cast<uint32_t>(u);
-    auto row = [&](uint32_t a, GramsOut& grams) {
-      std::vector<GramPlace> places;
-      std::vector<uint32_t> buffer;
-      if (!walk_list(index_, extents_[a], buffer, [&](uint32_t id, std::span<const uint32_t> ps) {
-            const uint64_t base = base_[id];
-            for (const uint32_t p : ps)
-              if (p + 1 < reach_[id]) places.push_back({code_at(base + p + 1), 0, id, p + 1});
-            return true;
-          }))
+    std::vector<WindowPieces> pieces(windowed() ? windows_.size() : 0);
+    window_cursors_.clear();
+    for (size_t wi = 0; wi < windows_.size(); ++wi) {
+      const Window& w = windows_[wi];
+      window_cursors_.push_back(cursors_);
+      if (!lay_out_window(w)) return false;
+      const std::vector<ListCursor>& starts = window_cursors_.back();
+      if (windowed() && (!pieces[wi].bytes.make(scratch_folder()) || !pieces[wi].records.make(scratch_folder())))
         return false;
-      encode(places, grams, true);
-      return true;
-    };
-    auto write = [&](uint32_t a, GramsOut& grams) {
-      starts_[a] = static_cast<uint32_t>(pairs_.count);
-      if (pairs_.count + grams.codes.size() >= std::numeric_limits<uint32_t>::max()) return false;
-      const uint64_t at = out.at();
-      for (size_t i = 0; i < grams.codes.size(); ++i)
-        if (!pairs_.add(grams.codes[i], grams.texts[i], at + grams.offsets[i])) return false;
-      out.write(grams.bytes);
-      skip_bytes_ += grams.skip_bytes;
-      grams.clear();
-      return true;
-    };
-    if (!in_batches(rows, row, write)) return false;
+      auto words = [&](uint32_t u) { return cursors_[u].word - starts[u].word; };
+      auto row = [&](uint32_t a, GramsOut& grams) {
+        // A place for each position the unit has in the window, at most.
+        PageArray<GramPlace> places(static_cast<size_t>(words(a)));
+        ListReader reader;
+        ListCursor c = starts[a];
+        if (!reader.walk(index_, extents_[a], c, w.end, [&](uint32_t id, std::span<const uint32_t> ps) {
+              const uint64_t base = base_[id] - w.base;
+              for (const uint32_t p : ps)
+                if (p + 1 < reach_[id] && !places.push_back({code_at(base + p + 1), 0, id, p + 1})) return false;
+              return true;
+            }))
+          return false;
+        encode(places, grams);
+        return true;
+      };
+      auto write = [&](uint32_t a, GramsOut& grams) {
+        if (windowed()) return keep_pieces(pieces[wi], a, grams);
+        return add_pairs(out, a, grams);
+      };
+      if (!in_batches(rows, words, row, write)) return false;
+      release_freed_memory();
+    }
+    // Every list walked to its end.
+    for (size_t u = 0; u < extents_.size(); ++u)
+      if (cursors_[u].left != 0 || cursors_[u].word != extents_[u].bytes / 4) return false;
+    if (windowed() && !join(pieces, [&](uint32_t a, GramsOut& grams) { return add_pairs(out, a, grams); }))
+      return false;
     starts_[extents_.size()] = static_cast<uint32_t>(pairs_.count);
     pairs_end_ = out.at();
     return true;
@@ -433,66 +523,106 @@ class PairFileBuild {
     return t.end + 4 + BlockTable::kRecordBytes * chunks + 8 <= max_bytes_;
   }
 
+  // The frequent pairs of a row (at least triple_from texts): their second
+  // units, ascending.
+  std::span<const uint32_t> frequent_seconds(uint32_t a) const {
+    return {frequent_second_.data() + frequent_start_[a], frequent_start_[a + 1] - frequent_start_[a]};
+  }
+  bool is_frequent(uint32_t a, uint32_t b) const {
+    const std::span<const uint32_t> s = frequent_seconds(a);
+    return std::binary_search(s.begin(), s.end(), b);
+  }
+
+  // Writes a row's triples when they fit, with its frequent pairs; once a
+  // row does not fit, no later row keeps any.
+  bool add_triples(ChunkedOut& out, uint32_t a, GramsOut& grams, bool& full) {
+    if (full) return true;
+    // The row's frequent pairs, each with its first triple: the triples
+    // come sorted by second unit, as the pairs do.
+    std::vector<std::pair<uint32_t, uint32_t>> row_frequent;
+    size_t g = 0;
+    for (uint32_t n = starts_[a]; n < starts_[a + 1]; ++n) {
+      if (pairs_.texts(n) < triple_from_) continue;
+      while (g < grams.seconds.size() && grams.seconds[g] < pairs_.code(n)) ++g;
+      row_frequent.emplace_back(n, static_cast<uint32_t>(triples_.count + g));
+    }
+    if (!fits(out.at(), grams.codes.size(), row_frequent.size(), grams.bytes.size())) {
+      full = true;
+      return true;
+    }
+    if (triples_.count + grams.codes.size() >= std::numeric_limits<uint32_t>::max()) return false;
+    frequent_.insert(frequent_.end(), row_frequent.begin(), row_frequent.end());
+    const uint64_t at = out.at();
+    for (size_t i = 0; i < grams.codes.size(); ++i)
+      if (!triples_.add(grams.codes[i], grams.texts[i], at + grams.offsets[i])) return false;
+    out.write(grams.bytes);
+    skip_bytes_ += grams.skip_bytes;
+    grams.clear();
+    return true;
+  }
+
   // The triples of every frequent pair, by first unit: the places where
   // both the pair and the pair after it are frequent, gathered from the
-  // first unit's list. A run of units that would not fit ends the triples:
-  // their pairs, and those after them, keep none.
+  // first unit's list window by window. A unit whose triples would not fit
+  // ends them: its pairs, and those after them, keep none.
   bool write_triples(ChunkedOut& out) {
+    frequent_start_.assign(extents_.size() + 1, 0);
+    frequent_second_.clear();
     std::vector<uint32_t> rows;
-    for (uint32_t a = 0; a < extents_.size(); ++a)
+    for (uint32_t a = 0; a < extents_.size(); ++a) {
+      frequent_start_[a] = static_cast<uint32_t>(frequent_second_.size());
       for (uint32_t n = starts_[a]; n < starts_[a + 1]; ++n)
-        if (pairs_.texts(n) >= triple_from_) {
-          rows.push_back(a);
-          break;
-        }
+        if (pairs_.texts(n) >= triple_from_) frequent_second_.push_back(pairs_.code(n));
+      if (frequent_second_.size() > frequent_start_[a]) rows.push_back(a);
+    }
+    frequent_start_[extents_.size()] = static_cast<uint32_t>(frequent_second_.size());
     bool full = false;
-    auto row = [&](uint32_t a, GramsOut& grams) {
-      if (full) return true;
-      std::vector<GramPlace> places;
-      std::vector<uint32_t> buffer;
-      if (!walk_list(index_, extents_[a], buffer, [&](uint32_t id, std::span<const uint32_t> ps) {
-            const uint64_t base = base_[id];
-            for (const uint32_t p : ps)
-              if (p + 2 < reach_[id] && frequent_at(base + p + 1) && frequent_at(base + p + 2))
-                places.push_back({code_at(base + p + 1), uint32_t{code_at(base + p + 2)} + 1, id, p + 2});
-            return true;
-          }))
-        return false;
-      encode(places, grams, false);
-      // The row's frequent pairs, each with its first triple: the triples
-      // come sorted by second unit, as the pairs do.
-      size_t g = 0;
-      std::vector<uint32_t> seconds;
-      for (size_t i = 0; i < places.size(); ++i)
-        if (i == 0 || places[i].second != places[i - 1].second || places[i].third != places[i - 1].third)
-          seconds.push_back(places[i].second);
-      for (uint32_t n = starts_[a]; n < starts_[a + 1]; ++n) {
-        if (pairs_.texts(n) < triple_from_) continue;
-        while (g < seconds.size() && seconds[g] < pairs_.code(n)) ++g;
-        grams.pair_numbers.push_back(n);
-        grams.first_gram.push_back(static_cast<uint32_t>(g));
+    std::vector<WindowPieces> pieces(windowed() ? windows_.size() : 0);
+    for (size_t wi = 0; wi < windows_.size() && !full; ++wi) {
+      const Window& w = windows_[wi];
+      const std::vector<ListCursor>& starts = window_cursors_[wi];
+      if (windowed()) {
+        // The window laid out again, from the cursors it began with.
+        cursors_ = starts;
+        if (!lay_out_window(w)) return false;
+        if (!pieces[wi].bytes.make(scratch_folder()) || !pieces[wi].records.make(scratch_folder())) return false;
       }
-      grams.first_gram.push_back(static_cast<uint32_t>(seconds.size()));
-      return true;
-    };
-    auto write = [&](uint32_t, GramsOut& grams) {
-      if (full) return true;
-      if (!fits(out.at(), grams.codes.size(), grams.pair_numbers.size(), grams.bytes.size())) {
-        full = true;
+      // The cursors stand at the window's end: after its layout here, or,
+      // in one window, after the pairs'.
+      auto words = [&](uint32_t u) { return cursors_[u].word - starts[u].word; };
+      auto row = [&](uint32_t a, GramsOut& grams) {
+        PageArray<GramPlace> places(static_cast<size_t>(words(a)));
+        ListReader reader;
+        ListCursor c = starts[a];
+        const std::span<const uint32_t> seconds = frequent_seconds(a);
+        if (!reader.walk(index_, extents_[a], c, w.end, [&](uint32_t id, std::span<const uint32_t> ps) {
+              const uint64_t base = base_[id] - w.base;
+              for (const uint32_t p : ps) {
+                if (p + 2 >= reach_[id]) continue;
+                const uint32_t b = code_at(base + p + 1);
+                if (!std::binary_search(seconds.begin(), seconds.end(), b)) continue;
+                const uint32_t c3 = code_at(base + p + 2);
+                if (is_frequent(b, c3) && !places.push_back({b, c3 + 1, id, p + 2})) return false;
+              }
+              return true;
+            }))
+          return false;
+        encode(places, grams);
         return true;
-      }
-      if (triples_.count + grams.codes.size() >= std::numeric_limits<uint32_t>::max()) return false;
-      for (size_t k = 0; k < grams.pair_numbers.size(); ++k)
-        frequent_.push_back({grams.pair_numbers[k], static_cast<uint32_t>(triples_.count + grams.first_gram[k])});
-      const uint64_t at = out.at();
-      for (size_t i = 0; i < grams.codes.size(); ++i)
-        if (!triples_.add(grams.codes[i], grams.texts[i], at + grams.offsets[i])) return false;
-      out.write(grams.bytes);
-      skip_bytes_ += grams.skip_bytes;
-      grams.clear();
-      return true;
-    };
-    return in_batches(rows, row, write);
+      };
+      auto write = [&](uint32_t a, GramsOut& grams) {
+        if (windowed()) return keep_pieces(pieces[wi], a, grams);
+        return add_triples(out, a, grams, full);
+      };
+      if (!in_batches(rows, words, row, write)) return false;
+      release_freed_memory();
+    }
+    if (windowed() && !join(pieces, [&](uint32_t a, GramsOut& grams) {
+          if (frequent_start_[a + 1] == frequent_start_[a]) return true;
+          return add_triples(out, a, grams, full);
+        }))
+      return false;
+    return true;
   }
 
   void write_tables(ChunkedOut& out, uint64_t lists_end) {
@@ -518,26 +648,35 @@ class PairFileBuild {
       append64(bytes, lists_end_of_kind);
       out.write(bytes);
       out.pad_to(entries_at);
-      out.write(d.entries);
-      std::vector<uint8_t>().swap(d.entries);
+      d.write_entries(out);
     };
     directory(pairs_, t.pair_bases, t.pair_entries, pairs_end_);
     directory(triples_, t.triple_bases, t.triple_entries, lists_end);
     out.pad_to(t.end);
   }
 
+  std::string scratch_folder() const {
+    if (!limits_.scratch_folder.empty()) return limits_.scratch_folder;
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    return error ? std::string(".") : temp.string();
+  }
+
   const TextIndex& index_;
   const PairBuildLimits limits_;
   const size_t threads_;
   const uint32_t step_, from_, triple_from_;
-  const uint64_t max_bytes_;
+  const uint64_t max_bytes_, window_places_;
   std::vector<TextIndex::ListExtent> extents_;
   std::vector<uint32_t> reach_;  // per text id: its places
   std::vector<uint64_t> base_;   // per text id: where its places start
-  std::vector<Code> places_;     // per place: its unit's code + 1
-  std::vector<uint64_t> frequent_bits_;  // per place: the pair ending there holds triple_from texts
+  std::vector<Window> windows_;
+  std::vector<ListCursor> cursors_;                    // per unit, where the next window starts
+  std::vector<std::vector<ListCursor>> window_cursors_;  // per window, the units' cursors at its start
+  std::vector<Code> places_;                           // per place of the window: its unit's code + 1
   std::vector<uint32_t> starts_;
   DirectoryOut pairs_, triples_;
+  std::vector<uint32_t> frequent_start_, frequent_second_;  // per unit: its frequent pairs' second units
   uint64_t pairs_end_ = 0, skip_bytes_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> frequent_;  // (pair number, first triple)
 };
@@ -580,10 +719,13 @@ bool write_pair_file(const std::string& word_file, const std::string& posting_fi
   TextIndex index;
   if (index.open(word_file, posting_file) != IndexStatus::Ok) return fail("cannot open the index " + posting_file);
   FileSink sink(out_path);
+  PairBuildLimits beside = limits;
+  // Scratch files beside the file made: the same disk, and room for it.
+  if (beside.scratch_folder.empty()) beside.scratch_folder = std::filesystem::path(out_path).parent_path().string();
   PairBuildFigures fig;
   bool built = false;
   try {
-    built = build_or_throw(index, sink, &fig, limits);
+    built = build_or_throw(index, sink, &fig, beside);
   } catch (const std::bad_alloc&) {
   }
   if (!built) return fail("cannot build a pair file for " + posting_file);

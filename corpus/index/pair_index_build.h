@@ -6,11 +6,11 @@
 // triple_from texts; the triples go in, their first pairs in order, while
 // the file stays within its budget.
 //
-// Memory: the unit at every place of every text (two bytes a place while
-// the index has fewer than 65,535 units, four beyond), the pairs' entries
-// (12 bytes a pair), and the places of the units being walked, at most
-// batch_places at a time (a unit with more places is walked alone). The
-// lists go to the file as they are made.
+// Memory: the unit at every place of a window of texts (two bytes a place
+// while the index has fewer than 65,535 units, four beyond), 12 bytes per
+// text id, the pairs' and triples' entries (12 bytes each), and the places
+// of the units being walked, at most batch_places at a time. The lists go
+// to the file (or a window's pieces to scratch files) as they are made.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +27,7 @@ struct PairBuildFigures {
   uint64_t list_bytes = 0;      // the lists, their skip records included
   uint64_t skip_bytes = 0;      // the skip records
   uint64_t bytes = 0;           // the whole file (0: none was made)
+  uint64_t windows = 0;         // runs of texts laid out one after another
 };
 
 struct PairBuildLimits {
@@ -43,7 +44,16 @@ struct PairBuildLimits {
   // Triples are kept where both pairs hold at least this many texts (0:
   // none).
   uint32_t triple_from = 64;
+  // The units' places gathered at once, at most (a unit with more in a
+  // window alone).
   uint64_t batch_places = uint64_t{1} << 22;
+  // The texts are laid out (two or four bytes a place) a window of about
+  // this many places at a time; with more than one window, each window's
+  // pieces of the lists go to scratch files in scratch_folder (the system's
+  // temporary folder when empty; write_pair_file: the file's own) and are
+  // joined at the end. The bytes are the same whatever the windows.
+  uint64_t window_places = uint64_t{32} << 20;
+  std::string scratch_folder;
 };
 
 // The pair file's bytes for the index; empty when the pairs alone would

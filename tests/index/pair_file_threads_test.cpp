@@ -1,6 +1,7 @@
-// The pair file's build shares its walks across threads: the file must be
-// the same bytes whatever their number, whether it is returned or written
-// straight to its file, and an index whose units claim one place twice
+// The pair file's build shares its walks across threads and lays the texts
+// out a window at a time: the file must be the same bytes whatever the
+// number of threads or windows, whether it is returned or written straight
+// to its file, and an index whose units claim one place twice
 // must still be refused when the units are laid out at once.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus/base/checked_blocks.h"
 #include "corpus/index/pair_index_build.h"
 #include "corpus/index/text_index.h"
 #include "index_test_support.h"
@@ -43,7 +45,7 @@ std::vector<uint8_t> built(const TextIndex& index, const PairBuildLimits& limits
   return bytes;
 }
 
-PairBuildLimits limits_of(uint64_t budget, size_t threads, uint64_t batch_places) {
+PairBuildLimits limits_of(uint64_t budget, size_t threads, uint64_t batch_places, uint64_t window_places = 1 << 30) {
   PairBuildLimits l;
   l.max_bytes = budget;
   l.threads = threads;
@@ -51,6 +53,7 @@ PairBuildLimits limits_of(uint64_t budget, size_t threads, uint64_t batch_places
   l.skip_from = 8;
   l.triple_from = 8;
   l.batch_places = batch_places;
+  l.window_places = window_places;
   return l;
 }
 
@@ -79,6 +82,9 @@ TEST(PairFileThreads, SameBytesOnAnyNumberOfThreads) {
     if (budget != 0) {
       EXPECT_LT(one_fig.triples, whole.triples);
     }
+    // The bytes as the builder has written them since the file's format
+    // was fixed: a change to how it is built must not change them.
+    EXPECT_EQ(hash_bytes(one.data(), one.size()), budget == 0 ? 0x026fd11c840d6e9bu : 0xf95e6e2e57493868u);
     for (const size_t threads : {2, 3, 8, 33})
       for (const uint64_t batch : {uint64_t{1} << 22, uint64_t{500}}) {
         SCOPED_TRACE("threads " + std::to_string(threads) + " batch " + std::to_string(batch));
@@ -86,13 +92,22 @@ TEST(PairFileThreads, SameBytesOnAnyNumberOfThreads) {
         EXPECT_TRUE(built(index, limits_of(budget, threads, batch), &fig) == one);
         EXPECT_EQ(fig.triples, one_fig.triples);
       }
+    // The texts laid out a few at a time, their pieces joined: the same
+    // bytes (windows of some tens of texts, and of some hundreds).
+    for (const uint64_t window : {uint64_t{2500}, uint64_t{20000}}) {
+      SCOPED_TRACE("window " + std::to_string(window));
+      PairBuildFigures fig;
+      EXPECT_TRUE(built(index, limits_of(budget, 3, 2000, window), &fig) == one);
+      EXPECT_GT(fig.windows, 5u);
+    }
   }
   // Written straight to the file.
   const std::vector<uint8_t> one = built(index, limits_of(0, 1, 1 << 22));
   for (const size_t threads : {1, 4}) {
     const std::string pdx = dir.file(std::string("x").append(std::to_string(threads)).append(".pdx"));
     std::string error;
-    ASSERT_TRUE(write_pair_file(wdx, ndx, pdx, &error, nullptr, limits_of(0, threads, 1000))) << error;
+    ASSERT_TRUE(write_pair_file(wdx, ndx, pdx, &error, nullptr, limits_of(0, threads, 1000, threads == 1 ? 1 << 30 : 9000)))
+        << error;
     const std::string file = read_bytes(pdx);
     EXPECT_TRUE(std::vector<uint8_t>(file.begin(), file.end()) == one) << threads << " threads";
   }
