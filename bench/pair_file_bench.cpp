@@ -2,7 +2,7 @@
 // build, how large it is, and whether phrases answer as without it.
 //
 //   pair_file_bench --data DIR [--out PATH] [--check N] [--threads N]
-//                   [--skip-step K] [--skip-from T] [--triple-from L]
+//                   [--skip-step K] [--skip-from T] [--triple-from L] [--window-places P]
 //
 // Builds the pair file (written to PATH, by default where the program looks
 // for it: beside the index when that folder can be written, else the cache
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     else if (a == "--skip-step" && i + 1 < argc) limits.skip_step = static_cast<uint32_t>(std::stoul(argv[++i]));
     else if (a == "--skip-from" && i + 1 < argc) limits.skip_from = static_cast<uint32_t>(std::stoul(argv[++i]));
     else if (a == "--triple-from" && i + 1 < argc) limits.triple_from = static_cast<uint32_t>(std::stoul(argv[++i]));
+    else if (a == "--window-places" && i + 1 < argc) limits.window_places = std::stoull(argv[++i]);
   }
   if (data.empty()) {
     std::fprintf(stderr, "usage: pair_file_bench --data DIR [--out PATH] [--check N] [--threads N]\n");
@@ -102,11 +103,13 @@ int main(int argc, char** argv) {
   const long peak_kib = bench::peak_resident_kib();
   std::printf("{\"pair_file\": %s, \"bytes\": %llu, \"posting_bytes\": %llu, \"ratio\": %.3f, \"pairs\": %llu, "
               "\"triples\": %llu, \"frequent_pairs\": %llu, \"list_bytes\": %llu, \"skip_bytes\": %llu, "
-              "\"skip_step\": %u, \"triple_from\": %u, \"threads\": %zu, \"build_s\": %.2f, \"peak_kib\": %ld}\n",
+              "\"skip_step\": %u, \"triple_from\": %u, \"windows\": %llu, \"threads\": %zu, \"build_s\": %.2f, "
+              "\"peak_kib\": %ld}\n",
               bench::json_string(out).c_str(), (unsigned long long)fig.bytes, (unsigned long long)index.posting_file_size(),
               double(fig.bytes) / double(index.posting_file_size()), (unsigned long long)fig.pairs,
               (unsigned long long)fig.triples, (unsigned long long)fig.frequent_pairs, (unsigned long long)fig.list_bytes,
-              (unsigned long long)fig.skip_bytes, limits.skip_step, limits.triple_from, threads, build_s, peak_kib);
+              (unsigned long long)fig.skip_bytes, limits.skip_step, limits.triple_from, (unsigned long long)fig.windows,
+              threads, build_s, peak_kib);
   if (check == 0) return 0;
 
   // Phrases from the stored texts.

@@ -14,8 +14,16 @@
 //       planned, from the units' lists, and by a scan of the texts; prints
 //       how many were found, planned and different (exit status 1 when any
 //       differs). The seed is taken from the clock unless given, and printed.
+//   plan_bench time --data DIR [--pair-file PATH] [--seed N] [--repeat R]
+//       Draws the classes of phrases peers_bench draws (peers/phrase_draw.h)
+//       with a printed seed and times the index search alone on each
+//       (search_counts on the open index, the median of R runs), with the
+//       pair file beside the index or the one given (to compare builds of
+//       it): per class the geometric mean, p95 and slowest phrase, and the
+//       pair file's size.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -26,6 +34,8 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/text_index.h"
 #include "corpus/texts/text_store.h"
+#include "peers/phrase_draw.h"
+#include "peers/searchable_export.h"
 #include "text/index_unit.h"
 #include "text/search_alphabet.h"
 #include "text/utf16.h"
@@ -191,18 +201,61 @@ int check(const std::string& data, size_t count, uint64_t seed) {
   return differ == 0 && index.has_pair_file() ? 0 : 1;
 }
 
+int time_classes(const std::string& data, const std::string& pair_file, uint64_t seed, int repeat) {
+  const std::string cat = in_folder(data, "Veltar.sdc");
+  TextIndex index;
+  if (index.open(index_word_file(cat, ""), index_posting_file(cat, "")) != IndexStatus::Ok) {
+    std::fprintf(stderr, "plan_bench: cannot open the index of %s\n", data.c_str());
+    return 2;
+  }
+  if (!pair_file.empty() && index.attach_pair_file(pair_file) != PairIndex::OpenResult::Ok) {
+    std::fprintf(stderr, "plan_bench: cannot use the pair file %s\n", pair_file.c_str());
+    return 2;
+  }
+  bench::SearchableExport texts;
+  std::string error;
+  if (!texts.read(second_text_store_file(cat), &error)) {
+    std::fprintf(stderr, "plan_bench: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("seed %llu (--seed %llu repeats this run), pair file %s\n", static_cast<unsigned long long>(seed),
+              static_cast<unsigned long long>(seed), index.has_pair_file() ? "open" : "none");
+  const std::vector<bench::Phrase> phrases = bench::draw_phrases(texts, seed, bench::DrawCounts{}, 6);
+  std::map<std::string, std::vector<std::pair<double, std::string>>> by_class;
+  std::vector<std::string> order;
+  for (const bench::Phrase& p : phrases) {
+    const std::u16string term = normalise_query(p.typed);
+    SearchHits hits;
+    const double us = median_us(repeat, [&] { index.search_counts(term, hits); });
+    if (!by_class.count(p.group)) order.push_back(p.group);
+    by_class[p.group].emplace_back(us, to_utf8(p.typed));
+  }
+  std::printf("%-14s %5s %9s %9s %9s  %s\n", "class", "n", "geomean", "p95", "max", "slowest");
+  for (const std::string& g : order) {
+    std::vector<std::pair<double, std::string>>& v = by_class[g];
+    std::sort(v.begin(), v.end());
+    double logs = 0;
+    for (const auto& [us, _] : v) logs += std::log(std::max(us, 0.001));
+    const double p95 = v[std::min(v.size() - 1, static_cast<size_t>(std::ceil(0.95 * v.size())) - 1)].first;
+    std::printf("%-14s %5zu %9.2f %9.2f %9.2f  %s\n", g.c_str(), v.size(), std::exp(logs / v.size()), p95,
+                v.back().first, v.back().second.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage =
       "usage: plan_bench explain --data DIR [--repeat R] PHRASE...\n"
-      "       plan_bench check --data DIR [--phrases N] [--seed N]\n";
+      "       plan_bench check --data DIR [--phrases N] [--seed N]\n"
+      "       plan_bench time --data DIR [--pair-file PATH] [--seed N] [--repeat R]\n";
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string command = argv[1];
-  std::string data;
+  std::string data, pair_file;
   int repeat = 31;
   size_t phrases = 20000;
   uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -213,6 +266,7 @@ int main(int argc, char** argv) {
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::stoi(argv[++i]));
     else if (a == "--phrases" && i + 1 < argc) phrases = std::stoul(argv[++i]);
     else if (a == "--seed" && i + 1 < argc) seed = std::stoull(argv[++i]);
+    else if (a == "--pair-file" && i + 1 < argc) pair_file = argv[++i];
     else rest.push_back(a);
   }
   if (data.empty()) {
@@ -221,6 +275,7 @@ int main(int argc, char** argv) {
   }
   if (command == "explain") return explain(data, repeat, rest);
   if (command == "check" && rest.empty()) return check(data, phrases, seed);
+  if (command == "time" && rest.empty()) return time_classes(data, pair_file, seed, repeat);
   std::fputs(kUsage, stderr);
   return 2;
 }
