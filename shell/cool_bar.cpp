@@ -59,8 +59,10 @@ CCoolTabCtrl::CCoolTabCtrl(int id, QWidget* parent) : QTabWidget(parent), id_(id
   setObjectName(QStringLiteral("CCoolTabCtrl%1").arg(id));
   setTabPosition(QTabWidget::South);
   setDocumentMode(true);
-  // A caption too long for its tab is shortened with "...".
-  tabBar()->setElideMode(Qt::ElideRight);
+  // Captions are read whole: a strip too narrow for its tabs scrolls
+  // instead of cutting them to "目…".
+  tabBar()->setElideMode(Qt::ElideNone);
+  tabBar()->setUsesScrollButtons(true);
   tabBar()->setExpanding(false);
 }
 

@@ -108,10 +108,12 @@ CDlgAbout::CDlgAbout(const QString& application_folder, QWidget* parent)
 
   auto* manual = new QLabel(this);
   manual->setObjectName(QStringLiteral("manualLink"));
-  const bool have_manual = QFileInfo::exists(manual_);
-  manual->setText(have_manual ? QStringLiteral("<a href=\"manual\">閱讀使用說明書</a>")
-                              : QStringLiteral("（未找到使用說明書）"));
-  connect(manual, &QLabel::linkActivated, this, [this] { open_manual(); });
+  // The manual beside the program when it is there, the built-in guide
+  // otherwise: there is always one to read.
+  manual->setText(QStringLiteral("<a href=\"manual\">閱讀使用說明書</a>"));
+  connect(manual, &QLabel::linkActivated, this, [this] {
+    if (!open_manual()) show_help();
+  });
 
   auto* help = new QPushButton(QStringLiteral("使用說明(&H)"), this);
   help->setObjectName(QStringLiteral("button%1").arg(kHelpButtonId));

@@ -26,11 +26,13 @@
 #include <QWindow>
 
 #include "corpus/base/catalogue_paths.h"
+#include "corpus/catalogue/line_names.h"
 #include "shell/card/character_card_controller.h"
 #include "shell/cool_bar.h"
 #include "shell/data_problem_texts.h"
 #include "shell/display_menu.h"
 #include "shell/dlg_about.h"
+#include "shell/dlg_shortcuts.h"
 #include "shell/face_preference.h"
 #include "shell/frame/concordance_placement.h"
 #include "shell/frame/data_change_watch.h"
@@ -145,6 +147,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   connect(data_watch_, &DataChangeWatch::changed, this, &CMainFrame::offer_reload);
   statistics_ = new StatisticsTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
+  add_help_entries();
   // 字卡: the character under the reader's selection, in the catalogue bar.
   character_card_ = new CharacterCardController(static_cast<ResearchHost&>(*this));
   if (research_->kwic_page()) character_card_->watch_grid(research_->kwic_page()->view());
@@ -202,6 +205,7 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   display_menu_->set_variant_choice(settings_->stored_variants());
   display_menu_->set_script_choice(settings_->stored_script());
   zoom_ = new ReadingZoom(*this, text_view_->pane(), this);
+  connect(zoom_, &ReadingZoom::changed, this, [this] { set_pane(0, idle_text()); });
   display_menu_->add_zoom_actions(*zoom_);
   // Owned by the tool bar.
   new WindowFit(*this, *text_view_, *tool_bar_, *browse_->kind_combo(), *browse_->term_combo());
@@ -356,7 +360,9 @@ void CMainFrame::create_status_bar() {
 
 void CMainFrame::create_bars() {
   const QSize initial(230, 260);
-  catalogue_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2201, initial, this);
+  // Each bar named for what it holds (the View menu's names), so that a
+  // screen reader tells them apart.
+  catalogue_bar_ = new CCoolBar(QStringLiteral("目錄欄"), 2201, initial, this);
   catalogue_tab_ = new CCoolTabCtrl(2202, catalogue_bar_);
   TChapterTreeCtrl* tree = browse_->tree();
   tree->setFrameShape(QFrame::StyledPanel);
@@ -366,7 +372,7 @@ void CMainFrame::create_bars() {
   catalogue_tab_->activate_page(0);
   catalogue_bar_->setWidget(catalogue_tab_);
 
-  list_bar_ = new CCoolBar(QStringLiteral("目錄條"), 2205, initial, this);
+  list_bar_ = new CCoolBar(QStringLiteral("列表欄"), 2205, initial, this);
   list_tab_ = new TMainTab(2206, list_bar_);
   for (TViewGridList* grid : {browse_->title_author_grid(), browse_->result_grid()}) grid->setFrameShape(QFrame::NoFrame);
   title_author_page_ = list_tab_->add_page(browse_->title_author_grid(), QStringLiteral("經名-著者表"));
@@ -540,6 +546,7 @@ std::vector<int32_t> CMainFrame::render_part(const std::u16string& part_text) {
   TReadingView& view = reading_control();
   view.set_picture_folder(navigation_.data_folder(), navigation_.picture_folder());
   std::vector<int32_t> positions = view.show_part(part_text, &navigation_.hits());
+  set_pane(0, idle_text());
   // A scan beside the text turns to this text's page.
   if (window_switch_ == 1) scans_->follow_text(navigation_.target_line());
   return positions;
@@ -760,6 +767,34 @@ void CMainFrame::open_web_link(int command) {
   }
 }
 
+// The keys of any desktop program beside the system's own accelerators
+// (Ctrl+Q to quit, Shift+F3 for the previous hit as F4), and 幫助's guide
+// (F1) and list of keys.
+void CMainFrame::add_help_entries() {
+  actions_.at(cmd::kExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  actions_.at(cmd::kPreviousHit)->setShortcuts({QKeySequence(Qt::Key_F4), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+  QMenu* help = menus_.back();
+  QAction* about = help->actions().isEmpty() ? nullptr : help->actions().front();
+  auto* guide = new QAction(QStringLiteral("使用說明(&G)"), this);
+  guide->setObjectName(QStringLiteral("guide"));
+  guide->setShortcut(QKeySequence::HelpContents);
+  guide->setShortcutContext(Qt::WindowShortcut);
+  connect(guide, &QAction::triggered, this, [this] {
+    CDlgHelp dialog(this);
+    dialog.exec();
+  });
+  auto* keys = new QAction(QStringLiteral("快捷鍵一覽(&K)"), this);
+  keys->setObjectName(QStringLiteral("shortcutList"));
+  connect(keys, &QAction::triggered, this, [this] {
+    CDlgShortcuts dialog(shortcut_entries(findChildren<QAction*>()), this);
+    dialog.exec();
+  });
+  addAction(guide);
+  help->insertAction(about, guide);
+  help->insertAction(about, keys);
+  help->insertSeparator(about);
+}
+
 void CMainFrame::show_about() {
   CDlgAbout about(application_folder_, this);
   about.exec();
@@ -773,9 +808,21 @@ void CMainFrame::search_for_text(const QString& term) {
 
 // ---- status bar ----
 
+// Pane 0: a data problem while there is one; otherwise the text on screen,
+// where it stands in the catalogue and the zoom ("《關雎》 詩經 › 國风 ›
+// 詩經国风周南　100%"); before any text, the catalogue's name.
 QString CMainFrame::idle_text() const {
   const std::u16string problems = data_problems_status_text(directories_.problems());
-  return qs(problems.empty() ? idle_status_text(directories_.status_catalogue()) : problems);
+  if (!problems.empty()) return qs(problems);
+  const DDir* catalogue = directories_.current();
+  const TLine* line = catalogue ? catalogue->line(navigation_.target_line()) : nullptr;
+  if (!line || navigation_.current_text() < 0) return qs(idle_status_text(directories_.status_catalogue()));
+  QStringList place;
+  for (const TElement* e = line->parent(); e && e->parent(); e = e->parent()) place.prepend(qs(e->name()));
+  QString text = QStringLiteral("《%1》").arg(qs(plain_text_title(*catalogue, *line)));
+  if (!place.isEmpty()) text += QStringLiteral(" ") + place.join(QStringLiteral(" › "));
+  if (zoom_) text += QStringLiteral("　%1%").arg(zoom_->percent());
+  return text;
 }
 
 void CMainFrame::set_pane(int pane, const QString& text) {

@@ -206,6 +206,7 @@ class CMainFrame : public QMainWindow,
   void set_pane(int pane, const QString& text);
   void open_web_link(int command);
   void show_about();
+  void add_help_entries();
   void open_first_text();
   // Lets the window show what it has (the first text) before start-up
   // goes on reading.

@@ -1,4 +1,5 @@
 // The real main frame, driven offscreen on small data folders written here.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QTextFrame>
 #include <QTextBlock>
 #include <QWheelEvent>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QToolBar>
@@ -43,6 +45,7 @@
 #include "shell/face_preference.h"
 #include "shell/frame/frame_fonts.h"
 #include "shell/dispersion_strip.h"
+#include "shell/dlg_shortcuts.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/window_placement.h"
 #include "shell/reading_fonts.h"
@@ -179,6 +182,10 @@ class MainFrameTest : public QObject {
   // A key as the keyboard sends it: to whatever holds the focus.
   // A closed message box can leave no window active; the user's click on
   // the window comes first then.
+  static QString accessible_name(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+  }
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     if (!QApplication::activeWindow()) {
       frame().activateWindow();
@@ -213,7 +220,9 @@ class MainFrameTest : public QObject {
     QVERIFY(text().contains(QStringLiteral("長阿含經序")));
     QCOMPARE(frame().navigation().current_text(), 0);
     QCOMPARE(frame().navigation().current_part(), 0);
-    QCOMPARE(frame().pane_text(0), QStringLiteral("Veltar"));
+    // Pane 0 names the text on screen, where it stands and the zoom.
+    QVERIFY2(frame().pane_text(0).startsWith(QStringLiteral("《")) && frame().pane_text(0).endsWith(QStringLiteral("100%")),
+             qPrintable(frame().pane_text(0)));
     QCOMPARE(frame().pane_text(1), QStringLiteral("目録樹表：共7行"));
     QCOMPARE(problems_box(), nullptr);
     QVERIFY(frame().author_directory() != nullptr);
@@ -236,6 +245,54 @@ class MainFrameTest : public QObject {
     frame().close();
     QCOMPARE(frame().fonts().glyph_font_id(), -1);
     QVERIFY(QFontDatabase::applicationFontFamilies(glyphs).isEmpty());
+  }
+
+  // The keys of any desktop program, and 幫助's guide and list of keys; the
+  // bars named apart and their tab captions whole.
+  void keysHelpAndCaptions_asOnAnyDesktop() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", true);
+    start();
+    QVERIFY(accessible_name(frame().catalogue_bar()) != accessible_name(frame().list_bar()));
+    for (QTabWidget* tabs : std::initializer_list<QTabWidget*>{frame().catalogue_tab(), frame().list_tab()}) {
+      QTabBar* bar = tabs->tabBar();
+      for (int i = 0; i < bar->count(); ++i) {
+        const int needed = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
+        QVERIFY2(bar->tabRect(i).width() >= needed, qPrintable(bar->tabText(i)));
+      }
+    }
+    // F1: the guide.
+    bool guide = false;
+    QTimer::singleShot(100, [&] {
+      if (auto* help = qobject_cast<CDlgHelp*>(QApplication::activeModalWidget())) {
+        guide = true;
+        help->accept();
+      }
+    });
+    key(Qt::Key_F1);
+    QTRY_VERIFY(guide);
+    // 幫助 > 快捷鍵一覽 lists the keys, Ctrl+K and Ctrl+Q among them.
+    QStringList listed;
+    QTimer::singleShot(100, [&] {
+      if (auto* keys = qobject_cast<CDlgShortcuts*>(QApplication::activeModalWidget())) {
+        for (int r = 0; r < keys->table()->rowCount(); ++r) listed << keys->table()->item(r, 0)->text();
+        keys->reject();
+      }
+    });
+    frame().findChild<QAction*>(QStringLiteral("shortcutList"))->trigger();
+    QTRY_VERIFY(!listed.isEmpty());
+    for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                  QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F3)})
+      QVERIFY2(listed.join(QChar(u'、')).contains(k.toString(QKeySequence::NativeText)), qPrintable(k.toString()));
+    // Shift+F3 steps back as F4 does.
+    frame().navigation().hits().term = u"明月";
+    frame().select_line(NavigationModel::kFromFullTextResults, 0, 4);
+    key(Qt::Key_F3);
+    QCOMPARE(frame().navigation().hits().current, 1u);
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(frame().navigation().hits().current, 0u);
+    // Ctrl+Q quits.
+    key(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!frame().isVisible());
   }
 
   void layout_menusToolBarBarsAndPanes() {
@@ -279,7 +336,8 @@ class MainFrameTest : public QObject {
 
     QCOMPARE(frame().dockWidgetArea(frame().catalogue_bar()), Qt::LeftDockWidgetArea);
     QCOMPARE(frame().dockWidgetArea(frame().list_bar()), Qt::RightDockWidgetArea);
-    QCOMPARE(frame().catalogue_bar()->windowTitle(), QStringLiteral("目錄條"));
+    QCOMPARE(frame().catalogue_bar()->windowTitle(), QStringLiteral("目錄欄"));
+    QCOMPARE(frame().list_bar()->windowTitle(), QStringLiteral("列表欄"));
     QCOMPARE(frame().catalogue_bar()->width(), 230);
     QVERIFY(frame().catalogue_bar()->features().testFlag(QDockWidget::DockWidgetClosable));
     QVERIFY(frame().catalogue_bar()->features().testFlag(QDockWidget::DockWidgetFloatable));
@@ -302,7 +360,7 @@ class MainFrameTest : public QObject {
     QCoreApplication::sendEvent(next, &enter);
     QCOMPARE(frame().statusBar()->currentMessage(), QStringLiteral("翻到下一篇"));
     frame().statusBar()->clearMessage();
-    QCOMPARE(frame().pane_text(0), QStringLiteral("測試藏"));
+    QCOMPARE(frame().pane_text(0), frame().idle_text());
   }
 
   void smallWindow_barsGiveWayAndTheSearchControlsStayOnTheBar() {
@@ -846,9 +904,25 @@ class MainFrameTest : public QObject {
   }
 
   void aboutBox_manualAndHelp() {
+    // Without the manual beside the program the link opens the built-in
+    // guide: the box never says there is none.
     CDlgAbout missing(folder_.path(), nullptr);
     QVERIFY(!missing.open_manual());
-    QVERIFY(missing.findChild<QLabel*>(QStringLiteral("manualLink"))->text().contains(QStringLiteral("未找到")));
+    auto* link = missing.findChild<QLabel*>(QStringLiteral("manualLink"));
+    QVERIFY(!link->text().contains(QStringLiteral("未找到")));
+    missing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&missing));
+    bool guide = false;
+    QTimer::singleShot(100, [&] {
+      if (auto* help = qobject_cast<CDlgHelp*>(QApplication::activeModalWidget())) {
+        guide = true;
+        help->accept();
+      }
+    });
+    const QPoint on_link(link->fontMetrics().horizontalAdvance(QStringLiteral("閱讀")), link->height() / 2);
+    QTest::mouseClick(link, Qt::LeftButton, {}, on_link);
+    QTRY_VERIFY(guide);
+    missing.hide();
     std::ofstream(user_manual_path(folder_.path()).toStdString()) << "<html></html>";
     CDlgAbout present(folder_.path(), nullptr);
     QVERIFY(present.findChild<QLabel*>(QStringLiteral("manualLink"))->text().contains(QStringLiteral("href")));
