@@ -9,6 +9,7 @@
 #include "corpus/index/index_search.h"
 #include "corpus/index/pair_file_builds.h"
 #include "corpus/index/text_index.h"
+#include "text/index_unit.h"
 
 namespace corvel {
 namespace {
@@ -16,6 +17,15 @@ namespace {
 // The full-text, title and author indexes of the corpus catalogue and the
 // author catalogue's.
 constexpr size_t kKeepAtMost = 4;
+
+// The pair file speeds only phrases of two units or more, and only
+// searches that may use side data: the first such search looks for it, and
+// only then, when there is none, may one be built behind the searches.
+void open_pair_file_when_needed(TextIndex& index, std::u16string_view normalised_term, const SearchOptions& options,
+                                const std::string& word_file, const std::string& posting_file) {
+  if (!options.use_side_data || unit_count(normalised_term) < 2) return;
+  if (index.open_pair_file_if_deferred()) build_pair_file_in_background_if_missing(index, word_file, posting_file);
+}
 
 }  // namespace
 
@@ -83,12 +93,14 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
     const bool stamped = watch_and_stamp(word_file, posting_file, word_stamp, posting_stamp);
     auto index = std::make_unique<TextIndex>();
     ++opens_;
-    out.status = index->open(word_file, posting_file);
+    out.status = index->open(word_file, posting_file, TextIndex::PairFileOpening::kWhenNeeded);
     if (out.status != IndexStatus::Ok) return out;
-    build_pair_file_in_background_if_missing(*index, word_file, posting_file);
     // Stamped before the open: a file changed while it was read is seen as
     // changed at the next search.
-    if (!stamped) return search_open_index(*index, normalised_term, options);
+    if (!stamped) {
+      open_pair_file_when_needed(*index, normalised_term, options, word_file, posting_file);
+      return search_open_index(*index, normalised_term, options);
+    }
     kept_.push_front({word_file, posting_file, word_stamp, posting_stamp, std::move(index)});
     if (kept_.size() > kKeepAtMost) kept_.pop_back();
   } else if (it != kept_.begin()) {
@@ -96,6 +108,7 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
   }
   if (const std::string built = take_built_pair_file(posting_file); !built.empty())
     kept_.front().index->attach_pair_file(built);
+  open_pair_file_when_needed(*kept_.front().index, normalised_term, options, word_file, posting_file);
   out = search_open_index(*kept_.front().index, normalised_term, options);
   out.side_file_notice = kept_.front().index->take_side_file_notice();
   if (!out.side_file_notice.empty()) {

@@ -8,7 +8,9 @@
 // files (or those above them) report a change (folder_watch.h), and at
 // least once a second, rather than with two stat calls a search. An index
 // whose search met damage or ran out of memory is dropped, so the next
-// search opens it again.
+// search opens it again. An index's pair file is looked for at its first
+// search of two units or more that may use side data, which alone can use
+// it.
 //
 // A few pairs at most (the full-text, title and author indexes of the two
 // catalogues), the least recently searched dropped first. Thread-safe:

@@ -49,6 +49,7 @@ bool is_single_unit(std::u16string_view s) {
 void TextIndex::close() {
   postings_.close();
   detach_pair_file();
+  deferred_pair_posting_file_.clear();
   single_code_.reset();
   word_units_ = 0;
   keys_.clear();
@@ -57,7 +58,8 @@ void TextIndex::close() {
   word_text_ = nullptr;
 }
 
-IndexStatus TextIndex::open(const std::string& word_file, const std::string& posting_file) {
+IndexStatus TextIndex::open(const std::string& word_file, const std::string& posting_file,
+                            PairFileOpening pair_file) {
   close();
   try {
     status_ = read_word_file(word_file);
@@ -66,6 +68,7 @@ IndexStatus TextIndex::open(const std::string& word_file, const std::string& pos
   }
   if (status_ == IndexStatus::Ok && !postings_.open(posting_file)) status_ = IndexStatus::NoPostingFile;
   if (status_ != IndexStatus::Ok) close();
+  else if (pair_file == PairFileOpening::kWhenNeeded) deferred_pair_posting_file_ = posting_file;
   else open_pair_file_for(posting_file);
   return status_;
 }

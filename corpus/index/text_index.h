@@ -41,9 +41,15 @@ class TextIndex {
  public:
   enum class Lookup { InvalidKey = -1, NotIndexed = 0, Found = 1, Corrupt = 2 };
 
+  // When open() looks for the pair file: at once, or at the first search
+  // that could use it (open_pair_file_if_deferred), so that a process that
+  // searches once for a single unit never pays for the fingerprint the
+  // pair file is checked by (it reads the head of every list).
+  enum class PairFileOpening { kAtOpen, kWhenNeeded };
   // Reads the word file, then opens the posting file. Anything but Ok
   // leaves the index closed.
-  IndexStatus open(const std::string& word_file, const std::string& posting_file);
+  IndexStatus open(const std::string& word_file, const std::string& posting_file,
+                   PairFileOpening pair_file = PairFileOpening::kAtOpen);
   bool is_open() const { return postings_.is_open(); }
   void close();
   // Ok until a read met a corrupt posting list (Corrupt) or a search ran
@@ -78,7 +84,8 @@ class TextIndex {
   // one of them is not indexed).
   uint64_t posting_bytes(std::u16string_view query) const;
   // The pair file that speeds up phrases (pair_index.h), opened beside the
-  // posting file or in the cache folder by open() (text_index_pairs.cpp)
+  // posting file or in the cache folder by open() or, when open() was told
+  // to wait, by open_pair_file_if_deferred() (text_index_pairs.cpp)
   // when it belongs to this index (its fingerprint); attach_pair_file opens
   // one from elsewhere. A search uses it only while it is open and sound:
   // damage found in it sets it aside until another is attached.
@@ -88,6 +95,10 @@ class TextIndex {
   // since (its path names another file, or another size or time).
   void reopen_pair_file_if_changed();
   bool has_pair_file() const { return pairs_.is_open() && !pairs_.damaged(); }
+  // Looks for the pair file that open() was told to leave for later. True
+  // when it looked now (found or not), false when there was nothing left
+  // to look for.
+  bool open_pair_file_if_deferred();
   // Once after the pair file was set aside for damage: what to tell the
   // user; empty otherwise, and at every later call.
   std::string take_side_file_notice();
@@ -229,6 +240,9 @@ class TextIndex {
   static constexpr uint32_t kNoUnitCode = 0xFFFFFFFF;
   std::unique_ptr<uint32_t[]> single_code_;
   std::string pair_path_;
+  // The posting file whose pair file is still to be looked for; "" once
+  // it was, or when open() looked at once.
+  std::string deferred_pair_posting_file_;
   bool notice_given_ = true;  // for the pair file open now
   IndexStatus status_ = IndexStatus::NoWordFile;
 };

@@ -12,6 +12,8 @@ namespace corvel {
 
 PairIndex::OpenResult TextIndex::attach_pair_file(const std::string& path) {
   detach_pair_file();
+  // A pair file given is the one looked for.
+  deferred_pair_posting_file_.clear();
   if (!is_open()) return PairIndex::OpenResult::Missing;
   // The fingerprint reads every list's head: worth it only for a file that
   // is there.
@@ -50,6 +52,14 @@ std::string TextIndex::take_side_file_notice() {
   if (notice_given_ || !pairs_.is_open() || !pairs_.damaged()) return {};
   notice_given_ = true;
   return "配對檔已損壞，暫不使用（搜尋結果不受影響）：" + pair_path_;
+}
+
+bool TextIndex::open_pair_file_if_deferred() {
+  if (deferred_pair_posting_file_.empty()) return false;
+  const std::string posting_file = std::move(deferred_pair_posting_file_);
+  deferred_pair_posting_file_.clear();
+  open_pair_file_for(posting_file);
+  return true;
 }
 
 void TextIndex::open_pair_file_for(const std::string& posting_file) {

@@ -381,6 +381,36 @@ TEST_F(PairFile, FoundInTheCacheFolderWhenNotBeside) {
   ::unsetenv("XDG_CACHE_HOME");
 }
 
+TEST_F(PairFile, LookedForAtTheFirstSearchThatCanUseIt) {
+  TextIndex index;
+  ASSERT_EQ(index.open(wdx, ndx, TextIndex::PairFileOpening::kWhenNeeded), IndexStatus::Ok);
+  EXPECT_FALSE(index.has_pair_file());
+  EXPECT_TRUE(index.open_pair_file_if_deferred());
+  EXPECT_TRUE(index.has_pair_file());
+  EXPECT_FALSE(index.open_pair_file_if_deferred());
+
+  // The kept indexes look for it at the first phrase, not at a one-unit
+  // search: a pair file put in place between the two is the one used.
+  const std::string aside = dir.file("aside.pdx");
+  std::filesystem::rename(pdx, aside);
+  OpenIndexes kept;
+  const std::u16string one_unit = normalise_query(texts.front().substr(0, 1));
+  EXPECT_GT(kept.search(wdx, ndx, one_unit).hit_count, 0u);
+  std::filesystem::rename(aside, pdx);
+  size_t planned = 0;
+  for (const std::u16string& q : queries(200)) {
+    PhraseExplain explain;
+    SearchOptions options;
+    options.explain = &explain;
+    SearchHits expected;
+    ASSERT_TRUE(plain.search_counts(q, expected));
+    EXPECT_EQ(kept.search(wdx, ndx, q, options).hit_count, expected.hit_count) << to_utf8(q);
+    planned += explain.planned;
+  }
+  EXPECT_GT(planned, 0u);
+  EXPECT_EQ(kept.opens(), 1u);
+}
+
 TEST_F(PairFile, BuiltInTheBackgroundWhenMissing) {
   std::filesystem::remove(pdx);
   const std::u16string q = queries(1).front();
