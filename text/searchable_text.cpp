@@ -304,13 +304,11 @@ std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector
   return hits;
 }
 
-std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u16string_view term,
-                                              uint8_t search_reading) {
-  std::vector<HitRecord> hits;
+std::vector<ReadingOccurrence> find_term_in_readings(const SearchableText& revised, const SearchableText& base,
+                                                     std::u16string_view term, uint8_t search_reading) {
+  std::vector<ReadingOccurrence> hits;
   const size_t length = unit_count(term);
   if (length == 0) return hits;
-  const SearchableText revised(stored, SearchableText::Detail::kUnitsOnly);
-  const SearchableText base(stored, VariantReading::kBase, SearchableText::Detail::kUnitsOnly);
   struct Found {
     uint32_t first, last;  // stored indices of the hit's first and last unit
     bool in_base;
@@ -334,9 +332,20 @@ std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u
                                         : HitRecord::kInRevisedOnly;
     if (paired) ++k;
     if (search_reading == 1 && reading == HitRecord::kInRevisedOnly) continue;
-    const SearchableText& text = f.in_base ? base : revised;
-    HitRecord record{text.offset_of(f.unit), text.label_of(f.unit), -1, 0};
-    record.reading = reading;
+    hits.push_back({f.unit, f.in_base, reading});
+  }
+  return hits;
+}
+
+std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u16string_view term,
+                                              uint8_t search_reading) {
+  const SearchableText revised(stored, SearchableText::Detail::kUnitsOnly);
+  const SearchableText base(stored, VariantReading::kBase, SearchableText::Detail::kUnitsOnly);
+  std::vector<HitRecord> hits;
+  for (const ReadingOccurrence& o : find_term_in_readings(revised, base, term, search_reading)) {
+    const SearchableText& text = o.in_base ? base : revised;
+    HitRecord record{text.offset_of(o.unit), text.label_of(o.unit), -1, 0};
+    record.reading = o.reading;
     hits.push_back(std::move(record));
   }
   return hits;

@@ -193,6 +193,19 @@ struct FoundSpan {
 // differing units; a span past the text's units is left out.
 std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans);
 
+// The occurrences behind locate_hits_in_reading, for a caller that needs
+// more of each hit than its record (the hits-in-context page): in the same
+// order, each with its first unit in the searchable text of the reading it
+// was taken from (revised or base, built from the same stored text) and
+// the reading it lies in (HitRecord::reading).
+struct ReadingOccurrence {
+  uint32_t unit = 0;
+  bool in_base = false;  // unit counts in `base`, else in `revised`
+  uint8_t reading = HitRecord::kInBothReadings;
+};
+std::vector<ReadingOccurrence> find_term_in_readings(const SearchableText& revised, const SearchableText& base,
+                                                     std::u16string_view term, uint8_t search_reading);
+
 // The label the hit locator gives the units after a line marker with this
 // identifier: its last 7 units, padded on the left with blanks.
 std::u16string hit_line_label(std::u16string_view id);

@@ -83,7 +83,7 @@ std::u16string LineTextReader::text(int line) {
 
 Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term, size_t width,
                          HitSelection selection, const SearchableTextStore* store, std::vector<std::u16string> forms,
-                         SpanFinder finder)
+                         SpanFinder finder, uint8_t search_reading)
     : catalogue_(catalogue),
       lines_(std::move(lines)),
       term_(std::move(term)),
@@ -91,6 +91,7 @@ Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, st
       selection_(selection),
       forms_(std::move(forms)),
       finder_(std::move(finder)),
+      search_reading_(search_reading),
       reader_(catalogue) {
   counts_.reserve(lines_.size());
   const int hit_column = catalogue.column_count();
@@ -124,9 +125,10 @@ void Concordance::for_each_result_in_parallel(Visit&& visit) {
 // one that belongs to the index, answers without reading the texts; a text
 // it cannot answer for is read.
 void Concordance::count_body_hits(const SearchableTextStore* store) {
-  // The store answers for one term; the forms of a variant search are
+  // The store answers for one term in the revised reading; the forms of a
+  // variant search, a finder's hits and the hits of another reading are
   // counted in the texts.
-  if (store && (!store->is_open() || !forms_.empty() || finder_)) store = nullptr;
+  if (store && (!store->is_open() || !forms_.empty() || finder_ || search_reading_ != 0)) store = nullptr;
   std::optional<std::vector<uint32_t>> codes;
   if (store) codes = codes_of(*store, term_);
   if (store && !codes) {
@@ -139,9 +141,10 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
     std::optional<size_t> body = store ? body_hits_in_store(*store, text, *codes) : std::nullopt;
     if (!body) {
       const std::u16string stored = reader.text(lines_[r]->index());
-      body = finder_          ? count_hits(stored, finder_, HitSelection::kBodyOnly)
-             : forms_.empty() ? count_hits(stored, term_, HitSelection::kBodyOnly)
-                              : count_hits(stored, forms_, HitSelection::kBodyOnly);
+      body = finder_                ? count_hits(stored, finder_, HitSelection::kBodyOnly)
+             : search_reading_ != 0 ? hit_contexts_in_reading(stored, term_, 0, search_reading_, HitSelection::kBodyOnly).size()
+             : forms_.empty()       ? count_hits(stored, term_, HitSelection::kBodyOnly)
+                                    : count_hits(stored, forms_, HitSelection::kBodyOnly);
     }
     counts_[r] = static_cast<uint32_t>(std::min<size_t>(*body, counts_[r]));
   });

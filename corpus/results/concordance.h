@@ -72,15 +72,20 @@ class Concordance {
   // another rule than the phrase (相似檢索) finds its hits in a text, each
   // with its own length and differing units; it must give each text as
   // many hits as its hit column counts. Empty for a phrase search.
+  // search_reading: the reading of the variant sites a phrase search looked
+  // in, as HitState names it (0 the revised one; 1 the base one, 2 either:
+  // the lines' hit counts are then those of that reading, and each row says
+  // which reading its hit is in). A search in a reading has no forms.
   Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
               size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll,
               const SearchableTextStore* store = nullptr, std::vector<std::u16string> forms = {},
-              SpanFinder finder = {});
+              SpanFinder finder = {}, uint8_t search_reading = 0);
 
   size_t row_count() const { return starts_.empty() ? 0 : starts_.back(); }
   const std::u16string& term() const { return term_; }
   size_t width() const { return width_; }
   HitSelection selection() const { return selection_; }
+  uint8_t search_reading() const { return search_reading_; }
   ConcordanceOrder order() const { return order_; }
 
   struct Row {
@@ -123,6 +128,7 @@ class Concordance {
   const std::vector<HitContext>& contexts_of(size_t result);
   std::vector<HitContext> contexts_in(const std::u16string& stored) const {
     if (finder_) return hit_contexts(stored, finder_, width_, selection_);
+    if (search_reading_ != 0) return hit_contexts_in_reading(stored, term_, width_, search_reading_, selection_);
     return forms_.empty() ? hit_contexts(stored, term_, width_, selection_)
                           : hit_contexts(stored, forms_, width_, selection_);
   }
@@ -142,6 +148,7 @@ class Concordance {
   HitSelection selection_;
   std::vector<std::u16string> forms_;
   SpanFinder finder_;
+  uint8_t search_reading_ = 0;
   ConcordanceOrder order_ = ConcordanceOrder::kTextOrder;
   std::vector<uint32_t> permutation_;  // sorted row -> text-order row; empty: text order
   LineTextReader reader_;

@@ -1,6 +1,7 @@
 #include "corpus/results/hit_context.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/index_unit.h"
 #include "text/markup_strip.h"
@@ -14,8 +15,9 @@ bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 // The shown text of one stored text with what a cut must respect.
 class ShownContexts {
  public:
-  ShownContexts(std::u16string_view stored, const SearchableText& text)
-      : shown_(shown_text(stored)), tail_(shown_.text.size(), 0) {
+  ShownContexts(std::u16string_view stored, const SearchableText& text,
+                VariantReading reading = VariantReading::kRevised)
+      : shown_(shown_text(stored, reading)), tail_(shown_.text.size(), 0) {
     mark_unit_tails(text);
     boundary_ = text.body_start() < text.unit_count() ? shown_at(text.first_source(text.body_start()))
                                                        : shown_.text.size();
@@ -68,9 +70,9 @@ class ShownContexts {
 
 }  // namespace
 
-ShownText shown_text(std::u16string_view stored) {
+ShownText shown_text(std::u16string_view stored, VariantReading reading) {
   std::vector<uint32_t> kept;
-  for (const KeptRun& r : strip_markup_runs(stored))
+  for (const KeptRun& r : strip_markup_runs(stored, reading))
     for (uint32_t p = r.from; p < r.to; ++p) kept.push_back(p);
   const size_t n = kept.size();
   auto ch = [&](size_t j) { return stored[kept[j]]; };
@@ -110,6 +112,35 @@ struct Found {
   const std::vector<uint32_t>* differing = nullptr;  // units counted from its first
 };
 
+// The context of one hit in text, cut from the shown text of the same
+// reading; none for a hit past the text's units or of no units.
+std::optional<HitContext> context_at(const ShownContexts& shown, const SearchableText& text, const Found& f,
+                                     size_t width) {
+  const uint32_t p = f.first;
+  if (p >= text.unit_count() || f.length == 0) return std::nullopt;
+  const uint32_t last_unit = std::min<uint32_t>(p + f.length, static_cast<uint32_t>(text.unit_count())) - 1;
+  HitContext hit;
+  hit.place = text.place_of(p);
+  hit.unit = p;
+  hit.form = f.form;
+  hit.label = text.label_of(p);
+  hit.offset = text.offset_of(p);
+  hit.first_source = text.first_source(p);
+  hit.last_source = text.last_source(last_unit);
+  const size_t first = shown.shown_at(hit.first_source);
+  if (first < shown.size()) {
+    const size_t last = std::min(std::max(first, shown.shown_at(hit.last_source)), shown.size() - 1);
+    shown.cut(hit, first, last, width);
+    if (f.differing)
+      for (uint32_t d : *f.differing) {
+        if (p + d > last_unit) continue;
+        const size_t at = shown.shown_at(text.first_source(p + d));
+        if (at >= first && at <= last) hit.differing.push_back(static_cast<uint32_t>(at - first));
+      }
+  }
+  return hit;
+}
+
 // The contexts of the hits found, in text order.
 std::vector<HitContext> contexts_of(std::u16string_view stored, const SearchableText& text,
                                     const std::vector<Found>& found, size_t width, HitSelection selection) {
@@ -118,31 +149,12 @@ std::vector<HitContext> contexts_of(std::u16string_view stored, const Searchable
   const ShownContexts shown(stored, text);
   for (size_t k = 0; k < found.size(); ++k) {
     const Found& f = found[k];
-    const uint32_t p = f.first;
-    if (p >= text.unit_count() || f.length == 0) continue;
-    const uint32_t last_unit = std::min<uint32_t>(p + f.length, static_cast<uint32_t>(text.unit_count())) - 1;
-    HitContext hit;
-    hit.place = text.place_of(p);
-    if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
-    hit.unit = p;
-    hit.hit = static_cast<uint32_t>(k);
-    hit.form = f.form;
-    hit.label = text.label_of(p);
-    hit.offset = text.offset_of(p);
-    hit.first_source = text.first_source(p);
-    hit.last_source = text.last_source(last_unit);
-    const size_t first = shown.shown_at(hit.first_source);
-    if (first < shown.size()) {
-      const size_t last = std::min(std::max(first, shown.shown_at(hit.last_source)), shown.size() - 1);
-      shown.cut(hit, first, last, width);
-      if (f.differing)
-        for (uint32_t d : *f.differing) {
-          if (p + d > last_unit) continue;
-          const size_t at = shown.shown_at(text.first_source(p + d));
-          if (at >= first && at <= last) hit.differing.push_back(static_cast<uint32_t>(at - first));
-        }
-    }
-    out.push_back(std::move(hit));
+    if (f.first < text.unit_count() && selection == HitSelection::kBodyOnly && text.place_of(f.first) != TextPlace::kBody)
+      continue;
+    std::optional<HitContext> hit = context_at(shown, text, f, width);
+    if (!hit) continue;
+    hit->hit = static_cast<uint32_t>(k);
+    out.push_back(std::move(*hit));
   }
   return out;
 }
@@ -173,6 +185,32 @@ size_t count_hits(std::u16string_view stored, const SpanFinder& finder, HitSelec
   size_t n = 0;
   for (const FoundSpan& span : finder(text)) n += selection == HitSelection::kAll || text.place_of(span.first) == TextPlace::kBody;
   return n;
+}
+
+std::vector<HitContext> hit_contexts_in_reading(std::u16string_view stored, std::u16string_view term, size_t width,
+                                                uint8_t search_reading, HitSelection selection) {
+  std::vector<HitContext> out;
+  if (term.empty()) return out;
+  const SearchableText revised(stored);
+  const SearchableText base(stored, VariantReading::kBase);
+  const std::vector<ReadingOccurrence> found = find_term_in_readings(revised, base, term, search_reading);
+  if (found.empty()) return out;
+  const uint32_t units = static_cast<uint32_t>(unit_count(term));
+  // The base reading's shown text is cut only for a text with a hit there.
+  const ShownContexts shown_revised(stored, revised);
+  std::optional<ShownContexts> shown_base;
+  for (size_t k = 0; k < found.size(); ++k) {
+    const ReadingOccurrence& o = found[k];
+    const SearchableText& text = o.in_base ? base : revised;
+    if (selection == HitSelection::kBodyOnly && text.place_of(o.unit) != TextPlace::kBody) continue;
+    if (o.in_base && !shown_base) shown_base.emplace(stored, base, VariantReading::kBase);
+    std::optional<HitContext> hit = context_at(o.in_base ? *shown_base : shown_revised, text, Found{o.unit, units}, width);
+    if (!hit) continue;
+    hit->hit = static_cast<uint32_t>(k);
+    hit->reading = o.reading;
+    out.push_back(std::move(*hit));
+  }
+  return out;
 }
 
 std::vector<HitContext> hit_contexts(std::u16string_view stored, const std::vector<std::u16string>& terms,
@@ -210,6 +248,12 @@ std::u16string shown_left(const HitContext& hit) {
 
 std::u16string shown_right(const HitContext& hit) {
   return hit.right_stops ? hit.right + kContextStopMark : hit.right;
+}
+
+std::string reading_name(uint8_t reading) {
+  if (reading == HitRecord::kInBaseOnly) return "base";
+  if (reading == HitRecord::kInRevisedOnly) return "revised";
+  return "both";
 }
 
 std::string place_name(TextPlace place) {

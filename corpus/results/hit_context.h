@@ -32,7 +32,7 @@ struct ShownText {
   std::u16string text;
   std::vector<uint32_t> source;  // per character of text: its index in the stored text
 };
-ShownText shown_text(std::u16string_view stored);
+ShownText shown_text(std::u16string_view stored, VariantReading reading = VariantReading::kRevised);
 
 // Shown at the end of a context that stops at the heading/body boundary.
 inline constexpr char16_t kContextStopMark = u'\u2016';  // ‖
@@ -60,6 +60,10 @@ struct HitContext {
   // The characters of match that differ from what was searched for (a
   // similar search's place), as indices into match.
   std::vector<uint32_t> differing;
+  // The reading of the variant sites it was found in (HitRecord::reading);
+  // a base-only hit's label, offset, unit and context count in the base
+  // reading (hit_contexts_in_reading).
+  uint8_t reading = HitRecord::kInBothReadings;
 };
 
 // Every occurrence of the normalised term in text order, overlapping ones
@@ -81,6 +85,12 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, const SpanFinde
                                      HitSelection selection = HitSelection::kAll);
 size_t count_hits(std::u16string_view stored, const SpanFinder& finder, HitSelection selection);
 
+// The hits of a search in the base reading (search_reading 1) or in either
+// (2), in the order and with the readings of locate_hits_in_reading, each
+// hit's context cut from the text as shown in the reading it was found in.
+std::vector<HitContext> hit_contexts_in_reading(std::u16string_view stored, std::u16string_view term, size_t width,
+                                                uint8_t search_reading, HitSelection selection = HitSelection::kAll);
+
 // How many hits hit_contexts gives, without cutting contexts.
 size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection);
 size_t count_hits(std::u16string_view stored, const std::vector<std::u16string>& terms, HitSelection selection);
@@ -89,6 +99,9 @@ size_t count_hits(std::u16string_view stored, const std::vector<std::u16string>&
 // left context or after the right one where it stops at the boundary.
 std::u16string shown_left(const HitContext& hit);
 std::u16string shown_right(const HitContext& hit);
+
+// "both", "base" or "revised", as the exports name a hit's reading.
+std::string reading_name(uint8_t reading);
 
 // "title", "byline" or "body", as the exports name a hit's place.
 std::string place_name(TextPlace place);

@@ -113,8 +113,12 @@ std::string result_list_json(const DirBase& catalogue, const std::vector<TLine*>
 
 std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, const ReproductionStamp& stamp) {
   std::string out;
-  csv_record(out, {"row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right", "place"},
-             stamp_names(stamp));
+  // A search in a reading of the variant sites says each hit's reading.
+  const bool readings = concordance.search_reading() != 0;
+  std::vector<std::string> columns = {"row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right",
+                                      "place"};
+  if (readings) columns.push_back("reading");
+  csv_record(out, columns, stamp_names(stamp));
   const std::vector<std::string> provenance = stamp_values(stamp);
   const TLine* named = nullptr;
   LineNames names;
@@ -124,14 +128,15 @@ std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, 
       names = names_of(catalogue, *line);
       named = line;
     }
-    csv_record(out,
-               {std::to_string(++row), std::to_string(line->index()), names.title, names.author, names.dynasty,
-                context ? to_utf8(trimmed_label(context->label)) : std::string(),
-                context ? to_utf8(shown_left(*context)) : std::string(),
-                context ? to_utf8(context->match) : std::string(),
-                context ? to_utf8(shown_right(*context)) : std::string(),
-                context ? place_name(context->place) : std::string()},
-               provenance);
+    std::vector<std::string> fields = {std::to_string(++row), std::to_string(line->index()), names.title, names.author,
+                                       names.dynasty,
+                                       context ? to_utf8(trimmed_label(context->label)) : std::string(),
+                                       context ? to_utf8(shown_left(*context)) : std::string(),
+                                       context ? to_utf8(context->match) : std::string(),
+                                       context ? to_utf8(shown_right(*context)) : std::string(),
+                                       context ? place_name(context->place) : std::string()};
+    if (readings) fields.push_back(context ? reading_name(context->reading) : std::string());
+    csv_record(out, fields, provenance);
   };
   if (concordance.order() == ConcordanceOrder::kTextOrder) {
     // One pass through the texts, whatever the number of hits.
@@ -164,6 +169,7 @@ std::string concordance_json(const DirBase& catalogue, Concordance& concordance,
                     {"match", c ? to_utf8(c->match) : std::string()},
                     {"right", c ? to_utf8(shown_right(*c)) : std::string()},
                     {"place", c ? place_name(c->place) : std::string()}};
+    if (concordance.search_reading() != 0) context["reading"] = c ? reading_name(c->reading) : std::string();
     results.back()["contexts"].push_back(std::move(context));
   });
   return dumped(out);

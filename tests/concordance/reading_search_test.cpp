@@ -16,6 +16,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/open_indexes.h"
 #include "corpus/results/concordance.h"
+#include "corpus/results/hit_context.h"
 #include "text/decimal.h"
 #include "text/element.h"
 #include "text/index_unit.h"
@@ -60,6 +61,42 @@ TEST(ReadingSearch, ReadingsOfOneText_AndEveryHitSaysWhichItIsIn) {
   ASSERT_EQ(base.size(), 1u);
   EXPECT_EQ(base[0].label, u"0001a01");
   EXPECT_EQ(base[0].offset, 5);  // 不垢不淨不 before it
+}
+
+// The hits-in-context page lists the hits of a reading in the pane's order
+// and numbering, each with its reading, a base-only hit's context cut from
+// the base reading as shown.
+TEST(ReadingSearch, HitContexts_InAReading_FollowTheHitLocatorAndCutTheirOwnReading) {
+  const std::u16string stored = u"¤L0001a01¤L不¤X垢>穢§X不淨，不增¤X減§X。";
+  struct Case {
+    const char16_t* term;
+    uint8_t reading;
+    std::vector<std::string> rows;  // reading: left [match] right, width 3
+  };
+  const Case kCases[] = {
+      {u"不垢", 2, {"base: [不垢]不淨，"}},
+      {u"穢不", 2, {"revised: 不[穢不]淨，不"}},
+      {u"穢不", 1, {}},
+      {u"增減", 1, {"base: 淨，不[增減]。"}},
+      // A hit of both readings is shown in the revised one, as the pane shows it.
+      {u"不", 2, {"both: [不]穢不淨", "both: 不穢[不]淨，不", "both: 不淨，[不]增。"}},
+  };
+  for (const Case& c : kCases) {
+    const std::u16string term = normalise_query(c.term);
+    const std::vector<HitContext> found = hit_contexts_in_reading(stored, term, 3, c.reading);
+    const std::vector<HitRecord> located = locate_hits_in_reading(stored, term, c.reading);
+    ASSERT_EQ(found.size(), located.size()) << u8(c.term);
+    std::vector<std::string> rows;
+    for (size_t k = 0; k < found.size(); ++k) {
+      const HitContext& h = found[k];
+      rows.push_back(reading_name(h.reading) + ": " + u8(h.left) + "[" + u8(h.match) + "]" + u8(h.right));
+      EXPECT_EQ(h.hit, k);
+      EXPECT_EQ(h.reading, located[k].reading);
+      EXPECT_EQ(h.label, located[k].label);
+      EXPECT_EQ(h.offset, located[k].offset);
+    }
+    EXPECT_EQ(rows, c.rows) << u8(c.term) << " reading " << int{c.reading};
+  }
 }
 
 // Both readings of every stored text, as units with their stored indices:
@@ -204,6 +241,61 @@ TEST_F(SampleReadingSearch, Either_FindsEveryVariantSiteByAPhraseAcrossIt) {
     }
   }
   EXPECT_GT(sites, 100u);
+}
+
+// The hits-in-context page of a search in a reading has a row with a context
+// for every hit the search counted, and its rows split by reading as the
+// search splits its hits; leaving out the headings' hits keeps that split.
+TEST_F(SampleReadingSearch, Concordance_InAReading_HasAContextForEveryHitCounted) {
+  std::vector<std::u16string> terms;
+  for (const BaseReadings::Text& text : readings_->texts()) {
+    if (terms.size() >= 30) break;
+    for (const BaseReadings::Reading* r : {&text.base, &text.revised}) {
+      const BaseReadings::Reading& other = r == &text.base ? text.revised : text.base;
+      for (size_t p = 0; p + 1 < r->size(); ++p) {
+        if (p < other.size() && r->first_source[p] == other.first_source[p]) continue;
+        terms.push_back(std::u16string(r->unit(p)) + std::u16string(r->unit(p + 1)));
+        break;
+      }
+    }
+  }
+  terms.push_back(u"明月");
+  ASSERT_GE(terms.size(), 20u);
+  ReadingHits rows_by_reading_total;
+  for (const std::u16string& term : terms) {
+    for (SearchReading reading : {SearchReading::kBase, SearchReading::kEither}) {
+      ReadingSearchResult found;
+      ASSERT_EQ(reading_full_text_search(*catalogue_, term, reading, *readings_, found), IndexStatus::Ok);
+      for (HitSelection selection : {HitSelection::kAll, HitSelection::kBodyOnly}) {
+        Concordance concordance(*catalogue_, found.lines, term, 4, selection, nullptr, {}, {},
+                                static_cast<uint8_t>(reading));
+        if (selection == HitSelection::kAll) {
+          ASSERT_EQ(concordance.row_count(), static_cast<size_t>(found.hit_count)) << u8(term);
+        }
+        ReadingHits rows;
+        for (size_t r = 0; r < concordance.row_count(); ++r) {
+          const Concordance::Row row = concordance.row(r);
+          ASSERT_NE(row.context, nullptr) << u8(term) << " row " << r;
+          EXPECT_FALSE(row.context->match.empty()) << u8(term) << " row " << r;
+          if (selection == HitSelection::kBodyOnly) {
+            EXPECT_EQ(row.context->place, TextPlace::kBody);
+          }
+          (row.context->reading == HitRecord::kInBaseOnly      ? rows.base_only
+           : row.context->reading == HitRecord::kInRevisedOnly ? rows.revised_only
+                                                                : rows.both) += 1;
+        }
+        if (selection == HitSelection::kAll) {
+          // A search in the base reading lists no hit of the revised one only.
+          ReadingHits listed = found.total;
+          if (reading == SearchReading::kBase) listed.revised_only = 0;
+          EXPECT_EQ(rows, listed) << u8(term) << " " << search_reading_name(reading);
+          rows_by_reading_total += rows;
+        }
+      }
+    }
+  }
+  EXPECT_GT(rows_by_reading_total.base_only, 0u);
+  EXPECT_GT(rows_by_reading_total.revised_only, 0u);
 }
 
 // Damaged or stale side data is built again from the texts, with the same

@@ -123,6 +123,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"parallels " + data_ + "--line 0 --from 3 --to 5 --min-score 2", 2, "--min-score needs a score (at least 4)"},
       {"search " + data_ + "--reading base --kind author 明月", 2, "--reading goes with a full-text search"},
       {"search " + data_ + "--reading old 明月", 2, "--reading is one of revised|base|either, not 'old'"},
+      {"search " + data_ + "--reading either --variant-chars 明月", 2, "--reading base|either goes with neither --variant-chars nor --facets"},
       {"char --no-corpus " + data_ + "峯", 2, "--data excludes --no-corpus"},
       {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
       {"convert --to traditional extra", 2, "extra"},

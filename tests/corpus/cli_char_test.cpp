@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "cli_run.h"
 #include "test_files.h"
@@ -124,6 +125,31 @@ TEST_F(CliChar, ReadingSearch_SplitsEachLinesHitsByReading) {
   EXPECT_EQ(base["hits"].get<int64_t>(), both + base_only);
   const nlohmann::json plain = nlohmann::json::parse(run_cli("search --data " + sample + " --count 不").out);
   EXPECT_EQ(plain["hits"].get<int64_t>(), both + revised_only);
+}
+
+// search --reading either --context: a context for every hit, each saying
+// its reading, as many of each reading as the search split (愧 is the base
+// reading of some sites whose revised reading is 媿).
+TEST_F(CliChar, ReadingSearch_HitsInContextSayTheirReading) {
+  const std::string sample = CORVEL_SAMPLE_DATA;
+  if (!std::filesystem::exists(sample + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << sample;
+  const nlohmann::json split = nlohmann::json::parse(run_cli("search --data " + sample + " --reading either 愧").out);
+  const CliRun run = run_cli("search --data " + sample + " --reading either --context 3 愧");
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  std::map<std::string, int64_t> by_reading;
+  int64_t rows = 0;
+  for (const auto& result : j["results"])
+    for (const auto& c : result["contexts"]) {
+      EXPECT_EQ(c["match"], "愧");
+      ++by_reading[c["reading"].get<std::string>()];
+      ++rows;
+    }
+  EXPECT_EQ(rows, split["hits"].get<int64_t>());
+  EXPECT_EQ(by_reading["both"], split["split"]["both"].get<int64_t>());
+  EXPECT_EQ(by_reading["base"], split["split"]["base_only"].get<int64_t>());
+  EXPECT_EQ(by_reading["revised"], split["split"]["revised_only"].get<int64_t>());
+  EXPECT_GT(by_reading["base"] + by_reading["revised"], 0);
 }
 
 }  // namespace

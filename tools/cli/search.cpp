@@ -18,7 +18,8 @@
 // characters too (異體字通檢) and says, for the search and each result line,
 // which forms were found. --reading base|either (full text only) searches
 // the base reading of the variant sites, or either reading, and splits each
-// line's hits into those of both readings and of one only.
+// line's hits into those of both readings and of one only; with --context
+// each hit says which reading it is in.
 //
 // --scope TERM (again and again: all terms at once) limits any of these to
 // a collection or book, a line, a dynasty or an author (search_scope.h);
@@ -215,8 +216,8 @@ void check_combination(const SearchOptions& o) {
     throw CommandError("--format requires --context or --facets");
   if ((o.max_diff >= 0 || o.indels) && o.kind != "similar") throw CommandError("--max-diff and --indels go with --kind similar");
   if (o.reading != "revised" && o.kind != "full") throw CommandError("--reading goes with a full-text search");
-  if (o.reading != "revised" && (o.variant_chars || o.context >= 0 || !o.facets.empty()))
-    throw CommandError("--reading base|either goes with none of --variant-chars, --context and --facets");
+  if (o.reading != "revised" && (o.variant_chars || !o.facets.empty()))
+    throw CommandError("--reading base|either goes with neither --variant-chars nor --facets");
 }
 
 // What a scoped search adds to its output: the scope's label and the lines
@@ -385,6 +386,18 @@ int print_hits_in_context(DDir& dir, const std::string& catalogue_path, const st
     result.text_count = found.text_count;
     result.hit_count = found.hit_count;
   }
+  SearchReading reading = SearchReading::kRevised;
+  parse_search_reading(o.reading, &reading);  // the parser took only the three names
+  if (reading != SearchReading::kRevised) {
+    const std::shared_ptr<const BaseReadings> readings = base_readings_for(dir);
+    if (!readings) throw CommandError(std::string(status_text(IndexStatus::NoWordFile)) + " for " + catalogue_path);
+    ReadingSearchResult found;
+    const IndexStatus s = reading_full_text_search(dir, normalised, reading, *readings, found, scope.scope());
+    if (s != IndexStatus::Ok) throw CommandError(std::string(status_text(s)) + " for " + catalogue_path);
+    result.lines = std::move(found.lines);
+    result.text_count = found.text_count;
+    result.hit_count = found.hit_count;
+  }
   // Leaving the headings' hits out counts the body hits of every text: the
   // searchable-text store counts them without reading the texts when there
   // is one for this index (else, or where it is damaged, the texts are read).
@@ -396,7 +409,7 @@ int print_hits_in_context(DDir& dir, const std::string& catalogue_path, const st
                           index.open(index_word_file(catalogue_path, ""), posting_file) == IndexStatus::Ok &&
                           open_searchable_text_store(store, index, posting_file) == SearchableTextStore::OpenResult::kOk;
   Concordance concordance(dir, result.lines, normalised, static_cast<size_t>(o.context), selection,
-                          have_store ? &store : nullptr, forms);
+                          have_store ? &store : nullptr, forms, {}, static_cast<uint8_t>(reading));
   if (o.format == "csv") {
     write_out((o.bom ? std::string(kUtf8ByteOrderMark) : std::string()) + concordance_csv(dir, concordance, stamp));
   } else {
