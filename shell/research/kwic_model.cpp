@@ -27,13 +27,14 @@ KwicModel::KwicModel(QObject* parent) : QAbstractTableModel(parent) {}
 KwicModel::~KwicModel() = default;
 
 void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
-                           const std::vector<std::u16string>& forms) {
+                           const std::vector<std::u16string>& forms, uint8_t search_reading) {
   beginResetModel();
   names_.clear();
   catalogue_ = catalogue;
   lines_ = lines;
   term_ = term;
   forms_ = forms;
+  search_reading_ = search_reading;
   make_concordance();
   endResetModel();
 }
@@ -52,7 +53,8 @@ void KwicModel::make_concordance() {
   const SearchableTextStore* store =
       selection_ == HitSelection::kBodyOnly ? store_.for_catalogue(catalogue_->path()) : nullptr;
   concordance_ =
-      std::make_unique<Concordance>(*catalogue_, lines_, term_, Concordance::kDefaultWidth, selection_, store, forms_);
+      std::make_unique<Concordance>(*catalogue_, lines_, term_, Concordance::kDefaultWidth, selection_, store, forms_,
+                                               SpanFinder{}, search_reading_);
 }
 
 void KwicModel::sort_rows(ConcordanceOrder order) {
@@ -99,18 +101,29 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
     if (column != kMatch) return {};
     return QBrush(windows_colour(place == TextPlace::kBody ? kMatchBack : kHeadingMatchBack));
   }
-  if (role == Qt::ToolTipRole && column == kMatch && place != TextPlace::kBody)
-    return place == TextPlace::kTitle ? QStringLiteral("標題中的命中") : QStringLiteral("著者行中的命中");
+  // A hit of one reading of a variant site says which, as the status bar
+  // does for the pane's current hit.
+  const uint8_t reading = row.context ? row.context->reading : HitRecord::kInBothReadings;
+  if (role == Qt::ToolTipRole && column == kMatch) {
+    QString tip;
+    if (place != TextPlace::kBody)
+      tip = place == TextPlace::kTitle ? QStringLiteral("標題中的命中") : QStringLiteral("著者行中的命中");
+    if (reading == HitRecord::kInBaseOnly) tip += QStringLiteral("（僅見於底本用字）");
+    else if (reading == HitRecord::kInRevisedOnly) tip += QStringLiteral("（僅見於修訂用字）");
+    return tip.isEmpty() ? QVariant() : QVariant(tip);
+  }
   switch (column) {
     case kTitle: return qs(in_display_script(names_of(row.line).title.toStdU16String()));
     case kAuthor: return qs(in_display_script(names_of(row.line).attribution.author));
     case kDynasty: return qs(in_display_script(names_of(row.line).attribution.dynasty));
     case kLine: {
       if (!row.context) return QString();
-      const QString label = qs(trimmed_label(row.context->label));
-      if (place == TextPlace::kBody) return label;
-      // Before the label, so that a narrow column still shows it.
-      return (place == TextPlace::kTitle ? QStringLiteral("題 ") : QStringLiteral("著 ")) + label;
+      QString label = qs(trimmed_label(row.context->label));
+      // Before the label, so that a narrow column still shows them.
+      if (place != TextPlace::kBody) label.prepend(place == TextPlace::kTitle ? QStringLiteral("題 ") : QStringLiteral("著 "));
+      if (reading == HitRecord::kInBaseOnly) label.prepend(QStringLiteral("底 "));
+      else if (reading == HitRecord::kInRevisedOnly) label.prepend(QStringLiteral("修 "));
+      return label;
     }
     case kLeft: case kMatch: case kRight: {
       if (!row.context) return QString();

@@ -29,9 +29,11 @@ class KwicModel : public QAbstractTableModel {
   // The rows of a full-text search: its result lines and normalised term;
   // no catalogue or no lines empties the model.
   // forms: the forms a variant search searched together (the term first);
-  // empty for a plain search.
+  // empty for a plain search. search_reading: the reading of the variant
+  // sites searched, as HitState names it; a hit of one reading only is
+  // marked in its row.
   void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
-                  const std::vector<std::u16string>& forms = {});
+                  const std::vector<std::u16string>& forms = {}, uint8_t search_reading = 0);
   // Every hit, or the hits in the texts' bodies only (the titles' and
   // author lines' left out): the rows of the same search again.
   void set_selection(HitSelection selection);
@@ -60,6 +62,7 @@ class KwicModel : public QAbstractTableModel {
   std::vector<TLine*> lines_;
   std::u16string term_;
   std::vector<std::u16string> forms_;
+  uint8_t search_reading_ = 0;
   HitSelection selection_ = HitSelection::kAll;
   // Counts the body hits without reading the texts, once there is one.
   KeptSearchableTextStore store_;

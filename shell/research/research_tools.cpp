@@ -166,7 +166,7 @@ void ResearchTools::results_shown() {
   if (full_text) typed_term_ = browse.term_combo()->currentText();
   if (full_text) {
     const HitState& hits = host_.navigation().hits();
-    kwic_->model().set_search(host_.current_catalogue(), lines, hits.term, hits.forms);
+    kwic_->model().set_search(host_.current_catalogue(), lines, hits.term, hits.forms, hits.search_reading);
     kwic_->set_caption(qs(browse.search().status_text()));
   } else {
     kwic_->model().set_search(nullptr, {}, {});

@@ -4,6 +4,7 @@
 // written corpus; the expected figures come from the core.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -40,6 +41,7 @@
 #include "../browse/type_term.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
+#include "corpus/results/reading_search.h"
 #include "text/fold.h"
 #include "corpus/catalogue/page_find.h"
 #include "text/search_alphabet.h"
@@ -51,6 +53,7 @@
 #include "shell/fshow_pane.h"
 #include "shell/research/kwic_model.h"
 #include "shell/research/research_tools.h"
+#include "shell/search/search_options.h"
 #include "text/decimal.h"
 #include "sample_app.h"
 
@@ -264,6 +267,50 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(frame().navigation().hits().current, hit);
     QTest::mouseClick(research().kwic_page()->body_only_box(), Qt::LeftButton);
     QCOMPARE(kwic()->model()->rowCount(), all);
+  }
+
+  // 兩讀皆檢: a hit found only in the base reading of a variant site has its
+  // row, marked 底 and named in its tool tip, with the base reading's
+  // context; a click opens the text at that hit, which the status bar names.
+  void kwic_hitOfOneReadingOnly_isMarkedAndOpensAtThatHit() {
+    const std::shared_ptr<const BaseReadings> readings = base_readings_for(*frame().current_catalogue());
+    QVERIFY(readings && !readings->texts().empty());
+    std::u16string term;
+    for (const BaseReadings::Text& text : readings->texts()) {
+      for (size_t p = 0; p + 1 < text.base.size() && term.empty(); ++p) {
+        if (p < text.revised.size() && text.base.first_source[p] == text.revised.first_source[p]) continue;
+        const std::u16string phrase = std::u16string(text.base.unit(p)) + std::u16string(text.base.unit(p + 1));
+        const auto found = readings->search(phrase);
+        if (!found.empty() && found.front().second.base_only > 0) term = phrase;
+      }
+      if (!term.empty()) break;
+    }
+    QVERIFY(!term.empty());
+    QComboBox* reading = frame().browse().search_options()->reading_box();
+    reading->setFocus();
+    QTest::keyClick(reading, Qt::Key_Down);
+    QTest::keyClick(reading, Qt::Key_Down);
+    QCOMPARE(reading->currentIndex(), 2);
+    search(QString::fromStdU16String(term));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
+    QCOMPARE(kwic()->model()->rowCount(), frame().browse().search().hit_count());
+    int row = -1;
+    for (int r = 0; r < kwic()->model()->rowCount() && row < 0; ++r)
+      if (kwic()->model()->index(r, KwicModel::kLine).data().toString().startsWith(QStringLiteral("底 "))) row = r;
+    QVERIFY2(row >= 0, "a row of the base reading only");
+    const QModelIndex match = kwic()->model()->index(row, KwicModel::kMatch);
+    QVERIFY(match.data(Qt::ToolTipRole).toString().contains(QStringLiteral("僅見於底本用字")));
+    QCOMPARE(fold(match.data().toString().toStdU16String()), term);
+    click_row(kwic(), row);
+    const HitState& hits = frame().navigation().hits();
+    QVERIFY(hits.current < hits.hits.size());
+    QCOMPARE(hits.hits[hits.current].reading, HitRecord::kInBaseOnly);
+    QVERIFY(frame().hit_pane_text().contains(QStringLiteral("僅見於底本用字")));
+    reading->setFocus();
+    QTest::keyClick(reading, Qt::Key_Up);
+    QTest::keyClick(reading, Qt::Key_Up);
+    QCOMPARE(reading->currentIndex(), 0);
   }
 
   void kwic_atTheBottom_spansTheWindowWithTheMatchCentred() {
