@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "chars/fold_classes.h"
 #include "corpus/base/catalogue_paths.h"
 #include "text/fold.h"
 #include "corpus/catalogue/dir_base.h"
@@ -152,11 +153,8 @@ CharacterCard make_character_card(char32_t code_point, const UnihanIndex* index,
       relate(n.code_point, std::string(variant_field_name(n.kind)) + "←");
   }
   // The forms the index folds together with this one.
-  if (code_point < 0x10000) {
-    const char16_t unit = fold_unit(static_cast<char16_t>(code_point));
-    for (char32_t c = kFoldFirst; c <= kFoldLast; ++c)
-      if (fold_unit(static_cast<char16_t>(c)) == unit) relate(c, "folded");
-  }
+  if (code_point < 0x10000)
+    for (char16_t c : folded_together(static_cast<char16_t>(code_point))) relate(c, "folded");
   const char16_t own_unit = code_point < 0x10000 ? fold_unit(static_cast<char16_t>(code_point)) : 0;
   for (auto& [c, v] : variants) {
     v.same_unit = c < 0x10000 && code_point < 0x10000 && fold_unit(static_cast<char16_t>(c)) == own_unit;

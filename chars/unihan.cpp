@@ -104,16 +104,25 @@ struct UnihanIndex::Impl {
     return true;
   }
 
-  bool decode(uint32_t offset, UnihanEntry& out) const {
+  // The record at offset into out; with variants_only its strings are
+  // passed over (the variant search needs none of them).
+  bool decode(uint32_t offset, UnihanEntry& out, bool variants_only = false) const {
     if (offset > record_bytes) return false;
     ByteCursor c(records + offset, record_bytes - offset);
-    std::string* fields[] = {&out.rs_unicode, &out.mandarin, &out.cantonese, &out.tang, &out.japanese_on,
-                             &out.korean, &out.definition};
-    for (std::string* f : fields)
-      if (!read_string(c, *f)) return false;
-    std::string components;
-    if (!read_string(c, components)) return false;
-    out.components = from_utf8(components);
+    if (variants_only) {
+      for (int k = 0; k < kStringFields; ++k) {
+        uint16_t n = 0;
+        if (!c.read_u16(n) || !c.skip(n)) return false;
+      }
+    } else {
+      std::string* fields[] = {&out.rs_unicode, &out.mandarin, &out.cantonese, &out.tang, &out.japanese_on,
+                               &out.korean, &out.definition};
+      for (std::string* f : fields)
+        if (!read_string(c, *f)) return false;
+      std::string components;
+      if (!read_string(c, components)) return false;
+      out.components = from_utf8(components);
+    }
     uint16_t strokes = 0;
     if (!c.read_u16(strokes)) return false;
     out.total_strokes = strokes;
@@ -167,7 +176,7 @@ std::unique_ptr<UnihanIndex> UnihanIndex::open(const UnihanSources& sources, con
 bool UnihanIndex::built() const { return impl_->built; }
 size_t UnihanIndex::entry_count() const { return impl_->entry_count; }
 
-std::optional<UnihanEntry> UnihanIndex::find(char32_t code_point) const {
+std::optional<UnihanEntry> UnihanIndex::find(char32_t code_point, Fields fields) const {
   const Impl& m = *impl_;
   uint32_t lo = 0, hi = m.entry_count;
   while (lo < hi) {
@@ -178,7 +187,8 @@ std::optional<UnihanEntry> UnihanIndex::find(char32_t code_point) const {
   if (lo == m.entry_count || Impl::u32_at(m.entries + uint64_t{lo} * 8) != code_point) return std::nullopt;
   UnihanEntry entry;
   entry.code_point = code_point;
-  if (!m.decode(Impl::u32_at(m.entries + uint64_t{lo} * 8 + 4), entry)) return std::nullopt;
+  if (!m.decode(Impl::u32_at(m.entries + uint64_t{lo} * 8 + 4), entry, fields == Fields::kVariantsOnly))
+    return std::nullopt;
   return entry;
 }
 

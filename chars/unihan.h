@@ -76,8 +76,11 @@ class UnihanIndex {
   bool built() const;
   size_t entry_count() const;
 
-  // The entry of a code point; none when Unihan has no entry for it.
-  std::optional<UnihanEntry> find(char32_t code_point) const;
+  // The entry of a code point; none when Unihan has no entry for it. With
+  // kVariantsOnly only the code point and the variant fields are filled in
+  // (what the variant search reads, several times faster).
+  enum class Fields { kAll, kVariantsOnly };
+  std::optional<UnihanEntry> find(char32_t code_point, Fields fields = Fields::kAll) const;
   // The characters whose variant fields name code_point (the other
   // direction of find's variants), by code point then kind.
   std::vector<NamingVariant> naming(char32_t code_point) const;

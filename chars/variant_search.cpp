@@ -4,6 +4,7 @@
 #include <map>
 
 #include "chars/character_card.h"
+#include "chars/fold_classes.h"
 #include "chars/unihan.h"
 #include "corpus/base/catalogue_paths.h"
 #include "text/fold.h"
@@ -44,14 +45,12 @@ std::vector<std::u16string> unit_forms(std::u16string_view unit, const UnihanInd
   // The character and the forms the index folds with it: their variants
   // are the character's too.
   std::vector<char32_t> start{c};
-  if (c >= kFoldFirst && c <= kFoldLast) {
-    const char16_t own = fold_unit(static_cast<char16_t>(c));
-    for (char32_t t = kFoldFirst; t <= kFoldLast; ++t)
-      if (t != c && fold_unit(static_cast<char16_t>(t)) == own) start.push_back(t);
-  }
+  if (c < 0x10000)
+    for (char16_t t : folded_together(static_cast<char16_t>(c)))
+      if (t != c) start.push_back(t);
   std::vector<char32_t> candidates;
   for (char32_t s : start) {
-    if (const std::optional<UnihanEntry> entry = index.find(s)) {
+    if (const std::optional<UnihanEntry> entry = index.find(s, UnihanIndex::Fields::kVariantsOnly)) {
       for (int k = 0; k < kVariantKindCount; ++k)
         if (searched_kind(static_cast<VariantKind>(k)))
           candidates.insert(candidates.end(), entry->variants[k].begin(), entry->variants[k].end());

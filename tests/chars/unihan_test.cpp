@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <span>
 
 #include "chars/character_card.h"
 #include "chars/chise_ids.h"
+#include "chars/fold_classes.h"
 #include "chars/variant_search.h"
+#include "text/fold.h"
 #include "text/utf16.h"
 
 namespace corvel {
@@ -111,6 +115,26 @@ TEST(ChiseIds, Structures_ReadAsDescriptionSequences) {
   std::string deep;
   for (int k = 0; k < 5000; ++k) deep += "(";
   EXPECT_EQ(ids_from_structure(deep), u"");
+}
+
+// The classes of the fold table, looked up from any member, against a scan
+// of the whole block.
+TEST(FoldClasses, EveryUnitsClass_IsEveryUnitFoldingWithIt) {
+  std::map<char16_t, std::vector<char16_t>> scanned;
+  for (char32_t c = kFoldFirst; c <= kFoldLast; ++c) scanned[fold_unit(static_cast<char16_t>(c))].push_back(static_cast<char16_t>(c));
+  size_t shared = 0;
+  for (char32_t c = kFoldFirst; c <= kFoldLast; ++c) {
+    const std::span<const char16_t> found = folded_together(static_cast<char16_t>(c));
+    const std::vector<char16_t>& want = scanned[fold_unit(static_cast<char16_t>(c))];
+    ASSERT_TRUE(std::equal(found.begin(), found.end(), want.begin(), want.end())) << static_cast<uint32_t>(c);
+    shared += found.size() > 1;
+  }
+  EXPECT_GT(shared, 2000u);
+  const std::span<const char16_t> fa = folded_together(u'發');
+  EXPECT_NE(std::find(fa.begin(), fa.end(), u'髮'), fa.end());
+  EXPECT_NE(std::find(fa.begin(), fa.end(), u'发'), fa.end());
+  EXPECT_TRUE(folded_together(u'\u3400').empty());
+  EXPECT_TRUE(folded_together(u'a').empty());
 }
 
 TEST(SingleCharacter, SelectionsOfNoneOneAndMany) {
