@@ -20,12 +20,14 @@ const QColor kCurrentHitMark(0xff, 0xc4, 0x00);
 QString hit_status_text(const HitState& hits) {
   if (!hits.active || hits.hits.empty() || hits.current >= hits.hits.size()) return {};
   QString text = QStringLiteral("第 %1 / %2 筆").arg(hits.current + 1).arg(hits.hits.size());
+  const HitRecord& hit = hits.hits[hits.current];
+  // A hit of a variant search says which form it is, as the result grid
+  // names the forms of each text.
+  if (hits.forms.size() > 1 && hit.form < hits.forms.size())
+    text += QStringLiteral("（用字：%1）").arg(QString::fromStdU16String(hits.forms[hit.form]));
   // A hit of one reading only says which.
-  if (hits.current < hits.hits.size()) {
-    const uint8_t reading = hits.hits[hits.current].reading;
-    if (reading == HitRecord::kInBaseOnly) text += QStringLiteral("（僅見於底本用字）");
-    else if (reading == HitRecord::kInRevisedOnly) text += QStringLiteral("（僅見於修訂用字）");
-  }
+  if (hit.reading == HitRecord::kInBaseOnly) text += QStringLiteral("（僅見於底本用字）");
+  else if (hit.reading == HitRecord::kInRevisedOnly) text += QStringLiteral("（僅見於修訂用字）");
   return text;
 }
 

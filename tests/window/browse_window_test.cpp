@@ -414,6 +414,11 @@ class BrowseWindowTest : public QObject {
     const uint32_t form = static_cast<uint32_t>(zhe - search.forms().begin());
     QVERIFY(std::any_of(hits.hits.begin(), hits.hits.end(),
                         [&](const HitRecord& h) { return h.form == form && h.display_position >= 0; }));
+    // Stepped to, a hit of 着 names its form in the status bar.
+    const auto zhe_hit = std::find_if(hits.hits.begin(), hits.hits.end(), [&](const HitRecord& h) { return h.form == form; });
+    for (auto k = hits.hits.begin(); k != zhe_hit; ++k) key(Qt::Key_F3);
+    QCOMPARE(hits.hits[hits.current].form, form);
+    QVERIFY2(frame().hit_pane_text().contains(QStringLiteral("用字：着")), qPrintable(frame().hit_pane_text()));
 
     // A term whose forms would explode is refused before it is searched.
     QString message;
