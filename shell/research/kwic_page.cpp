@@ -160,7 +160,8 @@ void KwicPage::fit_columns() {
   view_->setColumnWidth(KwicModel::kTitle, 7 * em + padding);
   view_->setColumnWidth(KwicModel::kAuthor, 4 * em + padding);
   view_->setColumnWidth(KwicModel::kDynasty, 2 * em + padding);
-  view_->setColumnWidth(KwicModel::kLine, metrics.horizontalAdvance(QStringLiteral("0000a00")) + padding);
+  // Room for a line label with one mark before it (題, 著; 底, 修).
+  view_->setColumnWidth(KwicModel::kLine, metrics.horizontalAdvance(QStringLiteral("題 0000a00")) + padding);
   view_->setColumnWidth(KwicModel::kMatch, match + padding);
 }
 
