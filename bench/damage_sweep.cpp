@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +44,11 @@
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/open_indexes.h"
+#include "corpus/index/searchable_text_store.h"
+#include "corpus/index/text_index.h"
+#include "corpus/facets/text_sizes.h"
+#include "corpus/results/concordance.h"
+#include "corpus/similar/similar_search.h"
 #include "corpus/catalogue/dir_base.h"
 #include "text/search_alphabet.h"
 #include "corpus/texts/text_store.h"
@@ -74,6 +80,8 @@ enum class Kind {
   kPostings,
   kCache,
   kPairs,
+  kSearchableStore,
+  kSearchableStoreForSimilar,
   kEditionSettings,
   kManifest,
 };
@@ -88,6 +96,8 @@ const char* kind_name(Kind k) {
     case Kind::kPostings: return "index postings .ndx";
     case Kind::kCache: return "author cache .ide";
     case Kind::kPairs: return "pair file .pdx";
+    case Kind::kSearchableStore: return "searchable-text store .stx";
+    case Kind::kSearchableStoreForSimilar: return "searchable-text store .stx, similar search";
     case Kind::kEditionSettings: return "scanned-edition settings .sds";
     case Kind::kManifest: return "manifest .corvel-mkdata";
   }
@@ -195,8 +205,8 @@ class Sweep {
       }
       case Kind::kPairs: {
         // The pair file only speeds up: whatever its damage, no search may
-        // be refused or answer otherwise. The kept index is dropped, as the
-        // pair file is opened with the index.
+        // be refused or answer otherwise. The kept index is dropped, so that
+        // its first phrase opens the pair file afresh.
         OpenIndexes::shared().clear();
         DDir d;
         if (!d.open(catalogue_)) return refused();
@@ -205,6 +215,12 @@ class Sweep {
           a.text += search(d, term, full_text_search, a);
         break;
       }
+      case Kind::kSearchableStore:
+        a = store_answer(false);
+        break;
+      case Kind::kSearchableStoreForSimilar:
+        a = store_answer(true);
+        break;
       case Kind::kEditionSettings: {
         // What the settings give: each edition's folder and the scan file
         // and page of a spread of lines. Settings that cannot be read are
@@ -248,6 +264,52 @@ class Sweep {
     for (const char16_t* term : {u"明月", u"春風"}) a.text += search(corpus, term, full_text_search, a);
     a.text += search(corpus, u"秋興", title_search, a);
     if (with_authors) a.text += search(authors, u"李白", author_search, a);
+    return a;
+  }
+
+  // What the searchable-text store speeds up: the body hits of the hits in
+  // context and the texts' sizes the rates divide by, which read around a
+  // damaged store and are never refused; or (similar) what it makes
+  // possible, the similar search (相似檢索), which needs a sound store and
+  // refuses without one.
+  Answer store_answer(bool similar_search) {
+    Answer a;
+    DDir d;
+    if (!d.open(catalogue_)) return refused();
+    const std::string words = index_word_file(catalogue_, ""), postings = index_posting_file(catalogue_, "");
+    TextIndex index;
+    if (index.open(words, postings) != IndexStatus::Ok) return refused();
+    SearchableTextStore store;
+    const bool have_store = open_searchable_text_store(store, index, postings) == SearchableTextStore::OpenResult::kOk;
+    if (similar_search) return similar_answer(index, have_store ? &store : nullptr);
+    for (const char16_t* term : {u"明月", u"春風", u"天下"}) {
+      const std::u16string normalised = normalise_query(term);
+      CatalogueSearchResult result;
+      if (full_text_search(d, normalised, result, nullptr) != IndexStatus::Ok) return refused();
+      Concordance body(d, result.lines, normalised, 0, HitSelection::kBodyOnly, have_store ? &store : nullptr);
+      a.text += std::to_string(body.row_count()) + ":";
+      for (size_t r = 0; r < body.row_count(); ++r)
+        a.text += std::to_string(body.line_of_row(r)->index()) + "." + std::to_string(body.hit_of_row(r)) + ",";
+      a.text += ";";
+    }
+    std::string why;
+    const std::optional<TextSizes> sizes = load_text_sizes(words, postings, static_cast<uint32_t>(d.line_count()), &why);
+    if (!sizes) return refused();
+    a.text += std::to_string(sizes->total) + ":";
+    for (const uint32_t n : sizes->of_text) a.text += std::to_string(n) + ",";
+    a.text += ";";
+    return a;
+  }
+
+  static Answer similar_answer(TextIndex& index, const SearchableTextStore* store) {
+    if (!store) return refused();
+    SimilarSearch similar(index, *store);
+    const SimilarAnswer found = similar.run(normalise_query(u"床前明月光疑是地上霜"), MatchRule{1, false});
+    if (found.status != SimilarStatus::kOk) return refused();
+    Answer a;
+    for (const SimilarMatch& m : found.matches)
+      a.text += std::to_string(m.text) + "@" + std::to_string(m.window.start) + "+" + std::to_string(m.window.length) +
+                "/" + std::to_string(m.differences.size()) + ",";
     return a;
   }
 
@@ -351,6 +413,12 @@ int main(int argc, char** argv) {
   const fs::path data = fs::temp_directory_path() / ("corvel-damage-" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::copy(folders[0], data, fs::copy_options::recursive);
+  // The side files kept in the cache folder (text sizes, stores and pair
+  // files built elsewhere) are the sweep's own: none of the user's stands
+  // in for a damaged file, and none is left behind.
+  const fs::path cache = data.string() + "-cache";
+  fs::remove_all(cache);
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   std::signal(SIGALRM, on_alarm);
   Sweep sweep(data);
   sweep.set_folder_check(folder_check);
@@ -365,6 +433,11 @@ int main(int argc, char** argv) {
     targets.push_back({index_posting_file((data / "Veltar.sdc").string(), suffix), Kind::kPostings, suffix});
   }
   targets.push_back({data / "index" / "Veltar.pdx", Kind::kPairs, ""});
+  const fs::path store = searchable_text_store_beside(index_posting_file((data / "Veltar.sdc").string(), ""));
+  if (fs::exists(store)) {
+    targets.push_back({store, Kind::kSearchableStore, ""});
+    targets.push_back({store, Kind::kSearchableStoreForSimilar, ""});
+  }
   if (fs::exists(data / "base" / "Veltar.sds")) targets.push_back({data / "base" / "Veltar.sds", Kind::kEditionSettings, ""});
   if (fs::exists(data / kFolderManifestName)) targets.push_back({data / kFolderManifestName, Kind::kManifest, ""});
   targets.push_back({index_word_file((data / "VeltarAuthor.sdd").string(), "Author"), Kind::kWords, "Author"});
@@ -444,8 +517,11 @@ int main(int argc, char** argv) {
       }
     }
     // Swapped for each other data file.
+    std::vector<fs::path> swapped_with;  // a file two targets share is swapped in once
     for (const Target& other : targets) {
-      if (other.path == t.path) continue;
+      if (other.path == t.path || std::find(swapped_with.begin(), swapped_with.end(), other.path) != swapped_with.end())
+        continue;
+      swapped_with.push_back(other.path);
       run_case("swapped", "with " + other.path.filename().string(), with_bytes(read_all(other.path)));
     }
     // Not a file.
@@ -582,5 +658,6 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("\n%zu files, %.1f s\n", targets.size(), seconds);
   fs::remove_all(data);
+  fs::remove_all(cache);
   return 0;
 }
