@@ -17,6 +17,29 @@ uint32_t le32(const uint8_t* p) { return load_u32(p); }
 
 uint64_t aligned8(uint64_t v) { return (v + 7) / 8 * 8; }
 
+// The header's fields, as the builder lays them out (pair_index_build.cpp):
+// the magic, then little-endian numbers from byte 8 to 88, and at byte 120
+// the hash of the 120 bytes before it.
+struct PairHeader {
+  uint32_t version = 0, skip_step = 0;
+  uint64_t fingerprint = 0, size = 0, table_at = 0;
+  uint32_t units = 0, triple_from = 0;
+  uint64_t pair_count = 0, triple_count = 0;
+  uint32_t frequent = 0, block = 0, chunk_bytes = 0, skip_from = 0;
+  uint64_t lists_end = 0, hash = 0;
+};
+constexpr uint64_t kHeaderHashAt = 120;
+
+// Reads the header from its bytes. False when they are too few.
+bool read_pair_header(const uint8_t* bytes, size_t size, PairHeader& h) {
+  ByteCursor c(bytes, size);
+  return c.skip(sizeof kPairFileMagic) && c.read_u32(h.version) && c.read_u32(h.skip_step) &&
+         c.read_u64(h.fingerprint) && c.read_u64(h.size) && c.read_u64(h.table_at) && c.read_u32(h.units) &&
+         c.read_u32(h.triple_from) && c.read_u64(h.pair_count) && c.read_u64(h.triple_count) &&
+         c.read_u32(h.frequent) && c.read_u32(h.block) && c.read_u32(h.chunk_bytes) && c.read_u32(h.skip_from) &&
+         c.read_u64(h.lists_end) && c.seek(kHeaderHashAt) && c.read_u64(h.hash);
+}
+
 // Sizes the reader accepts: a block of entries is checked as a whole when
 // it is searched, and a chunk is hashed at its first read.
 constexpr uint32_t kMaxBlock = 1 << 16;
@@ -78,30 +101,30 @@ PairIndex::OpenResult PairIndex::open(const std::string& path, uint64_t index_fi
     return r;
   };
   const uint64_t size = file_.size();
-  uint8_t h[kPairHeaderBytes];
-  if (size < kPairHeaderBytes) return fail(OpenResult::Damaged);
-  std::memcpy(h, file_.data(), sizeof h);
-  if (std::memcmp(h, kPairFileMagic, 8) != 0) return fail(OpenResult::Damaged);
+  const uint8_t* header = file_.data();
+  PairHeader h;
+  if (size < kPairHeaderBytes || !read_pair_header(header, kPairHeaderBytes, h)) return fail(OpenResult::Damaged);
+  if (std::memcmp(header, kPairFileMagic, sizeof kPairFileMagic) != 0) return fail(OpenResult::Damaged);
   // Another version lays its header out in its own way: told before the
   // hash, which only this version's layout has at byte 120.
-  if (le32(h + 8) != kPairFileVersion) return fail(OpenResult::Stale);
-  if (hash_bytes(h, 120) != le64(h + 120)) return fail(OpenResult::Damaged);
+  if (h.version != kPairFileVersion) return fail(OpenResult::Stale);
+  if (hash_bytes(header, kHeaderHashAt) != h.hash) return fail(OpenResult::Damaged);
   // Only now, with the header's bytes known to be as written, does its
   // fingerprint tell whether the file is this index's.
-  if (le64(h + 16) != index_fingerprint || le32(h + 40) != unit_count) return fail(OpenResult::Stale);
-  skip_step_ = le32(h + 12);
-  const uint64_t table_at = le64(h + 32);
-  units_ = le32(h + 40);
-  triple_from_ = le32(h + 44);
-  const uint64_t pair_count = le64(h + 48), triple_count = le64(h + 56);
-  frequent_ = le32(h + 64);
-  block_ = le32(h + 68);
-  chunk_bytes_ = le32(h + 72);
-  skip_from_ = le32(h + 76);
-  const uint64_t lists_end = le64(h + 80);
+  if (h.fingerprint != index_fingerprint || h.units != unit_count) return fail(OpenResult::Stale);
+  skip_step_ = h.skip_step;
+  const uint64_t table_at = h.table_at;
+  units_ = h.units;
+  triple_from_ = h.triple_from;
+  const uint64_t pair_count = h.pair_count, triple_count = h.triple_count;
+  frequent_ = h.frequent;
+  block_ = h.block;
+  chunk_bytes_ = h.chunk_bytes;
+  skip_from_ = h.skip_from;
+  const uint64_t lists_end = h.lists_end;
   // Counts that fit in the file before anything is derived from them (a
   // pair or a triple takes at least an entry and two bytes of list).
-  if (le64(h + 24) != size || skip_step_ == 0 || block_ == 0 || block_ > kMaxBlock || chunk_bytes_ == 0 ||
+  if (h.size != size || skip_step_ == 0 || block_ == 0 || block_ > kMaxBlock || chunk_bytes_ == 0 ||
       chunk_bytes_ > kMaxChunkBytes || lists_end < kPairHeaderBytes || lists_end > size ||
       pair_count > size / (kPairEntryBytes + 2) || triple_count > size / (kPairEntryBytes + 2) ||
       frequent_ > pair_count || (triple_count > 0 && triple_from_ == 0) ||
