@@ -18,9 +18,9 @@ deb=$(ls "$scratch"/corvel-data_*.deb)
 listing=$(dpkg-deb -c "$deb")
 echo "$listing" | grep -q ' \./usr/share/corvel/data/\.corvel-mkdata$' ||
   { echo "the data package has no manifest (usr/share/corvel/data/.corvel-mkdata)"; exit 1; }
-if echo "$listing" | grep -q '/\.corvel-mkdata-'; then
-  echo "the data package carries the builder's temporaries:"
-  echo "$listing" | grep '/\.corvel-mkdata-'
+if echo "$listing" | grep -Eq '/\.corvel-mkdata-|\.[0-9]+\.tmp$'; then
+  echo "the data package carries what a run left half done:"
+  echo "$listing" | grep -E '/\.corvel-mkdata-|\.[0-9]+\.tmp$'
   exit 1
 fi
 
