@@ -49,13 +49,13 @@ bool is_plain_relative_path(std::string_view path) {
   for (char c : path)
     if (static_cast<unsigned char>(c) < 0x20) return false;
   std::string_view rest = path.back() == '/' ? path.substr(0, path.size() - 1) : path;
-  while (!rest.empty()) {
+  for (;;) {
     const size_t slash = rest.find('/');
     const std::string_view part = rest.substr(0, slash);
     if (part.empty() || part == "." || part == "..") return false;
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (slash == std::string_view::npos) return true;
+    rest = rest.substr(slash + 1);
   }
-  return true;
 }
 
 ManifestRead damaged(std::string* why, std::string text) {
@@ -99,8 +99,9 @@ const ManifestEntry* FolderManifest::find(std::string_view path) const {
   return it != entries.end() && it->path == path ? &*it : nullptr;
 }
 
-ManifestRead parse_folder_manifest(std::string_view text, FolderManifest& out, std::string* why) {
-  out = FolderManifest();
+namespace {
+
+ManifestRead parse_manifest_lines(std::string_view text, FolderManifest& out, std::string* why) {
   if (text.size() > kMaxManifestBytes) return damaged(why, "too large to be a manifest");
   std::vector<std::string_view> lines;
   for (size_t at = 0; at < text.size();) {
@@ -161,6 +162,17 @@ ManifestRead parse_folder_manifest(std::string_view text, FolderManifest& out, s
     if (out.entries[i].path == out.entries[i - 1].path) return damaged(why, "it lists " + out.entries[i].path + " twice");
   out.has_stamps = true;
   return ManifestRead::kRead;
+}
+
+}  // namespace
+
+ManifestRead parse_folder_manifest(std::string_view text, FolderManifest& out, std::string* why) {
+  out = FolderManifest();
+  const ManifestRead read = parse_manifest_lines(text, out, why);
+  // Nothing of a damaged manifest is kept: the lines before the damage
+  // are no more to be trusted than the rest.
+  if (read == ManifestRead::kDamaged) out = FolderManifest();
+  return read;
 }
 
 ManifestRead read_folder_manifest(const std::string& folder, FolderManifest& out, std::string* why) {

@@ -73,7 +73,8 @@ enum class ManifestRead {
   kDamaged,     // unreadable, not a regular file, too large, or its own hash or a line does not check
 };
 
-// Parses a manifest's bytes; `why` says what is wrong with a damaged one.
+// Parses a manifest's bytes; `why` says what is wrong with a damaged one,
+// which leaves `out` empty.
 ManifestRead parse_folder_manifest(std::string_view text, FolderManifest& out, std::string* why = nullptr);
 // Reads folder + "/" + kFolderManifestName.
 ManifestRead read_folder_manifest(const std::string& folder, FolderManifest& out, std::string* why = nullptr);

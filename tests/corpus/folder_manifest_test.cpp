@@ -74,6 +74,10 @@ TEST_P(ManifestParse, Case) {
   std::string why;
   EXPECT_EQ(parse_folder_manifest(c.damage(sound_manifest_text()), m, &why), c.expected);
   EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  // Nothing of a damaged manifest is kept, not even the lines before it.
+  if (c.expected == ManifestRead::kDamaged) {
+    EXPECT_TRUE(m.entries.empty());
+  }
 }
 
 std::string replace_first(std::string s, const std::string& from, const std::string& to) {
@@ -101,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ManifestRead::kPathsOnly, ""},
         ParseCase{"a path leaving the folder", [](std::string) { return std::string("Veltar.sdc\n../etc/passwd\n"); },
                   ManifestRead::kDamaged, "no path"},
+        ParseCase{"a path with an empty part", [](std::string) { return std::string("Veltar.sdc\nindex//\n"); },
+                  ManifestRead::kDamaged, "no path"},
         ParseCase{"too large", [](std::string) { return std::string(kMaxManifestBytes + 1, 'a'); },
                   ManifestRead::kDamaged, "too large"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) {
@@ -116,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FolderManifest, RehashedButMalformed_IsDamaged) {
   for (const char* body :
        {"corvel-mkdata manifest 1\nhead 4096\n", "corvel-mkdata manifest 1\nhead 65536\nfolder a/\nfolder a/\n",
-        "corvel-mkdata manifest 1\nhead 65536\nsomething else\n"}) {
+        "corvel-mkdata manifest 1\nhead 65536\nsomething else\n", "corvel-mkdata manifest 1\nhead 65536\nfolder a//\n"}) {
     const std::string text(body);
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash_bytes(text.data(), text.size())));
