@@ -12,6 +12,7 @@
 #include "corpus/texts/book_text.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/data_folder/folder_manifest.h"
 #include "corpus/facets/text_size_cache.h"
 #include "corpus/index/searchable_text_store.h"
 #include "corpus/index/searchable_text_store_build.h"
@@ -37,6 +38,8 @@ Bytes read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
+
+Bytes to_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 Bytes utf16le(std::u16string_view s) {
   Bytes b;
@@ -211,6 +214,14 @@ int main(int argc, char** argv) {
     seeds.add("searchable_text_store", read_all(store));
   }
   add_edition_settings(demo, seeds);
+  // The demo folder's manifest as the builder writes it, and the earlier
+  // paths-only form.
+  {
+    corvel::FolderManifest manifest;
+    if (corvel::make_folder_manifest(demo.string(), "corvel-mkdata seeds", manifest))
+      seeds.add("folder_manifest", to_bytes(corvel::format_folder_manifest(manifest)));
+    seeds.add("folder_manifest", to_bytes("Veltar.sdc\nVeltarAuthor.sdd\nbase/\nindex/\nindex/Veltar.wdx\n"));
+  }
   for (const auto& entry : fs::directory_iterator(demo / "base")) {
     if (entry.path().extension() == ".ide") seeds.add("author_cache", read_all(entry.path()));
   }
