@@ -193,7 +193,8 @@ int meaning_wrong(Convert convert, std::string* missed) {
     const std::u16string got = convert(std::u16string(c.simplified));
     if (got == c.traditional) continue;
     ++wrong;
-    *missed += " " + to_utf8(got);
+    // Appended in two steps: GCC 12 warns (-Wrestrict) on " " + string.
+    missed->append(" ").append(to_utf8(got));
   }
   return wrong;
 }
