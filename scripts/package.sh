@@ -14,7 +14,7 @@ data_root=""
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCORVEL_DEBIAN_BUILDFLAGS=ON \
       -DCORVEL_DATA_ROOT="$data_root" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
       -DCMAKE_STRIP="$PWD/packaging/debian/strip" >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target corvel corvel-cli corvel-mkdata corvel_packaging_files >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target corvel corvel-cli corvel-cli-pdf corvel-mkdata corvel_packaging_files >/dev/null
 # The author table's cache goes into the packaged folder, so that nothing
 # is written under /usr/share/corvel when the program runs.
 if [ -n "$data_root" ]; then

@@ -78,6 +78,9 @@ in_root corvel --bogus 2>/dev/null && { echo "corvel --bogus was taken"; exit 1;
 in_root corvel-cli search --count 明月 | grep -q '"texts":[1-9]'
 in_root useradd -m reader
 in_root su reader -c 'corvel-cli search --count 明月' | grep -q '"texts":[1-9]'
+# corvel-cli's PDF writer is found where the package put it.
+in_root corvel-cli show --line 1 --format pdf --out /tmp/part.pdf 2>/dev/null
+[ "$(head -c 5 "$root/tmp/part.pdf")" = "%PDF-" ] || { echo "corvel-cli show --format pdf wrote no PDF"; exit 1; }
 # The window, run as root, writes its settings in root's configuration
 # folder, never beside the program.
 in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp timeout -s INT 8 corvel >/dev/null 2>&1 || true

@@ -15,7 +15,7 @@ for component in program tools; do
   DESTDIR="$scratch/dest" cmake --install "$build" --prefix /usr --component $component >/dev/null
 done
 usr="$scratch/dest/usr"
-for f in bin/corvel bin/corvel-cli bin/corvel-mkdata share/corvel/make_font.py \
+for f in bin/corvel bin/corvel-cli libexec/corvel/corvel-cli-pdf bin/corvel-mkdata share/corvel/make_font.py \
          share/applications/org.corvel.Corvel.desktop share/metainfo/org.corvel.Corvel.metainfo.xml \
          share/icons/hicolor/scalable/apps/org.corvel.Corvel.svg share/icons/hicolor/48x48/apps/org.corvel.Corvel.png \
          share/man/man1/corvel.1.gz share/man/man1/corvel-cli.1.gz share/man/man1/corvel-mkdata.1.gz; do
@@ -56,4 +56,8 @@ installed=$(XDG_DATA_HOME="$scratch/none" XDG_DATA_DIRS="$scratch/elsewhere:$scr
             "$usr/bin/corvel-cli" search 明月)
 expected=$("$build/tools/corvel-cli" search --data "$sample" 明月)
 [ "$installed" = "$expected" ] || { echo "installed corvel-cli answered differently"; exit 1; }
+# The installed corvel-cli finds its PDF writer where the installation put it.
+"$usr/bin/corvel-cli" show --data "$sample" --line 1 --format pdf --out "$scratch/part.pdf" 2>"$scratch/pdf.log" ||
+  { echo "the installed corvel-cli wrote no PDF: $(tail -1 "$scratch/pdf.log")"; exit 1; }
+[ "$(head -c 5 "$scratch/part.pdf")" = "%PDF-" ] || { echo "the installed corvel-cli wrote no PDF"; exit 1; }
 echo "install check passed"

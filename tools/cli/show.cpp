@@ -5,24 +5,28 @@
 // the term normalised as the search bar does, its hits located and drawn.
 // The script and the variant choice are the View menu's. --format pdf
 // writes FILE as the window's 導出 PDF writes the part on screen, through
-// the same code (render/pdf_export.h).
+// the same code (render/pdf_export.h), in a program of its own
+// (corvel-cli-pdf, cli/pdf_request.h).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
-#include <QByteArray>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QString>
-#include <QTextDocument>
-
+#include <cerrno>
 #include <climits>
 #include <memory>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
+#include "cli/pdf_request.h"
 #include "chars/script_converter.h"
 #include "corpus/base/catalogue_paths.h"
 #include "corpus/catalogue/dir_base.h"
@@ -30,12 +34,10 @@
 #include "corpus/catalogue/line_names.h"
 #include "corpus/results/concordance.h"
 #include "corpus/texts/book_text.h"
-#include "render/pdf_export.h"
 #include "render/reading_formatter.h"
 #include "render/rtf_document.h"
 #include "render/rtf_run_sink.h"
 #include "render/style_set.h"
-#include "text/file_bytes.h"
 #include "text/markup_formatter.h"
 #include "text/search_alphabet.h"
 #include "text/searchable_text.h"
@@ -108,35 +110,90 @@ class ShowView {
   std::vector<TitleRange> titles_;
 };
 
-// The part as the window's export writes it: a Qt application of its own
-// (offscreen when there is no display) for the fonts, with the
-// supplementary glyph font beside the data folder (font/VTBZ.ttf) as the
-// window registers it, the RTF loaded and set as the pane does it, then
-// the PDF.
+// Runs the PDF writer with the request on its standard input; its standard
+// error is read back (after the whole request was written: the writer
+// reads it all first). Gives the writer's reason when it fails.
+std::string run_pdf_writer(const std::string& writer, const std::string& request) {
+  int in[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return "cannot start " + writer;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return "cannot start " + writer;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  // A writer that ends early must not end this process with SIGPIPE; the
+  // writer itself gets the default back.
+  ::signal(SIGPIPE, SIG_IGN);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char* const argv[] = {const_cast<char*>(writer.c_str()), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, writer.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(in[0]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ::close(in[1]);
+    ::close(err[0]);
+    return "cannot start " + writer + ": " + std::strerror(spawned);
+  }
+  for (size_t at = 0; at < request.size();) {
+    const ssize_t n = ::write(in[1], request.data() + at, request.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the writer ended: its status says why
+    at += static_cast<size_t>(n);
+  }
+  ::close(in[1]);
+  std::string said;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(err[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    said.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(err[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  const size_t last_line = said.rfind('\n');
+  const std::string reason = last_line == std::string::npos ? said : said.substr(last_line + 1);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    // Whatever Qt said on the way is passed on.
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+    return {};
+  }
+  if (last_line != std::string::npos) std::fprintf(stderr, "%s\n", said.substr(0, last_line).c_str());
+  if (!reason.empty()) return reason;
+  return WIFSIGNALED(status) ? writer + " ended by signal " + std::to_string(WTERMSIG(status))
+                             : writer + " failed";
+}
+
+// The part as the window's export writes it, with the supplementary glyph
+// font beside the data folder (font/VTBZ.ttf) as the window registers it.
 void write_pdf(const ShowView& view, const std::string& data_folder, const std::string& out,
                const std::u16string& title) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "corvel-cli";
-  char* argv[] = {name, nullptr};
-  QGuiApplication app(argc, argv);
-  // Far above any glyph font; a larger file is not pulled into memory.
-  constexpr uint64_t kMaxGlyphFontBytes = uint64_t{256} << 20;
-  std::vector<uint8_t> glyphs;
-  if (read_file_bytes(folder_of(data_folder) + "/font/VTBZ.ttf", glyphs, kMaxGlyphFontBytes)) {
-    QFontDatabase::addApplicationFontFromData(
-        QByteArray(reinterpret_cast<const char*>(glyphs.data()), static_cast<qsizetype>(glyphs.size())));
-  }
-  QTextDocument document;
-  std::string error;
-  if (!load_reading_document(view.rtf(), view.titles(), RtfLoadOptions{}, document, &error))
-    throw CommandError("the part's RTF does not load: " + error);
-  const QByteArray pdf = document_pdf(document, QString::fromStdU16String(title));
-  if (pdf.isEmpty()) throw CommandError("cannot make the PDF");
-  if (!write_file_atomically(out, std::span(reinterpret_cast<const uint8_t*>(pdf.constData()), size_t(pdf.size()))))
-    throw CommandError("cannot write " + out);
+  const std::string writer = find_pdf_writer();
+  if (writer.empty()) throw CommandError("corvel-cli-pdf, which writes the PDF, is not installed beside corvel-cli");
+  PdfRequest request;
+  request.out = out;
+  request.glyph_font = folder_of(data_folder) + "/font/VTBZ.ttf";
+  request.title = to_utf8(title);
+  request.titles = view.titles();
+  request.rtf = view.rtf();
+  const std::string failed = run_pdf_writer(writer, encode_pdf_request(request));
+  if (!failed.empty()) throw CommandError(failed);
 }
 
 struct ShowOptions {
