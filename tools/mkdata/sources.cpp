@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "corpus/base/run_tasks.h"
+#include "text/file_bytes.h"
 #include "text/markup_vocabulary.h"
 #include "text/utf16.h"
 #include "tools/mkdata/tang_collation.h"
@@ -123,7 +122,7 @@ std::u16string clean_note(std::u16string s) {
   for (size_t at = s.find(u"--"); at != std::u16string::npos; at = s.find(u"--", at)) {
     size_t end = at;
     while (end < s.size() && s[end] == u'-') ++end;
-    s.replace(at, end - at, u"：");
+    s.replace(at, end - at, 1, u'：');
   }
   // A note wholly in parentheses ("（見《摭言》）") reads without them.
   if (s.size() > 2 && s.front() == u'（' && s.back() == u'）') {
@@ -233,30 +232,25 @@ class Loader {
   size_t files_done_ = 0;
 };
 
+// A source file parsed whole. It is opened as the data files are, so that
+// a FIFO or a folder in its place is refused at once rather than waited on.
 json parse_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SourceError("cannot open " + path);
-  std::stringstream buf;
-  buf << in.rdbuf();
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(path, bytes)) {
+    std::string why = "cannot read ";
+    why += path;
+    why += " (missing, not a regular file, or too large)";
+    throw SourceError(why);
+  }
   try {
-    return json::parse(buf.str());
+    return json::parse(bytes.begin(), bytes.end());
   } catch (const json::exception& e) {
     throw SourceError(path + ": " + e.what());
   }
 }
 
 json Loader::read(const std::string& relative) {
-  const std::string path = dist_ + "/" + relative;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SourceError("cannot open " + path);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  json parsed;
-  try {
-    parsed = json::parse(buf.str());
-  } catch (const json::exception& e) {
-    throw SourceError(path + ": " + e.what());
-  }
+  json parsed = parse_file(dist_ + "/" + relative);
   std::lock_guard<std::mutex> hold(progress_lock_);
   ++files_done_;
   if (progress_) progress_(files_done_, 0);
