@@ -14,6 +14,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/data_folder/folder_manifest.h"
 #include "corpus/facets/text_size_cache.h"
+#include "corpus/results/reading_search.h"
 #include "corpus/index/searchable_text_store.h"
 #include "corpus/index/searchable_text_store_build.h"
 #include "corpus/texts/text_store.h"
@@ -214,6 +215,15 @@ int main(int argc, char** argv) {
     seeds.add("searchable_text_store", read_all(store));
   }
   add_edition_settings(demo, seeds);
+  // The base readings of the demo catalogue's variant sites
+  // (base_readings_fuzz.cpp reads them for this fingerprint).
+  {
+    corvel::DDir catalogue;
+    if (catalogue.open((demo / "Veltar.sdc").string())) {
+      const std::vector<uint8_t> readings = corvel::BaseReadings::build(catalogue)->file_bytes(0x5EEDF00DULL);
+      seeds.add("base_readings", Bytes(readings.begin(), readings.end()));
+    }
+  }
   // The demo folder's manifest as the builder writes it, and the earlier
   // paths-only form.
   {
