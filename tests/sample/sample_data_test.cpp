@@ -14,6 +14,7 @@
 #include "corpus/authors/author_build.h"
 #include "corpus/texts/book_text.h"
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/data_folder/folder_manifest.h"
 #include "corpus/authors/dynasty_tables.h"
 #include "text/utf16.h"
 
@@ -316,6 +317,20 @@ int run_builder(const std::string& source, const fs::path& out, std::string* mes
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What the builder wrote into a data folder: the files its manifest lists,
+// and the manifest. The program adds side files of its own later (the
+// author table's cache in base/, written by corvel-cli authors and by
+// scripts/package.sh), which are no part of a build.
+std::map<std::string, std::string> built_files(const fs::path& dir) {
+  std::map<std::string, std::string> all = read_folder(dir);
+  FolderManifest manifest;
+  if (read_folder_manifest(dir.string(), manifest) != ManifestRead::kRead) return all;
+  std::erase_if(all, [&](const auto& entry) {
+    return entry.first != kFolderManifestName && manifest.find(entry.first) == nullptr;
+  });
+  return all;
+}
+
 // The manifest without the edition settings' line and the hash over it.
 std::string manifest_without_settings(const std::string& text) {
   std::stringstream in(text);
@@ -330,7 +345,7 @@ std::string manifest_without_settings(const std::string& text) {
 TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
   const char* source = std::getenv("CORVEL_CORPUS");
   if (!source) GTEST_SKIP() << "CORVEL_CORPUS names the unpacked corpus (./test.sh sets it)";
-  auto first = read_folder(kData);
+  auto first = built_files(kData);
   first["font"] = read_folder(kData + "/../font")["VTBZ.ttf"];
   // The edition settings name the scans folder by its absolute path; the
   // scans themselves must be the same, and so must the rest of the manifest.
@@ -344,7 +359,7 @@ TEST_F(SampleData, SameSourceGivesByteIdenticalFolder) {
     const fs::path tmp = fs::temp_directory_path() / ("corvel-sample-" + std::to_string(::getpid()));
     fs::remove_all(tmp);
     ASSERT_EQ(run_builder(source, tmp / "data", nullptr, tmp / "scans", threads), 0);
-    auto again = read_folder(tmp / "data");
+    auto again = built_files(tmp / "data");
     again["font"] = read_folder(tmp / "font")["VTBZ.ttf"];
     again.erase("base/Veltar.sds");
     again[".corvel-mkdata"] = manifest_without_settings(again[".corvel-mkdata"]);
