@@ -7,8 +7,14 @@
 
 namespace corvel {
 
-SimilarSource::SimilarSource() = default;
+SimilarSource::SimilarSource() : store_(std::make_unique<KeptSearchableTextStore>()) {}
 SimilarSource::~SimilarSource() = default;
+
+void SimilarSource::forget() {
+  index_.reset();
+  path_.clear();
+  store_ = std::make_unique<KeptSearchableTextStore>();
+}
 
 SimilarSource::Ready SimilarSource::for_catalogue(const std::string& catalogue_path) {
   Ready ready;
@@ -25,7 +31,7 @@ SimilarSource::Ready SimilarSource::for_catalogue(const std::string& catalogue_p
     index_ = std::move(index);
   }
   ready.index = index_.get();
-  ready.store = store_.for_catalogue(catalogue_path);
+  ready.store = store_->for_catalogue(catalogue_path);
   if (!ready.store)
     ready.problem = u"相似檢索要用全文索引旁的檢索文本（Veltar.stx），現在沒有可用的（缺少、不合或已損壞）："
                     u"程式正在背景重新建立，建好後再試";

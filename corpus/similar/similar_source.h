@@ -32,11 +32,14 @@ class SimilarSource {
     bool usable() const { return index && store; }
   };
   Ready for_catalogue(const std::string& catalogue_path);
+  // Lets go of the index and the store (the catalogue closes, perhaps to
+  // be read again from changed files): the next call opens them afresh.
+  void forget();
 
  private:
   std::string path_;
   std::unique_ptr<TextIndex> index_;
-  KeptSearchableTextStore store_;
+  std::unique_ptr<KeptSearchableTextStore> store_;
 };
 
 }  // namespace corvel
