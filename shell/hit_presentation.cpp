@@ -46,7 +46,12 @@ int mark_current_hit(QTextDocument& document, int start, size_t term_length) {
   while (probe < reach && counted < static_cast<int>(term_length)) {
     c.setPosition(probe + 1);
     const QColor colour = c.charFormat().foreground().color();
-    if (colour == current || colour == current_differing) {
+    // A paragraph's end takes the format of what follows it: a hit that runs
+    // on into the next paragraph (an aligned passage of two verse lines)
+    // must not count it.
+    const QChar at = document.characterAt(probe);
+    const bool paragraph_end = at == QChar::ParagraphSeparator || at == QChar::LineSeparator;
+    if (!paragraph_end && (colour == current || colour == current_differing)) {
       end = probe + 1;
       ++counted;
     }

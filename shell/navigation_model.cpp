@@ -1,5 +1,7 @@
 #include "shell/navigation_model.h"
 
+#include "corpus/similar/similar_hits.h"
+
 #include <algorithm>
 
 #include "corpus/base/catalogue_paths.h"
@@ -94,6 +96,8 @@ void NavigationModel::open_catalogue_line(int index) {
 
 void NavigationModel::select_line(ListKind kind, int directory, int line) {
   hits_.active = false;
+  given_spans_.clear();
+  given_line_ = -1;
   if (directory == 1 && author_directory_) {
     through_author_directory_ = true;
     if (line < 0 || line >= author_directory_->line_count()) return;
@@ -101,6 +105,13 @@ void NavigationModel::select_line(ListKind kind, int directory, int line) {
     return;
   }
   if (kind == kFromFullTextResults) hits_.active = true;
+  open_catalogue_line(line);
+}
+
+void NavigationModel::open_line_with_spans(int line, std::vector<FoundSpan> spans) {
+  given_spans_ = std::move(spans);
+  given_line_ = line;
+  hits_.active = true;
   open_catalogue_line(line);
 }
 
@@ -116,9 +127,18 @@ void NavigationModel::display_part(int k) {
     view_.reset_start_line();
     hits_.hits.clear();
     if (hits_.active) {
-      if (hits_.search_reading != 0) hits_.hits = locate_hits_in_reading(part_text_, hits_.term, hits_.search_reading);
-      else if (!hits_.forms.empty()) hits_.hits = locate_hits(SearchableText(part_text_), hits_.forms);
-      else hits_.hits = locate_hits(part_text_, hits_.term);
+      if (!given_spans_.empty() && given_line_ == target_line_) {
+        hits_.hits = hit_records(SearchableText(part_text_, SearchableText::Detail::kUnitsOnly), given_spans_);
+      } else if (hits_.similar) {
+        const SearchableText text(part_text_, SearchableText::Detail::kUnitsOnly);
+        hits_.hits = hit_records(text, similar_spans(text, hits_.term, {hits_.max_differences, hits_.indels}));
+      } else if (hits_.search_reading != 0) {
+        hits_.hits = locate_hits_in_reading(part_text_, hits_.term, hits_.search_reading);
+      } else if (!hits_.forms.empty()) {
+        hits_.hits = locate_hits(SearchableText(part_text_), hits_.forms);
+      } else {
+        hits_.hits = locate_hits(part_text_, hits_.term);
+      }
       hits_.current = 0;
     }
     render();

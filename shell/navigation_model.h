@@ -13,6 +13,7 @@
 
 #include "corpus/texts/book_text.h"
 #include "text/hit_state.h"
+#include "text/searchable_text.h"
 
 namespace corvel {
 
@@ -89,6 +90,10 @@ class NavigationModel {
   // A click in a grid (directory 0 the catalogue, 1 the author directory)
   // or in the tree.
   void select_line(ListKind kind, int directory, int line);
+  // Opens a catalogue line (a text) with these units drawn as its hits (an
+  // aligned passage, with its differing units) in place of the last
+  // search's; they stay its hits until another line is selected.
+  void open_line_with_spans(int line, std::vector<FoundSpan> spans);
   void display_part(int k);
   // The tree asks for the next display; it then is not synchronised back.
   void set_requested_by_tree() { requested_by_tree_ = true; }
@@ -131,6 +136,8 @@ class NavigationModel {
   std::u16string picture_folder_;
   BookCheck book_check_;
   std::u16string book_problem_;  // why the book asked for last did not open
+  std::vector<FoundSpan> given_spans_;  // open_line_with_spans's, for given_line_
+  int given_line_ = -1;
   bool requested_by_tree_ = false;
   bool through_author_directory_ = false;
 };

@@ -25,7 +25,9 @@ std::string data_folder_date(const DirBase& catalogue);
 struct ReproductionStamp {
   std::string query;  // UTF-8, as typed
   std::string term;   // UTF-8, normalised as the search ran it
-  std::string kind;   // "full", "title" or "author"
+  // "full", "title", "author", or "similar --max-diff K" (with " --indels"
+  // when they count): the search as corvel-cli is told it.
+  std::string kind;
   std::string folding = fold_table_id();
   std::string data;   // data_folder_stamp
   // The scope's terms as corvel-cli's --scope takes them, joined by "; "

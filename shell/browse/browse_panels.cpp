@@ -95,6 +95,7 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
   connect(term_combo_, &SearchCombo::enter_pressed, this, &BrowsePanels::on_enter);
   connect(options_, &SearchOptionsBar::optionsChanged, this,
           [this] { search_.set_full_text_options(options_->options()); });
+  connect(kind_combo_, &QComboBox::currentIndexChanged, options_, &SearchOptionsBar::set_kind);
   connect(author_browser_, &CDlgAuthorSel::lines_chosen, this, &BrowsePanels::filter_title_author_grid);
 }
 
@@ -134,6 +135,7 @@ void BrowsePanels::open_author_directory(DirBase* directory) {
 
 void BrowsePanels::close_directories() {
   search_.forget_results();
+  search_.similar_source().forget();
   author_filter_.clear();
   for (TViewGridList* grid : {title_author_.data(), results_.data()}) {
     BookListModel* model = grid->list_model();
@@ -203,8 +205,11 @@ void BrowsePanels::show_results(const SearchResults& r) {
   save_result_widths();
   std::vector<std::u16string> headers = r.info->headers;
   headers.insert(headers.end(), r.extra_headers.begin(), r.extra_headers.end());
-  results_->fill_results(r.info->grid_kind, headers, r.title_row, widths_.results[static_cast<size_t>(r.kind)],
-                         r.directory, *r.hits, static_cast<int>(r.extra_headers.size()), r.extra_cell);
+  // The kinds that list as another's (相似檢索 as a full-text result)
+  // share its column widths.
+  results_->fill_results(r.info->grid_kind, headers, r.title_row,
+                         widths_.results[static_cast<size_t>(r.info->grid_kind - 1)], r.directory, *r.hits,
+                         static_cast<int>(r.extra_headers.size()), r.extra_cell, r.info->name);
   host_.activate_results_page();
 }
 

@@ -61,9 +61,10 @@ void CBookListCtrl::fill_filtered_title_author_list(DirBase* directory, const st
 
 void CBookListCtrl::fill_results(int kind, const std::vector<std::u16string>& header_names,
                                  const std::u16string& title_row, const std::vector<int>& widths, DirBase* directory,
-                                 const std::vector<TLine*>& hits, int extra_count, BookListModel::ExtraCells extra) {
+                                 const std::vector<TLine*>& hits, int extra_count, BookListModel::ExtraCells extra,
+                                 const std::u16string& kind_name) {
   // An empty list is shown too: its title row says why it is empty.
-  model_->reset(kind, directory, result_header(kind, header_names, title_row), hits);
+  model_->reset(kind, directory, result_header(kind, header_names, title_row, kind_name), hits);
   if (extra_count > 0) model_->set_extra_cells(extra_count, std::move(extra));
   after_fill(widths);
 }

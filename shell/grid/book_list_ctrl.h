@@ -42,10 +42,12 @@ class CBookListCtrl : public QTableView {
   // The hit lines in hit order under the two-row result header; an empty
   // list leaves only the header (directory may then be null). The last
   // `extra_count` names head columns whose cells `extra` writes
-  // (BookListModel::set_extra_cells).
+  // (BookListModel::set_extra_cells). kind_name: the search's name over
+  // the rows when it is not the grid kind's own.
   void fill_results(int kind, const std::vector<std::u16string>& header_names, const std::u16string& title_row,
                     const std::vector<int>& widths, DirBase* directory, const std::vector<TLine*>& hits,
-                    int extra_count = 0, BookListModel::ExtraCells extra = nullptr);
+                    int extra_count = 0, BookListModel::ExtraCells extra = nullptr,
+                    const std::u16string& kind_name = {});
 
   BookListModel* list_model() const { return model_; }
   int kind() const { return model_->kind(); }

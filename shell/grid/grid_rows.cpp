@@ -65,11 +65,12 @@ std::u16string result_kind_name(int kind) {
 }
 
 std::vector<std::vector<std::u16string>> result_header(int kind, const std::vector<std::u16string>& names,
-                                                       std::u16string_view title_row) {
+                                                       std::u16string_view title_row,
+                                                       std::u16string_view kind_name) {
   std::vector<std::u16string> second{u"序號"};
   second.insert(second.end(), names.begin(), names.end());
   std::vector<std::u16string> first(second.size());
-  first[0] = result_kind_name(kind);
+  first[0] = kind_name.empty() ? result_kind_name(kind) : std::u16string(kind_name);
   if (first.size() > 1) first[1] = std::u16string(title_row);
   return {first, second};
 }

@@ -29,10 +29,12 @@ std::vector<TLine*> title_author_rows(const TElement* top);
 // The header row of a title-author list: "序號" and the directory's column
 // names without the last.
 std::vector<std::u16string> title_author_header(const DirBase& directory);
-// The two header rows of a result list of `kind`: the kind name and the
+// The two header rows of a result list of `kind`: the kind name (the
+// search's own when given: 相似檢索 lists as a full-text result) and the
 // title row text over "序號" and the given names.
 std::vector<std::vector<std::u16string>> result_header(int kind, const std::vector<std::u16string>& names,
-                                                       std::u16string_view title_row);
+                                                       std::u16string_view title_row,
+                                                       std::u16string_view kind_name = {});
 // The grid's name of a result kind: "全文檢索", "標題檢索", "著者檢索".
 std::u16string result_kind_name(int kind);
 

@@ -27,7 +27,7 @@ KwicModel::KwicModel(QObject* parent) : QAbstractTableModel(parent) {}
 KwicModel::~KwicModel() = default;
 
 void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
-                           const std::vector<std::u16string>& forms, uint8_t search_reading) {
+                           const std::vector<std::u16string>& forms, uint8_t search_reading, SpanFinder finder) {
   beginResetModel();
   names_.clear();
   catalogue_ = catalogue;
@@ -35,6 +35,7 @@ void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& 
   term_ = term;
   forms_ = forms;
   search_reading_ = search_reading;
+  finder_ = std::move(finder);
   make_concordance();
   endResetModel();
 }
@@ -54,7 +55,7 @@ void KwicModel::make_concordance() {
       selection_ == HitSelection::kBodyOnly ? store_.for_catalogue(catalogue_->path()) : nullptr;
   concordance_ =
       std::make_unique<Concordance>(*catalogue_, lines_, term_, Concordance::kDefaultWidth, selection_, store, forms_,
-                                               SpanFinder{}, search_reading_);
+                                    finder_, search_reading_);
 }
 
 void KwicModel::sort_rows(ConcordanceOrder order) {
@@ -91,6 +92,14 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
   // ground, legible in every row (the pane's hit colours are meant for one
   // word in running text).
   if (column == kMatch && role == Qt::ForegroundRole) return QBrush(windows_colour(kMatchText));
+  if (role == kDifferingRole) {
+    if (column != kMatch) return {};
+    const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
+    if (!row.context || row.context->differing.empty()) return {};
+    QList<int> at;
+    for (uint32_t d : row.context->differing) at.push_back(static_cast<int>(d));
+    return QVariant::fromValue(at);
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::BackgroundRole) return {};
   const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
   if (!row.line) return {};

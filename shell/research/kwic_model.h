@@ -22,6 +22,9 @@ class KwicModel : public QAbstractTableModel {
 
  public:
   enum Column : int { kTitle = 0, kAuthor, kDynasty, kLine, kLeft, kMatch, kRight, kColumnCount };
+  // The match cell's characters that differ from what was searched for
+  // (a similar search's places), as a QList<int> of indices into it.
+  static constexpr int kDifferingRole = Qt::UserRole + 1;
 
   explicit KwicModel(QObject* parent = nullptr);
   ~KwicModel() override;
@@ -31,9 +34,10 @@ class KwicModel : public QAbstractTableModel {
   // forms: the forms a variant search searched together (the term first);
   // empty for a plain search. search_reading: the reading of the variant
   // sites searched, as HitState names it; a hit of one reading only is
-  // marked in its row.
+  // marked in its row. finder: where a similar search (相似檢索) finds its
+  // places in a text; empty for a phrase search.
   void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
-                  const std::vector<std::u16string>& forms = {}, uint8_t search_reading = 0);
+                  const std::vector<std::u16string>& forms = {}, uint8_t search_reading = 0, SpanFinder finder = {});
   // Every hit, or the hits in the texts' bodies only (the titles' and
   // author lines' left out): the rows of the same search again.
   void set_selection(HitSelection selection);
@@ -63,6 +67,7 @@ class KwicModel : public QAbstractTableModel {
   std::u16string term_;
   std::vector<std::u16string> forms_;
   uint8_t search_reading_ = 0;
+  SpanFinder finder_;
   HitSelection selection_ = HitSelection::kAll;
   // Counts the body hits without reading the texts, once there is one.
   KeptSearchableTextStore store_;

@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "shell/research/kwic_model.h"
+#include "text/markup_formatter.h"
 #include "text/element.h"
 
 namespace corvel {
@@ -23,6 +26,49 @@ namespace {
 class ContextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  // A similar search's match shows its differing characters in the pane's
+  // colour for them, bold; everything else draws as usual.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QList<int> differing = index.data(KwicModel::kDifferingRole).value<QList<int>>();
+    if (index.column() != KwicModel::kMatch || differing.isEmpty()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QString text = o.text;
+    o.text.clear();
+    QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+    QTextLayout layout(text, o.font);
+    QList<QTextLayout::FormatRange> ranges;
+    for (int at : differing) {
+      if (at < 0 || at >= text.size()) continue;
+      QTextLayout::FormatRange r;
+      r.start = at;
+      r.length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+      constexpr uint32_t rgb = formatter_colour::kCurrentDiffering;  // red in the low byte
+      r.format.setForeground(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+      r.format.setFontWeight(QFont::Bold);
+      ranges.push_back(r);
+    }
+    layout.setFormats(ranges);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+    const double x = area.left() + std::max(0.0, (area.width() - line.naturalTextWidth()) / 2);
+    const double y = area.top() + (area.height() - line.height()) / 2;
+    painter->save();
+    painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    if (const QVariant brush = index.data(Qt::ForegroundRole); brush.canConvert<QBrush>() && !(o.state & QStyle::State_Selected))
+      painter->setPen(brush.value<QBrush>().color());
+    painter->setClipRect(area);
+    layout.draw(painter, QPointF(x, y));
+    painter->restore();
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "corpus/results/citation.h"
+#include "corpus/similar/similar_hits.h"
 #include "shell/script_choice.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/catalogue/line_names.h"
@@ -54,6 +55,15 @@ QString in_documents(const QString& name) {
 
 // How long a step's note stays in the status bar.
 constexpr int kNoteMilliseconds = 4000;
+
+// Where the hits of a similar search lie in each text, as its result found
+// them; empty (the phrase's own hits) for any other search.
+SpanFinder span_finder(const HitState& hits) {
+  if (!hits.similar) return {};
+  return [term = hits.term, rule = MatchRule{hits.max_differences, hits.indels}](const SearchableText& text) {
+    return similar_spans(text, term, rule);
+  };
+}
 
 }  // namespace
 
@@ -166,7 +176,8 @@ void ResearchTools::results_shown() {
   if (full_text) typed_term_ = browse.term_combo()->currentText();
   if (full_text) {
     const HitState& hits = host_.navigation().hits();
-    kwic_->model().set_search(host_.current_catalogue(), lines, hits.term, hits.forms, hits.search_reading);
+    kwic_->model().set_search(host_.current_catalogue(), lines, hits.term, hits.forms, hits.search_reading,
+                              span_finder(hits));
     kwic_->set_caption(qs(browse.search().status_text()));
   } else {
     kwic_->model().set_search(nullptr, {}, {});
@@ -240,7 +251,8 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
   ReproductionStamp stamp;
   stamp.query = typed_term_.toStdString();
   stamp.term = to_utf8(host_.navigation().hits().term);
-  stamp.kind = "full";
+  const HitState& hits = host_.navigation().hits();
+  stamp.kind = browse.search().stamp_kind();
   stamp.data = data_folder_stamp(*catalogue);
   stamp.scope = to_utf8(browse.search().scope().stamp_text());
   const ResultSummary counts{browse.search().text_count(), browse.search().hit_count()};
@@ -249,7 +261,8 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
   if (kwic) {
     // Every hit in the order the page shows them.
     Concordance* shown = kwic_->model().concordance();
-    Concordance own(*catalogue, lines, host_.navigation().hits().term);
+    Concordance own(*catalogue, lines, hits.term, Concordance::kDefaultWidth, HitSelection::kAll, nullptr, hits.forms,
+                    span_finder(hits), hits.search_reading);
     Concordance& rows = shown ? *shown : own;
     text = json ? concordance_json(*catalogue, rows, stamp, counts) : concordance_csv(*catalogue, rows, stamp);
   } else {

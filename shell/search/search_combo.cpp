@@ -10,7 +10,7 @@ namespace corvel {
 SearchKindCombo::SearchKindCombo(QWidget* parent) : QComboBox(parent) {
   setObjectName(QStringLiteral("search_kind"));
   setAccessibleName(QStringLiteral("檢索類別"));
-  for (int k = 0; k < 3; ++k) addItem(QString::fromStdU16String(search_kind_info(k)->name));
+  for (int k = 0; k < search_kind_count(); ++k) addItem(QString::fromStdU16String(search_kind_info(k)->name));
   setCurrentIndex(0);
 }
 

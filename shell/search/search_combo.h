@@ -14,7 +14,7 @@ class SearchKindCombo : public QComboBox {
   Q_OBJECT
 
  public:
-  // Filled with the three kind names, the first selected.
+  // Filled with the kinds' names (search_kind_info), the first selected.
   explicit SearchKindCombo(QWidget* parent = nullptr);
 };
 

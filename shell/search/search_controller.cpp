@@ -20,6 +20,9 @@ const SearchKindInfo kKinds[] = {
     {u"全文檢索", 1, u"全文檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
     {u"標題檢索", 2, u"標題檢索，", {u"標題", u"著者", u"朝代"}},
     {u"著者檢索", 3, u"著者檢索，", {u"經名", u"著者", u"朝代"}},
+    // The full text with a few characters changed: its results are read as
+    // a full-text search's (hits in the pane, in context, F3 and F4).
+    {u"相似檢索", 1, u"相似檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
 };
 
 icu::UnicodeString folded_case(std::u16string_view s) {
@@ -44,7 +47,20 @@ bool is_blank(std::u16string_view s) {
 }  // namespace
 
 const SearchKindInfo* search_kind_info(int kind) {
-  return kind >= 0 && kind < 3 ? &kKinds[kind] : nullptr;
+  return kind >= 0 && kind < search_kind_count() ? &kKinds[kind] : nullptr;
+}
+
+int search_kind_count() { return static_cast<int>(std::size(kKinds)); }
+
+std::string SearchController::stamp_kind() const {
+  switch (result_kind_) {
+    case kTitleSearch: return "title";
+    case kAuthorSearch: return "author";
+    case kSimilarSearch:
+      return "similar --max-diff " + std::to_string(similar_rule_.max_differences) +
+             (similar_rule_.indels ? " --indels" : "");
+    default: return "full";
+  }
 }
 
 void SearchController::add_to_history(std::u16string_view term) {
@@ -82,8 +98,8 @@ bool SearchController::run(std::u16string_view typed, int kind) {
 
   // The last full-text result is shown again rather than searched again
   // (with the same options, in the same scope).
-  if (kind == kFullTextSearch && term == hits_.term && !hit_lines_.empty() && options_ == searched_options_ &&
-      scope_version_ == scope_.version()) {
+  if (kind == kFullTextSearch && result_kind_ == kFullTextSearch && term == hits_.term && !hit_lines_.empty() &&
+      options_ == searched_options_ && scope_version_ == scope_.version()) {
     clear_narrowing_quietly();
     show(typed, kind);
     return true;
@@ -99,6 +115,8 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   hits_.term.clear();
   hits_.forms.clear();
   hits_.search_reading = 0;
+  hits_.similar = false;
+  similar_cells_.clear();
   forms_.clear();
   form_hits_.clear();
   reading_hits_.clear();
@@ -132,6 +150,25 @@ bool SearchController::run(std::u16string_view typed, int kind) {
         }
         break;
       }
+      case kSimilarSearch: {
+        SimilarKindResult found;
+        std::u16string refused;
+        if (!similar_.run(*directory, term, options_.max_differences, options_.indels, scoped.scope, found, &refused)) {
+          forget_results();
+          show_without_results(kind, refused);
+          view_.show_message(refused);
+          return false;
+        }
+        similar_rule_ = found.rule;
+        similar_cells_ = std::move(found.differences);
+        result.lines = std::move(found.lines);
+        result.line_hits = std::move(found.line_hits);
+        if (!result.lines.empty()) {
+          result.text_count = found.text_count;
+          result.hit_count = found.hit_count;
+        }
+        break;
+      }
       case kTitleSearch: status = title_search(*directory, term, result, scoped.scope); break;
       default: status = author_search(*directory, term, result, scoped.scope); break;
     }
@@ -155,11 +192,16 @@ bool SearchController::run(std::u16string_view typed, int kind) {
       view_.show_message(empty_scope ? u"範圍「" + scope_label_ + u"」中沒有經文" : std::u16string(u"没有找到"));
     return false;
   }
-  if (kind == kFullTextSearch) {
+  if (kind == kFullTextSearch || kind == kSimilarSearch) {
     hits_.active = true;
     hits_.term = term;
     hits_.forms = forms_;
-    hits_.search_reading = static_cast<uint8_t>(options_.variant_chars ? SearchReading::kRevised : options_.reading);
+    hits_.similar = kind == kSimilarSearch;
+    // The similar search looks in the revised reading, the index's.
+    hits_.search_reading =
+        hits_.similar || options_.variant_chars ? 0 : static_cast<uint8_t>(options_.reading);
+    hits_.max_differences = hits_.similar ? similar_rule_.max_differences : 0;
+    hits_.indels = hits_.similar && similar_rule_.indels;
     searched_options_ = options_;
   }
   show(typed, kind);
@@ -278,6 +320,8 @@ void SearchController::forget_results() {
   text_count_ = hit_count_ = 0;
   hits_.active = false;
   hits_.term.clear();
+  hits_.similar = false;
+  similar_cells_.clear();
 }
 
 void SearchController::show_without_results(int kind, std::u16string_view note) {
@@ -298,7 +342,7 @@ void SearchController::show(std::u16string_view typed, int kind, bool narrowing)
   const SearchKindInfo* info = search_kind_info(kind);
   std::u16string counts = decimal(text_count_);
   counts += u"篇";
-  if (kind == kFullTextSearch) {
+  if (kind == kFullTextSearch || kind == kSimilarSearch) {
     counts += u"，";
     counts += decimal(hit_count_);
     counts += u"筆";
@@ -313,6 +357,9 @@ void SearchController::show(std::u16string_view typed, int kind, bool narrowing)
                  decimal(clamp_count(reading_total_.base_only)) + u"筆，僅修訂" +
                  decimal(clamp_count(reading_total_.revised_only)) + u"筆）";
   }
+  if (kind == kSimilarSearch)
+    title_row += u"（容許" + decimal(static_cast<int>(similar_rule_.max_differences)) + u"字不同" +
+                 (similar_rule_.indels ? u"，含增刪" : u"") + u"）";
   status_text_ = info->status_prefix + title_row;
   // Said once, with the search that found the pair file damaged.
   if (!side_file_notice_.empty()) {
@@ -348,6 +395,15 @@ void SearchController::show(std::u16string_view typed, int kind, bool narrowing)
       size_t entry = static_cast<size_t>(row);
       if (narrowed_) entry = entry < shown_entries_.size() ? shown_entries_[entry] : SIZE_MAX;
       return entry == SIZE_MAX ? std::u16string() : forms_found(forms_, form_hits(entry));
+    };
+  }
+  if (kind == kSimilarSearch) {
+    results.extra_headers = {u"差異"};
+    results.extra_cell = [this](int row, int) {
+      if (row < 0) return std::u16string();
+      size_t entry = static_cast<size_t>(row);
+      if (narrowed_) entry = entry < shown_entries_.size() ? shown_entries_[entry] : SIZE_MAX;
+      return entry < similar_cells_.size() ? similar_cells_[entry] : std::u16string();
     };
   }
   view_.show_results(results);

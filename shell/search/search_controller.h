@@ -16,6 +16,7 @@
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/reading_search.h"
 #include "shell/search/search_scope_state.h"
+#include "shell/search/similar_kind.h"
 
 namespace corvel {
 
@@ -23,7 +24,7 @@ class DirBase;
 class TLine;
 struct HitState;
 
-enum SearchKind : int { kFullTextSearch = 0, kTitleSearch = 1, kAuthorSearch = 2 };
+enum SearchKind : int { kFullTextSearch = 0, kTitleSearch = 1, kAuthorSearch = 2, kSimilarSearch = 3 };
 
 // One row of the search kinds table, by combo index.
 struct SearchKindInfo {
@@ -32,8 +33,10 @@ struct SearchKindInfo {
   std::u16string status_prefix;  // "全文檢索，" ...
   std::vector<std::u16string> headers;
 };
-// Null for an index outside 0..2.
+// Null for an index outside the table.
 const SearchKindInfo* search_kind_info(int kind);
+// How many kinds the combo lists.
+int search_kind_count();
 
 // What a search shows when it finds something.
 struct SearchResults {
@@ -60,6 +63,10 @@ struct FullTextOptions {
   // The reading of the variant sites searched: the revised one (the
   // index's, the default), the base one or either.
   SearchReading reading = SearchReading::kRevised;
+  // 相似檢索: how many characters may differ (-1: as the term's length
+  // suggests), and whether one put in or left out counts as one.
+  int max_differences = -1;
+  bool indels = false;
   bool operator==(const FullTextOptions&) const = default;
 };
 
@@ -117,6 +124,8 @@ class SearchController {
   const std::vector<uint32_t>& line_hits() const { return line_hits_; }
   DirBase* hit_directory() const { return hit_directory_; }
   int result_kind() const { return result_kind_; }
+  // The last result's kind as an export's stamp names it (ReproductionStamp).
+  std::string stamp_kind() const;
   // Changes with every search that reaches an index (not with a repeat
   // answered from the last result, nor with a narrowing).
   unsigned result_serial() const { return result_serial_; }
@@ -133,6 +142,10 @@ class SearchController {
   // How many searches went to an index (a repeat answered from the last
   // result does not count).
   int index_searches() const { return index_searches_; }
+  // The similar search's index and store (kept for the parallel passages
+  // too), and the rule the last similar result was found by.
+  SimilarSource& similar_source() { return similar_.source(); }
+  const MatchRule& similar_rule() const { return similar_rule_; }
 
   // Forgets the last result's lines and the highlight term (before its
   // catalogue closes, or when a search finds nothing).
@@ -178,6 +191,9 @@ class SearchController {
   std::vector<uint32_t> line_hits_;
   std::vector<ReadingHits> reading_hits_;
   ReadingHits reading_total_;
+  SimilarKind similar_;
+  MatchRule similar_rule_;
+  std::vector<std::u16string> similar_cells_;  // the 差異 cell of each hit line
   DirBase* hit_directory_ = nullptr;
   int result_kind_ = kFullTextSearch;
   unsigned result_serial_ = 0;

@@ -29,10 +29,6 @@ namespace {
 
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
-const char* kind_name(int kind) {
-  return kind == kTitleSearch ? "title" : kind == kAuthorSearch ? "author" : "full";
-}
-
 }  // namespace
 
 StatisticsTools::StatisticsTools(ResearchHost& host) : QObject(&host.window()), host_(host) {
@@ -116,7 +112,7 @@ void StatisticsTools::results_shown() {
     statistics_.clear_result();
   } else {
     statistics_.set_result(search.hit_directory(), search.hit_lines(), search.line_hits(),
-                           search.result_kind() == kFullTextSearch);
+                           search.result_kind() == kFullTextSearch || search.result_kind() == kSimilarSearch);
   }
   page_->show_statistics(statistics_, qs(search.status_text()));
   bar_->hide_narrowing();
@@ -168,7 +164,7 @@ void StatisticsTools::export_statistics(bool csv) {
   ReproductionStamp stamp;
   stamp.query = to_utf8(typed_);
   stamp.term = to_utf8(normalise_query(typed_));
-  stamp.kind = kind_name(search.result_kind());
+  stamp.kind = search.stamp_kind();
   stamp.data = data_folder_stamp(*corpus);
   stamp.scope = to_utf8(search.scope().stamp_text());
   const std::string text = csv ? facets_csv(*statistics_.groups(), statistics_.facets(), stamp)

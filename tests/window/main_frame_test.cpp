@@ -318,7 +318,12 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().tool_bar()->widgetForAction(tools[15]), frame().browse().scope_button());
     QCOMPARE(frame().search_kind()->width(), 100);
     QCOMPARE(frame().search_term()->width(), 200);
-    QCOMPARE(frame().search_kind()->count(), 3);
+    // The three kinds of the search bar first, in their order; the added
+    // ones (相似檢索 among them) after them.
+    const QStringList kinds = {QStringLiteral("全文檢索"), QStringLiteral("標題檢索"), QStringLiteral("著者檢索")};
+    QVERIFY(frame().search_kind()->count() > kinds.size());
+    for (int k = 0; k < kinds.size(); ++k) QCOMPARE(frame().search_kind()->itemText(k), kinds[k]);
+    QVERIFY(frame().search_kind()->findText(QStringLiteral("相似檢索")) >= kinds.size());
     QCOMPARE(frame().search_kind()->currentText(), QStringLiteral("全文檢索"));
     QVERIFY(frame().search_term()->isEditable());
     for (int id : {43012, 44006}) {
