@@ -44,6 +44,7 @@
 #include "shell/reading_zoom.h"
 #include "shell/research/research_tools.h"
 #include "shell/stats/statistics_tools.h"
+#include "shell/parallels/parallels_tools.h"
 #include "shell/fshow_pane.h"
 #include "shell/hit_presentation.h"
 #include "shell/tool_icons.h"
@@ -148,6 +149,10 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   statistics_ = new StatisticsTools(static_cast<ResearchHost&>(*this));
   research_->add_menus(actions_.at(cmd::kNextHit), actions_.at(cmd::kPreviousHit));
   add_help_entries();
+  // 查找相似段落 and 本篇相似段落, over the index and store 相似檢索 keeps.
+  parallels_ = new ParallelsTools(static_cast<ResearchHost&>(*this), browse_->search().similar_source());
+  parallels_->add_menu_entries();
+  research_->add_popup_entries([this](QMenu& menu) { parallels_->add_to_popup(menu); });
   // 字卡: the character under the reader's selection, in the catalogue bar.
   character_card_ = new CharacterCardController(static_cast<ResearchHost&>(*this));
   if (research_->kwic_page()) character_card_->watch_grid(research_->kwic_page()->view());

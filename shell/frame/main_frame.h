@@ -48,6 +48,7 @@ class CCoolTabCtrl;
 class CFShowPane;
 class ResearchTools;
 class StatisticsTools;
+class ParallelsTools;
 class TMainTab;
 class TReadingView;
 
@@ -152,6 +153,7 @@ class CMainFrame : public QMainWindow,
   ResearchTools& research() { return *research_; }
   CharacterCardController* character_card() const { return character_card_; }
   StatisticsTools& statistics() { return *statistics_; }
+  ParallelsTools& parallels() { return *parallels_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -255,6 +257,7 @@ class CMainFrame : public QMainWindow,
   DataChangeWatch* data_watch_ = nullptr;  // a child of the frame
   bool settings_problem_reported_ = false;
   StatisticsTools* statistics_ = nullptr;  // a child of the frame
+  ParallelsTools* parallels_ = nullptr;    // a child of the frame
 };
 
 }  // namespace corvel

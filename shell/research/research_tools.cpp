@@ -334,6 +334,7 @@ bool ResearchTools::eventFilter(QObject* watched, QEvent* event) {
         QAction* cite = menu->addAction(QStringLiteral("複製並引用"));
         cite->setObjectName(QStringLiteral("popupCopyWithCitation"));
         connect(cite, &QAction::triggered, this, &ResearchTools::copy_with_citation);
+        for (const auto& add : popup_additions_) add(*menu);
         menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
         delete menu;
       }

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "shell/research/find_bar.h"
 #include "shell/research/kwic_page.h"
@@ -55,6 +57,9 @@ class ResearchTools : public QObject {
   // it on the clipboard; "" without a selection.
   QString selection_with_citation() const;
   QAction* action(const QString& name) const;
+  // Adds entries to the reading pane's pop-up menu after the tools' own,
+  // each time it opens (the menu is made afresh then).
+  void add_popup_entries(std::function<void(QMenu&)> add) { popup_additions_.push_back(std::move(add)); }
 
  private:
   void show_kwic_page();
@@ -83,6 +88,7 @@ class ResearchTools : public QObject {
   QPointer<FindBar> find_bar_;
   PlacesController* places_ = nullptr;  // a child of the frame
   QString typed_term_;  // the term of the last full-text result, as typed
+  std::vector<std::function<void(QMenu&)>> popup_additions_;  // add_popup_entries's
 };
 
 }  // namespace corvel

@@ -536,7 +536,8 @@ class ResearchWindowTest : public QObject {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, to, pane->viewport()->mapToGlobal(to));
     QCoreApplication::sendEvent(pane->viewport(), &event);
-    QCOMPARE(entries, (QStringList{QStringLiteral("複製"), QStringLiteral("全文檢索"), QStringLiteral("複製並引用")}));
+    QCOMPARE(entries, (QStringList{QStringLiteral("複製"), QStringLiteral("全文檢索"), QStringLiteral("複製並引用"),
+                                   QStringLiteral("查找相似段落"), QStringLiteral("本篇相似段落")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
   }
 
