@@ -152,5 +152,36 @@ TEST_F(CliChar, ReadingSearch_HitsInContextSayTheirReading) {
   EXPECT_GT(by_reading["base"] + by_reading["revised"], 0);
 }
 
+// show --term --reading: a text opened from a search in either reading has
+// its hits of one reading located and drawn, each saying which; a plain
+// opening finds only the revised reading's.
+TEST_F(CliChar, Show_InAReading_DrawsTheHitsOfEachReading) {
+  const std::string sample = CORVEL_SAMPLE_DATA;
+  if (!std::filesystem::exists(sample + "/Veltar.sdc")) GTEST_SKIP() << "no sample data at " << sample;
+  const nlohmann::json found = nlohmann::json::parse(run_cli("search --data " + sample + " --reading either 愧").out);
+  int line = -1, expected = 0;
+  for (const auto& row : found["results"])
+    if (row["base_only"].get<int>() > 0) {
+      line = row["line"].get<int>();
+      expected = row["hits"].get<int>();
+      break;
+    }
+  ASSERT_GE(line, 0);
+  const std::string show = "show --data " + sample + " --line " + std::to_string(line) + " --term 愧 --format hits";
+  const CliRun either = run_cli(show + " --reading either");
+  ASSERT_EQ(either.exit_code, 0) << either.out;
+  const nlohmann::json hits = nlohmann::json::parse(either.out)["hits"];
+  ASSERT_EQ(static_cast<int>(hits.size()), expected);
+  int base_only = 0;
+  for (const auto& h : hits) {
+    EXPECT_GE(h["position"].get<int>(), 0) << h;
+    base_only += h["reading"] == "base";
+  }
+  EXPECT_GT(base_only, 0);
+  const nlohmann::json plain = nlohmann::json::parse(run_cli(show).out)["hits"];
+  EXPECT_EQ(static_cast<int>(plain.size()), expected - base_only);
+  EXPECT_EQ(run_cli("show --data " + sample + " --line 0 --reading base", true).exit_code, 2);
+}
+
 }  // namespace
 }  // namespace corvel

@@ -1,8 +1,11 @@
-// corvel-cli show [--data DIR] --line L [--term TERM] [--format rtf|text|hits|pdf]
-//                [--out FILE] [--script stored|traditional|simplified] [--variants both|base|revised]:
+// corvel-cli show [--data DIR] --line L [--term TERM [--reading revised|base|either]]
+//                [--format rtf|text|hits|pdf] [--out FILE] [--script stored|traditional|simplified]
+//                [--variants both|base|revised]:
 // what opening catalogue line L of DIR/Veltar.sdc puts on screen. With a
 // term, the line is opened as a click in the full-text results opens it:
-// the term normalised as the search bar does, its hits located and drawn.
+// the term normalised as the search bar does, its hits located and drawn;
+// with --reading, as the results of a search in that reading of the variant
+// sites open it, each hit saying which reading it is in.
 // The script and the variant choice are the View menu's. --format pdf
 // writes FILE as the window's 導出 PDF writes the part on screen, through
 // the same code (render/pdf_export.h), in a program of its own
@@ -33,6 +36,8 @@
 #include "corpus/data_folder/built_together.h"
 #include "corpus/catalogue/line_names.h"
 #include "corpus/results/concordance.h"
+#include "corpus/results/hit_context.h"
+#include "corpus/results/reading_search.h"
 #include "corpus/texts/book_text.h"
 #include "render/reading_formatter.h"
 #include "render/rtf_document.h"
@@ -204,6 +209,7 @@ struct ShowOptions {
   std::string out;
   std::string script = "stored";
   std::string variants = "both";
+  std::string reading = "revised";
 };
 
 int show(ShowOptions options) {
@@ -242,7 +248,12 @@ int show(ShowOptions options) {
   HitState located;
   located.term = term;
   located.active = !term.empty();
-  if (located.active) located.hits = locate_hits(part_text, term);
+  SearchReading reading = SearchReading::kRevised;
+  parse_search_reading(options.reading, &reading);  // the parser took only the three names
+  located.search_reading = static_cast<uint8_t>(reading);
+  if (located.active)
+    located.hits = reading == SearchReading::kRevised ? locate_hits(part_text, term)
+                                                      : locate_hits_in_reading(part_text, term, located.search_reading);
   ShowView view(folder, script, variants);
   const std::vector<int32_t> positions = view.render_part(part_text, book->name() + u"pic", located);
   for (size_t i = 0; i < located.hits.size(); ++i)
@@ -261,6 +272,7 @@ int show(ShowOptions options) {
     nlohmann::ordered_json hits = nlohmann::ordered_json::array();
     for (const HitRecord& h : located.hits) {
       hits.push_back({{"offset", h.offset}, {"label", text(h.label)}, {"position", h.display_position}});
+      if (reading != SearchReading::kRevised) hits.back()["reading"] = reading_name(h.reading);
     }
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["book"] = where.book;
@@ -280,6 +292,10 @@ Run declare_show(CLI::App& command) {
   add_number_option(command, "--line", options->line, "a line index", 0, INT_MAX, "the catalogue line to open")->required();
   add_text_option(command, "--term", options->term, "TERM",
                   "open it as a full-text result of TERM, its hits drawn");
+  CLI::Option* reading = add_choice_option(command, "--reading", options->reading, {"revised", "base", "either"},
+                                           "locate the term's hits in that reading of the variant sites, as a search "
+                                           "in it does (the revised one by default)");
+  reading->needs(command.get_option("--term"));
   add_choice_option(command, "--format", options->format, {"rtf", "text", "hits", "pdf"},
                     "print the RTF, the text shown (the default) or the hits located, or write the PDF");
   add_text_option(command, "--out", options->out, "FILE", "where --format pdf writes the PDF");
