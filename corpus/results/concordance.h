@@ -86,6 +86,9 @@ class Concordance {
   size_t width() const { return width_; }
   HitSelection selection() const { return selection_; }
   uint8_t search_reading() const { return search_reading_; }
+  // The forms a variant search searched together (the term first); empty
+  // for a plain search. A row's HitContext::form indexes them.
+  const std::vector<std::u16string>& forms() const { return forms_; }
   ConcordanceOrder order() const { return order_; }
 
   struct Row {

@@ -118,6 +118,12 @@ std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, 
   std::vector<std::string> columns = {"row", "line_id", "title", "author", "dynasty", "label", "left", "match", "right",
                                       "place"};
   if (readings) columns.push_back("reading");
+  // A variant search says which of its forms each hit is.
+  const std::vector<std::u16string>& forms = concordance.forms();
+  auto form_of = [&](const HitContext* c) {
+    return c && c->form < forms.size() ? to_utf8(forms[c->form]) : std::string();
+  };
+  if (!forms.empty()) columns.push_back("form");
   csv_record(out, columns, stamp_names(stamp));
   const std::vector<std::string> provenance = stamp_values(stamp);
   const TLine* named = nullptr;
@@ -136,6 +142,7 @@ std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, 
                                        context ? to_utf8(shown_right(*context)) : std::string(),
                                        context ? place_name(context->place) : std::string()};
     if (readings) fields.push_back(context ? reading_name(context->reading) : std::string());
+    if (!forms.empty()) fields.push_back(form_of(context));
     csv_record(out, fields, provenance);
   };
   if (concordance.order() == ConcordanceOrder::kTextOrder) {
@@ -170,6 +177,8 @@ std::string concordance_json(const DirBase& catalogue, Concordance& concordance,
                     {"right", c ? to_utf8(shown_right(*c)) : std::string()},
                     {"place", c ? place_name(c->place) : std::string()}};
     if (concordance.search_reading() != 0) context["reading"] = c ? reading_name(c->reading) : std::string();
+    if (!concordance.forms().empty())
+      context["form"] = c && c->form < concordance.forms().size() ? to_utf8(concordance.forms()[c->form]) : std::string();
     results.back()["contexts"].push_back(std::move(context));
   });
   return dumped(out);

@@ -53,9 +53,12 @@ std::string result_list_csv(const DirBase& catalogue, const std::vector<TLine*>&
 std::string result_list_json(const DirBase& catalogue, const std::vector<TLine*>& lines,
                              const ReproductionStamp& stamp, ResultSummary counts);
 // columns: row, line_id, title, author, dynasty, label, left, match, right,
-// place, then the stamp's; rows in the concordance's current order.
+// place, then reading (a search in a reading of the variant sites) or form
+// (a variant search), then the stamp's; rows in the concordance's current
+// order.
 std::string concordance_csv(const DirBase& catalogue, Concordance& concordance, const ReproductionStamp& stamp);
-// The result lines in text order, each with its contexts.
+// The result lines in text order, each with its contexts (with a reading
+// or a form as the CSV has them).
 std::string concordance_json(const DirBase& catalogue, Concordance& concordance,
                              const ReproductionStamp& stamp, ResultSummary counts);
 

@@ -97,6 +97,17 @@ TEST_F(CliChar, VariantSearch_SaysWhichFormsEachLineHolds) {
   }
   EXPECT_EQ(hits, j["hits"].get<int64_t>());
   EXPECT_TRUE(other_form);
+  // In context, each hit names its form, as many of each as the line counted.
+  const nlohmann::json in_context =
+      nlohmann::json::parse(run_cli("search --data " + sample + " --variant-chars --context 2 著").out);
+  ASSERT_EQ(in_context["results"].size(), j["results"].size());
+  for (size_t k = 0; k < j["results"].size(); ++k) {
+    std::map<std::string, int64_t> by_form;
+    for (const auto& c : in_context["results"][k]["contexts"]) ++by_form[c["form"].get<std::string>()];
+    std::map<std::string, int64_t> counted;
+    for (const auto& [form, n] : j["results"][k]["forms"].items()) counted[form] = n.get<int64_t>();
+    EXPECT_EQ(by_form, counted) << "line " << j["results"][k]["line"];
+  }
   const CliRun refused = run_cli("search --data " + sample + " --variant-chars 著著著著", true);
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.out.find("超過64種"), std::string::npos) << refused.out;
