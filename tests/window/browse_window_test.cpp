@@ -467,6 +467,25 @@ class BrowseWindowTest : public QObject {
     QCOMPARE(card->code_point(), char32_t{0});
     QVERIFY(card->heading()->text().contains(QStringLiteral("選定了2個字")));
     QVERIFY(!card->search_button()->isEnabled());
+    // A selection of no character (a line break) says so; a click that
+    // selects nothing keeps the card.
+    const int line_break = static_cast<int>(plain.indexOf(QChar(u'\n'), at));
+    QVERIFY(line_break > at);
+    c.setPosition(line_break);
+    c.setPosition(line_break + 1, QTextCursor::KeepAnchor);
+    show->setTextCursor(c);
+    QCOMPARE(card->code_point(), char32_t{0});
+    QVERIFY2(card->heading()->text().contains(QStringLiteral("沒有選定字")), qPrintable(card->heading()->text()));
+    frame().character_card()->show_character(one.toUcs4().front());
+    c.setPosition(at);
+    show->setTextCursor(c);
+    QCOMPARE(card->code_point(), static_cast<char32_t>(one.toUcs4().front()));
+    // A code point Unihan has no entry for: what is known, and its count.
+    frame().character_card()->show_character(0xE000);
+    QCOMPARE(card->code_point(), char32_t{0xE000});
+    QVERIFY(card->details()->toPlainText().contains(QStringLiteral("無此字的資料")));
+    QVERIFY(card->details()->toPlainText().contains(QStringLiteral("U+E000")));
+    QVERIFY(card->search_button()->isEnabled());
 
     // A result row's title: each of its characters can be chosen.
     type_and_enter(QStringLiteral("著"), 0);
