@@ -172,6 +172,36 @@ StoreContent gather(const DirBase& catalogue, const TextIndex& index) {
   return content;
 }
 
+// The words of one posting list, read forward a piece at a time into a
+// buffer of the caller's: the check's memory does not grow with the
+// longest list, whatever the number of threads.
+class ListPieces {
+ public:
+  static constexpr uint64_t kPieceWords = 64 * 1024;
+  ListPieces(const TextIndex& index, const TextIndex::ListExtent& extent, std::vector<uint32_t>& buffer)
+      : index_(index), extent_(extent), buffer_(buffer), words_(extent.bytes / 4) {}
+  uint64_t words() const { return words_; }
+  // Word k (below words()); false when the posting file cannot be read.
+  bool get(uint64_t k, uint32_t& out) {
+    if (k < begin_ || k >= end_) {
+      const size_t n = static_cast<size_t>(std::min(kPieceWords, words_ - k));
+      buffer_.resize(n);
+      if (!index_.postings().read(extent_.offset + k * 4, n, buffer_.data())) return false;
+      begin_ = k;
+      end_ = k + n;
+    }
+    out = buffer_[static_cast<size_t>(k - begin_)];
+    return true;
+  }
+
+ private:
+  const TextIndex& index_;
+  const TextIndex::ListExtent& extent_;
+  std::vector<uint32_t>& buffer_;
+  const uint64_t words_;
+  uint64_t begin_ = 0, end_ = 0;  // the words in the buffer
+};
+
 // Every (text, position, unit) of the posting file against the content.
 void cross_check(const TextIndex& index, const StoreContent& content) {
   const std::vector<TextIndex::ListExtent> extents = index.list_extents();
@@ -180,7 +210,7 @@ void cross_check(const TextIndex& index, const StoreContent& content) {
   const size_t pieces = std::min<size_t>(extents.size(), 256);
   run_tasks(pieces, std::max(1u, usable_cpu_count()), [&](size_t piece) {
     const size_t from = extents.size() * piece / pieces, to = extents.size() * (piece + 1) / pieces;
-    std::vector<uint32_t> words;
+    std::vector<uint32_t> buffer;
     uint64_t counted = 0;
     for (size_t code = from; code < to; ++code) {
       auto fail = [&](const std::string& what) {
@@ -188,27 +218,35 @@ void cross_check(const TextIndex& index, const StoreContent& content) {
       };
       const TextIndex::ListExtent& e = extents[code];
       if (e.bytes < 4 || e.bytes % 4 != 0) fail("has no readable extent");
-      words.resize(static_cast<size_t>(e.bytes / 4));
-      if (!index.postings().read(e.offset, words.size(), words.data())) fail("cannot be read");
-      size_t at = 1;
-      for (uint32_t k = 0; k < words[0]; ++k) {
-        if (words.size() - at < 2) fail("is cut short");
-        const uint32_t id = words[at], count = words[at + 1];
+      ListPieces list(index, e, buffer);
+      auto word = [&](uint64_t k) {
+        uint32_t w = 0;
+        if (!list.get(k, w)) fail("cannot be read");
+        return w;
+      };
+      const uint64_t words = list.words();
+      const uint32_t entries = word(0);
+      uint64_t at = 1;
+      for (uint32_t k = 0; k < entries; ++k) {
+        if (words - at < 2) fail("is cut short");
+        const uint32_t id = word(at), count = word(at + 1);
         at += 2;
-        if (count > words.size() - at) fail("is cut short");
+        if (count > words - at) fail("is cut short");
         if (id >= texts) fail("names text " + std::to_string(id) + ", past the catalogue");
         const uint64_t first = content.starts[id], length = content.starts[id + 1] - first;
+        uint32_t before = 0;
         for (uint32_t j = 0; j < count; ++j) {
-          const uint32_t p = words[at + j];
-          if (j > 0 && p <= words[at + j - 1]) fail("has positions out of order in text " + std::to_string(id));
+          const uint32_t p = word(at + j);
+          if (j > 0 && p <= before) fail("has positions out of order in text " + std::to_string(id));
           if (p >= length || content.code_at(first + p) != code)
             fail("puts it at position " + std::to_string(p) + " of text " + std::to_string(id) +
                  ", where the text has " + (p >= length ? std::string("no unit") : "another unit"));
+          before = p;
         }
         at += count;
         counted += count;
       }
-      if (at != words.size()) fail("runs on past its entries");
+      if (at != words) fail("runs on past its entries");
     }
     positions += counted;
   });
