@@ -50,10 +50,18 @@ IndexStatus search_with(DirBase& catalogue, const char* suffix, std::u16string_v
   });
   if (!every_line_there) return IndexStatus::ForeignIndex;
   if (found.lines.empty()) return IndexStatus::Ok;
-  result.lines.insert(result.lines.end(), found.lines.begin(), found.lines.end());
-  result.line_hits.insert(result.line_hits.end(), found.line_hits.begin(), found.line_hits.end());
   result.text_count = static_cast<int64_t>(found.lines.size());
   result.hit_count = found.hit_count;
+  // Into an empty result the lines are handed over, not copied: for a
+  // common character they are millions, and a copy costs as much again as
+  // the search that found them.
+  if (result.lines.empty() && result.line_hits.empty()) {
+    result.lines.swap(found.lines);
+    result.line_hits.swap(found.line_hits);
+  } else {
+    result.lines.insert(result.lines.end(), found.lines.begin(), found.lines.end());
+    result.line_hits.insert(result.line_hits.end(), found.line_hits.begin(), found.line_hits.end());
+  }
   return IndexStatus::Ok;
 }
 
