@@ -73,7 +73,8 @@ constexpr const char* kRecordNames[] = {
     "最大化",       "視窗位置",       "目錄字型",       "標題字型",       "正文字型",
     "註文字型",     "閱讀器設置",     "註文預設展開",   "保留選項一",     "保留選項二",
     "全文檢索結果欄寬", "標題檢索結果欄寬", "著者檢索結果欄寬", "經名-著者表欄寬", "顯示的字形",
-    "異文的顯示",   "檢索歷史",       "檢索上下文的位置", "掃描頁的位置"};
+    "異文的顯示",   "檢索歷史",       "檢索上下文的位置", "掃描頁的位置",
+    "只列正文"};
 
 // A record's name, or its number for one added after this list.
 std::string record_name(int record) {
@@ -185,7 +186,7 @@ void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
     // Before version 10002 every file said "outside reader" for PDF and
     // DjVu, chosen or not, and the desktop's default often opened no page.
     // Only a reader picked from the family's own list counts as chosen.
-    if (r.version < kSettingsVersion) {
+    if (r.version < kSettingsVersionWithPlaces) {
       if (r.reader.selected_indexes[family_index(ReaderFamily::kPdf)] < 0) parts_.reader.pdf_embedded = true;
       if (r.reader.selected_indexes[family_index(ReaderFamily::kDjvu)] < 0) parts_.reader.djvu_embedded = true;
     }
@@ -206,6 +207,7 @@ void FrameSettings::apply(const SettingsRecords& r, int last_record_read) {
   if (last_record_read >= 22) parts_.browse.restore_search_history(r.search_history);
   if (last_record_read >= 23) parts_.concordance.set_in_centre(r.concordance_place == kConcordanceInCentre);
   if (last_record_read >= 24) parts_.set_scan_split(static_cast<ScanSplit>(r.scan_split));
+  if (last_record_read >= 25 && parts_.set_body_hits_only) parts_.set_body_hits_only(r.body_hits_only);
 }
 
 void FrameSettings::apply_restored_bar_sizes() {
@@ -256,6 +258,7 @@ SettingsRecords FrameSettings::capture() {
   r.search_history = parts_.browse.search().history();
   r.concordance_place = parts_.concordance.in_centre() ? kConcordanceInCentre : kConcordanceAtBottom;
   r.scan_split = parts_.scan_split();
+  r.body_hits_only = parts_.body_hits_only && parts_.body_hits_only();
   return r;
 }
 

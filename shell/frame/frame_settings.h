@@ -43,6 +43,10 @@ struct FrameSettingsParts {
   // Where the scan goes beside the text (record 24).
   std::function<ScanSplit()> scan_split;
   std::function<void(ScanSplit)> set_scan_split;
+  // Whether the hits in context list the body's hits only (record 25);
+  // empty without a hits-in-context page.
+  std::function<bool()> body_hits_only;
+  std::function<void(bool)> set_body_hits_only;
 };
 
 class FrameSettings {

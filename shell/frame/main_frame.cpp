@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -159,10 +160,18 @@ CMainFrame::CMainFrame(const QString& application_folder, QWidget* parent, const
   fonts_ = std::make_unique<FrameFonts>(
       FrameFontParts{*this, *browse_, *catalogue_tab_, *list_tab_, text_view_->pane(), navigation_, directories_});
   fonts_->set_up();
+  // 只列正文 is kept from one run to the next.
+  std::function<bool()> body_hits_only;
+  std::function<void(bool)> set_body_hits_only;
+  if (KwicPage* kwic = research_->kwic_page()) {
+    body_hits_only = [kwic] { return kwic->body_only_box()->isChecked(); };
+    set_body_hits_only = [kwic](bool on) { kwic->body_only_box()->setChecked(on); };
+  }
   settings_ = std::make_unique<FrameSettings>(
       FrameSettingsParts{*this, *catalogue_bar_, *list_bar_, fonts_->catalogue_font(), fonts_->reference_window(),
                          scans_->reader_config(), text_view_->pane(), *browse_, *concordance_,
-                         [this] { return scan_split(); }, [this](ScanSplit split) { set_scan_split(split); }},
+                         [this] { return scan_split(); }, [this](ScanSplit split) { set_scan_split(split); },
+                         body_hits_only, set_body_hits_only},
       settings_folder.isEmpty() ? application_folder : settings_folder);
   settings_->load();
   fonts_->register_glyph_font(application_folder_);

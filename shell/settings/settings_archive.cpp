@@ -114,10 +114,11 @@ std::vector<uint8_t> write_settings(const SettingsRecords& r) {
     a.write_u32(static_cast<uint32_t>(kept));
     for (size_t k = 0; k < kept; ++k) a.write_string(r.search_history[k]);
   }
-  if (r.version >= kSettingsVersion) {
+  if (r.version >= kSettingsVersionWithPlaces) {
     a.write_i32(r.concordance_place);
     a.write_i32(r.scan_split);
   }
+  if (r.version >= kSettingsVersion) a.write_bool(r.body_hits_only);
   return a.bytes();
 }
 
@@ -223,7 +224,7 @@ SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords
     }
   }
   // A file of the second version ends here.
-  if (r.version >= kSettingsVersion) {
+  if (r.version >= kSettingsVersionWithPlaces) {
     static constexpr const char* kPlaceNames[] = {"hits-in-context place", "scan split"};
     int32_t* places[] = {&r.concordance_place, &r.scan_split};
     for (int i = 0; i < 2; ++i) {
@@ -236,6 +237,10 @@ SettingsReadResult read_settings(std::span<const uint8_t> bytes, SettingsRecords
                 std::to_string(read) + ", which is no choice; it keeps its default");
       }
     }
+  }
+  // A file of the third version ends here.
+  if (r.version >= kSettingsVersion) {
+    if (!in.take(25, "body hits only", [&](ArchiveReader& a) { return a.read_bool(r.body_hits_only); })) return result;
   }
   if (in.bytes_remaining() > 0) {
     in.note(std::to_string(in.bytes_remaining()) + " bytes after the last record were ignored");

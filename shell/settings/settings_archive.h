@@ -8,7 +8,9 @@
 //    back colour u32, charset byte, face string, size and style i32) |
 //    12 reader record | 13-15 three bools | 16-19 four int lists |
 //    20 display script i32 | 21 variant choice i32 | 22 search history:
-//    u32 count, then the strings (from version 10001 on)
+//    u32 count, then the strings (from version 10001 on) | 23 hits-in-context
+//    place i32 | 24 scan split i32 (from 10002 on) | 25 body hits only bool
+//    (from 10003 on)
 //
 // Reading is for files from anywhere (an older run, a damaged disk, a
 // hostile hand): nothing is trusted, every count is checked against the

@@ -18,11 +18,13 @@ class TFontAndColor;
 
 // 10001 adds records 20 to 22 (the display choices and the search history),
 // 10002 records 23 and 24 (where the hits in context and the scans are
-// shown); a file of an older version ends after the records it knows and
-// is read as complete.
-inline constexpr uint32_t kSettingsVersion = 10002;
+// shown), 10003 record 25 (the hits in context list the body's hits only);
+// a file of an older version ends after the records it knows and is read
+// as complete.
+inline constexpr uint32_t kSettingsVersion = 10003;
 inline constexpr uint32_t kSettingsVersionWithoutDisplay = 10000;
 inline constexpr uint32_t kSettingsVersionWithDisplay = 10001;
+inline constexpr uint32_t kSettingsVersionWithPlaces = 10002;
 
 // Record 23: the hits in context in a panel along the bottom of the window,
 // or in the central area in place of the text.
@@ -114,10 +116,11 @@ struct SettingsRecords {
   std::vector<std::u16string> search_history;                 // 22: newest first, at most kStoredHistoryLimit
   int32_t concordance_place = kConcordanceAtBottom;           // 23 (ConcordancePlace)
   int32_t scan_split = kScanBesideText;                       // 24 (ScanSplit)
+  bool body_hits_only = false;                                // 25: 只列正文 in the hits in context
 
   bool operator==(const SettingsRecords&) const = default;
 };
 
-inline constexpr int kSettingsRecordCount = 24;
+inline constexpr int kSettingsRecordCount = 25;
 
 }  // namespace corvel

@@ -93,6 +93,7 @@ SettingsRecords sample_records() {
   r.search_history = {u"明月", u"峯", u"關雎"};
   r.concordance_place = kConcordanceInCentre;
   r.scan_split = kScanUnderText;
+  r.body_hits_only = true;
   return r;
 }
 
@@ -171,6 +172,9 @@ HandLaid lay_out(const SettingsRecords& r) {
   f.end(23);
   f.i32(r.scan_split);
   f.end(24);
+  if (r.version < 10003) return f;
+  f.u8(r.body_hits_only);
+  f.end(25);
   return f;
 }
 
@@ -201,6 +205,7 @@ void expect_records_up_to(const SettingsRecords& got, const SettingsRecords& wan
   EXPECT_EQ(got.search_history, pick(22).search_history);
   EXPECT_EQ(got.concordance_place, pick(23).concordance_place);
   EXPECT_EQ(got.scan_split, pick(24).scan_split);
+  EXPECT_EQ(got.body_hits_only, pick(25).body_hits_only);
 }
 
 // What reading gives back: the spare template is not stored.
@@ -239,7 +244,8 @@ TEST(SettingsFile, RoundTrip_EveryRecordReadsBackEqual) {
 
 TEST(SettingsFile, Defaults_AreThoseOfAFirstStart) {
   const SettingsRecords d;
-  EXPECT_EQ(d.version, 10002u);
+  EXPECT_EQ(d.version, 10003u);
+  EXPECT_FALSE(d.body_hits_only);
   EXPECT_EQ(d.concordance_place, kConcordanceAtBottom);
   EXPECT_EQ(d.scan_split, kScanBesideText);
   EXPECT_EQ(d.display_script, 0);
@@ -261,7 +267,7 @@ TEST(SettingsFile, Defaults_AreThoseOfAFirstStart) {
   for (auto& widths : searched_nothing.result_widths) widths.clear();
   searched_nothing.search_history.clear();
   const std::vector<uint8_t> bytes = write_settings(searched_nothing);
-  const size_t tail = 3 * 4 + 4 + 4 * searched_nothing.title_author_widths.size() + 4 + 4 + 4 + 4 + 4;
+  const size_t tail = 3 * 4 + 4 + 4 * searched_nothing.title_author_widths.size() + 4 + 4 + 4 + 4 + 4 + 1;
   ASSERT_GT(bytes.size(), tail);
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(tail), bytes.end() - static_cast<long>(tail) + 12),
             std::vector<uint8_t>(12, 0));
@@ -419,17 +425,17 @@ INSTANTIATE_TEST_SUITE_P(
         // the records after it still read.
         HostileCase{"FontSizeMinusFive",
                     [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 8, 0xFFFFFFFBu); },
-                    24, false},
+                    25, false},
         HostileCase{"FontStyleNine",
-                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 4, 9); }, 24, false},
-        HostileCase{"BytesAfterTheLastRecord", [](std::vector<uint8_t>& b, const HandLaid&) { b.push_back(0); }, 24,
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[8] - 4, 9); }, 25, false},
+        HostileCase{"BytesAfterTheLastRecord", [](std::vector<uint8_t>& b, const HandLaid&) { b.push_back(0); }, 25,
                     true},
         // A choice out of range keeps its default; the records after it read.
         HostileCase{"DisplayScriptSeven",
-                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[19], 7); }, 24, true,
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[19], 7); }, 25, true,
                     false},
         HostileCase{"ScanSplitThree",
-                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[23], 3); }, 24, true, true,
+                    [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[23], 3); }, 25, true, true,
                     false},
         HostileCase{"HistoryCountBeyondTheFile",
                     [](std::vector<uint8_t>& b, const HandLaid& f) { put_u32(b, f.record_end[21], 0x40000000u); }, 21,
@@ -454,6 +460,7 @@ TEST(SettingsFile, FirstVersionFile_IsCompleteWithoutTheDisplayRecords) {
   want.search_history.clear();
   want.concordance_place = kConcordanceAtBottom;
   want.scan_split = kScanBesideText;
+  want.body_hits_only = false;
   EXPECT_EQ(read, want);
 }
 
@@ -471,6 +478,22 @@ TEST(SettingsFile, SecondVersionFile_IsCompleteWithoutThePlaceRecords) {
   SettingsRecords want = as_read_back(old);
   want.concordance_place = kConcordanceAtBottom;
   want.scan_split = kScanBesideText;
+  want.body_hits_only = false;
+  EXPECT_EQ(read, want);
+}
+
+// A file of the third version ends after the scan split: 只列正文 is off.
+TEST(SettingsFile, ThirdVersionFile_IsCompleteWithoutTheBodyHitsRecord) {
+  SettingsRecords old = sample_records();
+  old.version = 10002;
+  const HandLaid laid = lay_out(old);
+  EXPECT_EQ(write_settings(old), laid.bytes);
+  SettingsRecords read;
+  const SettingsReadResult result = read_settings(laid.bytes, read);
+  EXPECT_TRUE(result.complete) << result.problem;
+  EXPECT_EQ(result.last_record, 24);
+  SettingsRecords want = as_read_back(old);
+  want.body_hits_only = false;
   EXPECT_EQ(read, want);
 }
 
@@ -490,6 +513,7 @@ TEST(SettingsFile, SearchHistory_KeepsTheNewestHundred) {
   for (int k = 0; k < 130; ++k) laid.str(u"詞");
   laid.i32(kConcordanceAtBottom);
   laid.i32(kScanBesideText);
+  laid.u8(0);
   ASSERT_TRUE(read_settings(laid.bytes, read).complete);
   EXPECT_EQ(read.search_history.size(), kStoredHistoryLimit);
 }

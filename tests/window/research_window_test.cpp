@@ -313,6 +313,29 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(reading->currentIndex(), 0);
   }
 
+  // 只列正文 is the reader's standing choice: the next run lists the body's
+  // hits only from its first search on.
+  void kwic_bodyOnlySwitch_isKeptForTheNextRun() {
+    search(QStringLiteral("明月"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
+    const int all = kwic()->model()->rowCount();
+    QTest::mouseClick(research().kwic_page()->body_only_box(), Qt::LeftButton);
+    const int body = kwic()->model()->rowCount();
+    QVERIFY(body < all);
+
+    start_app();
+    QVERIFY(research().kwic_page()->body_only_box()->isChecked());
+    search(QStringLiteral("明月"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
+    QCOMPARE(kwic()->model()->rowCount(), body);
+    QTest::mouseClick(research().kwic_page()->body_only_box(), Qt::LeftButton);
+    QCOMPARE(kwic()->model()->rowCount(), all);
+    start_app();
+    QVERIFY(!research().kwic_page()->body_only_box()->isChecked());
+  }
+
   void kwic_atTheBottom_spansTheWindowWithTheMatchCentred() {
     search(QStringLiteral("明月"));
     press(Qt::Key_K, Qt::ControlModifier);

@@ -491,7 +491,7 @@ class SettingsWindowTest : public QObject {
     const CCoolBar::StateSizes catalogue = frame().catalogue_bar()->sizes();
     stop();
     const SettingsRecords r = saved();
-    QCOMPARE(r.version, 10002u);
+    QCOMPARE(r.version, 10003u);
     QCOMPARE(r.catalogue_bar.vertical_width, catalogue.vertical.width());
     QCOMPARE(r.catalogue_bar.vertical_height, catalogue.vertical.height());
     QCOMPARE(r.catalogue_bar.horizontal_height, catalogue.horizontal.height());
