@@ -5,8 +5,7 @@
 // page and the tests drive it alike.
 //
 // The groups, the texts' sizes and the tree's ranges are made once per
-// corpus catalogue, by prepare() (the window calls it once the catalogue is
-// on screen) or at the first result. A result of the author search is
+// corpus catalogue, at the first result (or by prepare()). A result of the author search is
 // counted as the corpus lines its author-catalogue lines stand for.
 //
 // Ownership: points at the catalogues (owned by the main frame) and at the

@@ -15,6 +15,7 @@
 #include "shell/dispersion_strip.h"
 #include "shell/fshow_pane.h"
 #include "shell/research/research_host.h"
+#include "shell/search/search_combo.h"
 #include "shell/stats/dynasty_chart.h"
 #include "shell/stats/narrowing_bar.h"
 #include "shell/stats/statistics_page.h"
@@ -93,9 +94,17 @@ void StatisticsTools::catalogue_opened() {
   adopt_catalogues();
   page_->show_statistics(statistics_, QStringLiteral("檢索後在此統計各朝代、叢書、著者、體裁與詞牌曲牌的筆數"));
   bar_->hide_narrowing();
-  // The groups and sizes are made once the window shows the catalogue,
-  // rather than at the first search (about 0.1 s for the full corpus).
-  QTimer::singleShot(0, this, [this] { statistics_.prepare(); });
+  // The groups, the texts' sizes and the tree's ranges (about 80 ms and
+  // 45 MiB for the full corpus) are not made at start-up: a session that
+  // only reads never pays for them. They are made while the first term is
+  // typed, once the key has been drawn, so that the first result does not
+  // wait for them either; a result that comes first makes them itself.
+  disconnect(prepare_on_typing_);
+  if (SearchCombo* combo = host_.browse().term_combo()) {
+    prepare_on_typing_ = connect(
+        combo, &QComboBox::editTextChanged, this,
+        [this] { QTimer::singleShot(0, this, [this] { statistics_.prepare(); }); }, Qt::SingleShotConnection);
+  }
 }
 
 void StatisticsTools::results_shown() {

@@ -29,8 +29,9 @@ class StatisticsTools : public QObject {
   explicit StatisticsTools(ResearchHost& host);
   ~StatisticsTools() override;
 
-  // The corpus is open (or gone): the statistics take its catalogues and
-  // make their groups once the window has shown it.
+  // The corpus is open (or gone): the statistics take its catalogues. Their
+  // groups are made when the reader first types a term, or at the first
+  // result if none was typed: start-up does not wait for them.
   void catalogue_opened();
   // A search has shown its results (a new result, or the same one
   // narrowed).
@@ -62,6 +63,7 @@ class StatisticsTools : public QObject {
   unsigned serial_ = 0;
   std::u16string typed_;  // the term of the result shown, as typed
   const void* catalogue_ = nullptr;
+  QMetaObject::Connection prepare_on_typing_;
 };
 
 }  // namespace corvel
