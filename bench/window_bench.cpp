@@ -114,7 +114,14 @@ int main(int argc, char** argv) {
   if (!term.isEmpty()) {
     QLineEdit* edit = frame.search_term()->lineEdit();
     edit->setFocus();
-    edit->setText(term);
+    {
+      // As a reader types the term: the window draws it, and works queued by
+      // the typing (the statistics' groups) runs, before Enter is pressed.
+      const auto t = std::chrono::steady_clock::now();
+      edit->setText(term);
+      QApplication::processEvents();
+      std::printf("the term typed, its queued work done: %.1f ms\n", ms_since(t));
+    }
     TViewGridList* grid = frame.browse().result_grid();
     for (const char* round : {"", " again (answered from the last result)"}) {
       const auto t = std::chrono::steady_clock::now();
