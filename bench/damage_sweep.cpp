@@ -46,7 +46,9 @@
 #include "corpus/index/open_indexes.h"
 #include "corpus/index/searchable_text_store.h"
 #include "corpus/index/text_index.h"
+#include "corpus/facets/text_size_cache.h"
 #include "corpus/facets/text_sizes.h"
+#include "corpus/index/index_fingerprint.h"
 #include "corpus/results/concordance.h"
 #include "corpus/similar/similar_search.h"
 #include "corpus/catalogue/dir_base.h"
@@ -82,6 +84,7 @@ enum class Kind {
   kPairs,
   kSearchableStore,
   kSearchableStoreForSimilar,
+  kSizeCache,
   kEditionSettings,
   kManifest,
 };
@@ -98,6 +101,7 @@ const char* kind_name(Kind k) {
     case Kind::kPairs: return "pair file .pdx";
     case Kind::kSearchableStore: return "searchable-text store .stx";
     case Kind::kSearchableStoreForSimilar: return "searchable-text store .stx, similar search";
+    case Kind::kSizeCache: return "text-size cache .tsz";
     case Kind::kEditionSettings: return "scanned-edition settings .sds";
     case Kind::kManifest: return "manifest .corvel-mkdata";
   }
@@ -221,6 +225,20 @@ class Sweep {
       case Kind::kSearchableStoreForSimilar:
         a = store_answer(true);
         break;
+      case Kind::kSizeCache: {
+        // The sizes as the rates read them where there is no store: from
+        // the cache when it checks, else walked from the posting file.
+        DDir d;
+        if (!d.open(catalogue_)) return refused();
+        std::string why;
+        const std::optional<TextSizes> sizes =
+            load_text_sizes(index_word_file(catalogue_, ""), index_posting_file(catalogue_, ""),
+                            static_cast<uint32_t>(d.line_count()), &why, false);
+        if (!sizes) return refused();
+        a.text = std::to_string(sizes->total) + ":";
+        for (const uint32_t n : sizes->of_text) a.text += std::to_string(n) + ",";
+        break;
+      }
       case Kind::kEditionSettings: {
         // What the settings give: each edition's folder and the scan file
         // and page of a spread of lines. Settings that cannot be read are
@@ -438,6 +456,21 @@ int main(int argc, char** argv) {
     targets.push_back({store, Kind::kSearchableStore, ""});
     targets.push_back({store, Kind::kSearchableStoreForSimilar, ""});
   }
+  // The text sizes' cache, in the sweep's own cache folder: made by a first
+  // read without the store.
+  {
+    const std::string words = index_word_file((data / "Veltar.sdc").string(), "");
+    const std::string postings = index_posting_file((data / "Veltar.sdc").string(), "");
+    TextIndex index;
+    DDir d;
+    std::optional<uint64_t> fingerprint;
+    if (index.open(words, postings) == IndexStatus::Ok) fingerprint = index_fingerprint(index);
+    if (fingerprint && d.open((data / "Veltar.sdc").string()) &&
+        load_text_sizes(words, postings, static_cast<uint32_t>(d.line_count()), nullptr, false)) {
+      const fs::path sizes = text_size_cache_path(postings, *fingerprint);
+      if (fs::exists(sizes)) targets.push_back({sizes, Kind::kSizeCache, ""});
+    }
+  }
   if (fs::exists(data / "base" / "Veltar.sds")) targets.push_back({data / "base" / "Veltar.sds", Kind::kEditionSettings, ""});
   if (fs::exists(data / kFolderManifestName)) targets.push_back({data / kFolderManifestName, Kind::kManifest, ""});
   targets.push_back({index_word_file((data / "VeltarAuthor.sdd").string(), "Author"), Kind::kWords, "Author"});
@@ -642,15 +675,15 @@ int main(int argc, char** argv) {
   }
 
   Tally total;
-  std::printf("%-46s %7s %8s %7s %7s\n", "file / damage", "cases", "refused", "sound", "silent");
+  std::printf("%-56s %7s %8s %7s %7s\n", "file / damage", "cases", "refused", "sound", "silent");
   for (const auto& [name, tally] : tallies) {
-    std::printf("%-46s %7d %8d %7d %7d\n", name.c_str(), tally.cases, tally.refused, tally.sound, tally.silent);
+    std::printf("%-56s %7d %8d %7d %7d\n", name.c_str(), tally.cases, tally.refused, tally.sound, tally.silent);
     total.cases += tally.cases;
     total.refused += tally.refused;
     total.sound += tally.sound;
     total.silent += tally.silent;
   }
-  std::printf("%-46s %7d %8d %7d %7d\n", "all", total.cases, total.refused, total.sound, total.silent);
+  std::printf("%-56s %7d %8d %7d %7d\n", "all", total.cases, total.refused, total.sound, total.silent);
   std::printf("\nsilent cases (up to four of each; a mix lists every one):\n");
   for (const auto& [name, tally] : tallies) {
     for (const std::string& c : tally.silent_cases) std::printf("  %s: %s\n", name.c_str(), c.c_str());
