@@ -166,8 +166,9 @@ AuthorCacheRead load_author_cache(const std::string& path, std::span<TLine* cons
   ArchiveReader in(bytes);
   int32_t version;
   if (!in.read_i32(version)) return AuthorCacheRead::kCorrupt;
-  if (version < kAuthorCacheVersion) return AuthorCacheRead::kOldVersion;
-  if (version > kAuthorCacheVersion) return AuthorCacheRead::kNewerVersion;
+  // Stored signed: a negative version is older than any this program wrote.
+  if (version < 0 || static_cast<uint32_t>(version) < kAuthorCacheVersions.oldest) return AuthorCacheRead::kOldVersion;
+  if (!kAuthorCacheVersions.known(static_cast<uint32_t>(version))) return AuthorCacheRead::kNewerVersion;
   AuthorTable loaded;
   if (!read_table(in, lines, loaded)) return AuthorCacheRead::kCorrupt;
   if (const AuthorCacheRead stamped = read_stamp(in, bytes, expected); stamped != AuthorCacheRead::kLoaded) return stamped;

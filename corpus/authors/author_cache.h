@@ -22,10 +22,13 @@
 
 #include "corpus/authors/author_build.h"
 #include "corpus/authors/author_table.h"
+#include "corpus/base/format_version.h"
 
 namespace corvel {
 
 inline constexpr int32_t kAuthorCacheVersion = 10003;
+// The one version read: an older cache is rebuilt, as is a newer one.
+inline constexpr FormatVersions kAuthorCacheVersions{kAuthorCacheVersion, kAuthorCacheVersion};
 inline constexpr int32_t kAuthorCacheStampMarker = 0x53544D50;  // "PMTS" as stored bytes
 
 // What ties a cache to the catalogue it was built from. Another data
