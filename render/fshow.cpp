@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextCursor>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <algorithm>
@@ -238,8 +239,17 @@ bool FShow::event(QEvent* e) {
     const QPointF in_document(at.x() + horizontalScrollBar()->value(), at.y() + verticalScrollBar()->value());
     const int position = document()->documentLayout()->hitTest(in_document, Qt::ExactHit);
     const VariantRecord* v = position >= 0 ? variant_at(position) : nullptr;
-    if (v) {
-      QToolTip::showText(help->globalPos(), variant_tool_tip(*v), this);
+    QString tip = v ? variant_tool_tip(*v) : QString();
+    // What the window marked on the characters themselves (a hit of one
+    // reading only says so) comes after.
+    if (position >= 0) {
+      QTextCursor c(document());
+      c.setPosition(std::min(position + 1, document()->characterCount() - 1));
+      const QString own = c.charFormat().toolTip();
+      if (!own.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + own;
+    }
+    if (!tip.isEmpty()) {
+      QToolTip::showText(help->globalPos(), tip, this);
     } else {
       QToolTip::hideText();
     }

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include "shell/hit_presentation.h"
+#include "text/index_unit.h"
 #include "render/page_typesetting.h"
 #include "shell/script_choice.h"
 
@@ -28,10 +29,21 @@ CFShowPane::CFShowPane(TRtfDocument& rtf, QWidget* parent) : reading_(formatter_
   show_->set_after_load([this](QTextDocument& doc) {
     typeset_page(doc, reading_.titles());
     const std::vector<int32_t>& positions = reading_.shown_hit_positions();
+    // A hit of one reading only is marked under, before the current hit's
+    // mark goes over it.
+    if (hits_ && hits_->active && hits_->search_reading != 0)
+      for (size_t h = 0; h < hits_->hits.size() && h < positions.size(); ++h)
+        if (hits_->hits[h].reading != HitRecord::kInBothReadings)
+          mark_one_reading_hit(doc, positions[h], unit_count(hits_->term), hits_->hits[h].reading);
     if (hits_ && hits_->active && hits_->current < positions.size()) {
       // A similar search's place or an aligned passage has its own length.
       const uint32_t own = hits_->current < hits_->hits.size() ? hits_->hits[hits_->current].length : 0;
-      mark_current_hit(doc, positions[hits_->current], own != 0 ? own : hits_->term.size());
+      const size_t length = own != 0 ? own : hits_->term.size();
+      // A hit wholly inside a variant site has no character in the hit colours.
+      if (mark_current_hit(doc, positions[hits_->current], length) == 0 && own == 0 &&
+          hits_->current < hits_->hits.size())
+        mark_current_hit_in_site(doc, positions[hits_->current], unit_count(hits_->term),
+                                 hits_->hits[hits_->current].reading);
     }
     if (!showing_part_ && hit_positions_listener_) hit_positions_listener_(positions);
     column_.fit();

@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
@@ -561,9 +563,64 @@ class BrowseWindowTest : public QObject {
     for (size_t k = 0; k < hits.hits.size() && base_hit < 0; ++k)
       if (hits.hits[k].reading == HitRecord::kInBaseOnly) base_hit = static_cast<int>(k);
     QVERIFY(base_hit >= 0);
+    // In the pane, every hit of one reading only is marked with a dotted
+    // line and says so when the pointer rests on it.
+    auto* show = qobject_cast<FShow*>(frame().reading_control().widget());
+    QVERIFY(show);
+    auto format_at = [&](int position) {
+      QTextCursor c(show->document());
+      c.setPosition(position + 1);
+      return c.charFormat();
+    };
+    const int placed = hits.hits[static_cast<size_t>(base_hit)].display_position;
+    QVERIFY(placed >= 0);
+    QVERIFY(format_at(placed).toolTip().contains(QStringLiteral("僅見於底本用字")));
+    for (const HitRecord& h : hits.hits)
+      if (h.reading == HitRecord::kInBothReadings && h.display_position >= 0) {
+        QVERIFY(format_at(h.display_position).toolTip().isEmpty());
+      }
+    show->ensureCursorVisible();
+    QTextCursor at_hit(show->document());
+    at_hit.setPosition(placed);
+    const QRect where = show->cursorRect(at_hit);
+    QHelpEvent help(QEvent::ToolTip, where.center() + QPoint(2, 0), show->viewport()->mapToGlobal(where.center() + QPoint(2, 0)));
+    QApplication::sendEvent(show, &help);
+    QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("僅見於底本用字")));
     for (int k = 0; k < base_hit; ++k) key(Qt::Key_F3);
     QVERIFY(frame().hit_pane_text().contains(QStringLiteral("僅見於底本用字")));
+    QVERIFY(format_at(placed).toolTip().contains(QStringLiteral("僅見於底本用字")));
     QVERIFY(!frame().reading_control().hit_positions().empty());
+    // A hit wholly inside a site's base reading (one character of it): the
+    // formatter leaves it in the variant colour, the pane still marks it,
+    // and as the current hit in gold.
+    std::u16string inside;
+    uint32_t inside_text = 0;
+    for (const BaseReadings::Text& text : readings->texts()) {
+      for (size_t p = 0; p < text.base.size() && inside.empty(); ++p) {
+        if (p < text.revised.size() && text.base.first_source[p] == text.revised.first_source[p]) continue;
+        const std::u16string unit(text.base.unit(p));
+        for (const auto& [id, split] : readings->search(unit))
+          if (id == text.id && split.base_only > 0 && split.both + split.revised_only == 0) {
+            inside = unit;
+            inside_text = id;
+          }
+      }
+      if (!inside.empty()) break;
+    }
+    QVERIFY(!inside.empty());
+    type_and_enter(qs(inside), 0);
+    int inside_row = -1;
+    const std::vector<TLine*>& found_lines = browse().search().hit_lines();
+    for (size_t r = 0; r < found_lines.size() && inside_row < 0; ++r)
+      if (static_cast<uint32_t>(found_lines[r]->index()) == inside_text) inside_row = static_cast<int>(r);
+    QVERIFY(inside_row >= 0);
+    click_row(results(), inside_row);
+    QVERIFY(!hits.hits.empty());
+    QCOMPARE(hits.hits[hits.current].reading, HitRecord::kInBaseOnly);
+    const int inside_at = hits.hits[hits.current].display_position;
+    QVERIFY(inside_at >= 0);
+    QVERIFY(format_at(inside_at).toolTip().contains(QStringLiteral("僅見於底本用字")));
+    QCOMPARE(format_at(inside_at).background().color(), QColor(0xff, 0xc4, 0x00));
     // Back to the revised reading: the plain search and its three columns.
     reading->setFocus();
     QTest::keyClick(reading, Qt::Key_Up);
