@@ -61,9 +61,8 @@ bool OpenIndexes::watch_and_stamp(const std::string& word_file, const std::strin
   return stamp_of(word_file, word_stamp) && stamp_of(posting_file, posting_stamp);
 }
 
-SearchHits OpenIndexes::search(const std::string& word_file, const std::string& posting_file,
-                               std::u16string_view normalised_term, const SearchOptions& options) {
-  std::lock_guard lock(m_);
+TextIndex* OpenIndexes::kept_index(const std::string& word_file, const std::string& posting_file,
+                                   IndexStatus& status, std::unique_ptr<TextIndex>& unkept) {
   if (!watch_) watch_ = std::make_unique<FolderWatch>();
   // Whether any kept file may have changed: the watch says so, or a second
   // has passed (a network share reports no changes).
@@ -87,19 +86,19 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
       it->index->reopen_pair_file_if_changed();
     }
   }
-  SearchHits out;
+  status = IndexStatus::Ok;
   if (it == kept_.end()) {
     FileStamp word_stamp, posting_stamp;
     const bool stamped = watch_and_stamp(word_file, posting_file, word_stamp, posting_stamp);
     auto index = std::make_unique<TextIndex>();
     ++opens_;
-    out.status = index->open(word_file, posting_file, TextIndex::PairFileOpening::kWhenNeeded);
-    if (out.status != IndexStatus::Ok) return out;
+    status = index->open(word_file, posting_file, TextIndex::PairFileOpening::kWhenNeeded);
+    if (status != IndexStatus::Ok) return nullptr;
     // Stamped before the open: a file changed while it was read is seen as
     // changed at the next search.
     if (!stamped) {
-      open_pair_file_when_needed(*index, normalised_term, options, word_file, posting_file);
-      return search_open_index(*index, normalised_term, options);
+      unkept = std::move(index);
+      return unkept.get();
     }
     kept_.push_front({word_file, posting_file, word_stamp, posting_stamp, std::move(index)});
     if (kept_.size() > kKeepAtMost) kept_.pop_back();
@@ -108,17 +107,50 @@ SearchHits OpenIndexes::search(const std::string& word_file, const std::string& 
   }
   if (const std::string built = take_built_pair_file(posting_file); !built.empty())
     kept_.front().index->attach_pair_file(built);
-  open_pair_file_when_needed(*kept_.front().index, normalised_term, options, word_file, posting_file);
-  out = search_open_index(*kept_.front().index, normalised_term, options);
-  out.side_file_notice = kept_.front().index->take_side_file_notice();
-  if (!out.side_file_notice.empty()) {
+  return kept_.front().index.get();
+}
+
+void OpenIndexes::after_search(TextIndex& index, const std::string& word_file, const std::string& posting_file,
+                               bool kept, std::string& notice) {
+  notice = index.take_side_file_notice();
+  if (!notice.empty()) {
     // Said once in the log; the shell shows it in the status bar. A fresh
     // pair file is built behind the searches, as for a missing one.
-    std::fprintf(stderr, "corvel: %s\n", out.side_file_notice.c_str());
-    rebuild_pair_file_in_background(*kept_.front().index, word_file, posting_file);
+    std::fprintf(stderr, "corvel: %s\n", notice.c_str());
+    rebuild_pair_file_in_background(index, word_file, posting_file);
   }
-  if (out.status != IndexStatus::Ok) kept_.pop_front();
+  if (kept && index.status() != IndexStatus::Ok) kept_.pop_front();
+}
+
+SearchHits OpenIndexes::search(const std::string& word_file, const std::string& posting_file,
+                               std::u16string_view normalised_term, const SearchOptions& options) {
+  std::lock_guard lock(m_);
+  SearchHits out;
+  std::unique_ptr<TextIndex> unkept;
+  TextIndex* index = kept_index(word_file, posting_file, out.status, unkept);
+  if (!index) return out;
+  open_pair_file_when_needed(*index, normalised_term, options, word_file, posting_file);
+  out = search_open_index(*index, normalised_term, options);
+  after_search(*index, word_file, posting_file, !unkept, out.side_file_notice);
   return out;
+}
+
+IndexStatus OpenIndexes::with_index(const std::string& word_file, const std::string& posting_file,
+                                    const std::function<void(TextIndex&)>& use, std::string* side_file_notice) {
+  std::lock_guard lock(m_);
+  IndexStatus status = IndexStatus::Ok;
+  std::unique_ptr<TextIndex> unkept;
+  TextIndex* index = kept_index(word_file, posting_file, status, unkept);
+  if (!index) return status;
+  // The searches run here are of several terms, most of two units or more,
+  // and may use side data: the pair file is looked for now.
+  if (index->open_pair_file_if_deferred()) build_pair_file_in_background_if_missing(*index, word_file, posting_file);
+  use(*index);
+  status = index->status();
+  std::string notice;
+  after_search(*index, word_file, posting_file, !unkept, notice);
+  if (side_file_notice) *side_file_notice = notice;
+  return status;
 }
 
 }  // namespace corvel

@@ -16,6 +16,7 @@
 // catalogues), the least recently searched dropped first. Thread-safe:
 // searches on one process's shared instance take turns.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,15 @@ class OpenIndexes {
   // What search_index_files gives for the pair, the term and the options.
   SearchHits search(const std::string& word_file, const std::string& posting_file,
                     std::u16string_view normalised_term, const SearchOptions& options = {});
+  // Runs use(index) on the pair's index, opened or kept as search() does,
+  // while no other search runs on this instance: for searches that need
+  // more of the index than search() gives (the query language's), with
+  // the pair file looked for first as for a phrase that may use it. The
+  // status is the open's when the index could not be opened (use is then
+  // not run), else the index's after use; an index left damaged is dropped.
+  // The side file's notice, once, as search() gives it.
+  IndexStatus with_index(const std::string& word_file, const std::string& posting_file,
+                         const std::function<void(TextIndex&)>& use, std::string* side_file_notice = nullptr);
   // Closes every kept index.
   void clear();
   // How many times a word file was read (for tests and benchmarks).
@@ -61,6 +71,13 @@ class OpenIndexes {
     bool to_compare = false;  // the files may have changed since stamped
   };
   static bool stamp_of(const std::string& path, FileStamp& out);
+  // The kept index of the pair, opened when there is none or its files
+  // changed; null with the open's status when it cannot be opened. An index
+  // whose files could not be stamped is not kept but handed out in unkept.
+  TextIndex* kept_index(const std::string& word_file, const std::string& posting_file, IndexStatus& status,
+                        std::unique_ptr<TextIndex>& unkept);
+  void after_search(TextIndex& index, const std::string& word_file, const std::string& posting_file, bool kept,
+                    std::string& notice);
   // Both files stamped, each watched first.
   bool watch_and_stamp(const std::string& word_file, const std::string& posting_file, FileStamp& word_stamp,
                        FileStamp& posting_stamp);

@@ -12,6 +12,7 @@
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/open_indexes.h"
 #include "corpus/index/phrase_search.h"
+#include "corpus/index/text_index.h"
 #include "text/search_alphabet.h"
 #include "index_test_support.h"
 #include "text/utf16.h"
@@ -308,6 +309,27 @@ TEST_F(CatalogueSearch, IndexKeptOpenBetweenSearches_UntilItsFilesChange) {
   std::filesystem::remove(index_word_file(corpus.path(), ""));
   EXPECT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::NoWordFile);
   EXPECT_EQ(lines_of(r), (std::vector<int>{4}));
+  open.clear();
+}
+
+// The query language's searches use the kept index itself: the same index
+// the catalogue's searches keep, opened once, and the open's status when it
+// cannot be opened.
+TEST_F(CatalogueSearch, WithIndex_HandsOutTheKeptIndex) {
+  OpenIndexes& open = OpenIndexes::shared();
+  open.clear();
+  const uint64_t before = open.opens();
+  const std::string word = index_word_file(corpus.path(), ""), posting = index_posting_file(corpus.path(), "");
+  CatalogueSearchResult r;
+  ASSERT_EQ(full_text_search(corpus, normalise_query(u"明月"), r), IndexStatus::Ok);
+  size_t texts = 0;
+  EXPECT_EQ(open.with_index(word, posting, [&](TextIndex& index) { texts = index.search(u"明月")->text_count(); }),
+            IndexStatus::Ok);
+  EXPECT_EQ(texts, r.lines.size());
+  EXPECT_EQ(open.opens() - before, 1u);
+  bool ran = false;
+  EXPECT_EQ(open.with_index(word + ".gone", posting, [&](TextIndex&) { ran = true; }), IndexStatus::NoWordFile);
+  EXPECT_FALSE(ran);
   open.clear();
 }
 
