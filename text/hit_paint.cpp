@@ -61,8 +61,12 @@ void place_by_label(const SearchableText& text, const std::vector<HitRecord>& hi
   }
 }
 
-// Every unit a span covers, with whether the current hit covers it: a
-// difference array over the units, then one walk.
+// Every unit a span covers, with whether the current hit covers it and
+// whether it lies in a term or only in a query span's gap: difference
+// arrays over the units, then one walk. A unit in any hit's term is drawn
+// as a term. Within a query's span the stored characters between two of
+// its units (punctuation, say) are its ground too, so that the span reads
+// as one.
 void cover_units(const SearchableText& text, const HitState& state, HitPaint& paint, HitPaintScratch& scratch) {
   const size_t units = text.unit_count();
   std::vector<int32_t>& other = scratch.other;
@@ -72,25 +76,60 @@ void cover_units(const SearchableText& text, const HitState& state, HitPaint& pa
   // The units a hit found other than was searched for, whichever hit.
   std::vector<uint32_t>& differing = scratch.differing;
   differing.clear();
+  const bool spans = std::any_of(state.hits.begin(), state.hits.end(), [](const HitRecord& h) { return !h.marks.empty(); });
+  for (std::vector<int32_t>* v : {&scratch.gap_other, &scratch.gap_current, &scratch.joint_other, &scratch.joint_current})
+    v->assign(spans ? units + 1 : 0, 0);
   for (const HitPaint::Span& span : paint.spans) {
-    auto& diff = span.hit == state.current ? current : other;
-    ++diff[span.first];
-    --diff[span.end];
-    for (uint32_t d : state.hits[span.hit].differing)
+    const bool is_current = span.hit == state.current;
+    const HitRecord& hit = state.hits[span.hit];
+    auto& diff = is_current ? current : other;
+    for (uint32_t d : hit.differing)
       if (span.first + d < span.end) differing.push_back(span.first + d);
+    if (hit.marks.empty()) {
+      ++diff[span.first];
+      --diff[span.end];
+      continue;
+    }
+    // The span's ground, and its terms over it.
+    auto& gap = is_current ? scratch.gap_current : scratch.gap_other;
+    ++gap[span.first];
+    --gap[span.end];
+    auto& joint = is_current ? scratch.joint_current : scratch.joint_other;
+    ++joint[span.first];
+    --joint[span.end - 1];
+    for (const auto& [from, to] : hit.marks) {
+      const uint32_t b = std::min<uint32_t>(span.first + from, span.end), e = std::min<uint32_t>(span.first + to, span.end);
+      if (b >= e) continue;
+      ++diff[b];
+      --diff[e];
+    }
   }
   std::sort(differing.begin(), differing.end());
   size_t next_differing = 0;
   paint.units.reserve(paint.spans.size() * (paint.spans.empty() ? 0 : paint.spans.front().end - paint.spans.front().first) + 16);
-  int32_t other_depth = 0, current_depth = 0;
+  int32_t other_depth = 0, current_depth = 0, gap_other_depth = 0, gap_current_depth = 0, joint_other_depth = 0,
+          joint_current_depth = 0;
   for (uint32_t p = 0; p < units; ++p) {
     other_depth += other[p];
     current_depth += current[p];
     while (next_differing < differing.size() && differing[next_differing] < p) ++next_differing;
-    if (other_depth <= 0 && current_depth <= 0) continue;
+    if (spans) {
+      gap_other_depth += scratch.gap_other[p];
+      gap_current_depth += scratch.gap_current[p];
+      joint_other_depth += scratch.joint_other[p];
+      joint_current_depth += scratch.joint_current[p];
+    }
+    const bool term = other_depth > 0 || current_depth > 0;
+    const bool in_gap = gap_other_depth > 0 || gap_current_depth > 0;
+    if (!term && !in_gap) continue;
+    const bool is_current = term ? current_depth > 0 : gap_current_depth > 0;
     const bool differs = next_differing < differing.size() && differing[next_differing] == p;
     for (uint32_t c = text.unit_begin(p); c < text.unit_end(p); ++c)
-      paint.units.push_back({text.sources()[c], p, current_depth > 0, differs});
+      paint.units.push_back({text.sources()[c], p, is_current, differs, !term});
+    if ((joint_other_depth > 0 || joint_current_depth > 0) && p + 1 < units) {
+      for (uint32_t source = text.last_source(p) + 1; source < text.first_source(p + 1); ++source)
+        paint.units.push_back({source, p, joint_current_depth > 0, false, true});
+    }
   }
 }
 
@@ -151,9 +190,12 @@ HitPaint plan_hits_in_two_readings(std::u16string_view text, const HitState& sta
 HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch) {
   HitPaint paint;
   const size_t length = unit_count(state.term);
-  if (state.hits.empty() || (length == 0 && state.hits.front().length == 0)) return paint;
-  if (std::any_of(state.hits.begin(), state.hits.end(),
-                  [](const HitRecord& h) { return h.reading == HitRecord::kInBaseOnly; }))
+  if (state.hits.empty()) return paint;
+  if (length == 0 && std::all_of(state.hits.begin(), state.hits.end(),
+                                 [](const HitRecord& h) { return h.length == 0 && h.units == 0; }))
+    return paint;
+  if (length > 0 && std::any_of(state.hits.begin(), state.hits.end(),
+                                [](const HitRecord& h) { return h.reading == HitRecord::kInBaseOnly; }))
     return plan_hits_in_two_readings(text, state, length);
   SearchableText& searchable = scratch.text;
   searchable.assign(text, SearchableText::Detail::kUnitsOnly);
@@ -166,9 +208,11 @@ HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScra
     const size_t first = firsts[h];
     if (first >= units) continue;
     // A hit may run on over a line marker: the units skip it.
-    const size_t own = state.hits[h].length != 0 ? state.hits[h].length : length;
-    if (own == 0) continue;
-    const size_t end = first + std::min(own, units - first);
+    const size_t covered = state.hits[h].length != 0 ? state.hits[h].length
+                           : state.hits[h].units != 0  ? state.hits[h].units
+                                                       : length;
+    if (covered == 0) continue;
+    const size_t end = first + std::min(covered, units - first);
     paint.spans.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(end), h});
   }
   std::stable_sort(paint.spans.begin(), paint.spans.end(),

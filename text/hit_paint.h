@@ -19,6 +19,9 @@ struct HitPaint {
     uint32_t ordinal;  // the unit of the searchable text it belongs to
     bool current;      // the current hit covers it (else only other hits do)
     bool differing;    // a hit covering it found another unit there than was searched for
+    // It lies in a span between the span's terms (a query's hit), not in
+    // a term: drawn as the span's ground rather than as a hit.
+    bool gap = false;
   };
   std::vector<Unit> units;  // every stored character a hit covers, by source index
   struct Span {
@@ -36,10 +39,15 @@ struct HitPaintScratch {
   std::vector<size_t> firsts;
   std::vector<int32_t> other, current;
   std::vector<uint32_t> differing;
+  // A query's spans: their grounds, and the joints between two of their
+  // units (for the characters between those units).
+  std::vector<int32_t> gap_other, gap_current, joint_other, joint_current;
 };
 
 // A hit covers as many units as its term has, or its own length when it
-// has one (HitRecord::length). Hits whose label names no line
+// has one (HitRecord::length), or, for a query's span, the units its record
+// names, of which its marks are drawn as hits and the rest (with the stored
+// characters between them) as the span's ground. Hits whose label names no line
 // of the text, or whose offset lies outside their line, are left out (they
 // stay undrawn, their position -1).
 HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch);

@@ -4,8 +4,12 @@
 // display positions that each formatting pass of the reading pane returns.
 // The markup formatter and the reading pane only read it.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "text/hit_finder.h"
 
 namespace corvel {
 
@@ -34,6 +38,11 @@ struct HitRecord {
   // The units of the hit (counted from its first) that differ from what
   // was searched for: drawn in a colour of their own.
   std::vector<uint32_t> differing{};
+  // A hit of a finder (HitState::finder): the units it covers, and the runs
+  // within it that are its terms, as [begin, end) unit offsets from its
+  // first unit. 0 and none for a term's hit, which covers the term.
+  uint32_t units = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> marks = {};
 };
 
 struct HitState {
@@ -54,6 +63,10 @@ struct HitState {
   bool similar = false;
   uint32_t max_differences = 0;
   bool indels = false;
+  // Set when the hits are a query's spans rather than a term's
+  // occurrences: it finds them in each text (term is then the query as
+  // parsed, which tells one search from another).
+  std::shared_ptr<const HitFinder> finder;
 };
 
 }  // namespace corvel

@@ -382,7 +382,9 @@ class Pass {
       if (stop == e) break;
       const HitPaint::Unit& unit = units[unit_++];
       place_hits(unit.ordinal);
-      if (hit_colours)
+      if (hit_colours && unit.gap)
+        put(shown_.substr(stop, 1), style, true, coloured ? colour : 0, unit.current ? kCurrentSpanBack : kSpanBack);
+      else if (hit_colours)
         put(shown_.substr(stop, 1), style, true,
             unit.differing ? (unit.current ? kCurrentDiffering : kOtherDiffering) : unit.current ? kCurrentHit : kOtherHit,
             kHitBack);

@@ -78,6 +78,10 @@ constexpr uint32_t kHitBack = 0x0000ff;
 // A unit of a hit that differs from the term (相似檢索, aligned passages).
 constexpr uint32_t kCurrentDiffering = 0x008a00;  // green
 constexpr uint32_t kOtherDiffering = 0x30a830;    // lighter green
+// The ground of a query's span between its terms: pale, and a deeper
+// yellow for the current span.
+constexpr uint32_t kSpanBack = 0xd8f4ff;
+constexpr uint32_t kCurrentSpanBack = 0x80e8ff;
 constexpr uint32_t kPlainBack = 0xffffff;     // back colour of the other coloured runs
 }  // namespace formatter_colour
 

@@ -351,6 +351,17 @@ std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u
   return hits;
 }
 
+std::vector<HitRecord> locate_hits(const SearchableText& text, const HitFinder& finder) {
+  std::vector<HitRecord> hits;
+  for (FoundHit& found : finder.find(text)) {
+    HitRecord record{text.offset_of(found.first), text.label_of(found.first), -1};
+    record.units = found.units;
+    record.marks = std::move(found.marks);
+    hits.push_back(std::move(record));
+  }
+  return hits;
+}
+
 std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans) {
   std::vector<HitRecord> hits;
   hits.reserve(spans.size());

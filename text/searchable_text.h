@@ -192,6 +192,11 @@ struct FoundSpan {
 // The spans as the hit state records them, with their lengths and
 // differing units; a span past the text's units is left out.
 std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans);
+// The hits of a finder (a query's spans) in a searchable text, as the hit
+// state records them: each with its first unit's line label and offset, the
+// units it covers and its marks. The text must be worked out in full when
+// the finder needs its structure.
+std::vector<HitRecord> locate_hits(const SearchableText& text, const HitFinder& finder);
 
 // The occurrences behind locate_hits_in_reading, for a caller that needs
 // more of each hit than its record (the hits-in-context page): in the same
