@@ -53,6 +53,7 @@
 #include "corpus/base/task_pool.h"
 #include "corpus/base/usable_cpus.h"
 #include "peers/peer_engines.h"
+#include "peers/peer_indexes.h"
 #include "peers/phrase_draw.h"
 #include "peers/process_run.h"
 #include "text/file_bytes.h"
@@ -68,8 +69,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: peers_bench --data DIR [--seed N] [--repeat R] [--per-class N] [--adversarial N] [--short N]\n"
     "                   [--process N] [--jobs N] [--work DIR] [--json FILE] [--cli PATH]\n";
-// What the peers' files were made by; a change rebuilds them.
-constexpr int kPeerLayout = 1;
 
 struct Timing {
   double median_us = NAN;
@@ -300,34 +299,12 @@ int main(int argc, char** argv) {
   }
   std::printf("corpus: %s, %zu texts, %llu units, %zu distinct\n", data.c_str(), texts.text_count(),
               static_cast<unsigned long long>(texts.unit_total()), texts.frequencies().size());
-  const std::string export_path = work + "/texts.txt", fts_path = work + "/fts5.db", xapian_path = work + "/xapian",
-                    stamp_path = work + "/peers.stamp";
-  char stamp_text[256];
-  std::snprintf(stamp_text, sizeof stamp_text, "layout %d\nexport %016llx\n%s\n%s\n", kPeerLayout,
-                static_cast<unsigned long long>(texts.digest()), Fts5Peer::version().c_str(),
-                XapianPeer::version().c_str());
-  {
-    std::ifstream f(stamp_path);
-    const std::string kept((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (kept != stamp_text || !fs::exists(export_path) || !fs::exists(fts_path) || !fs::exists(xapian_path)) {
-      std::printf("building the peers' indexes in %s (once for this export)\n", work.c_str());
-      std::fflush(stdout);
-      fs::remove(stamp_path);
-      const std::string lines = texts.utf8_lines();
-      const auto start = Clock::now();
-      if (!write_file_atomically(export_path, std::span(reinterpret_cast<const uint8_t*>(lines.data()), lines.size()))) {
-        std::fprintf(stderr, "peers_bench: cannot write %s\n", export_path.c_str());
-        return 2;
-      }
-      if (!Fts5Peer::build(fts_path, texts, &error) || !XapianPeer::build(xapian_path, texts, &error)) {
-        std::fprintf(stderr, "peers_bench: %s\n", error.c_str());
-        return 2;
-      }
-      std::printf("  built in %.0f s\n", std::chrono::duration<double>(Clock::now() - start).count());
-      std::fflush(stdout);
-      const std::string s = stamp_text;
-      write_file_atomically(stamp_path, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
-    }
+  const PeerIndexes peer_files = peer_indexes_in(work);
+  const std::string &export_path = peer_files.export_path, &fts_path = peer_files.fts_path,
+                    &xapian_path = peer_files.xapian_path;
+  if (!keep_peer_indexes(texts, peer_files, &error)) {
+    std::fprintf(stderr, "peers_bench: %s\n", error.c_str());
+    return 2;
   }
 
   // The phrases.
