@@ -14,6 +14,7 @@ IndexStatus query_full_text_search(DirBase& catalogue, const Query& query, Catal
   QuerySearchOptions o;
   o.scope = options.scope;
   o.boundaries = &bounds;
+  o.units = options.store;
   o.explain = options.explain;
   o.keep_spans = false;
   QueryResult found;

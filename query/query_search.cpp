@@ -5,6 +5,7 @@
 #include <span>
 
 #include "corpus/index/text_index.h"
+#include "text/index_unit.h"
 
 namespace corvel {
 namespace {
@@ -47,7 +48,11 @@ struct TermHits {
 class Engine {
  public:
   Engine(TextIndex& index, const Query& query, const QuerySearchOptions& options)
-      : index_(index), q_(query), o_(options), terms_(query.terms.size()), negated_(query.negated_terms()) {}
+      : index_(index), q_(query), o_(options), terms_(query.terms.size()), negated_(query.negated_terms()),
+        costs_(query.terms.size()) {
+    if (o_.units && (!o_.units->is_open() || o_.units->damaged())) o_units_ = nullptr;
+    else o_units_ = o_.units;
+  }
 
   QueryResult run() {
     QueryResult out;
@@ -76,14 +81,7 @@ class Engine {
   uint64_t cost(int32_t k) {
     const QueryNode& n = q_.node(k);
     switch (n.op) {
-      case QueryOp::kTerm: {
-        uint64_t least = UINT64_MAX;
-        for (const TermPiece& p : q_.term_of(n).pieces) {
-          const PhraseCost c = index_.estimate(p.units);
-          least = std::min(least, c.absent ? 0 : c.bytes);
-        }
-        return least;
-      }
+      case QueryOp::kTerm: return term_cost(n.term);
       case QueryOp::kOr: {
         uint64_t sum = 0;
         for (int32_t c : n.children) sum = std::min(UINT64_MAX / 2, sum + cost(c));
@@ -96,6 +94,104 @@ class Engine {
           if (q_.node(c).op != QueryOp::kNot) least = std::min(least, cost(c));
         return least;
       }
+    }
+  }
+
+  // A term's estimate (a term with wildcards: its cheapest piece's),
+  // worked out once.
+  uint64_t term_cost(int32_t t) {
+    std::optional<uint64_t>& cost = costs_[static_cast<size_t>(t)];
+    if (!cost) {
+      uint64_t least = UINT64_MAX;
+      for (const TermPiece& p : q_.terms[static_cast<size_t>(t)].pieces) {
+        const PhraseCost c = index_.estimate(p.units);
+        least = std::min(least, c.absent ? 0 : c.bytes);
+      }
+      cost = least;
+    }
+    return *cost;
+  }
+
+  // Whether finding the term in the candidates' units reads less than its
+  // search would: a unit compared costs about what a byte of a posting list
+  // read and matched does twice over, and a search has a cost of its own.
+  bool cheaper_in_store(int32_t t, const std::vector<uint32_t>& scope) {
+    if (!o_units_) return false;
+    // A search narrowed to a few candidates reads little of its lists (the
+    // pair file's skip data) but costs a few microseconds to set up; the
+    // store is cheaper for about as many units as that.
+    constexpr uint64_t kStoreUnits = 2048;
+    uint64_t units = 0;
+    const uint64_t limit = std::min<uint64_t>(kStoreUnits, term_cost(t) / 2 + 256);
+    for (uint32_t id : scope) {
+      units += o_units_->length(id);
+      if (units > limit) return false;
+    }
+    return true;
+  }
+
+  // The term's occurrences in each candidate, by comparing the store's
+  // units; false (nothing recorded) when the store cannot answer for one of
+  // them, or has no code for a unit of the term (then the term occurs
+  // nowhere: recorded as found in no text).
+  bool search_in_store(int32_t t, const std::vector<uint32_t>& scope) {
+    const QueryTerm& term = q_.terms[static_cast<size_t>(t)];
+    TermHits& hits = terms_[static_cast<size_t>(t)];
+    std::vector<std::vector<uint32_t>> codes(term.pieces.size());
+    for (size_t p = 0; p < term.pieces.size(); ++p)
+      for (const std::u16string& unit : unit_strings(term.pieces[p].units)) {
+        const std::optional<uint32_t> code = o_units_->code_of(unit);
+        if (!code) return true;  // in no text
+        codes[p].push_back(*code);
+      }
+    std::vector<std::vector<uint32_t>> starts(term.pieces.size());
+    std::vector<std::span<const uint32_t>> views(term.pieces.size());
+    Spans found;
+    uint64_t compared = 0;
+    for (uint32_t id : scope) {
+      const std::optional<UnitCodes> units = o_units_->units(id);
+      if (!units) {
+        hits.ids.clear();
+        hits.occurrences.clear();
+        return false;
+      }
+      compared += units->size();
+      for (size_t p = 0; p < codes.size(); ++p) {
+        starts[p].clear();
+        if (!units->narrow().empty()) find_codes(units->narrow(), codes[p], starts[p]);
+        else find_codes(units->wide(), codes[p], starts[p]);
+        views[p] = starts[p];
+      }
+      term_occurrences(term, views, found);
+      if (found.empty()) continue;
+      hits.ids.push_back(id);
+      hits.occurrences.push_back(found);
+    }
+    if (o_.explain) {
+      QueryStep step;
+      step.phrase = term.shown;
+      step.term = t;
+      step.negated = negated_[static_cast<size_t>(t)];
+      step.scope = scope.size();
+      step.texts = hits.ids.size();
+      step.cost = index_.estimate(term.pieces.front().units);
+      step.in_store = true;
+      step.store_units = compared;
+      o_.explain->steps.push_back(std::move(step));
+    }
+    return true;
+  }
+
+  template <typename Code>
+  static void find_codes(std::span<const Code> units, const std::vector<uint32_t>& piece, std::vector<uint32_t>& out) {
+    const size_t n = piece.size();
+    if (units.size() < n) return;
+    const Code first = static_cast<Code>(piece[0]);
+    for (size_t p = 0; p + n <= units.size(); ++p) {
+      if (units[p] != first) continue;
+      size_t k = 1;
+      while (k < n && units[p + k] == piece[k]) ++k;
+      if (k == n) out.push_back(static_cast<uint32_t>(p));
     }
   }
 
@@ -178,6 +274,7 @@ class Engine {
     if (hits.searched) return;
     hits.searched = true;
     if (scope && scope->empty()) return;
+    if (scope && cheaper_in_store(t, *scope) && search_in_store(t, *scope)) return;
     const QueryTerm& term = q_.terms[static_cast<size_t>(t)];
     hits.lists.reserve(term.pieces.size());
     if (!term.wildcard()) {
@@ -256,6 +353,8 @@ class Engine {
           occ = hits.occurrences[cursor[t]];
           continue;
         }
+        // (A term found in the store keeps its occurrences as a term with
+        // wildcards does.)
         const uint32_t back = q_.terms[t].pieces[0].unit_count - 1;
         for (uint32_t e : hits.ends[cursor[t]]) occ.push_back({e - back, e + 1});
       }
@@ -289,6 +388,8 @@ class Engine {
   const QuerySearchOptions& o_;
   std::vector<TermHits> terms_;
   std::vector<bool> negated_;
+  std::vector<std::optional<uint64_t>> costs_;
+  const SearchableTextStore* o_units_ = nullptr;
   bool failed_ = false;
   IndexStatus status_ = IndexStatus::Ok;
 };

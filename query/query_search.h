@@ -57,6 +57,10 @@ struct QueryStep {
   uint64_t texts = 0;             // texts it was found in
   PhraseCost cost;                // the estimate the plan ordered by
   PhraseExplain explain;          // the lists it read, estimated and read bytes
+  // Found in the candidates' units in the store instead of the index: how
+  // many units were compared (explain then reads nothing).
+  bool in_store = false;
+  uint64_t store_units = 0;
 };
 
 struct QueryExplain {
@@ -71,6 +75,12 @@ struct QueryExplain {
 struct QuerySearchOptions {
   const TextScope* scope = nullptr;     // the texts the answer may hold; none: every text
   BoundarySource* boundaries = nullptr;  // needed by LINE, LINES, STANZA, WITHIN(line|stanza)
+  // The index's searchable-text store, when the caller has it open: a term
+  // asked about a few candidates is then found in their units rather than
+  // in its posting lists, where that reads less (a text the store cannot
+  // answer for sends the term back to the index). Speed only: the units are
+  // the posting file's, place by place.
+  const SearchableTextStore* units = nullptr;
   QueryExplain* explain = nullptr;       // filled when given
   bool use_side_data = true;             // as SearchOptions::use_side_data
   bool keep_spans = true;                // false: only each text's number of hits

@@ -457,6 +457,7 @@ TEST_F(SampleQueryOracleTest, RandomQueries_IndexSearchFinderAndOracleAgree) {
     const std::map<uint32_t, PlainSpans> want = oracle.evaluate(q);
     QuerySearchOptions options;
     options.boundaries = &from_store;
+    options.units = &s.store;
     const QueryResult got = search_query(s.index, q, options);
     ASSERT_TRUE(got.ok()) << to_utf8(got.refusal);
     const std::map<uint32_t, PlainSpans> found = as_plain(got);
@@ -489,6 +490,7 @@ TEST_F(SampleQueryOracleTest, RandomQueries_IndexSearchFinderAndOracleAgree) {
       QuerySearchOptions plain = options;
       plain.use_side_data = false;
       plain.boundaries = &from_texts;
+      plain.units = nullptr;
       const QueryResult again = search_query(s.index, q, plain);
       ASSERT_TRUE(again.ok());
       ASSERT_EQ(as_plain(again), want) << "without the pair file and the store";
