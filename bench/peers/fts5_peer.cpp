@@ -44,9 +44,13 @@ struct Fts5Peer::State {
   sqlite3* db = nullptr;
   sqlite3_stmt* match = nullptr;
   sqlite3_stmt* scan = nullptr;
+  sqlite3_stmt* rows = nullptr;       // rowids of a MATCH
+  sqlite3_stmt* row_bodies = nullptr;  // rowids and bodies of a MATCH
   ~State() {
     sqlite3_finalize(match);
     sqlite3_finalize(scan);
+    sqlite3_finalize(rows);
+    sqlite3_finalize(row_bodies);
     sqlite3_close(db);
   }
 };
@@ -113,7 +117,11 @@ bool Fts5Peer::open(const std::string& path, std::string* error) {
   if (sqlite3_prepare_v2(state_->db, "SELECT rowid, hits(docs) FROM docs WHERE docs MATCH ?1", -1, &state_->match,
                          nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(state_->db, "SELECT rowid, body FROM docs WHERE body LIKE ?1", -1, &state_->scan, nullptr) !=
-          SQLITE_OK) {
+          SQLITE_OK ||
+      sqlite3_prepare_v2(state_->db, "SELECT rowid FROM docs WHERE docs MATCH ?1", -1, &state_->rows, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_prepare_v2(state_->db, "SELECT rowid, body FROM docs WHERE docs MATCH ?1", -1, &state_->row_bodies,
+                         nullptr) != SQLITE_OK) {
     *error = std::string("prepare: ") + sqlite3_errmsg(state_->db);
     return false;
   }
@@ -141,6 +149,38 @@ Counts Fts5Peer::search(std::u16string_view units) {
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
   return counts;
+}
+
+int64_t Fts5Peer::texts_matching(const PairQuestion& q) {
+  const std::string a = "\"" + to_utf8(q.a) + "\"", b = "\"" + to_utf8(q.b) + "\"";
+  std::string expression;
+  switch (q.kind) {
+    case PairQuestion::Kind::kAnd: expression = a + " AND " + b; break;
+    case PairQuestion::Kind::kOr: expression = a + " OR " + b; break;
+    case PairQuestion::Kind::kNot: expression = a + " NOT " + b; break;
+    case PairQuestion::Kind::kNear:
+      // A phrase of L units is L - 2 trigram tokens: n units between two
+      // phrases are n + 2 tokens between their last and first tokens.
+      expression = "NEAR(" + a + " " + b + ", " + std::to_string(q.distance + 2) + ")";
+      break;
+  }
+  const bool check = q.kind == PairQuestion::Kind::kNear;
+  sqlite3_stmt* s = check ? state_->row_bodies : state_->rows;
+  sqlite3_bind_text(s, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+  int64_t texts = 0;
+  const std::u32string first = code_points(q.a), second = code_points(q.b);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    if (!check) {
+      ++texts;
+      continue;
+    }
+    const char* body = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    const std::u32string text = code_points(from_utf8(std::string_view(body, static_cast<size_t>(sqlite3_column_bytes(s, 1)))));
+    texts += near_in(text, first, second, q.distance);
+  }
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return texts;
 }
 
 }  // namespace corvel::bench

@@ -9,6 +9,9 @@
 //               counted by an auxiliary function; shorter ones by the LIKE
 //               scan that a user of a trigram table has to write, each
 //               row's occurrences counted in its text.
+// Both also answer the two-phrase questions of query_bench
+// (peers/pair_questions.h).
+//
 //   XapianPeer  Xapian with the terms of its CJK n-gram mode: every unit a
 //               term with its position, every two adjacent units a term
 //               without one. Its term generator's mode is not used as such
@@ -23,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "peers/pair_questions.h"
 #include "peers/searchable_export.h"
 
 namespace corvel::bench {
@@ -36,6 +40,11 @@ class Fts5Peer {
   bool open(const std::string& path, std::string* error);
   // Every matching row walked; `units` as the export holds it.
   Counts search(std::u16string_view units);
+  // The texts answering a two-phrase question (phrases of three units or
+  // more), by MATCH with AND, OR, NOT or NEAR(); NEAR's candidates are
+  // checked in their text, as its trigram tokens count distance in tokens
+  // and let overlapping phrases meet.
+  int64_t texts_matching(const PairQuestion& q);
   static std::string version();
 
  private:
@@ -50,6 +59,10 @@ class XapianPeer {
   static bool build(const std::string& path, const SearchableExport& texts, std::string* error);
   bool open(const std::string& path, std::string* error);
   Counts search(std::u16string_view units);
+  // The texts answering a two-phrase question, by OP_AND, OP_OR,
+  // OP_AND_NOT of the phrases, and for NEAR OP_NEAR over their units ANDed
+  // with both phrases, each candidate checked on its positions.
+  int64_t texts_matching(const PairQuestion& q);
   static std::string version();
 
  private:
