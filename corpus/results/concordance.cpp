@@ -93,8 +93,24 @@ Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, st
       finder_(std::move(finder)),
       search_reading_(search_reading),
       reader_(catalogue) {
+  count_rows(store);
+}
+
+Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
+                         std::shared_ptr<const HitFinder> finder, size_t width, HitSelection selection)
+    : catalogue_(catalogue),
+      lines_(std::move(lines)),
+      term_(std::move(term)),
+      width_(width),
+      selection_(selection),
+      query_finder_(std::move(finder)),
+      reader_(catalogue) {
+  count_rows(nullptr);
+}
+
+void Concordance::count_rows(const SearchableTextStore* store) {
   counts_.reserve(lines_.size());
-  const int hit_column = catalogue.column_count();
+  const int hit_column = catalogue_.column_count();
   for (TLine* line : lines_) {
     const long long n = decimal_value(line->value_or_empty(hit_column));
     // Row numbers are 32-bit; no corpus comes near that many hits.
@@ -128,7 +144,8 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
   // The store answers for one term in the revised reading; the forms of a
   // variant search, a finder's hits and the hits of another reading are
   // counted in the texts.
-  if (store && (!store->is_open() || !forms_.empty() || finder_ || search_reading_ != 0)) store = nullptr;
+  if (store && (!store->is_open() || !forms_.empty() || finder_ || query_finder_ || search_reading_ != 0))
+    store = nullptr;
   std::optional<std::vector<uint32_t>> codes;
   if (store) codes = codes_of(*store, term_);
   if (store && !codes) {
@@ -141,7 +158,8 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
     std::optional<size_t> body = store ? body_hits_in_store(*store, text, *codes) : std::nullopt;
     if (!body) {
       const std::u16string stored = reader.text(lines_[r]->index());
-      body = finder_                ? count_hits(stored, finder_, HitSelection::kBodyOnly)
+      body = query_finder_          ? count_hits(stored, *query_finder_, HitSelection::kBodyOnly)
+             : finder_              ? count_hits(stored, finder_, HitSelection::kBodyOnly)
              : search_reading_ != 0 ? hit_contexts_in_reading(stored, term_, 0, search_reading_, HitSelection::kBodyOnly).size()
              : forms_.empty()       ? count_hits(stored, term_, HitSelection::kBodyOnly)
                                     : count_hits(stored, forms_, HitSelection::kBodyOnly);

@@ -15,6 +15,7 @@
 // then disagree: a damaged data folder), never out of range.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +81,12 @@ class Concordance {
               size_t width = kDefaultWidth, HitSelection selection = HitSelection::kAll,
               const SearchableTextStore* store = nullptr, std::vector<std::u16string> forms = {},
               SpanFinder finder = {}, uint8_t search_reading = 0);
+  // The hits of a search whose hits are spans (a query's): the finder gives
+  // them in each text, as the search counted them; term names the search
+  // (the query as parsed).
+  Concordance(const DirBase& catalogue, std::vector<TLine*> lines, std::u16string term,
+              std::shared_ptr<const HitFinder> finder, size_t width = kDefaultWidth,
+              HitSelection selection = HitSelection::kAll);
 
   size_t row_count() const { return starts_.empty() ? 0 : starts_.back(); }
   const std::u16string& term() const { return term_; }
@@ -130,11 +137,13 @@ class Concordance {
   size_t text_row(size_t r) const { return permutation_.empty() ? r : permutation_[r]; }
   const std::vector<HitContext>& contexts_of(size_t result);
   std::vector<HitContext> contexts_in(const std::u16string& stored) const {
+    if (query_finder_) return hit_contexts(stored, *query_finder_, width_, selection_);
     if (finder_) return hit_contexts(stored, finder_, width_, selection_);
     if (search_reading_ != 0) return hit_contexts_in_reading(stored, term_, width_, search_reading_, selection_);
     return forms_.empty() ? hit_contexts(stored, term_, width_, selection_)
                           : hit_contexts(stored, forms_, width_, selection_);
   }
+  void count_rows(const SearchableTextStore* store);
   std::vector<std::u16string> sort_keys(ConcordanceOrder order);
   // Runs visit(r, reader) for every result r, neighbouring results in one
   // piece with one reader, on the shared task pool.
@@ -152,6 +161,7 @@ class Concordance {
   std::vector<std::u16string> forms_;
   SpanFinder finder_;
   uint8_t search_reading_ = 0;
+  std::shared_ptr<const HitFinder> query_finder_;
   ConcordanceOrder order_ = ConcordanceOrder::kTextOrder;
   std::vector<uint32_t> permutation_;  // sorted row -> text-order row; empty: text order
   LineTextReader reader_;

@@ -161,6 +161,54 @@ std::vector<HitContext> contexts_of(std::u16string_view stored, const Searchable
 
 }  // namespace
 
+std::vector<HitContext> hit_contexts(std::u16string_view stored, const HitFinder& finder, size_t width,
+                                     HitSelection selection) {
+  // The whole structure: the heading's place of every hit, and the lines
+  // and stanzas a finder may ask for.
+  const SearchableText text(stored);
+  std::vector<HitContext> out;
+  const std::vector<FoundHit> found = finder.find(text);
+  if (found.empty()) return out;
+  const ShownContexts shown(stored, text);
+  for (size_t k = 0; k < found.size(); ++k) {
+    const FoundHit& f = found[k];
+    if (f.units == 0 || f.first + f.units > text.unit_count()) continue;
+    HitContext hit;
+    hit.place = text.place_of(f.first);
+    if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
+    hit.unit = f.first;
+    hit.hit = static_cast<uint32_t>(k);
+    hit.label = text.label_of(f.first);
+    hit.offset = text.offset_of(f.first);
+    hit.first_source = text.first_source(f.first);
+    hit.last_source = text.last_source(f.first + f.units - 1);
+    const size_t first = shown.shown_at(hit.first_source);
+    if (first < shown.size()) {
+      const size_t last = std::min(std::max(first, shown.shown_at(hit.last_source)), shown.size() - 1);
+      shown.cut(hit, first, last, width);
+      // Each term's run of units, as shown characters of the match.
+      for (const auto& [b, e] : f.marks) {
+        if (b >= e || f.first + e > text.unit_count()) continue;
+        const size_t from = shown.shown_at(text.first_source(f.first + b));
+        const size_t to = shown.shown_at(text.last_source(f.first + e - 1)) + 1;
+        if (from < first || to <= from || to - first > hit.match.size()) continue;
+        hit.marks.push_back({static_cast<uint32_t>(from - first), static_cast<uint32_t>(to - first)});
+      }
+    }
+    out.push_back(std::move(hit));
+  }
+  return out;
+}
+
+size_t count_hits(std::u16string_view stored, const HitFinder& finder, HitSelection selection) {
+  const SearchableText text(stored);
+  const std::vector<FoundHit> found = finder.find(text);
+  if (selection == HitSelection::kAll) return found.size();
+  return static_cast<size_t>(std::count_if(found.begin(), found.end(), [&](const FoundHit& f) {
+    return f.first < text.unit_count() && text.place_of(f.first) == TextPlace::kBody;
+  }));
+}
+
 std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
                                      HitSelection selection) {
   if (term.empty()) return {};

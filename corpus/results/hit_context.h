@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/hit_finder.h"
 #include "text/searchable_text.h"
 
 namespace corvel {
@@ -64,6 +65,10 @@ struct HitContext {
   // a base-only hit's label, offset, unit and context count in the base
   // reading (hit_contexts_in_reading).
   uint8_t reading = HitRecord::kInBothReadings;
+  // A query's hit: the runs of `match` that are its terms, as [begin, end)
+  // offsets into match (the rest are the characters between them); empty
+  // for a term's hit, which is all term.
+  std::vector<std::pair<uint32_t, uint32_t>> marks = {};
 };
 
 // Every occurrence of the normalised term in text order, overlapping ones
@@ -84,6 +89,10 @@ using SpanFinder = std::function<std::vector<FoundSpan>(const SearchableText&)>;
 std::vector<HitContext> hit_contexts(std::u16string_view stored, const SpanFinder& finder, size_t width,
                                      HitSelection selection = HitSelection::kAll);
 size_t count_hits(std::u16string_view stored, const SpanFinder& finder, HitSelection selection);
+// The hits of a finder (a query's spans), each match the whole span with
+// its terms marked.
+std::vector<HitContext> hit_contexts(std::u16string_view stored, const HitFinder& finder, size_t width,
+                                     HitSelection selection = HitSelection::kAll);
 
 // The hits of a search in the base reading (search_reading 1) or in either
 // (2), in the order and with the readings of locate_hits_in_reading, each
@@ -94,6 +103,7 @@ std::vector<HitContext> hit_contexts_in_reading(std::u16string_view stored, std:
 // How many hits hit_contexts gives, without cutting contexts.
 size_t count_hits(std::u16string_view stored, std::u16string_view term, HitSelection selection);
 size_t count_hits(std::u16string_view stored, const std::vector<std::u16string>& terms, HitSelection selection);
+size_t count_hits(std::u16string_view stored, const HitFinder& finder, HitSelection selection);
 
 // The contexts as a reader sees them: with kContextStopMark before the
 // left context or after the right one where it stops at the boundary.

@@ -23,6 +23,13 @@ LineNames names_of(const DirBase& catalogue, const TLine& line) {
   return {to_utf8(plain_text_title(catalogue, line)), to_utf8(a.author), to_utf8(a.dynasty)};
 }
 
+size_t code_points_in(std::u16string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i, ++n)
+    if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
+  return n;
+}
+
 uint32_t hits_of(const DirBase& catalogue, const TLine& line) {
   return static_cast<uint32_t>(decimal_int(line.value_or_empty(catalogue.column_count())));
 }
@@ -179,6 +186,14 @@ std::string concordance_json(const DirBase& catalogue, Concordance& concordance,
     if (concordance.search_reading() != 0) context["reading"] = c ? reading_name(c->reading) : std::string();
     if (!concordance.forms().empty())
       context["form"] = c && c->form < concordance.forms().size() ? to_utf8(concordance.forms()[c->form]) : std::string();
+    // A query's hit: where in the match its terms stand, in characters.
+    if (c && !c->marks.empty()) {
+      Json terms = Json::array();
+      for (const auto& [b, e] : c->marks)
+        terms.push_back({code_points_in(std::u16string_view(c->match).substr(0, b)),
+                         code_points_in(std::u16string_view(c->match).substr(b, e - b))});
+      context["terms"] = std::move(terms);
+    }
     results.back()["contexts"].push_back(std::move(context));
   });
   return dumped(out);

@@ -18,12 +18,14 @@
 //   {"stamp": {"query", "term", "kind", "folding", "data", "scope"}, "term", "texts",
 //    "hits", "results": [{"row", "line_id", "hits", "title", "author",
 //    "dynasty" [, "contexts": [{"row", "label", "left", "match", "right",
-//    "place"}]]}]}
+//    "place" [, "terms"]}]]}]}
 // where a result's "row" is its row in the result grid and a context's
 // "row" its row on the hits-in-context page in that page's current order.
 // A context's "place" is where its hit lies: "title", "byline" or "body";
 // its left or right context ends in kContextStopMark where it stops at the
-// heading/body boundary (hit_context.h).
+// heading/body boundary (hit_context.h). A query's hit (a span) has
+// "terms": [[offset, length], ...], where in its match its terms stand, in
+// characters; the rest of the match lies between them.
 // Bytes that are not valid UTF-8 are written as U+FFFD.
 #include <cstdint>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corpus/results/hit_context.h"
 #include "query/query_hits.h"
 #include "query/query_parser.h"
 #include "text/searchable_text.h"
@@ -95,6 +96,20 @@ TEST(SpanAlgebra, AHitMarksItsTermsNotTheGapsNorTheNegatedTerms) {
   marks.clear();
   EXPECT_EQ(spans_of(u"白*黃", &marks), "0+6 20+5 22+3");
   EXPECT_EQ(marks, "[0,6) [0,5) [0,3)");
+}
+
+// The hits in context of a query: the whole span as the match, the
+// punctuation between its units included, with its terms marked.
+TEST(SpanAlgebra, HitsInContextShowTheSpanWithItsTermsMarked) {
+  const QueryHitFinder finder(*parse_query(u"白日 NEAR/3 黃河").query);
+  const std::vector<HitContext> contexts = hit_contexts(kPoem, finder, 2);
+  ASSERT_EQ(contexts.size(), 2u);
+  EXPECT_EQ(to_utf8(contexts[0].match), "白日依山盡，黃河");
+  EXPECT_EQ(contexts[0].marks, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}, {6, 8}}));
+  EXPECT_EQ(to_utf8(contexts[0].right), "入海");
+  EXPECT_EQ(to_utf8(contexts[1].match), "白日黃河");
+  EXPECT_EQ(to_utf8(contexts[1].left), "白日");  // the first 白日 of 白日白日黃河
+  EXPECT_EQ(count_hits(kPoem, finder, HitSelection::kAll), 2u);
 }
 
 // Covers of one pair ordering: a long choice beside a short one still
