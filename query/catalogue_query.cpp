@@ -16,7 +16,7 @@ IndexStatus query_full_text_search(DirBase& catalogue, const Query& query, Catal
   o.boundaries = &bounds;
   o.units = options.store;
   o.explain = options.explain;
-  o.keep_spans = false;
+  o.keep_spans = options.spans != nullptr;
   QueryResult found;
   std::string notice;
   const IndexStatus opened = OpenIndexes::shared().with_index(
@@ -52,6 +52,7 @@ IndexStatus query_full_text_search(DirBase& catalogue, const Query& query, Catal
   result.text_count = static_cast<int64_t>(lines.size());
   result.hit_count = found.hit_count;
   if (options.line_hits) *options.line_hits = found.hits;
+  if (options.spans) *options.spans = std::move(found);
   return IndexStatus::Ok;
 }
 

@@ -24,6 +24,7 @@ struct CatalogueQueryOptions {
   const SearchableTextStore* store = nullptr;  // the index's store, when the caller keeps one open
   QueryExplain* explain = nullptr;
   std::vector<uint32_t>* line_hits = nullptr;  // each result line's hits, in order, when given
+  QueryResult* spans = nullptr;                // the index search's answer with every text's spans, when given
 };
 
 IndexStatus query_full_text_search(DirBase& catalogue, const Query& query, CatalogueSearchResult& result,

@@ -59,6 +59,9 @@ TEST_F(CliArguments, TheConventionalFormsAreTaken) {
       {"search --data " + sample + " --kind similar 床前", 0, "\"max_diff\":0"},
       {"parallels --data " + sample + " --line=0", 0, "\"lines\""},
       {"search --data " + sample + " --kind similar --scope dynasty:唐 --count 床前明月光", 0, "\"scope\":\"唐\""},
+      {"search --data " + sample + " --kind=query --count '明月 | 故鄉'", 0, "\"texts\""},
+      {"search --data " + sample + " --kind query --count --explain '明月 -故鄉'", 0, "\"plan\""},
+      {"search --data " + sample + " --kind query --count --scope dynasty:唐 '明月 | 故鄉'", 0, "\"scope\":\"唐\""},
   });
 }
 
@@ -76,7 +79,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_, 2, "TERM is required"},
       {"search " + data_ + "經 緯", 2, "緯"},
       {"search --data= 經", 2, "--data needs a value after '='"},
-      {"search " + data_ + "--kind poem 經", 2, "--kind is one of full|title|author|similar, not 'poem'"},
+      {"search " + data_ + "--kind poem 經", 2, "--kind is one of full|title|author|similar|query, not 'poem'"},
       {"search " + data_ + "--count=no 經", 2, usage},
       {"search " + data_ + "--repeat 3 經", 2, "--repeat requires --count"},
       {"search " + data_ + "--count --context 3 經", 2, "excludes"},
@@ -113,7 +116,7 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_ + "--max-diff 1 明月", 2, "--max-diff and --indels go with --kind similar"},
       {"search " + data_ + "--kind full --indels 明月", 2, "--max-diff and --indels go with --kind similar"},
       {"search " + data_ + "--kind similar --max-diff 4 明月光", 2, "--max-diff needs a number of characters (at most 3)"},
-      {"search " + data_ + "--kind similar --context 3 明月光", 2, "--context goes with a full-text search"},
+      {"search " + data_ + "--kind similar --context 3 明月光", 2, "--context goes with a full-text search or a query"},
       {"search " + data_ + "--kind similar 明", 2, "相似檢索至少要兩個字"},
       {"search " + data_ + "--kind similar --max-diff 3 床前明月光疑", 2, "6個字的檢索詞最多容許2個字不同"},
       {"search " + data_ + "--kind similar ，。", 2, "沒有可檢索的漢字"},
@@ -124,6 +127,11 @@ TEST_F(CliArguments, RefusalsExitTwoWithTheUsage) {
       {"search " + data_ + "--reading base --kind author 明月", 2, "--reading goes with a full-text search"},
       {"search " + data_ + "--reading old 明月", 2, "--reading is one of revised|base|either, not 'old'"},
       {"search " + data_ + "--reading either --variant-chars 明月", 2, "--reading base|either goes with neither --variant-chars nor --facets"},
+      {"search " + data_ + "--kind query --variant-chars 明月", 2, "--variant-chars goes with a full-text search"},
+      {"search " + data_ + "--explain 經", 2, "--explain goes with --kind query"},
+      {"search " + data_ + "--kind query --explain --context 2 經", 2, "--explain does not go with --context"},
+      {"search " + data_ + "--kind title --context 2 經", 2, "--context goes with a full-text search or a query"},
+      {"search " + data_ + "--kind query '明月 |'", 2, "the query is refused at character 4: 「|」後面少了詞"},
       {"char --no-corpus " + data_ + "峯", 2, "--data excludes --no-corpus"},
       {"convert --to stored", 2, "--to is one of traditional|simplified, not 'stored'"},
       {"convert --to traditional extra", 2, "extra"},
@@ -180,7 +188,8 @@ TEST(CliHelp, ListsEveryOptionAndTheVersion) {
                            "--count", "--repeat N", "--context N", "--format json|csv", "--bom", "--line N",
                            "--term TERM", "--format rtf|text|hits", "--edition N", "--template T", "--file F",
                            "--page P", "--family", "--version", "--scope KIND:NAME", "--facets LIST", "XDG_DATA_DIRS",
-                           "parallels", "--max-diff N", "--indels", "--min-score N", "--from N", "--to N"})
+                           "parallels", "--max-diff N", "--indels", "--min-score N", "--from N", "--to N",
+                           "--explain"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const CliRun search_help = run_cli("search --help");
   EXPECT_EQ(search_help.exit_code, 0);

@@ -29,6 +29,14 @@
 // csv, as CSV, with the reproduction stamp.
 // --kind similar [--max-diff K] [--indels] (相似檢索) finds the term with up
 // to K characters changed; cli/similar.cpp prints its answer.
+// --kind query reads TERM as a 組合檢索 query (query/query_parser.h gives the
+// language) and prints the query as parsed, the counts and each result line
+// with its hits and spans ([first unit, units]); --count, --repeat,
+// --context and --scope as for a phrase (the context's match is the whole
+// span, its terms under "terms"). --explain adds the plan: each phrase
+// search in the order it ran, the texts it was narrowed to, the lists it
+// read with their estimated and read bytes. A query the language refuses is
+// an error that says where.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -56,6 +64,9 @@
 #include "corpus/results/reading_search.h"
 #include "corpus/results/reproduction_stamp.h"
 #include "corpus/results/result_export.h"
+#include "query/catalogue_query.h"
+#include "query/query_hits.h"
+#include "query/query_parser.h"
 #include "cli/search_scope.h"
 #include "corpus/facets/facet_counts.h"
 #include "corpus/facets/facet_export.h"
@@ -89,6 +100,7 @@ struct SearchOptions {
   int max_diff = -1;  // -1: not given
   bool indels = false;
   std::string reading = "revised";
+  bool explain = false;
 };
 
 void write_out(const std::string& s) {
@@ -209,7 +221,11 @@ void refuse_mixed_builds(const std::string& folder, const std::string& kind) {
 
 // The combinations the parser cannot express on its own.
 void check_combination(const SearchOptions& o) {
-  if (o.context >= 0 && o.kind != "full") throw CommandError("--context goes with a full-text search");
+  if (o.context >= 0 && o.kind != "full" && o.kind != "query")
+    throw CommandError("--context goes with a full-text search or a query");
+  if (o.explain && o.kind != "query") throw CommandError("--explain goes with --kind query");
+  if (o.explain && o.context >= 0) throw CommandError("--explain does not go with --context");
+  if (o.kind == "query" && !o.facets.empty()) throw CommandError("--facets goes with the full-text, title and author searches");
   if (o.bom && o.format != "csv") throw CommandError("--bom goes with --format csv");
   if (o.variant_chars && o.kind != "full") throw CommandError("--variant-chars goes with a full-text search");
   if (o.format_given && o.context < 0 && o.facets.empty())
@@ -490,6 +506,136 @@ int print_facets(DDir& dir, DDir& corpus, const std::string& catalogue_path, con
   return 0;
 }
 
+// The query parsed; a refused one says why and where, on one line, the
+// place marked with ▶ in the query as typed.
+Query parsed_query(const std::u16string& typed) {
+  ParsedQuery parsed = parse_query(typed);
+  if (parsed.query) return std::move(*parsed.query);
+  const QueryError& e = parsed.error;
+  const size_t at = std::min<size_t>(e.position, typed.size());
+  size_t character = 0;
+  for (size_t i = 0; i < at; ++i)
+    if (!(typed[i] >= 0xDC00 && typed[i] <= 0xDFFF)) ++character;
+  throw CommandError("the query is refused at character " + std::to_string(character + 1) + ": " +
+                     to_utf8(e.message) + " (" + to_utf8(typed.substr(0, at)) + "\u25B6" + to_utf8(typed.substr(at)) +
+                     ")");
+}
+
+nlohmann::ordered_json plan_json(const QueryExplain& explain) {
+  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+  for (const QueryStep& step : explain.steps) {
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const PhraseComponent& c : step.explain.components)
+      components.push_back({{"units", text(c.units)},
+                            {"pair", c.pair},
+                            {"by_candidate", c.by_candidate},
+                            {"estimated_bytes", c.estimated_bytes},
+                            {"read_bytes", c.read_bytes}});
+    nlohmann::ordered_json s;
+    s["phrase"] = text(step.phrase);
+    s["term"] = step.term;
+    s["negated"] = step.negated;
+    s["scope_texts"] = step.scope ? nlohmann::ordered_json(*step.scope) : nlohmann::ordered_json();
+    s["texts"] = step.texts;
+    s["cost_bytes"] = step.cost.absent ? 0 : step.cost.bytes;
+    if (step.in_store) {
+      s["in_store"] = true;
+      s["store_units"] = step.store_units;
+    } else {
+      s["planned"] = step.explain.planned;
+      s["estimated_bytes"] = step.explain.estimated_bytes;
+      s["read_bytes"] = step.explain.read_bytes;
+      s["components"] = std::move(components);
+    }
+    steps.push_back(std::move(s));
+  }
+  nlohmann::ordered_json plan;
+  plan["steps"] = std::move(steps);
+  plan["candidates"] = explain.candidates;
+  if (!explain.boundaries_from.empty()) {
+    plan["lines_from"] = explain.boundaries_from;
+    plan["texts_with_lines_read"] = explain.boundary_texts;
+  }
+  plan["estimated_bytes"] = explain.estimated_bytes();
+  plan["read_bytes"] = explain.read_bytes();
+  return plan;
+}
+
+// A query on the loaded catalogue, with the index's store when there is a
+// sound one (lines and stanzas, and few candidates' terms, read there).
+int run_query(const SearchOptions& o, const std::string& catalogue_path, const std::u16string& typed) {
+  const Query query = parsed_query(typed);
+  DDir dir;
+  if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
+  const CliScope scope = resolve_cli_scope(dir, nullptr, o.scopes);
+  TextIndex index;
+  SearchableTextStore store;
+  const std::string posting_file = index_posting_file(catalogue_path, "");
+  const bool have_store = index.open(index_word_file(catalogue_path, ""), posting_file) == IndexStatus::Ok &&
+                          open_searchable_text_store(store, index, posting_file) == SearchableTextStore::OpenResult::kOk;
+  CatalogueQueryOptions options;
+  options.store = have_store ? &store : nullptr;
+  options.scope = scope.scope();
+  QueryExplain explain;
+  if (o.explain) options.explain = &explain;
+  QueryResult found;
+  if (!o.count_only && o.context < 0) options.spans = &found;
+  CatalogueSearchResult result;
+  std::u16string refusal;
+  const IndexStatus status = query_full_text_search(dir, query, result, &refusal, options);
+  if (status != IndexStatus::Ok) throw CommandError(std::string(status_text(status)) + " for " + catalogue_path);
+  if (!refusal.empty()) throw CommandError(to_utf8(refusal));
+  const std::u16string as_parsed = query_text(query);
+  if (o.context >= 0) {
+    ReproductionStamp stamp;
+    stamp.query = to_utf8(typed);
+    stamp.term = to_utf8(as_parsed);
+    stamp.kind = o.kind;
+    stamp.data = data_folder_stamp(dir);
+    stamp.scope = scope.stamp_text(dir);
+    const HitSelection selection = o.no_title_hits ? HitSelection::kBodyOnly : HitSelection::kAll;
+    Concordance concordance(dir, result.lines, as_parsed, std::make_shared<QueryHitFinder>(query),
+                            static_cast<size_t>(o.context), selection);
+    if (o.format == "csv")
+      write_out((o.bom ? std::string(kUtf8ByteOrderMark) : std::string()) + concordance_csv(dir, concordance, stamp));
+    else
+      write_out(concordance_json(dir, concordance, stamp, summary_of(result)));
+    return 0;
+  }
+  nlohmann::ordered_json out;
+  if (!o.count_only) out["query"] = text(as_parsed);
+  add_scope(out, scope);
+  const ResultSummary counts = summary_of(result);
+  out["texts"] = counts.texts;
+  out["hits"] = counts.hits;
+  if (o.repeat > 0) {
+    const SearchTimes times = time_search(static_cast<size_t>(o.repeat), [&] {
+      const ParsedQuery again = parse_query(typed);
+      CatalogueSearchResult r;
+      std::u16string refused;
+      CatalogueQueryOptions plain;
+      plain.store = options.store;
+      plain.scope = options.scope;
+      if (again.query) query_full_text_search(dir, *again.query, r, &refused, plain);
+    });
+    out["median_us"] = std::round(times.median_us * 10) / 10;
+    out["min_us"] = std::round(times.min_us * 10) / 10;
+  }
+  if (o.explain) out["plan"] = plan_json(explain);
+  if (!o.count_only) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < found.texts.size(); ++k) {
+      nlohmann::ordered_json spans = nlohmann::ordered_json::array();
+      for (uint32_t s = found.span_at[k]; s < found.span_at[k + 1]; ++s)
+        spans.push_back({found.spans[s].start, found.spans[s].end - found.spans[s].start});
+      rows.push_back({{"line", found.texts[k]}, {"hits", found.hits[k]}, {"spans", std::move(spans)}});
+    }
+    out["results"] = std::move(rows);
+  }
+  print(out);
+  return 0;
+}
+
 int run_search(const SearchOptions& o) {
   check_combination(o);
   const std::string folder = o.folder.empty() ? default_data_folder() : o.folder;
@@ -518,6 +664,7 @@ int run_search(const SearchOptions& o) {
   const std::string catalogue_path = catalogue_to_search(folder, o.kind);
   refuse_mixed_builds(folder, o.kind);
   const std::u16string typed = term_from_argument("TERM", o.term);
+  if (o.kind == "query") return run_query(o, catalogue_path, typed);
   const std::u16string normalised = normalise_query(typed);
   // Lines and counts come from the index; only timing the search bar's
   // search (--repeat) and the hits in context need the loaded catalogue.
@@ -550,16 +697,16 @@ int run_search(const SearchOptions& o) {
 Run declare_search(CLI::App& command) {
   auto o = std::make_shared<SearchOptions>();
   add_data_option(command, o->folder);
-  add_choice_option(command, "--kind", o->kind, {"full", "title", "author", "similar"},
-                    "the full text (the default), the titles, the authors, or the full text with a few characters "
-                    "changed (相似檢索)");
+  add_choice_option(command, "--kind", o->kind, {"full", "title", "author", "similar", "query"},
+                    "the full text (the default), the titles, the authors, the full text with a few characters "
+                    "changed (相似檢索), or a 組合檢索 query of the full text");
   CLI::Option* count = add_switch(command, "--count", o->count_only, "print only {\"texts\", \"hits\"}");
   add_number_option(command, "--repeat", o->repeat, "a number of runs", 1, 1000000,
                     "time N more searches in the same process (median_us, min_us)")
       ->needs(count);
   CLI::Option* context =
       add_number_option(command, "--context", o->context, "a number of characters", 0, kMaxContext,
-                        "every hit with up to N characters either side and a reproduction stamp (full text only)")
+                        "every hit with up to N characters either side and a reproduction stamp (full text or query)")
           ->excludes(count);
   CLI::Option* format = add_choice_option(command, "--format", o->format, {"json", "csv"},
                                           "the hits in context or the statistics as JSON (the default) or CSV");
@@ -590,7 +737,10 @@ Run declare_search(CLI::App& command) {
              "with --kind similar: a character left out or put in counts as a difference too");
   add_choice_option(command, "--reading", o->reading, {"revised", "base", "either"},
                     "search the variant sites' revised reading (the default), the base reading or either (full text only)");
-  add_positional(command, "TERM", o->term, "the term, as typed in the search bar");
+  add_switch(command, "--explain", o->explain,
+             "print the plan: each phrase search, what it was narrowed to, the bytes estimated and read "
+             "(--kind query)");
+  add_positional(command, "TERM", o->term, "the term, or the query, as typed in the search bar");
   return [o, format] {
     o->format_given = format->count() > 0;
     return run_search(*o);
