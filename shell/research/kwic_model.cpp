@@ -27,7 +27,8 @@ KwicModel::KwicModel(QObject* parent) : QAbstractTableModel(parent) {}
 KwicModel::~KwicModel() = default;
 
 void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
-                           const std::vector<std::u16string>& forms, uint8_t search_reading, SpanFinder finder) {
+                           const std::vector<std::u16string>& forms, uint8_t search_reading, SpanFinder finder,
+                           std::shared_ptr<const HitFinder> query_finder) {
   beginResetModel();
   names_.clear();
   catalogue_ = catalogue;
@@ -36,6 +37,7 @@ void KwicModel::set_search(const DirBase* catalogue, const std::vector<TLine*>& 
   forms_ = forms;
   search_reading_ = search_reading;
   finder_ = std::move(finder);
+  query_finder_ = std::move(query_finder);
   make_concordance();
   endResetModel();
 }
@@ -51,6 +53,11 @@ void KwicModel::set_selection(HitSelection selection) {
 void KwicModel::make_concordance() {
   concordance_.reset();
   if (!catalogue_ || lines_.empty() || term_.empty()) return;
+  if (query_finder_) {
+    concordance_ = std::make_unique<Concordance>(*catalogue_, lines_, term_, query_finder_, Concordance::kDefaultWidth,
+                                                 selection_);
+    return;
+  }
   const SearchableTextStore* store =
       selection_ == HitSelection::kBodyOnly ? store_.for_catalogue(catalogue_->path()) : nullptr;
   concordance_ =
@@ -91,7 +98,7 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
   // The hit stands out as in a printed concordance: dark red on a pale
   // ground, legible in every row (the pane's hit colours are meant for one
   // word in running text).
-  if (column == kMatch && role == Qt::ForegroundRole) return QBrush(windows_colour(kMatchText));
+  if (column == kMatch && role == Qt::ForegroundRole && !query_finder_) return QBrush(windows_colour(kMatchText));
   if (role == kDifferingRole) {
     if (column != kMatch) return {};
     const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
@@ -100,9 +107,18 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const {
     for (uint32_t d : row.context->differing) at.push_back(static_cast<int>(d));
     return QVariant::fromValue(at);
   }
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::BackgroundRole) return {};
+  // A query's match is the whole span: its terms in the hit's colour (the
+  // delegate draws them), the characters between them plain.
+  if (role == kTermsRole && (column != kMatch || !query_finder_)) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::BackgroundRole && role != kTermsRole) return {};
   const Concordance::Row row = concordance_->row(static_cast<size_t>(index.row()));
   if (!row.line) return {};
+  if (role == kTermsRole) {
+    QVariantList terms;
+    if (row.context)
+      for (const auto& [b, e] : row.context->marks) terms.push_back(QPoint(static_cast<int>(b), static_cast<int>(e)));
+    return terms;
+  }
   // A hit in a title or an author line is marked as such: its own ground,
   // a mark before its line, and the tool tip says where it lies.
   const TextPlace place = row.context ? row.context->place : TextPlace::kBody;

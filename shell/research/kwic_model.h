@@ -25,6 +25,9 @@ class KwicModel : public QAbstractTableModel {
   // The match cell's characters that differ from what was searched for
   // (a similar search's places), as a QList<int> of indices into it.
   static constexpr int kDifferingRole = Qt::UserRole + 1;
+  // The match of a query's hit: where its terms stand in the match text, as
+  // a list of QPoint(begin, end) (none for a term's hit, all term).
+  static constexpr int kTermsRole = Qt::UserRole + 2;
 
   explicit KwicModel(QObject* parent = nullptr);
   ~KwicModel() override;
@@ -35,9 +38,12 @@ class KwicModel : public QAbstractTableModel {
   // empty for a plain search. search_reading: the reading of the variant
   // sites searched, as HitState names it; a hit of one reading only is
   // marked in its row. finder: where a similar search (相似檢索) finds its
-  // places in a text; empty for a phrase search.
+  // places in a text; empty for a phrase search. query_finder: set for a
+  // query's search, whose hits are its spans (term is then the query as
+  // parsed).
   void set_search(const DirBase* catalogue, const std::vector<TLine*>& lines, const std::u16string& term,
-                  const std::vector<std::u16string>& forms = {}, uint8_t search_reading = 0, SpanFinder finder = {});
+                  const std::vector<std::u16string>& forms = {}, uint8_t search_reading = 0, SpanFinder finder = {},
+                  std::shared_ptr<const HitFinder> query_finder = nullptr);
   // Every hit, or the hits in the texts' bodies only (the titles' and
   // author lines' left out): the rows of the same search again.
   void set_selection(HitSelection selection);
@@ -68,6 +74,7 @@ class KwicModel : public QAbstractTableModel {
   std::vector<std::u16string> forms_;
   uint8_t search_reading_ = 0;
   SpanFinder finder_;
+  std::shared_ptr<const HitFinder> query_finder_;
   HitSelection selection_ = HitSelection::kAll;
   // Counts the body hits without reading the texts, once there is one.
   KeptSearchableTextStore store_;

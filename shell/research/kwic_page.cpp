@@ -6,9 +6,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <QTableView>
@@ -22,16 +22,21 @@ namespace corvel {
 namespace {
 
 // The left context gives way at its far end, so the characters next to the
-// hit always show; the other cells give way at their right end.
+// hit always show; the other cells give way at their right end. A query's
+// match is drawn run by run: its terms in the hit's colour and bold, the
+// characters between them plain.
 class ContextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   // A similar search's match shows its differing characters in the pane's
-  // colour for them, bold; everything else draws as usual.
+  // colour for them, bold; a query's match its terms bold in the hit's
+  // colour, the characters between them plain; everything else draws as
+  // usual.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QList<int> differing = index.data(KwicModel::kDifferingRole).value<QList<int>>();
-    if (index.column() != KwicModel::kMatch || differing.isEmpty()) {
+    const QVariantList terms = index.data(KwicModel::kTermsRole).toList();
+    if (index.column() != KwicModel::kMatch || (differing.isEmpty() && terms.isEmpty())) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
@@ -53,6 +58,17 @@ class ContextDelegate : public QStyledItemDelegate {
       r.format.setFontWeight(QFont::Bold);
       ranges.push_back(r);
     }
+    const bool selected = o.state & QStyle::State_Selected;
+    for (const QVariant& t : terms) {
+      const QPoint run = t.toPoint();
+      if (run.x() < 0 || run.y() > text.size() || run.x() >= run.y()) continue;
+      QTextLayout::FormatRange r;
+      r.start = run.x();
+      r.length = run.y() - run.x();
+      if (!selected) r.format.setForeground(QColor(0xb0, 0x00, 0x00));
+      r.format.setFontWeight(QFont::Bold);
+      ranges.push_back(r);
+    }
     layout.setFormats(ranges);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -62,8 +78,8 @@ class ContextDelegate : public QStyledItemDelegate {
     const double x = area.left() + std::max(0.0, (area.width() - line.naturalTextWidth()) / 2);
     const double y = area.top() + (area.height() - line.height()) / 2;
     painter->save();
-    painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    if (const QVariant brush = index.data(Qt::ForegroundRole); brush.canConvert<QBrush>() && !(o.state & QStyle::State_Selected))
+    painter->setPen(o.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    if (const QVariant brush = index.data(Qt::ForegroundRole); brush.canConvert<QBrush>() && !selected)
       painter->setPen(brush.value<QBrush>().color());
     painter->setClipRect(area);
     layout.draw(painter, QPointF(x, y));

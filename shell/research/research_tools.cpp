@@ -177,7 +177,7 @@ void ResearchTools::results_shown() {
   if (full_text) {
     const HitState& hits = host_.navigation().hits();
     kwic_->model().set_search(host_.current_catalogue(), lines, hits.term, hits.forms, hits.search_reading,
-                              span_finder(hits));
+                              span_finder(hits), hits.finder);
     kwic_->set_caption(qs(browse.search().status_text()));
   } else {
     kwic_->model().set_search(nullptr, {}, {});
@@ -261,8 +261,10 @@ bool ResearchTools::write_export(const QString& caption, bool kwic) {
   if (kwic) {
     // Every hit in the order the page shows them.
     Concordance* shown = kwic_->model().concordance();
-    Concordance own(*catalogue, lines, hits.term, Concordance::kDefaultWidth, HitSelection::kAll, nullptr, hits.forms,
-                    span_finder(hits), hits.search_reading);
+    Concordance own = hits.finder
+                          ? Concordance(*catalogue, lines, hits.term, hits.finder)
+                          : Concordance(*catalogue, lines, hits.term, Concordance::kDefaultWidth, HitSelection::kAll,
+                                        nullptr, hits.forms, span_finder(hits), hits.search_reading);
     Concordance& rows = shown ? *shown : own;
     text = json ? concordance_json(*catalogue, rows, stamp, counts) : concordance_csv(*catalogue, rows, stamp);
   } else {
