@@ -49,6 +49,7 @@ IndexStatus query_full_text_search(DirBase& catalogue, const Query& query, Catal
     lines.push_back(line);
   }
   result.lines.insert(result.lines.end(), lines.begin(), lines.end());
+  result.line_hits.insert(result.line_hits.end(), found.hits.begin(), found.hits.end());
   result.text_count = static_cast<int64_t>(lines.size());
   result.hit_count = found.hit_count;
   if (options.line_hits) *options.line_hits = found.hits;

@@ -129,6 +129,10 @@ void NavigationModel::display_part(int k) {
     if (hits_.active) {
       if (!given_spans_.empty() && given_line_ == target_line_) {
         hits_.hits = hit_records(SearchableText(part_text_, SearchableText::Detail::kUnitsOnly), given_spans_);
+      } else if (hits_.finder) {
+        // A query's hits are its spans, found in the text as the search
+        // counted them.
+        hits_.hits = locate_hits(SearchableText(part_text_), *hits_.finder);
       } else if (hits_.similar) {
         const SearchableText text(part_text_, SearchableText::Detail::kUnitsOnly);
         hits_.hits = hit_records(text, similar_spans(text, hits_.term, {hits_.max_differences, hits_.indels}));

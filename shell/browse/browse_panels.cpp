@@ -12,6 +12,7 @@
 #include "shell/grid/grid_rows.h"
 #include "shell/navigation_model.h"
 #include "shell/search/dlg_author_sel.h"
+#include "shell/search/query_error_tip.h"
 #include "shell/search/search_combo.h"
 #include "shell/tree/chapter_tree_ctrl.h"
 
@@ -97,6 +98,14 @@ BrowsePanels::BrowsePanels(NavigationModel& navigation, BrowseHost& host, QObjec
           [this] { search_.set_full_text_options(options_->options()); });
   connect(kind_combo_, &QComboBox::currentIndexChanged, options_, &SearchOptionsBar::set_kind);
   connect(author_browser_, &CDlgAuthorSel::lines_chosen, this, &BrowsePanels::filter_title_author_grid);
+  // The query language's summary is the box's tool tip while 組合檢索 is
+  // chosen; an edit puts a refusal's tip away.
+  connect(kind_combo_, &QComboBox::currentIndexChanged, this, [this] {
+    term_combo_->setToolTip(kind_combo_->current_kind() == kQuerySearch
+                                ? QString::fromStdU16String(query_language_summary())
+                                : QString());
+  });
+  connect(term_combo_->lineEdit(), &QLineEdit::textEdited, this, [this] { clear_query_error(); });
 }
 
 BrowsePanels::~BrowsePanels() {
@@ -147,7 +156,7 @@ void BrowsePanels::close_directories() {
 
 void BrowsePanels::run_search() {
   const std::u16string typed = term_combo_->currentText().toStdU16String();
-  search_.run(typed, kind_combo_->currentIndex());
+  search_.run(typed, kind_combo_->current_kind());
   term_combo_->set_history(search_.history());
 }
 
@@ -174,7 +183,7 @@ void BrowsePanels::on_enter() {
 
 void BrowsePanels::search_for_text(const QString& term) {
   term_combo_->setEditText(term);
-  kind_combo_->setCurrentIndex(kFullTextSearch);
+  kind_combo_->set_current_kind(kFullTextSearch);
   run_search();
 }
 
@@ -214,6 +223,18 @@ void BrowsePanels::show_results(const SearchResults& r) {
 }
 
 void BrowsePanels::reset_result_row() { results_->set_current_row_line(-1); }
+
+void BrowsePanels::show_query_error(std::u16string_view, const QueryError& error) {
+  // Under the box once it stands in a window.
+  if (!term_combo_ || !term_combo_->window() || term_combo_->window() == term_combo_) return;
+  if (!query_error_) query_error_ = new QueryErrorTip(term_combo_);
+  query_error_->show_error(static_cast<int>(error.position), static_cast<int>(error.length),
+                           QString::fromStdU16String(error.message));
+}
+
+void BrowsePanels::clear_query_error() {
+  if (query_error_) query_error_->dismiss();
+}
 
 void BrowsePanels::filter_title_author_grid(const std::vector<TLine*>& lines) {
   DirBase* directory = navigation_.author_directory();

@@ -32,6 +32,7 @@
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/search/dlg_author_sel.h"
 #include "shell/search/scope_button.h"
+#include "shell/search/query_error_tip.h"
 #include "shell/search/search_combo.h"
 #include "shell/search/search_controller.h"
 #include "shell/search/search_options.h"
@@ -100,6 +101,9 @@ class BrowsePanels : public QObject, private SearchView {
   // (the narrowing of a result, say), in the order added.
   QWidget* result_page() const { return result_page_; }
   void add_above_results(QWidget* bar);
+  // Under the term combo, while a refused query's reason is shown (null
+  // until one was).
+  QueryErrorTip* query_error() const { return query_error_; }
   SearchController& search() { return search_; }
   ColumnWidthLists& widths() { return widths_; }
   // Before the widths are saved: the result grid's current widths go into
@@ -137,6 +141,8 @@ class BrowsePanels : public QObject, private SearchView {
   void show_message(std::u16string_view text) override;
   void show_results(const SearchResults& results) override;
   void reset_result_row() override;
+  void show_query_error(std::u16string_view typed, const QueryError& error) override;
+  void clear_query_error() override;
   void filter_title_author_grid(const std::vector<TLine*>& lines);
   void on_row_activated(int kind, DirBase* directory, int line);
   void on_enter();
@@ -157,6 +163,7 @@ class BrowsePanels : public QObject, private SearchView {
   QPointer<CDlgAuthorSel> author_browser_;
   QPointer<ScopeButton> scope_button_;
   QPointer<QWidget> result_page_;
+  QPointer<QueryErrorTip> query_error_;  // made when a query is first refused
 };
 
 }  // namespace corvel

@@ -10,8 +10,22 @@ namespace corvel {
 SearchKindCombo::SearchKindCombo(QWidget* parent) : QComboBox(parent) {
   setObjectName(QStringLiteral("search_kind"));
   setAccessibleName(QStringLiteral("檢索類別"));
-  for (int k = 0; k < search_kind_count(); ++k) addItem(QString::fromStdU16String(search_kind_info(k)->name));
+  for (const SearchKindInfo& k : search_kinds()) {
+    addItem(QString::fromStdU16String(k.name), k.kind);
+    // The query language in brief, where the kind is chosen.
+    if (k.kind == kQuerySearch) setItemData(count() - 1, QString::fromStdU16String(query_language_summary()), Qt::ToolTipRole);
+  }
   setCurrentIndex(0);
+}
+
+int SearchKindCombo::current_kind() const {
+  const QVariant kind = currentData();
+  return kind.isValid() ? kind.toInt() : kFullTextSearch;
+}
+
+void SearchKindCombo::set_current_kind(int kind) {
+  const int at = findData(kind);
+  if (at >= 0) setCurrentIndex(at);
 }
 
 SearchCombo::SearchCombo(QWidget* parent) : QComboBox(parent) {

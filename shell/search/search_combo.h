@@ -14,8 +14,13 @@ class SearchKindCombo : public QComboBox {
   Q_OBJECT
 
  public:
-  // Filled with the kinds' names (search_kind_info), the first selected.
+  // Filled with the kinds' names in the kinds table's order, each item
+  // holding its kind (SearchKind) as its data, the first selected.
   explicit SearchKindCombo(QWidget* parent = nullptr);
+  // The kind chosen, whatever its place in the list.
+  int current_kind() const;
+  // Chooses a kind; nothing for one the list does not hold.
+  void set_current_kind(int kind);
 };
 
 class SearchCombo : public QComboBox {

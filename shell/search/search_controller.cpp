@@ -9,6 +9,8 @@
 #include "chars/variant_search.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/catalogue/dir_base.h"
+#include "query/catalogue_query.h"
+#include "query/query_hits.h"
 #include "text/search_alphabet.h"
 #include "text/hit_state.h"
 #include "text/utf16.h"
@@ -16,14 +18,23 @@
 namespace corvel {
 namespace {
 
-const SearchKindInfo kKinds[] = {
-    {u"全文檢索", 1, u"全文檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
-    {u"標題檢索", 2, u"標題檢索，", {u"標題", u"著者", u"朝代"}},
-    {u"著者檢索", 3, u"著者檢索，", {u"經名", u"著者", u"朝代"}},
-    // The full text with a few characters changed: its results are read as
-    // a full-text search's (hits in the pane, in context, F3 and F4).
-    {u"相似檢索", 1, u"相似檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
-};
+// In the combo's order. 相似檢索's and 組合檢索's results are full-text
+// results: the same grid, columns and hit stepping (hits in the pane, in
+// context, F3 and F4).
+const std::vector<SearchKindInfo>& kinds_table() {
+  static const std::vector<SearchKindInfo> kinds = {
+      {kFullTextSearch, u"全文檢索", 1, u"全文檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
+      {kTitleSearch, u"標題檢索", 2, u"標題檢索，", {u"標題", u"著者", u"朝代"}},
+      {kAuthorSearch, u"著者檢索", 3, u"著者檢索，", {u"經名", u"著者", u"朝代"}},
+      // The full text with a few characters changed.
+      {kSimilarSearch, u"相似檢索", 1, u"相似檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
+      {kQuerySearch, u"組合檢索", 1, u"組合檢索，", {u"標題", u"著者", u"朝代", u"筆數"}},
+  };
+  return kinds;
+}
+
+// The kinds whose results count hits (筆) as well as texts.
+bool counts_hits(int kind) { return kind == kFullTextSearch || kind == kSimilarSearch || kind == kQuerySearch; }
 
 icu::UnicodeString folded_case(std::u16string_view s) {
   icu::UnicodeString u(s.data(), static_cast<int32_t>(s.size()));
@@ -47,10 +58,12 @@ bool is_blank(std::u16string_view s) {
 }  // namespace
 
 const SearchKindInfo* search_kind_info(int kind) {
-  return kind >= 0 && kind < search_kind_count() ? &kKinds[kind] : nullptr;
+  for (const SearchKindInfo& k : kinds_table())
+    if (k.kind == kind) return &k;
+  return nullptr;
 }
 
-int search_kind_count() { return static_cast<int>(std::size(kKinds)); }
+int search_kind_count() { return static_cast<int>(kinds_table().size()); }
 
 std::string SearchController::stamp_kind() const {
   switch (result_kind_) {
@@ -59,9 +72,12 @@ std::string SearchController::stamp_kind() const {
     case kSimilarSearch:
       return "similar --max-diff " + std::to_string(similar_rule_.max_differences) +
              (similar_rule_.indels ? " --indels" : "");
+    case kQuerySearch: return "query";
     default: return "full";
   }
 }
+
+const std::vector<SearchKindInfo>& search_kinds() { return kinds_table(); }
 
 void SearchController::add_to_history(std::u16string_view term) {
   const icu::UnicodeString wanted = folded_case(term);
@@ -80,12 +96,14 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   hits_.hits.clear();
   hits_.current = 0;
   view_.reset_result_row();
+  view_.clear_query_error();
   if (is_blank(typed)) {
     forget_results();
     show_without_results(kind, u"請先在檢索框中輸入要檢索的字詞");
     return false;
   }
   add_to_history(typed);
+  if (kind == kQuerySearch) return run_query(typed);
   const std::u16string term = normalise_query(typed);
   if (term.empty()) {
     // Nothing of it is in the indexes (Latin letters, punctuation): said
@@ -98,7 +116,8 @@ bool SearchController::run(std::u16string_view typed, int kind) {
 
   // The last full-text result is shown again rather than searched again
   // (with the same options, in the same scope).
-  if (kind == kFullTextSearch && result_kind_ == kFullTextSearch && term == hits_.term && !hit_lines_.empty() &&
+  if (kind == kFullTextSearch && result_kind_ == kFullTextSearch && term == hits_.term && !hits_.finder &&
+      !hit_lines_.empty() &&
       options_ == searched_options_ && scope_version_ == scope_.version()) {
     clear_narrowing_quietly();
     show(typed, kind);
@@ -117,6 +136,8 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   hits_.search_reading = 0;
   hits_.similar = false;
   similar_cells_.clear();
+  hits_.finder.reset();
+  query_text_.clear();
   forms_.clear();
   form_hits_.clear();
   reading_hits_.clear();
@@ -205,6 +226,90 @@ bool SearchController::run(std::u16string_view typed, int kind) {
     searched_options_ = options_;
   }
   show(typed, kind);
+  return true;
+}
+
+bool SearchController::run_query(std::u16string_view typed) {
+  ParsedQuery parsed = parse_query(typed);
+  if (!parsed.query) {
+    // Never an empty result that looks like "nothing found": the title row
+    // says the query was refused, the box shows where.
+    forget_results();
+    show_without_results(kQuerySearch, u"檢索式有誤：" + parsed.error.message);
+    view_.show_query_error(typed, parsed.error);
+    return false;
+  }
+  const std::u16string as_parsed = corvel::query_text(*parsed.query);
+  // The last query's result is shown again rather than searched again (in
+  // the same scope).
+  if (hits_.finder && as_parsed == query_text_ && as_parsed == hits_.term && !hit_lines_.empty() &&
+      scope_version_ == scope_.version()) {
+    clear_narrowing_quietly();
+    show(typed, kQuerySearch);
+    return true;
+  }
+  hit_lines_.clear();
+  line_hits_.clear();
+  clear_narrowing_quietly();
+  ++result_serial_;
+  result_kind_ = kQuerySearch;
+  scope_version_ = scope_.version();
+  scope_label_ = scope_.label();
+  hits_.term.clear();
+  hits_.forms.clear();
+  hits_.finder.reset();
+  hits_.search_reading = 0;
+  hits_.similar = false;
+  similar_cells_.clear();
+  forms_.clear();
+  form_hits_.clear();
+  reading_hits_.clear();
+  reading_total_ = {};
+  query_text_ = as_parsed;
+  SearchScopeState::ForSearch scoped = scope_.for_catalogue(*catalogue_);
+  if (!scoped.refusal.empty()) {
+    forget_results();
+    show_without_results(kQuerySearch, scoped.refusal);
+    view_.show_message(scoped.refusal);
+    return false;
+  }
+  const bool empty_scope = scoped.scope && scoped.lines == 0;
+  CatalogueSearchResult result;
+  std::u16string refusal;
+  IndexStatus status = IndexStatus::Ok;
+  if (!empty_scope) {
+    ++index_searches_;
+    CatalogueQueryOptions options;
+    options.store = store_.for_catalogue(catalogue_->path());
+    options.scope = scoped.scope;
+    status = query_full_text_search(*catalogue_, *parsed.query, result, &refusal, options);
+  }
+  side_file_notice_ = result.side_file_notice;
+  if (!refusal.empty()) {
+    forget_results();
+    show_without_results(kQuerySearch, refusal);
+    view_.show_message(refusal);
+    return false;
+  }
+  hit_lines_ = std::move(result.lines);
+  line_hits_ = std::move(result.line_hits);
+  hit_directory_ = catalogue_;
+  text_count_ = clamp_count(result.text_count);
+  hit_count_ = clamp_count(result.hit_count);
+  const char16_t* failure = index_status_message(status);
+  if (failure) view_.show_message(failure);
+  if (hit_lines_.empty()) {
+    text_count_ = hit_count_ = 0;
+    hits_.active = false;
+    show(typed, kQuerySearch);
+    if (!failure)
+      view_.show_message(empty_scope ? u"範圍「" + scope_label_ + u"」中沒有經文" : std::u16string(u"没有找到"));
+    return false;
+  }
+  hits_.active = true;
+  hits_.term = as_parsed;
+  hits_.finder = std::make_shared<QueryHitFinder>(std::move(*parsed.query));
+  show(typed, kQuerySearch);
   return true;
 }
 
@@ -322,6 +427,8 @@ void SearchController::forget_results() {
   hits_.term.clear();
   hits_.similar = false;
   similar_cells_.clear();
+  hits_.finder.reset();
+  query_text_.clear();
 }
 
 void SearchController::show_without_results(int kind, std::u16string_view note) {
@@ -342,12 +449,13 @@ void SearchController::show(std::u16string_view typed, int kind, bool narrowing)
   const SearchKindInfo* info = search_kind_info(kind);
   std::u16string counts = decimal(text_count_);
   counts += u"篇";
-  if (kind == kFullTextSearch || kind == kSimilarSearch) {
+  if (counts_hits(kind)) {
     counts += u"，";
     counts += decimal(hit_count_);
     counts += u"筆";
   }
-  std::u16string title_row = std::u16string(typed) + u"，";
+  // A query's header repeats it as it was read, every group in parentheses.
+  std::u16string title_row = (kind == kQuerySearch ? query_text_ : std::u16string(typed)) + u"，";
   if (!scope_label_.empty()) title_row += u"範圍：" + scope_label_ + u"，";
   title_row += counts;
   if (kind == kFullTextSearch && !forms_.empty()) title_row += u"（異體字通檢，" + decimal(static_cast<int>(forms_.size())) + u"種寫法）";

@@ -15,6 +15,8 @@
 
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/reading_search.h"
+#include "corpus/index/searchable_text_store_builds.h"
+#include "query/query_parser.h"
 #include "shell/search/search_scope_state.h"
 #include "shell/search/similar_kind.h"
 
@@ -24,17 +26,30 @@ class DirBase;
 class TLine;
 struct HitState;
 
-enum SearchKind : int { kFullTextSearch = 0, kTitleSearch = 1, kAuthorSearch = 2, kSimilarSearch = 3 };
+// The search kinds. The first three are the combo's first three entries;
+// a kind added later takes a number of its own and its place in the table
+// (search_kinds), so that a kind keeps its number wherever its entry
+// stands in the combo.
+enum SearchKind : int {
+  kFullTextSearch = 0,
+  kTitleSearch = 1,
+  kAuthorSearch = 2,
+  kSimilarSearch = 3,
+  kQuerySearch = 4
+};
 
-// One row of the search kinds table, by combo index.
+// One row of the search kinds table.
 struct SearchKindInfo {
+  int kind;                      // SearchKind
   std::u16string name;           // the combo text
   int grid_kind;                 // result list kind of the result grid
   std::u16string status_prefix;  // "全文檢索，" ...
   std::vector<std::u16string> headers;
 };
-// Null for an index outside the table.
+// Null for a kind that is not in the table.
 const SearchKindInfo* search_kind_info(int kind);
+// Every kind, in the combo's order.
+const std::vector<SearchKindInfo>& search_kinds();
 // How many kinds the combo lists.
 int search_kind_count();
 
@@ -81,6 +96,10 @@ class SearchView {
   // The result grid forgets its current row, so a click on the same row
   // opens the new hits.
   virtual void reset_result_row() = 0;
+  // A 組合檢索 query the language refused: say why under the search box, at
+  // the place in the typed text (code units). Cleared by the next search.
+  virtual void show_query_error(std::u16string_view /*typed*/, const QueryError& /*error*/) {}
+  virtual void clear_query_error() {}
 
  protected:
   ~SearchView() = default;
@@ -146,6 +165,9 @@ class SearchController {
   // too), and the rule the last similar result was found by.
   SimilarSource& similar_source() { return similar_.source(); }
   const MatchRule& similar_rule() const { return similar_rule_; }
+  // The last 組合檢索 query as parsed; empty when the results are not a
+  // query's.
+  const std::u16string& query_text() const { return query_text_; }
 
   // Forgets the last result's lines and the highlight term (before its
   // catalogue closes, or when a search finds nothing).
@@ -177,6 +199,10 @@ class SearchController {
   // refused before searching, with the reason in *refused.
   bool search_full_text(DirBase& directory, const std::u16string& term, const TextScope* scope, IndexStatus& status,
                         CatalogueSearchResult& result, std::u16string* refused);
+  // A 組合檢索 query: parsed (a refusal shown under the box), answered again
+  // from the last result when it is the same query in the same scope, else
+  // searched.
+  bool run_query(std::u16string_view typed);
 
   HitState& hits_;
   SearchView& view_;
@@ -211,6 +237,10 @@ class SearchController {
   std::u16string status_text_;
   std::string side_file_notice_;  // from the last search, shown once
   int index_searches_ = 0;
+  std::u16string query_text_;
+  // Lines and stanzas, and a query's later terms in few texts, are read
+  // from the index's searchable-text store once there is one.
+  KeptSearchableTextStore store_;
 };
 
 }  // namespace corvel

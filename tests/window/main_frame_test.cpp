@@ -318,12 +318,16 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame().tool_bar()->widgetForAction(tools[15]), frame().browse().scope_button());
     QCOMPARE(frame().search_kind()->width(), 100);
     QCOMPARE(frame().search_term()->width(), 200);
-    // The three kinds of the search bar first, in their order; the added
-    // ones (相似檢索 among them) after them.
+    // The three kinds of the search bar first, in their order, each item
+    // holding its kind; the added ones (相似檢索, 組合檢索) after them.
     const QStringList kinds = {QStringLiteral("全文檢索"), QStringLiteral("標題檢索"), QStringLiteral("著者檢索")};
     QVERIFY(frame().search_kind()->count() > kinds.size());
-    for (int k = 0; k < kinds.size(); ++k) QCOMPARE(frame().search_kind()->itemText(k), kinds[k]);
+    for (int k = 0; k < kinds.size(); ++k) {
+      QCOMPARE(frame().search_kind()->itemText(k), kinds[k]);
+      QCOMPARE(frame().search_kind()->itemData(k).toInt(), k);
+    }
     QVERIFY(frame().search_kind()->findText(QStringLiteral("相似檢索")) >= kinds.size());
+    QVERIFY(frame().search_kind()->findText(QStringLiteral("組合檢索")) >= kinds.size());
     QCOMPARE(frame().search_kind()->currentText(), QStringLiteral("全文檢索"));
     QVERIFY(frame().search_term()->isEditable());
     for (int id : {43012, 44006}) {
