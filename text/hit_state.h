@@ -66,7 +66,7 @@ struct HitState {
   // Set when the hits are a query's spans rather than a term's
   // occurrences: it finds them in each text (term is then the query as
   // parsed, which tells one search from another).
-  std::shared_ptr<const HitFinder> finder;
+  std::shared_ptr<const HitFinder> finder = {};
 };
 
 }  // namespace corvel
