@@ -379,8 +379,11 @@ class Parser {
   }
 
   // conjunction [within]: the operands of juxtaposition, "&", "+" and AND;
-  // a conjunction of one operand is that operand, and conjunctions in the
-  // text as a whole are taken into the one they stand in.
+  // a conjunction of one operand is that operand. A conjunction in the text
+  // as a whole is taken into the one it stands in, whatever that one's
+  // unit: "(明月 故鄉) WITHIN(line)" asks for both in one line, as
+  // "明月 故鄉 WITHIN(line)" does, not for a line holding either of the
+  // poem-wide pair. One of the same unit is taken in too.
   int32_t conjunction() {
     std::vector<int32_t> operands;
     const uint32_t first = peek().position;
@@ -407,7 +410,7 @@ class Parser {
     n.length = tokens_[at_ - 1].position + tokens_[at_ - 1].length - first;
     for (int32_t k : operands) {
       const QueryNode& operand = node(k);
-      if (operand.op == QueryOp::kAnd && operand.within == QueryUnit::kPoem && unit == QueryUnit::kPoem)
+      if (operand.op == QueryOp::kAnd && (operand.within == QueryUnit::kPoem || operand.within == unit))
         n.children.insert(n.children.end(), operand.children.begin(), operand.children.end());
       else
         n.children.push_back(k);

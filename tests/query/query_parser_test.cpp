@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{u"明月 故鄉 within( stanza )", "明月 & 故鄉 WITHIN(stanza)"},
         ReadCase{u"明月 故鄉 WITHIN(poem)", "明月 & 故鄉"},
         ReadCase{u"思 (明月 故鄉 WITHIN(line))", "思 & (明月 & 故鄉 WITHIN(line))"},
+        // A group given a unit is the unit's conjunction, not a line that
+        // holds one of a pair found anywhere in the poem.
+        ReadCase{u"(明月 故鄉) WITHIN(line)", "明月 & 故鄉 WITHIN(line)"},
+        ReadCase{u"(春風 -楊柳) 思 WITHIN(stanza)", "春風 & -楊柳 & 思 WITHIN(stanza)"},
+        ReadCase{u"((明月 故鄉) WITHIN(line)) WITHIN(line)", "明月 & 故鄉 WITHIN(line)"},
+        ReadCase{u"((明月 故鄉) WITHIN(line)) WITHIN(stanza)", "(明月 & 故鄉 WITHIN(line)) WITHIN(stanza)"},
         // Wildcards inside a term; a star with a blank beside it orders.
         ReadCase{u"江?月", "江?月"}, ReadCase{u"江*月", "江*月"}, ReadCase{u"\"江 * 月\"", "江*月"},
         ReadCase{u"江?*月", "江?*月"}, ReadCase{u"[土*夕]月", "[土*夕]月"},
