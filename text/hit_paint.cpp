@@ -192,7 +192,7 @@ HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScra
   const size_t length = unit_count(state.term);
   if (state.hits.empty()) return paint;
   if (length == 0 && std::all_of(state.hits.begin(), state.hits.end(),
-                                 [](const HitRecord& h) { return h.length == 0 && h.units == 0; }))
+                                 [](const HitRecord& h) { return h.length == 0; }))
     return paint;
   if (length > 0 && std::any_of(state.hits.begin(), state.hits.end(),
                                 [](const HitRecord& h) { return h.reading == HitRecord::kInBaseOnly; }))
@@ -208,9 +208,7 @@ HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScra
     const size_t first = firsts[h];
     if (first >= units) continue;
     // A hit may run on over a line marker: the units skip it.
-    const size_t covered = state.hits[h].length != 0 ? state.hits[h].length
-                           : state.hits[h].units != 0  ? state.hits[h].units
-                                                       : length;
+    const size_t covered = state.hits[h].length != 0 ? state.hits[h].length : length;
     if (covered == 0) continue;
     const size_t end = first + std::min(covered, units - first);
     paint.spans.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(end), h});

@@ -45,11 +45,11 @@ struct HitPaintScratch {
 };
 
 // A hit covers as many units as its term has, or its own length when it
-// has one (HitRecord::length), or, for a query's span, the units its record
-// names, of which its marks are drawn as hits and the rest (with the stored
-// characters between them) as the span's ground. Hits whose label names no line
-// of the text, or whose offset lies outside their line, are left out (they
-// stay undrawn, their position -1).
+// has one (HitRecord::length). A query's span has marks: they are drawn as
+// hits and the rest of the span (with the stored characters between its
+// units) as its ground. Hits whose label names no line of the text, or
+// whose offset lies outside their line, are left out (they stay undrawn,
+// their position -1).
 HitPaint plan_hits(std::u16string_view text, const HitState& state, HitPaintScratch& scratch);
 HitPaint plan_hits(std::u16string_view text, const HitState& state);
 

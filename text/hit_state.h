@@ -33,15 +33,15 @@ struct HitRecord {
   uint8_t reading = kInBothReadings;
   static constexpr uint8_t kInBothReadings = 0, kInBaseOnly = 1, kInRevisedOnly = 2;
   // The units the hit covers; 0: as many as the term has (every hit of a
-  // phrase). A similar search's place or an aligned passage has its own.
+  // phrase). A similar search's place, an aligned passage and a query's
+  // span have their own.
   uint32_t length = 0;
   // The units of the hit (counted from its first) that differ from what
   // was searched for: drawn in a colour of their own.
   std::vector<uint32_t> differing{};
-  // A hit of a finder (HitState::finder): the units it covers, and the runs
-  // within it that are its terms, as [begin, end) unit offsets from its
-  // first unit. 0 and none for a term's hit, which covers the term.
-  uint32_t units = 0;
+  // A query's span (HitState::finder): the runs within it that are its
+  // terms, as [begin, end) unit offsets from its first unit; none for any
+  // other hit, which is all term.
   std::vector<std::pair<uint32_t, uint32_t>> marks = {};
 };
 

@@ -355,7 +355,7 @@ std::vector<HitRecord> locate_hits(const SearchableText& text, const HitFinder& 
   std::vector<HitRecord> hits;
   for (FoundHit& found : finder.find(text)) {
     HitRecord record{text.offset_of(found.first), text.label_of(found.first), -1};
-    record.units = found.units;
+    record.length = found.units;
     record.marks = std::move(found.marks);
     hits.push_back(std::move(record));
   }

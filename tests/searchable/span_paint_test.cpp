@@ -32,7 +32,7 @@ TEST(SpanPaint, TermsDrawnAsHitsAndTheGapsAsTheSpansGround) {
   state.finder = std::make_shared<FixedFinder>();
   state.hits = locate_hits(text, *state.finder);
   ASSERT_EQ(state.hits.size(), 2u);
-  EXPECT_EQ(state.hits[0].units, 7u);
+  EXPECT_EQ(state.hits[0].length, 7u);
   EXPECT_EQ(state.hits[1].offset, text.offset_of(20));
 
   std::u16string terms, gaps, current;

@@ -137,10 +137,10 @@ class QueryWindowTest : public QObject {
     QCOMPARE(hits().hits.size(), static_cast<size_t>(hits_of(search().hit_lines()[static_cast<size_t>(row)])));
     // Each hit is a span: its units, its two terms marked.
     for (const HitRecord& h : hits().hits) {
-      QVERIFY(h.units >= 2);
+      QVERIFY(h.length >= 2);
       QVERIFY(!h.marks.empty());
       QCOMPARE(h.marks.front().first, 0u);
-      QCOMPARE(h.marks.back().second, h.units);
+      QCOMPARE(h.marks.back().second, h.length);
       QVERIFY(h.display_position >= 0);
     }
     QCOMPARE(hits().current, 0u);
