@@ -331,8 +331,99 @@ class Engine {
     }
   }
 
-  // Decides every candidate on positions.
+  // Whether the query is only phrases, choices and NOTs over whole texts.
+  // Then a text's spans are the occurrences of the positive phrases of the
+  // operands that hold there, and their number needs no positions: a
+  // phrase's occurrences are spans of their own, which no other phrase
+  // shares (two phrases with a common span are one phrase).
+  bool whole_text_boolean() const {
+    for (const QueryNode& n : q_.nodes) {
+      if (n.op == QueryOp::kTerm && q_.term_of(n).wildcard()) return false;
+      if (n.op != QueryOp::kTerm && n.op != QueryOp::kOr && n.op != QueryOp::kNot &&
+          !(n.op == QueryOp::kAnd && n.within == QueryUnit::kPoem))
+        return false;
+    }
+    return q_.terms.size() <= 64;
+  }
+
+  // The distinct phrases a whole-text boolean node's spans come from in a
+  // text, one bit each (phrase_bit_); 0 when the node does not hold there.
+  // count: each term's occurrences in the text.
+  uint64_t phrases_holding(int32_t k, const std::vector<uint32_t>& count) const {
+    const QueryNode& n = q_.node(k);
+    switch (n.op) {
+      case QueryOp::kTerm: return count[static_cast<size_t>(n.term)] ? phrase_bit_[static_cast<size_t>(n.term)] : 0;
+      case QueryOp::kOr: {
+        uint64_t bits = 0;
+        for (int32_t c : n.children) bits |= phrases_holding(c, count);
+        return bits;
+      }
+      case QueryOp::kAnd: {
+        uint64_t bits = 0;
+        for (int32_t c : n.children) {
+          const QueryNode& operand = q_.node(c);
+          if (operand.op == QueryOp::kNot) {
+            if (phrases_holding(operand.children[0], count) != 0) return 0;
+            continue;
+          }
+          const uint64_t held = phrases_holding(c, count);
+          if (held == 0) return 0;
+          bits |= held;
+        }
+        return bits;
+      }
+      default: return 0;  // not in a whole-text boolean query
+    }
+  }
+
+  // Each text's hits from its terms' numbers of occurrences alone.
+  void decide_by_counts(const std::vector<uint32_t>& candidates, QueryResult& out) {
+    // One bit per distinct phrase; the terms of one phrase share it.
+    phrase_bit_.assign(q_.terms.size(), 0);
+    std::vector<size_t> slot_of(q_.terms.size());
+    size_t slots = 0;
+    for (size_t t = 0; t < q_.terms.size(); ++t) {
+      slot_of[t] = slots;
+      for (size_t u = 0; u < t; ++u)
+        if (q_.terms[u].phrase() == q_.terms[t].phrase()) {
+          slot_of[t] = slot_of[u];
+          break;
+        }
+      if (slot_of[t] == slots) ++slots;
+      phrase_bit_[t] = uint64_t{1} << slot_of[t];
+    }
+    if (o_.explain) o_.explain->candidates = candidates.size();
+    std::vector<uint32_t> count(terms_.size(), 0), slot_count(slots, 0);
+    std::vector<size_t> cursor(terms_.size(), 0);
+    for (uint32_t id : candidates) {
+      std::fill(slot_count.begin(), slot_count.end(), 0);
+      for (size_t t = 0; t < terms_.size(); ++t) {
+        const TermHits& hits = terms_[t];
+        count[t] = 0;
+        cursor[t] = seek(hits.ids, cursor[t], id);
+        if (cursor[t] >= hits.ids.size() || hits.ids[cursor[t]] != id) continue;
+        count[t] = static_cast<uint32_t>(hits.occurrences.empty() ? hits.ends[cursor[t]].size()
+                                                                  : hits.occurrences[cursor[t]].size());
+        slot_count[slot_of[t]] = std::max(slot_count[slot_of[t]], count[t]);
+      }
+      const uint64_t held = phrases_holding(q_.root, count);
+      if (held == 0) continue;
+      uint32_t spans = 0;
+      for (size_t slot = 0; slot < slots; ++slot)
+        if (held & (uint64_t{1} << slot)) spans += slot_count[slot];
+      out.texts.push_back(id);
+      out.hits.push_back(spans);
+      out.hit_count += spans;
+    }
+  }
+
+  // Decides every candidate on positions (or, where the query asks for no
+  // spans kept and none are needed, on counts).
   void decide(const std::vector<uint32_t>& candidates, QueryResult& out) {
+    if (!o_.keep_spans && whole_text_boolean()) {
+      decide_by_counts(candidates, out);
+      return;
+    }
     const bool needs_bounds = q_.needs_boundaries();
     std::vector<Spans> occurrences(terms_.size());
     std::vector<size_t> cursor(terms_.size(), 0);
@@ -389,6 +480,7 @@ class Engine {
   std::vector<TermHits> terms_;
   std::vector<bool> negated_;
   std::vector<std::optional<uint64_t>> costs_;
+  std::vector<uint64_t> phrase_bit_;  // decide_by_counts: each term's phrase's bit
   const SearchableTextStore* o_units_ = nullptr;
   bool failed_ = false;
   IndexStatus status_ = IndexStatus::Ok;

@@ -4,8 +4,8 @@
 // comparison of units and plain loops over the stored line and stanza
 // starts. The index search must give the oracle's texts, hits and spans;
 // the reading pane's finder the same spans in the texts themselves; and the
-// answer must not change without the pair file's plans or without the
-// store (lines then read from the texts).
+// answer must not change when no spans are kept, without the pair file's
+// plans or without the store (lines then read from the texts).
 //
 // The queries are drawn with a seed from the clock, printed; set
 // CORVEL_QUERY_SEED to repeat a run.
@@ -465,6 +465,14 @@ TEST_F(SampleQueryOracleTest, RandomQueries_IndexSearchFinderAndOracleAgree) {
     int64_t hits = 0;
     for (const auto& [t, spans] : want) hits += static_cast<int64_t>(spans.size());
     ASSERT_EQ(got.hit_count, hits);
+    // Asked for no spans, as the search bar asks (a query of phrases over
+    // whole texts is then decided on counts): the same texts and hits.
+    QuerySearchOptions counted = options;
+    counted.keep_spans = false;
+    const QueryResult counts = search_query(s.index, q, counted);
+    ASSERT_TRUE(counts.ok());
+    ASSERT_EQ(counts.texts, got.texts) << "without spans";
+    ASSERT_EQ(counts.hits, got.hits) << "without spans";
 
     // The finder, in the texts themselves: those with hits (a few dozen at
     // most) and a few without.
