@@ -117,7 +117,8 @@ class QueryWindowTest : public QObject {
     QCOMPARE(static_cast<int64_t>(search().hit_count()), want.hit_count);
     const QString row = QStringLiteral("明月 & (故鄉 | 故園)，%1篇，%2筆").arg(want.text_count).arg(want.hit_count);
     QCOMPARE(qs(search().status_text()), QStringLiteral("組合檢索，") + row);
-    // The grid's title row (the header's first row, beside the kind).
+    // The grid's title row (the header's first row, beside the search's name).
+    QCOMPARE(qs(browse().result_grid()->list_model()->header_text(0, 0)), QStringLiteral("組合檢索"));
     QCOMPARE(qs(browse().result_grid()->list_model()->header_text(0, 1)), row);
     // The phrase search of the same letters is a search of its own.
     browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), QStringLiteral("明月"), 0);
