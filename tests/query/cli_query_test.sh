@@ -2,8 +2,9 @@
 # corvel-cli search --kind query on the sample subset: the answer, the counts
 # and the hits in context tell one story (each line's hits are its spans,
 # the contexts are as many, each match spells its span with its terms where
-# "terms" puts them), --explain's plan adds up, a damaged searchable-text
-# store changes no answer, and a refused query exits 2 saying where.
+# "terms" puts them), --explain's plan adds up, a scope narrows a choice as
+# it narrows its phrases' searches, a damaged searchable-text store changes
+# no answer, and a refused query exits 2 saying where.
 set -euo pipefail
 cli=$1 data=$2
 if [ ! -f "$data/Veltar.sdc" ]; then echo "no sample data at $data"; exit 0; fi
@@ -14,6 +15,11 @@ q='(明月 | 春風) LINES/2 (故鄉 | 楊柳 | 江)'
 "$cli" search --data "$data" --kind query --count "$q" > "$dir/count.json"
 "$cli" search --data "$data" --kind query --count --explain "$q" > "$dir/plan.json"
 "$cli" search --data "$data" --kind query --context 6 "$q" > "$dir/context.json"
+# In a scope: a choice of two phrases is what the two full-text searches in
+# that scope find together.
+"$cli" search --data "$data" --kind query --scope dynasty:唐 '明月 | 故鄉' > "$dir/scoped.json"
+"$cli" search --data "$data" --scope dynasty:唐 '明月' > "$dir/scoped-a.json"
+"$cli" search --data "$data" --scope dynasty:唐 '故鄉' > "$dir/scoped-b.json"
 # The same folder with its store damaged in the middle: set aside, the
 # lines then read from the texts.
 mkdir "$dir/copy"
@@ -55,6 +61,13 @@ for r, spans in zip(x["results"], a["results"]):
         marks = ctx["terms"]
         assert marks and marks[0][0] == 0 and marks[-1][0] + marks[-1][1] == len(ctx["match"]), ctx
         assert all(n > 0 for o, n in marks) and all(a[0] + a[1] <= b[0] for a, b in zip(marks, marks[1:])), ctx
+scoped = json.load(open(f"{d}/scoped.json", encoding="utf-8"))
+together = {}
+for part in ("a", "b"):
+    for r in json.load(open(f"{d}/scoped-{part}.json", encoding="utf-8"))["results"]:
+        together[r["line"]] = together.get(r["line"], 0) + r["hits"]
+assert scoped["scope"] == "唐" and scoped["scope_lines"] > 0, scoped.get("scope")
+assert {r["line"]: r["hits"] for r in scoped["results"]} == together, (len(scoped["results"]), len(together))
 err = open(f"{d}/refused.txt", encoding="utf-8").read()
 assert refused == 2 and "character 4" in err and "NEAR/0" in err, (refused, err)
 PY
