@@ -27,16 +27,16 @@ Spans QueryHitFinder::spans(const SearchableText& text) const {
   return evaluator.evaluate(occurrences, UnitBounds{text.line_starts(), text.paragraph_starts()});
 }
 
-std::vector<FoundHit> QueryHitFinder::find(const SearchableText& text) const {
+std::vector<FoundSpan> QueryHitFinder::find(const SearchableText& text) const {
   const std::vector<Spans> occurrences = term_occurrences_in(query_, text);
   SpanEvaluator evaluator(query_);
   const Spans spans = evaluator.evaluate(occurrences, UnitBounds{text.line_starts(), text.paragraph_starts()});
-  std::vector<FoundHit> out;
+  std::vector<FoundSpan> out;
   out.reserve(spans.size());
   for (const Span& s : spans) {
-    FoundHit hit;
+    FoundSpan hit;
     hit.first = s.start;
-    hit.units = s.end - s.start;
+    hit.length = s.end - s.start;
     for (const Span& m : marks_within(s, occurrences, negated_)) hit.marks.push_back({m.start - s.start, m.end - s.start});
     out.push_back(std::move(hit));
   }

@@ -24,7 +24,7 @@ class QueryHitFinder : public HitFinder {
   explicit QueryHitFinder(Query query) : query_(std::move(query)), negated_(query_.negated_terms()) {}
   const Query& query() const { return query_; }
 
-  std::vector<FoundHit> find(const SearchableText& text) const override;
+  std::vector<FoundSpan> find(const SearchableText& text) const override;
   bool needs_structure() const override { return query_.needs_boundaries(); }
   // The spans alone.
   Spans spans(const SearchableText& text) const;

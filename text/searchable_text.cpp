@@ -352,14 +352,7 @@ std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u
 }
 
 std::vector<HitRecord> locate_hits(const SearchableText& text, const HitFinder& finder) {
-  std::vector<HitRecord> hits;
-  for (FoundHit& found : finder.find(text)) {
-    HitRecord record{text.offset_of(found.first), text.label_of(found.first), -1};
-    record.length = found.units;
-    record.marks = std::move(found.marks);
-    hits.push_back(std::move(record));
-  }
-  return hits;
+  return hit_records(text, finder.find(text));
 }
 
 std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans) {
@@ -370,6 +363,7 @@ std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector
     HitRecord hit{text.offset_of(span.first), text.label_of(span.first), -1};
     hit.length = span.length;
     hit.differing = span.differing;
+    hit.marks = span.marks;
     hits.push_back(std::move(hit));
   }
   return hits;

@@ -181,21 +181,13 @@ std::vector<HitRecord> locate_hits(const SearchableText& text, const std::vector
 std::vector<HitRecord> locate_hits_in_reading(std::u16string_view stored, std::u16string_view term,
                                               uint8_t search_reading);
 
-// A hit found by a rule other than the term itself (a similar search's
-// place, an aligned passage): its first unit, its units, and those of them
-// that differ from what was searched for (counted from its first).
-struct FoundSpan {
-  uint32_t first = 0;
-  uint32_t length = 0;
-  std::vector<uint32_t> differing;
-};
-// The spans as the hit state records them, with their lengths and
-// differing units; a span past the text's units is left out.
+// The spans (text/hit_finder.h) as the hit state records them, with their
+// lengths, differing units and marks; a span past the text's units is left
+// out.
 std::vector<HitRecord> hit_records(const SearchableText& text, const std::vector<FoundSpan>& spans);
-// The hits of a finder (a query's spans) in a searchable text, as the hit
-// state records them: each with its first unit's line label and offset, the
-// units it covers and its marks. The text must be worked out in full when
-// the finder needs its structure.
+// The hits of a finder (a query's spans) in a searchable text, as
+// hit_records records them. The text must be worked out in full when the
+// finder needs its structure.
 std::vector<HitRecord> locate_hits(const SearchableText& text, const HitFinder& finder);
 
 // The occurrences behind locate_hits_in_reading, for a caller that needs

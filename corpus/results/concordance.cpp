@@ -103,7 +103,8 @@ Concordance::Concordance(const DirBase& catalogue, std::vector<TLine*> lines, st
       term_(std::move(term)),
       width_(width),
       selection_(selection),
-      query_finder_(std::move(finder)),
+      // A finder's hits are found in each text as a span finder's are.
+      finder_(finder ? SpanFinder([finder](const SearchableText& text) { return finder->find(text); }) : SpanFinder()),
       reader_(catalogue) {
   count_rows(nullptr);
 }
@@ -144,8 +145,7 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
   // The store answers for one term in the revised reading; the forms of a
   // variant search, a finder's hits and the hits of another reading are
   // counted in the texts.
-  if (store && (!store->is_open() || !forms_.empty() || finder_ || query_finder_ || search_reading_ != 0))
-    store = nullptr;
+  if (store && (!store->is_open() || !forms_.empty() || finder_ || search_reading_ != 0)) store = nullptr;
   std::optional<std::vector<uint32_t>> codes;
   if (store) codes = codes_of(*store, term_);
   if (store && !codes) {
@@ -158,8 +158,7 @@ void Concordance::count_body_hits(const SearchableTextStore* store) {
     std::optional<size_t> body = store ? body_hits_in_store(*store, text, *codes) : std::nullopt;
     if (!body) {
       const std::u16string stored = reader.text(lines_[r]->index());
-      body = query_finder_          ? count_hits(stored, *query_finder_, HitSelection::kBodyOnly)
-             : finder_              ? count_hits(stored, finder_, HitSelection::kBodyOnly)
+      body = finder_                ? count_hits(stored, finder_, HitSelection::kBodyOnly)
              : search_reading_ != 0 ? hit_contexts_in_reading(stored, term_, 0, search_reading_, HitSelection::kBodyOnly).size()
              : forms_.empty()       ? count_hits(stored, term_, HitSelection::kBodyOnly)
                                     : count_hits(stored, forms_, HitSelection::kBodyOnly);

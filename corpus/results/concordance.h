@@ -137,7 +137,6 @@ class Concordance {
   size_t text_row(size_t r) const { return permutation_.empty() ? r : permutation_[r]; }
   const std::vector<HitContext>& contexts_of(size_t result);
   std::vector<HitContext> contexts_in(const std::u16string& stored) const {
-    if (query_finder_) return hit_contexts(stored, *query_finder_, width_, selection_);
     if (finder_) return hit_contexts(stored, finder_, width_, selection_);
     if (search_reading_ != 0) return hit_contexts_in_reading(stored, term_, width_, search_reading_, selection_);
     return forms_.empty() ? hit_contexts(stored, term_, width_, selection_)
@@ -161,7 +160,6 @@ class Concordance {
   std::vector<std::u16string> forms_;
   SpanFinder finder_;
   uint8_t search_reading_ = 0;
-  std::shared_ptr<const HitFinder> query_finder_;
   ConcordanceOrder order_ = ConcordanceOrder::kTextOrder;
   std::vector<uint32_t> permutation_;  // sorted row -> text-order row; empty: text order
   LineTextReader reader_;

@@ -110,6 +110,7 @@ struct Found {
   uint32_t length;
   uint32_t form = 0;
   const std::vector<uint32_t>* differing = nullptr;  // units counted from its first
+  const std::vector<std::pair<uint32_t, uint32_t>>* marks = nullptr;  // a query span's terms, as FoundSpan::marks
 };
 
 // The context of one hit in text, cut from the shown text of the same
@@ -137,6 +138,15 @@ std::optional<HitContext> context_at(const ShownContexts& shown, const Searchabl
         const size_t at = shown.shown_at(text.first_source(p + d));
         if (at >= first && at <= last) hit.differing.push_back(static_cast<uint32_t>(at - first));
       }
+    // Each term's run of units, as shown characters of the match.
+    if (f.marks)
+      for (const auto& [b, e] : *f.marks) {
+        if (b >= e || p + e - 1 > last_unit) continue;
+        const size_t from = shown.shown_at(text.first_source(p + b));
+        const size_t to = shown.shown_at(text.last_source(p + e - 1)) + 1;
+        if (from < first || to <= from || to - first > hit.match.size()) continue;
+        hit.marks.push_back({static_cast<uint32_t>(from - first), static_cast<uint32_t>(to - first)});
+      }
   }
   return hit;
 }
@@ -159,6 +169,21 @@ std::vector<HitContext> contexts_of(std::u16string_view stored, const Searchable
   return out;
 }
 
+std::vector<HitContext> contexts_of_spans(std::u16string_view stored, const SearchableText& text,
+                                          const std::vector<FoundSpan>& spans, size_t width, HitSelection selection) {
+  std::vector<Found> found;
+  found.reserve(spans.size());
+  for (const FoundSpan& span : spans) found.push_back({span.first, span.length, 0, &span.differing, &span.marks});
+  return contexts_of(stored, text, found, width, selection);
+}
+
+size_t count_spans(const SearchableText& text, const std::vector<FoundSpan>& spans, HitSelection selection) {
+  if (selection == HitSelection::kAll) return spans.size();
+  return static_cast<size_t>(std::count_if(spans.begin(), spans.end(), [&](const FoundSpan& span) {
+    return span.first < text.unit_count() && text.place_of(span.first) == TextPlace::kBody;
+  }));
+}
+
 }  // namespace
 
 std::vector<HitContext> hit_contexts(std::u16string_view stored, const HitFinder& finder, size_t width,
@@ -166,47 +191,12 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, const HitFinder
   // The whole structure: the heading's place of every hit, and the lines
   // and stanzas a finder may ask for.
   const SearchableText text(stored);
-  std::vector<HitContext> out;
-  const std::vector<FoundHit> found = finder.find(text);
-  if (found.empty()) return out;
-  const ShownContexts shown(stored, text);
-  for (size_t k = 0; k < found.size(); ++k) {
-    const FoundHit& f = found[k];
-    if (f.units == 0 || f.first + f.units > text.unit_count()) continue;
-    HitContext hit;
-    hit.place = text.place_of(f.first);
-    if (selection == HitSelection::kBodyOnly && hit.place != TextPlace::kBody) continue;
-    hit.unit = f.first;
-    hit.hit = static_cast<uint32_t>(k);
-    hit.label = text.label_of(f.first);
-    hit.offset = text.offset_of(f.first);
-    hit.first_source = text.first_source(f.first);
-    hit.last_source = text.last_source(f.first + f.units - 1);
-    const size_t first = shown.shown_at(hit.first_source);
-    if (first < shown.size()) {
-      const size_t last = std::min(std::max(first, shown.shown_at(hit.last_source)), shown.size() - 1);
-      shown.cut(hit, first, last, width);
-      // Each term's run of units, as shown characters of the match.
-      for (const auto& [b, e] : f.marks) {
-        if (b >= e || f.first + e > text.unit_count()) continue;
-        const size_t from = shown.shown_at(text.first_source(f.first + b));
-        const size_t to = shown.shown_at(text.last_source(f.first + e - 1)) + 1;
-        if (from < first || to <= from || to - first > hit.match.size()) continue;
-        hit.marks.push_back({static_cast<uint32_t>(from - first), static_cast<uint32_t>(to - first)});
-      }
-    }
-    out.push_back(std::move(hit));
-  }
-  return out;
+  return contexts_of_spans(stored, text, finder.find(text), width, selection);
 }
 
 size_t count_hits(std::u16string_view stored, const HitFinder& finder, HitSelection selection) {
   const SearchableText text(stored);
-  const std::vector<FoundHit> found = finder.find(text);
-  if (selection == HitSelection::kAll) return found.size();
-  return static_cast<size_t>(std::count_if(found.begin(), found.end(), [&](const FoundHit& f) {
-    return f.first < text.unit_count() && text.place_of(f.first) == TextPlace::kBody;
-  }));
+  return count_spans(text, finder.find(text), selection);
 }
 
 std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_view term, size_t width,
@@ -222,17 +212,12 @@ std::vector<HitContext> hit_contexts(std::u16string_view stored, std::u16string_
 std::vector<HitContext> hit_contexts(std::u16string_view stored, const SpanFinder& finder, size_t width,
                                      HitSelection selection) {
   const SearchableText text(stored);
-  const std::vector<FoundSpan> spans = finder(text);
-  std::vector<Found> found;
-  for (const FoundSpan& span : spans) found.push_back({span.first, span.length, 0, &span.differing});
-  return contexts_of(stored, text, found, width, selection);
+  return contexts_of_spans(stored, text, finder(text), width, selection);
 }
 
 size_t count_hits(std::u16string_view stored, const SpanFinder& finder, HitSelection selection) {
   const SearchableText text(stored);
-  size_t n = 0;
-  for (const FoundSpan& span : finder(text)) n += selection == HitSelection::kAll || text.place_of(span.first) == TextPlace::kBody;
-  return n;
+  return count_spans(text, finder(text), selection);
 }
 
 std::vector<HitContext> hit_contexts_in_reading(std::u16string_view stored, std::u16string_view term, size_t width,

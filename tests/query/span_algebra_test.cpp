@@ -27,9 +27,9 @@ std::string spans_of(std::u16string_view typed, std::string* marks = nullptr) {
   const SearchableText text(kPoem);
   const QueryHitFinder finder(*parsed.query);
   std::string out;
-  for (const FoundHit& hit : finder.find(text)) {
+  for (const FoundSpan& hit : finder.find(text)) {
     if (!out.empty()) out += ' ';
-    out += std::to_string(hit.first) + "+" + std::to_string(hit.units);
+    out += std::to_string(hit.first) + "+" + std::to_string(hit.length);
     if (marks) {
       if (!marks->empty()) *marks += ' ';
       for (const auto& [b, e] : hit.marks) *marks += "[" + std::to_string(b) + "," + std::to_string(e) + ")";

@@ -16,8 +16,8 @@ namespace {
 // alone at 20-21.
 class FixedFinder : public HitFinder {
  public:
-  std::vector<FoundHit> find(const SearchableText&) const override {
-    return {FoundHit{0, 7, {{0, 2}, {5, 7}}}, FoundHit{20, 2, {{0, 2}}}};
+  std::vector<FoundSpan> find(const SearchableText&) const override {
+    return {FoundSpan{0, 7, {}, {{0, 2}, {5, 7}}}, FoundSpan{20, 2, {}, {{0, 2}}}};
   }
   bool needs_structure() const override { return false; }
 };
