@@ -49,7 +49,7 @@ class MappedFile {
   void close();
   // Drops the pages read so far from the process (a file read through
   // once need not stay resident); the bytes stay as they were.
-  void release_pages();
+  void release_pages() const;
   const unsigned char* data() const { return data_; }
   size_t size() const { return size_; }
 

@@ -149,7 +149,7 @@ bool MappedFile::open(const std::string& path) {
   return true;
 }
 
-void MappedFile::release_pages() {
+void MappedFile::release_pages() const {
   // The pages stay in the page cache; the next touch maps them again.
   if (mapped_) madvise(const_cast<unsigned char*>(data_), size_, MADV_DONTNEED);
 }

@@ -66,6 +66,10 @@ class DirBase : public CatalogueColumns {
   // then read as empty rather than ending the process). The catalogue
   // stays as read until it is opened again.
   bool file_changed() const { return mapped_file_.changed_since_open(); }
+  // Drops the catalogue file's pages that reading the lines' values mapped
+  // (a walk over every line's values need not keep the file resident); the
+  // values read the same afterwards.
+  void release_mapped_pages() const { mapped_file_.release_pages(); }
 
   // What linking the records found wrong with the tree, in words for the
   // user ("" when nothing): child links that name no element, elements two

@@ -168,6 +168,9 @@ StoreContent gather(const DirBase& catalogue, const TextIndex& index) {
     });
     for (const auto& run : records)
       for (const TextRecord& record : run) content.append(record);
+    // The wave's values were read from the catalogue's mapping: left
+    // resident, the whole file would be by the end, beside the content.
+    catalogue.release_mapped_pages();
   }
   return content;
 }
