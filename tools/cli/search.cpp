@@ -40,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -661,16 +662,24 @@ int run_search(const SearchOptions& o) {
     }
     return run_similar_search(similar);
   }
+  // Lines and counts come from the index; only timing the search bar's
+  // search (--repeat) and the hits in context need the loaded catalogue.
+  const bool scoped = !o.scopes.empty();
+  const bool index_alone =
+      o.repeat == 0 && o.context < 0 && !o.variant_chars && o.reading == "revised" && !scoped && o.facets.empty();
+  // One search in a process runs on this thread alone, unless
+  // CORVEL_SEARCH_THREADS says otherwise: starting the search pool's
+  // workers costs a process more than they save it on one search (whole
+  // process, 1 thread against 15: 明月 4.4 against 6.0 ms on the sample
+  // subset, 13.3 against 15.2 ms on the full folder, at half the CPU time).
+  // Set before anything searches, as the pool takes its width at first use.
+  if (index_alone) ::setenv("CORVEL_SEARCH_THREADS", "1", 0);
   const std::string catalogue_path = catalogue_to_search(folder, o.kind);
   refuse_mixed_builds(folder, o.kind);
   const std::u16string typed = term_from_argument("TERM", o.term);
   if (o.kind == "query") return run_query(o, catalogue_path, typed);
   const std::u16string normalised = normalise_query(typed);
-  // Lines and counts come from the index; only timing the search bar's
-  // search (--repeat) and the hits in context need the loaded catalogue.
-  const bool scoped = !o.scopes.empty();
-  if (o.repeat == 0 && o.context < 0 && !o.variant_chars && o.reading == "revised" && !scoped && o.facets.empty())
-    return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
+  if (index_alone) return search_without_loading(catalogue_path, o.kind, normalised, o.count_only);
   DDir dir;
   if (!dir.open(catalogue_path)) throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
   // A scope is named in the corpus catalogue's terms; the author search
