@@ -11,7 +11,8 @@
 namespace corvel {
 
 // Opens the index, runs the phrase search for an already normalised term and
-// closes the index again (nothing is kept). An empty result
+// closes the index again (nothing is kept, nothing is watched; the pair file
+// is looked for only when the search may use it). An empty result
 // with status Ok means the phrase does not occur (or the term has no units);
 // any other status means the search could not run or met a corrupt file, and
 // the result is empty too.

@@ -54,7 +54,7 @@
 #include "cli/similar.h"
 #include "corpus/catalogue/catalogue_head.h"
 #include "corpus/base/catalogue_paths.h"
-#include "corpus/index/open_indexes.h"
+#include "corpus/index/index_search.h"
 #include "corpus/index/search_hits.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/index/searchable_text_store.h"
@@ -135,14 +135,15 @@ SearchHits search_index(const std::string& catalogue_path, const std::string& ki
     throw CommandError("cannot read catalogue " + catalogue_path + ": " + dir.open_error());
   }
   const char* suffix = kind == "title" ? "Title" : kind == "author" ? "Author" : "";
-  // One search in a process: the pair file would first be tied to the
+  // One search in a process: nothing is kept open or watched for a next
+  // one, and the pair file is left alone. It would first be tied to the
   // index by its fingerprint, which reads the head of every list and costs
   // more than the pair file saves a single phrase (on the full folder, at
   // one thread, 2-5 ms more for every phrase tried). The answer is the same.
   corvel::SearchOptions one_search;
   one_search.use_side_data = false;
-  SearchHits hits = OpenIndexes::shared().search(index_word_file(catalogue_path, suffix),
-                                                 index_posting_file(catalogue_path, suffix), normalised, one_search);
+  SearchHits hits = search_index_files(index_word_file(catalogue_path, suffix), index_posting_file(catalogue_path, suffix),
+                                       normalised, one_search);
   if (hits.status == IndexStatus::Ok) {
     bool past = false;
     hits.for_each([&](uint32_t id, uint32_t) { past |= id >= head.lines; });
