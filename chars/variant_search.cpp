@@ -32,6 +32,14 @@ std::u16string decimal_u16(uint64_t n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+// One character as normalise_query gives it, without its walk over a
+// string for the ideographs of the BMP (all but a few variants).
+std::u16string normalised_character(char32_t c) {
+  if (c < 0x10000 && in_search_alphabet(static_cast<char16_t>(c)) && !(c >= 0xD800 && c < 0xE000))
+    return std::u16string(1, fold_unit(static_cast<char16_t>(c)));
+  return normalise_query(utf16_of(c));
+}
+
 bool searched_kind(VariantKind kind) {
   return kind == VariantKind::kZ || kind == VariantKind::kSemantic || kind == VariantKind::kSpecializedSemantic;
 }
@@ -59,9 +67,10 @@ std::vector<std::u16string> unit_forms(std::u16string_view unit, const UnihanInd
       if (searched_kind(n.kind)) candidates.push_back(n.code_point);
   }
   std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   for (char32_t v : candidates) {
     // A form the search alphabet drops (no ideograph) cannot be searched.
-    std::u16string form = normalise_query(utf16_of(v));
+    std::u16string form = normalised_character(v);
     if (form.empty() || std::find(forms.begin(), forms.end(), form) != forms.end()) continue;
     forms.push_back(std::move(form));
   }
