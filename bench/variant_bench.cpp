@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     if (e.forms.size() < 2) continue;
     terms.push_back(term);
   }
-  std::vector<double> plain_us, variant_us, ratios, form_counts;
+  std::vector<double> plain_us, variant_us, ratios, form_counts, expand_us, sum_of_plain_ratios;
   int refused = 0;
   for (const std::u16string& term : terms) {
     CatalogueSearchResult plain;
@@ -117,6 +117,19 @@ int main(int argc, char** argv) {
       ++refused;
       continue;
     }
+    // The expansion alone, and the plain searches of the forms one after
+    // another (what the variant search does besides taking them together).
+    expand_us.push_back(fastest_of_three([&] { e = expand_query(term, *index); }));
+    double forms_us = 0;
+    for (const std::u16string& form : e.forms) {
+      CatalogueSearchResult warm;
+      full_text_search(catalogue, form, warm);
+      forms_us += fastest_of_three([&] {
+        CatalogueSearchResult r;
+        full_text_search(catalogue, form, r);
+      });
+    }
+    sum_of_plain_ratios.push_back(forms_us / p);
     plain_us.push_back(p);
     variant_us.push_back(v);
     ratios.push_back(v / p);
@@ -133,6 +146,9 @@ int main(int argc, char** argv) {
                 return r.empty() ? 0.0 : r[r.size() * 9 / 10];
               }());
   // The term of the kind: one common character with a variant.
+  std::printf("of which the expansion alone: median %.1f us; the plain searches of every form one after another: "
+              "ratio to the plain search median %.2f\n",
+              median(expand_us), median(sum_of_plain_ratios));
   for (const char16_t* typed : {u"著", u"鄰", u"着衣"}) {
     const std::u16string term = normalise_query(typed);
     const QueryExpansion e = expand_query(term, *index);
