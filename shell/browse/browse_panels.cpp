@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "corpus/catalogue/dir_base.h"
+#include "corpus/results/concordance.h"
+#include "corpus/results/hit_context.h"
 #include "shell/device_fonts.h"
 #include "shell/grid/book_list_ctrl.h"
 #include "shell/grid/grid_rows.h"
@@ -219,7 +222,34 @@ void BrowsePanels::show_results(const SearchResults& r) {
   results_->fill_results(r.info->grid_kind, headers, r.title_row,
                          widths_.results[static_cast<size_t>(r.info->grid_kind - 1)], r.directory, *r.hits,
                          static_cast<int>(r.extra_headers.size()), r.extra_cell, r.info->name);
+  mark_heading_hits(r);
   host_.activate_results_page();
+}
+
+// A full-text result row says how many of its hits lie in the title and
+// the author line, as the hits in context mark them: the text is read when
+// the row is first drawn (a screenful of texts, not the whole result). The
+// other kinds listed as full-text results (similar places, passages) find no
+// phrase of the term and stay unmarked.
+void BrowsePanels::mark_heading_hits(const SearchResults& r) {
+  const HitState& hits = navigation_.hits();
+  if (r.kind != kFullTextSearch || r.info->grid_kind != kFullTextResults || !r.directory || hits.similar ||
+      hits.term.empty())
+    return;
+  auto reader = std::make_shared<LineTextReader>(*r.directory);
+  BookListModel* model = results_->list_model();
+  model->set_heading_hits(kResultHitsColumn, [model, reader, term = hits.term, forms = hits.forms](int row) {
+    BookListModel::HeadingHits found;
+    const TLine* line = model->line_at(row);
+    if (!line) return found;
+    const std::u16string stored = reader->text(line->index());
+    const std::vector<HitContext> contexts = forms.empty() ? hit_contexts(stored, term, 0) : hit_contexts(stored, forms, 0);
+    for (const HitContext& c : contexts) {
+      if (c.place == TextPlace::kTitle) ++found.title;
+      if (c.place == TextPlace::kByline) ++found.byline;
+    }
+    return found;
+  });
 }
 
 void BrowsePanels::reset_result_row() { results_->set_current_row_line(-1); }

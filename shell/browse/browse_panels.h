@@ -140,6 +140,7 @@ class BrowsePanels : public QObject, private SearchView {
  private:
   void show_message(std::u16string_view text) override;
   void show_results(const SearchResults& results) override;
+  void mark_heading_hits(const SearchResults& results);
   void reset_result_row() override;
   void show_query_error(std::u16string_view typed, const QueryError& error) override;
   void clear_query_error() override;

@@ -1,9 +1,12 @@
 #include "shell/grid/book_list_model.h"
 
+#include <QBrush>
+#include <QColor>
 #include <algorithm>
 
 #include "corpus/catalogue/dir_base.h"
 #include "shell/grid/grid_rows.h"
+#include "shell/list_hit_colours.h"
 #include "shell/script_choice.h"
 #include "text/markup_vocabulary.h"
 
@@ -13,6 +16,11 @@ namespace {
 QString qt(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 const QStringList kNoCells;
+
+// A result row's title (the hits column follows the author and dynasty).
+constexpr int kTitleColumn = 1;
+
+QColor windows_colour(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -28,6 +36,9 @@ void BookListModel::reset(int kind, DirBase* directory, std::vector<std::vector<
   formatted_ = 0;
   extra_count_ = 0;
   extra_ = nullptr;
+  hits_column_ = -1;
+  heading_hits_of_ = nullptr;
+  heading_hits_.clear();
   endResetModel();
 }
 
@@ -35,6 +46,20 @@ void BookListModel::set_extra_cells(int count, ExtraCells cell) {
   extra_count_ = cell ? std::clamp(count, 0, columns_) : 0;
   extra_ = std::move(cell);
   forget_cells();
+}
+
+void BookListModel::set_heading_hits(int hits_column, HeadingHitsOf of) {
+  hits_column_ = of ? hits_column : -1;
+  heading_hits_of_ = std::move(of);
+  heading_hits_.clear();
+  forget_cells();
+}
+
+BookListModel::HeadingHits BookListModel::heading_hits(int row) const {
+  if (!heading_hits_of_ || !line_at(row)) return {};
+  auto [at, added] = heading_hits_.try_emplace(static_cast<size_t>(row));
+  if (added) at->second = heading_hits_of_(row);
+  return at->second;
 }
 
 void BookListModel::set_kind(int kind) {
@@ -86,6 +111,40 @@ int BookListModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant BookListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
+  if (hits_column_ >= 0 && (index.column() == hits_column_ || index.column() == kTitleColumn)) {
+    // Hits in the title or the author line: marked as the hits in context
+    // mark them, on the title too (the hits column is often out of sight
+    // in a narrow bar), the count first so that a narrow column shows it.
+    const HeadingHits h = heading_hits(index.row());
+    if (h.title + h.byline > 0) {
+      if (index.column() == kTitleColumn && role != Qt::BackgroundRole && role != Qt::ForegroundRole &&
+          role != Qt::ToolTipRole)
+        return data_of_cell(index, role);
+      switch (role) {
+        case Qt::BackgroundRole: return QBrush(windows_colour(kListHeadingHitBack));
+        case Qt::ForegroundRole: return QBrush(QColor(Qt::black));
+        case Qt::ToolTipRole: {
+          QStringList where;
+          if (h.title) where << QStringLiteral("%1 筆在標題中").arg(h.title);
+          if (h.byline) where << QStringLiteral("%1 筆在著者行中").arg(h.byline);
+          return QStringLiteral("其中 ") + where.join(QStringLiteral("，"));
+        }
+        case Qt::DisplayRole: case Qt::AccessibleTextRole: {
+          QStringList where;
+          if (h.title) where << QStringLiteral("題 %1").arg(h.title);
+          if (h.byline) where << QStringLiteral("著 %1").arg(h.byline);
+          const QStringList& row = cells(index.row());
+          const QString count = index.column() < row.size() ? row[index.column()] : QString();
+          return count + QStringLiteral("（") + where.join(QStringLiteral("，")) + QStringLiteral("）");
+        }
+        default: break;
+      }
+    }
+  }
+  return data_of_cell(index, role);
+}
+
+QVariant BookListModel::data_of_cell(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
   const QStringList& row = cells(index.row());
   if (index.column() >= row.size()) return QString();

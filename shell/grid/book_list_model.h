@@ -37,6 +37,20 @@ class BookListModel : public QAbstractTableModel {
   // by reset.
   using ExtraCells = std::function<std::u16string(int row, int extra)>;
   void set_extra_cells(int count, ExtraCells cell);
+  // How many of a full-text result row's hits lie in its title and in its
+  // author line. The hits column then says so after the count ("3（題 1）");
+  // it and the title stand on the ground the hits in context give such a
+  // hit, with a tool tip that says how many lie where.
+  // Asked once per row, when the row is drawn; cleared by reset.
+  struct HeadingHits {
+    uint32_t title = 0;
+    uint32_t byline = 0;
+  };
+  using HeadingHitsOf = std::function<HeadingHits(int row)>;
+  void set_heading_hits(int hits_column, HeadingHitsOf of);
+  // The heading hits of a row (asked now if they were not yet); zero
+  // without a function.
+  HeadingHits heading_hits(int row) const;
   int kind() const { return kind_; }
   // Rows are rewritten for the new kind when next drawn.
   void set_kind(int kind);
@@ -64,6 +78,9 @@ class BookListModel : public QAbstractTableModel {
   void sorted();
 
  private:
+  // A cell's text, as the line gives it (in the display script).
+  QVariant data_of_cell(const QModelIndex& index, int role) const;
+
   int kind_ = 0;
   DirBase* directory_ = nullptr;
   std::vector<std::vector<std::u16string>> header_;
@@ -71,6 +88,9 @@ class BookListModel : public QAbstractTableModel {
   std::vector<TLine*> rows_;
   int extra_count_ = 0;
   ExtraCells extra_;
+  int hits_column_ = -1;
+  HeadingHitsOf heading_hits_of_;
+  mutable std::unordered_map<size_t, HeadingHits> heading_hits_;
   // The rows written so far, by row: a grid shows a screenful of a few
   // hundred thousand rows, and a node's place never moves, so the lists
   // handed out stay valid as more rows are written.

@@ -132,7 +132,8 @@ std::vector<std::u16string> row_cells(int kind, const DirBase& directory, TLine&
     cells[3] = names.dynasty;
   }
   // The search stores the hit count one past the catalogue's columns.
-  if (kind == kFullTextResults && columns > 4) cells[4] = line.value_or_empty(directory.column_count());
+  if (kind == kFullTextResults && columns > kResultHitsColumn)
+    cells[kResultHitsColumn] = line.value_or_empty(directory.column_count());
   return cells;
 }
 

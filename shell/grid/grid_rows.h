@@ -15,6 +15,9 @@ class TLine;
 // List kinds of a grid.
 enum GridKind : int { kTitleAuthorList = 0, kFullTextResults = 1, kTitleResults = 2, kAuthorResults = 3 };
 
+// The column of a full-text result row that shows its hits (筆數).
+inline constexpr int kResultHitsColumn = 4;
+
 // The row key: index + 1 in five digits with leading zeros, more digits
 // when needed ("00001", "123456").
 std::u16string serial_number(int line_index);

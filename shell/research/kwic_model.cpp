@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "corpus/catalogue/dir_base.h"
+#include "shell/list_hit_colours.h"
 #include "shell/script_choice.h"
 
 namespace corvel {
@@ -14,9 +15,9 @@ QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_c
 // The hit colours of the reading pane (Windows layout, red in the low byte).
 QColor windows_colour(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
-constexpr uint32_t kMatchText = 0x0000b0;  // Windows layout: dark red
-constexpr uint32_t kMatchBack = 0xc0f4ff;  // pale yellow
-constexpr uint32_t kHeadingMatchBack = 0xf0e0d0;  // pale blue: a hit in a title or an author line
+constexpr uint32_t kMatchText = kListHitText;
+constexpr uint32_t kMatchBack = kListHitBack;
+constexpr uint32_t kHeadingMatchBack = kListHeadingHitBack;
 
 // Names for the rows on a few screens; scrolling far clears them.
 constexpr size_t kCachedNames = 4096;

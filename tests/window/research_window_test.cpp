@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 
 #include "../browse/browse_fixture.h"
 #include "../browse/type_term.h"
@@ -49,6 +50,8 @@
 #include "shell/frame/concordance_placement.h"
 #include "shell/frame/corvel_app.h"
 #include "shell/frame/main_frame.h"
+#include "shell/grid/book_list_model.h"
+#include "shell/grid/grid_rows.h"
 #include "shell/reading_view.h"
 #include "shell/fshow_pane.h"
 #include "shell/research/kwic_model.h"
@@ -311,6 +314,49 @@ class ResearchWindowTest : public QObject {
     QTest::keyClick(reading, Qt::Key_Up);
     QTest::keyClick(reading, Qt::Key_Up);
     QCOMPARE(reading->currentIndex(), 0);
+  }
+
+  // A result row whose hits lie in its title or author line says how many,
+  // row for row as the hits in context mark them.
+  void resultGrid_marksTheHeadingHitsAsTheHitsInContextDo() {
+    search(QStringLiteral("明月"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(kwic()->isVisible());
+    QCheckBox* body_only = research().kwic_page()->body_only_box();
+    if (body_only->isChecked()) QTest::mouseClick(body_only, Qt::LeftButton);
+    std::map<const TLine*, std::pair<int, int>> in_heading;
+    Concordance* c = research().kwic_page()->model().concordance();
+    QVERIFY(c);
+    for (size_t r = 0; r < c->row_count(); ++r) {
+      const Concordance::Row row = c->row(r);
+      if (!row.context || row.context->place == TextPlace::kBody) continue;
+      (row.context->place == TextPlace::kTitle ? in_heading[row.line].first : in_heading[row.line].second)++;
+    }
+    QVERIFY2(!in_heading.empty(), "明月 in some title");
+    TViewGridList* grid = frame().browse().result_grid();
+    const BookListModel* model = grid->list_model();
+    int marked = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QModelIndex cell = model->index(r, kResultHitsColumn);
+      const QString shown = cell.data().toString();
+      const QString count = model->cells(r).value(kResultHitsColumn);
+      const auto it = in_heading.find(model->line_at(r));
+      if (it == in_heading.end()) {
+        QCOMPARE(shown, count);
+        QVERIFY(!cell.data(Qt::BackgroundRole).isValid());
+        continue;
+      }
+      QStringList where;
+      if (it->second.first) where << QStringLiteral("題 %1").arg(it->second.first);
+      if (it->second.second) where << QStringLiteral("著 %1").arg(it->second.second);
+      QCOMPARE(shown, count + QStringLiteral("（") + where.join(QStringLiteral("，")) + QStringLiteral("）"));
+      QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+      QVERIFY(cell.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("其中 ")));
+      // The title, in sight in a narrow bar, stands on the same ground.
+      QCOMPARE(model->index(r, 1).data(Qt::BackgroundRole), cell.data(Qt::BackgroundRole));
+      ++marked;
+    }
+    QCOMPARE(marked, static_cast<int>(in_heading.size()));
   }
 
   // 只列正文 is the reader's standing choice: the next run lists the body's
