@@ -13,6 +13,7 @@
 #include "corpus/data_folder/data_location.h"
 #include "shell/frame/frame_settings.h"
 #include "shell/frame/main_frame.h"
+#include "shell/frame/single_window.h"
 #include "shell/frame/window_placement.h"
 
 namespace corvel {
@@ -61,6 +62,13 @@ CCorvelApp::CCorvelApp(QString application_folder, QString data_folder)
 CCorvelApp::~CCorvelApp() = default;
 
 bool CCorvelApp::InitInstance() {
+  // One window per settings file: a second start brings the first to the
+  // front rather than opening a window whose settings would overwrite its.
+  single_window_ = std::make_unique<SingleWindow>(settings_path_for(folder_));
+  if (single_window_->raise_running()) {
+    raised_running_ = true;
+    return false;
+  }
   speak_the_windows_language();
   const DataLocation location = data_folder_.isEmpty() ? find_data_location(folder_.toStdString())
                                                        : data_location_of(data_folder_.toStdString());
@@ -69,6 +77,7 @@ bool CCorvelApp::InitInstance() {
   // settings are named after the executable, in its own folder.
   frame_ = std::make_unique<CMainFrame>(location.found() ? QString::fromStdString(location.root) : folder_, nullptr,
                                         folder_);
+  single_window_->listen(frame_.get());
   // The settings file placed the frame, or start-up gives it the default
   // place and size; the zoomed flag from the file shows it maximised.
   if (!frame_->settings().placement_restored()) {

@@ -25,10 +25,7 @@
 #include "text/file_bytes.h"
 
 namespace corvel {
-namespace {
 
-// The settings are named after the executable; the folder given stands for
-// the executable's (the tests give one of their own).
 std::string settings_path_for(const QString& executable_folder) {
   std::string name = executable_path();
   const size_t slash = name.rfind('/');
@@ -36,6 +33,8 @@ std::string settings_path_for(const QString& executable_folder) {
   if (name.empty()) name = "corvel";
   return choose_settings_path(executable_folder.toStdString() + "/" + name);
 }
+
+namespace {
 
 // A rectangle the window can take: not empty, no larger than a damaged file
 // could make it, and brought onto the screens there are now (a file saved

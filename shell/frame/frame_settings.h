@@ -28,6 +28,11 @@ class QtFontReferenceWindow;
 class TFontAndColor;
 struct ReaderConfig;
 
+// The settings file of the program in executable_folder: named after the
+// executable (the folder given stands for the executable's; the tests give
+// one of their own).
+std::string settings_path_for(const QString& executable_folder);
+
 // The parts of the window the settings are read into and taken from.
 struct FrameSettingsParts {
   QMainWindow& window;  // placement, docking layout, status bar notes

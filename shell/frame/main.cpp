@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   corvel::set_pair_files_built_in_background(true);
   corvel::set_searchable_text_stores_built_in_background(true);
   corvel::CCorvelApp corvel(QString(), line.arguments.data_folder);
-  if (!corvel.InitInstance()) return 1;
+  if (!corvel.InitInstance()) {
+    if (!corvel.raised_running()) return 1;
+    std::fputs("corvel: the window already open with these settings is brought to the front\n", stderr);
+    return 0;
+  }
   return QApplication::exec();
 }

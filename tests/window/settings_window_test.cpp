@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDockWidget>
 #include <QFontInfo>
 #include <QInputMethodEvent>
@@ -36,6 +38,7 @@
 #include "shell/frame/frame_settings.h"
 #include "shell/frame/frame_fonts.h"
 #include "shell/frame/main_frame.h"
+#include "shell/frame/single_window.h"
 #include "shell/display_menu.h"
 #include "shell/tree/chapter_tree_ctrl.h"
 #include "shell/reading_fonts.h"
@@ -553,6 +556,38 @@ class SettingsWindowTest : public QObject {
     QCOMPARE(captions(), QStringList({"乙經", "丙經(缺)"}));
     choose_from_view_menu(Qt::Key_J, Qt::Key_S);
     QCOMPARE(captions(), QStringList({"乙經", "丙经(缺)"}));
+  }
+
+  // A second start with the same settings file brings the running window
+  // to the front and opens none of its own, so that neither overwrites the
+  // other's settings when it closes. A socket left by a killed window does
+  // not stop the next start.
+  void secondStart_bringsTheRunningWindowToTheFront() {
+    const QString stale = QDir::temp().filePath(SingleWindow::server_name(settings_path()));
+    QFile left(stale);
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.close();
+    start();
+    frame().showMinimized();
+    QTRY_VERIFY(frame().isMinimized());
+    CCorvelApp second(folder_.path());
+    QVERIFY(!second.InitInstance());
+    QVERIFY(second.raised_running());
+    QVERIFY(!second.frame());
+    QTRY_VERIFY(!frame().isMinimized());
+    QVERIFY(frame().isVisible());
+    // The first window's settings are the ones written.
+    frame().setGeometry(QRect(60, 70, 700, 500));
+    QApplication::processEvents();
+    const QRect placed = frame().geometry();
+    stop();
+    QCOMPARE(saved().window_rectangle->left, placed.x());
+    // With the first window gone, a start opens its own.
+    CCorvelApp third(folder_.path());
+    QVERIFY(third.InitInstance());
+    QVERIFY(!third.raised_running());
+    QVERIFY(third.frame());
+    third.frame()->close();
   }
 
   void damagedLayout_isRefusedAndTheBarsStayDocked() {
