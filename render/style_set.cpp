@@ -1,4 +1,5 @@
 #include "render/style_set.h"
+#include <algorithm>
 #include <climits>
 
 namespace corvel {
@@ -13,6 +14,11 @@ TRtfStyleDef with_id(TRtfStyleDef def, int id) {
 }
 
 }  // namespace
+
+int open_note_size(int body_half_points) {
+  // Rounded to whole half-points, never below one.
+  return std::max(1, static_cast<int>((int64_t{body_half_points} * 5 + 3) / 6));
+}
 
 TRtfStyleDef style_def_from_font(int id, const TFontAndColor& font) {
   const TLogicalFont& lf = font.logical_font();
@@ -57,6 +63,11 @@ void BuildStyleSet(TRtfDocument& doc, const TFontAndColor& title, const TFontAnd
   doc.AddStyle(d);
   d = with_id(n, kStyleIdNoteContent);
   d.textColour = kGreen;
+  // An open note is set smaller than the text it opens in, as a printed
+  // note is: at most five sixths of the body (10 points beside 12), even
+  // when the note font is as large as the body (as it is by default: it
+  // also sets note-size text such as the attribution, which stays as it is).
+  d.size = std::min(d.size, open_note_size(b.size));
   doc.AddStyle(d);
 
   TRtfStyleDef g = with_id(b, kStyleIdGlyphBody);

@@ -37,6 +37,23 @@ TEST(StyleSetTest, TwelveStylesInOrder) {
   EXPECT_EQ(doc.style_map().size(), 12u);
 }
 
+// An open note is smaller than the body it opens in: the default fonts (all
+// 12 points) give 10, a note font already smaller keeps its size, and a
+// larger body takes the note along.
+TEST(StyleSetTest, OpenNote_IsSetSmallerThanTheBody) {
+  Dpi96 w;
+  struct Case {
+    int body, note, want_half_points;
+  };
+  for (const Case c : {Case{12, 12, 20}, Case{12, 9, 18}, Case{12, 16, 20}, Case{16, 16, 27}, Case{24, 12, 24}}) {
+    TRtfDocument doc;
+    BuildStyleSet(doc, MakeFont(w), MakeFont(w, u"宋体", c.body), MakeFont(w, u"宋体", c.note));
+    EXPECT_EQ(StyleOf(doc, kStyleIdNoteContent).size, c.want_half_points) << c.body << "/" << c.note;
+    // Note-size text (the attribution) keeps the note font's size.
+    EXPECT_EQ(StyleOf(doc, kStyleIdNote).size, c.note * 2) << c.body << "/" << c.note;
+  }
+}
+
 TEST(StyleSetTest, BoldItalicBody_CarriesIntoSuperBlueAndGlyphStyles) {
   Dpi96 w;
   TRtfDocument doc;

@@ -752,6 +752,37 @@ class MainFrameTest : public QObject {
   }
 
 
+  // A note opened in place is set smaller than the body around it, and
+  // stays so when the part is shown again (zoomed).
+  void openNote_isSetSmallerThanTheBody() {
+    write_stepping_corpus(folder_.path().toStdString() + "/data", false,
+                          u"¤L0002a01¤L明月甲¤#注#一二三四五六七八九十§#乙明月丙");
+    start();
+    frame().select_line(NavigationModel::kFromTitleAuthorList, 0, 4);
+    auto* browser = qobject_cast<QTextBrowser*>(frame().reading_control().widget());
+    QVERIFY(browser);
+    auto size_of = [&](const QString& text) {
+      const int at = browser->toPlainText().indexOf(text);
+      if (at < 0) return 0.0;
+      QTextCursor c(browser->document());
+      c.setPosition(at + 1);
+      return c.charFormat().font().pointSizeF();
+    };
+    const int label = browser->toPlainText().indexOf(QStringLiteral("注"));
+    QVERIFY(label > 0);
+    QTextCursor at(browser->document());
+    at.setPosition(label);
+    const QPoint point = browser->cursorRect(at).center() + QPoint(browser->fontMetrics().averageCharWidth() / 2, 0);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, point);
+    QTRY_VERIFY(browser->toPlainText().contains(QStringLiteral("一二三")));
+    const double body = size_of(QStringLiteral("乙明")), note = size_of(QStringLiteral("一二三"));
+    QVERIFY2(body > 0 && note > 0 && note <= body * 5 / 6 + 0.01, qPrintable(QStringLiteral("%1 / %2").arg(note).arg(body)));
+    frame().zoom().set_percent(150);
+    QTRY_VERIFY(size_of(QStringLiteral("乙明")) > body);
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("一二三")));
+    QVERIFY(size_of(QStringLiteral("一二三")) <= size_of(QStringLiteral("乙明")) * 5 / 6 + 0.01);
+  }
+
   void startUp_withoutACatalogue() {
     start();
     QCOMPARE(frame().current_catalogue(), nullptr);
