@@ -66,6 +66,20 @@ TEST(RenderText, MarksTitleAttributionNotesVariantsAndLines) {
   EXPECT_TRUE(sup.empty());
 }
 
+// Each poem of a set opens with its number in note size, on no printed line
+// of its own: the page's layout is that of the text without the numbers.
+TEST(RenderText, OpensEachPoemOfASetWithItsNumber) {
+  Text t;
+  t.title = u"題";
+  t.paragraphs = {Paragraph{u"甲", {}, 1}, Paragraph{u"乙", {}, 0}, Paragraph{u"丙", {}, 2}};
+  PageCursor cursor;
+  std::set<char32_t> sup;
+  const Markup m = render_text(t, cursor, sup);
+  EXPECT_EQ(m.text, u"¤L0001a01¤L¤@題§@¤^¤|其一§|¤^¤L0001a02¤L甲¤^¤L0001a03¤L乙¤^¤|其二§|¤^¤L0001a04¤L丙¤^");
+  EXPECT_EQ(cursor.line_id(), u"0001a05");
+  EXPECT_EQ(m.printed.size(), 4u);
+}
+
 TEST(RenderText, WrapsLongParagraphsWithALineMarkerPerPrintedLine) {
   Text t;
   t.title = u"題";
@@ -121,6 +135,60 @@ TEST(CollateTang, MatchesSplitPoemsAcrossRenamedAuthorsAndRecordsCharacterVarian
   EXPECT_EQ(r.base[0][0].variants[0].revised, u"庚");
   EXPECT_TRUE(r.base[0][1].variants.empty());
   EXPECT_TRUE(r.base[1][0].variants.empty());
+}
+
+// A set the other edition prints as numbered poems is cut where each poem
+// begins, mid-paragraph too, and each poem's first paragraph is numbered;
+// one that does not line up character for character is left whole.
+TEST(CollateTang, SetsEachPoemOfASetApart) {
+  const std::vector<EditionPoem> base = {
+      poem(u"某", u"雜詩二首", {u"甲乙丙，丁戊己。庚辛壬，", u"癸子丑。"}),
+      poem(u"某", u"秋興二首", {u"寅卯辰，巳午未。申酉戌，亥。"}),
+  };
+  const std::vector<EditionPoem> other = {
+      poem(u"某", u"雜詩二首 一", {u"甲乙丙，", u"丁戊庚。"}),
+      poem(u"某", u"雜詩二首 二", {u"庚辛壬，癸子丑。"}),
+      poem(u"某", u"秋興二首 一", {u"寅卯辰，巳午未。"}),
+      poem(u"某", u"秋興二首 二", {u"申酉戌，亥子。"}),  // one character more
+  };
+  const CollationResult r = collate_tang(base, other);
+  ASSERT_EQ(r.base[0].size(), 3u);
+  const std::pair<std::u16string, int> want[] = {{u"甲乙丙，丁戊己。", 1}, {u"庚辛壬，", 2}, {u"癸子丑。", 0}};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(r.base[0][k].text, want[k].first) << k;
+    EXPECT_EQ(r.base[0][k].poem_of_set, want[k].second) << k;
+  }
+  // The variant is found where it is, after the cut.
+  ASSERT_EQ(r.base[0][0].variants.size(), 1u);
+  EXPECT_EQ(r.base[0][0].variants[0].at, 6u);
+  ASSERT_EQ(r.base[1].size(), 1u);
+  EXPECT_EQ(r.base[1][0].poem_of_set, 0);
+}
+
+// A set whose author the other edition names otherwise, while it has poems
+// under the base's name too, pairs by its title when one author wrote all
+// its parts and the texts line up.
+TEST(CollateTang, PairsASetByItsTitleWhenItsAuthorIsNamedOtherwise) {
+  const std::vector<EditionPoem> base = {poem(u"李世民", u"帝京篇二首", {u"甲乙丙，丁戊己。", u"庚辛壬，癸子丑。"})};
+  const std::vector<EditionPoem> other = {
+      poem(u"李世民", u"別題", {u"寅卯辰，巳午未。"}),
+      poem(u"太宗皇帝", u"帝京篇二首 一", {u"甲乙丙，丁戊庚。"}),
+      poem(u"太宗皇帝", u"帝京篇二首 二", {u"庚辛壬，癸子丑。"}),
+  };
+  const CollationResult r = collate_tang(base, other);
+  EXPECT_EQ(r.base_matched, std::vector<bool>{true});
+  EXPECT_EQ(r.other_used, (std::vector<bool>{false, true, true}));
+  ASSERT_EQ(r.base[0].size(), 2u);
+  EXPECT_EQ(r.base[0][0].poem_of_set, 1);
+  EXPECT_EQ(r.base[0][1].poem_of_set, 2);
+  ASSERT_EQ(r.base[0][0].variants.size(), 1u);
+  // Parts of two authors, or one already taken, pair nothing.
+  const std::vector<EditionPoem> mixed = {
+      poem(u"太宗皇帝", u"帝京篇二首 一", {u"甲乙丙，丁戊庚。"}),
+      poem(u"魏徵", u"帝京篇二首 二", {u"庚辛壬，癸子丑。"}),
+      poem(u"李世民", u"別題", {u"寅卯辰，巳午未。"}),
+  };
+  EXPECT_EQ(collate_tang(base, mixed).base_matched, std::vector<bool>{false});
 }
 
 // The base edition's ASCII codes for characters its font lacked take the

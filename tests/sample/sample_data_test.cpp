@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "corpus/authors/author_build.h"
 #include "corpus/texts/book_text.h"
@@ -160,11 +162,21 @@ bool line_id_shaped(const std::u16string& id) {
          (id[4] == u'a' || id[4] == u'b' || id[4] == u'c') && digit(id[5]) && digit(id[6]);
 }
 
-// Every paragraph opens with a line marker, identifiers ascend through a
-// book, glyph spans hold one supplementary character each and no
-// supplementary character stands outside one.
+// The number that opens a poem of a set, "¤|其N§|¤^", at `at`; its length,
+// 0 when there is none.
+size_t poem_number_at(const std::u16string& t, size_t at) {
+  if (t.compare(at, 3, u"¤|其") != 0) return 0;
+  size_t end = at + 3;
+  while (end < t.size() && std::u16string_view(u"一二三四五六七八九十百").find(t[end]) != std::u16string_view::npos) ++end;
+  return end > at + 3 && t.compare(end, 4, u"§|¤^") == 0 ? end + 4 - at : 0;
+}
+
+// Every paragraph opens with a line marker (a poem's number in a set is a
+// paragraph of its own on no printed line, the poem's first line after it),
+// identifiers ascend through a book, glyph spans hold one supplementary
+// character each and no supplementary character stands outside one.
 TEST_F(SampleData, MarkupIsWellFormed) {
-  size_t variants = 0, notes = 0, biographies = 0, glyph_spans = 0;
+  size_t variants = 0, notes = 0, biographies = 0, glyph_spans = 0, poem_numbers = 0;
   const std::u16string open = u"¤", close = u"§";
   for (int b = 0; b < corpus_->book_count(); ++b) {
     BookText& book = book_text(b);
@@ -191,8 +203,11 @@ TEST_F(SampleData, MarkupIsWellFormed) {
           last_id = id;
           i = end + 1;
         } else if (m == u"¤^") {
-          ASSERT_TRUE(i + 2 == t.size() || t.compare(i + 2, 2, u"¤L") == 0);
-          ++i;
+          const size_t number = poem_number_at(t, i + 2);
+          poem_numbers += number > 0;
+          ASSERT_TRUE(i + 2 == t.size() || t.compare(i + 2 + number, 2, u"¤L") == 0)
+              << "block " << k << " of book " << b;
+          i += 1 + number;
         } else if (m == u"¤X") {
           const size_t end = t.find(u"§X", i);
           ASSERT_NE(end, std::u16string::npos);
@@ -219,6 +234,7 @@ TEST_F(SampleData, MarkupIsWellFormed) {
   EXPECT_GT(notes, biographies);
   EXPECT_GT(biographies, 0u);
   EXPECT_GT(glyph_spans, 0u);
+  EXPECT_GT(poem_numbers, 0u);
 }
 
 TEST_F(SampleData, AuthorCatalogueLinesPointBackAtTheCorpus) {

@@ -316,6 +316,31 @@ class ResearchWindowTest : public QObject {
     QCOMPARE(reading->currentIndex(), 0);
   }
 
+  // 帝京篇十首 is ten poems printed as one text: each opens with its number
+  // on a line of its own, before its first verse.
+  void poemSet_eachPoemOpensWithItsNumber() {
+    browse_test::type_term_and_enter(frame().search_kind(), frame().search_term(), QStringLiteral("帝京篇十首"), 1);
+    TViewGridList* grid = frame().browse().result_grid();
+    QTRY_VERIFY(grid->row_count() >= 1);
+    int row = -1;
+    for (int r = 0; r < grid->row_count() && row < 0; ++r)
+      if (grid->model()->index(r, 1).data().toString() == QStringLiteral("帝京篇十首")) row = r;
+    QVERIFY2(row >= 0, "帝京篇十首 among the titles");
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(frame().reading_control().plain_text().startsWith(QStringLiteral("帝京篇十首")));
+    const QStringList lines = frame().reading_control().plain_text().split(QChar(u'\n'), Qt::SkipEmptyParts);
+    const QString first_verses[] = {"秦川", "岩廊", "移步", "鳴笳", "芳辰", "飛蓋", "落日", "歡樂", "建章", "以茲"};
+    const QString numbers[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    int from = 0;
+    for (int n = 0; n < 10; ++n) {
+      const int at = lines.indexOf(QStringLiteral("其") + numbers[n], from);
+      QVERIFY2(at > 0 && at + 1 < lines.size(), qPrintable(numbers[n]));
+      QVERIFY2(lines[at + 1].startsWith(first_verses[n]), qPrintable(lines[at + 1]));
+      from = at + 1;
+    }
+  }
+
   // A result row whose hits lie in its title or author line says how many,
   // row for row as the hits in context mark them.
   void resultGrid_marksTheHeadingHitsAsTheHitsInContextDo() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "text/markup_vocabulary.h"
+#include "tools/mkdata/sources.h"
 
 namespace corvel::mkdata {
 namespace {
@@ -92,6 +93,15 @@ class Writer {
     out_ += open(u'^');
   }
 
+  // A paragraph between `before` and `after` without a line marker: it
+  // belongs to no printed line, so the page's layout is as without it.
+  void unprinted_paragraph(const std::u16string& text, const std::u16string& before, const std::u16string& after) {
+    out_ += before;
+    out_ += glyphs(text, supplementary_);
+    out_ += after;
+    out_ += open(u'^');
+  }
+
   std::vector<Token> plain(const std::u16string& s) {
     std::vector<Token> out;
     for (size_t i = 0; i < s.size();) out.push_back(glyph(s, i, supplementary_));
@@ -149,6 +159,9 @@ Markup render_text(const Text& t, PageCursor& cursor, std::set<char32_t>& supple
   for (const Note& n : t.notes) notes += w.note(n);
   for (size_t i = 0; i < t.paragraphs.size(); ++i) {
     const bool last = i + 1 == t.paragraphs.size();
+    // Each poem of a set opens with its number, 其一, 其二 …, a paragraph in
+    // note size of its own that takes no printed line of the page.
+    if (t.paragraphs[i].poem_of_set > 0) w.unprinted_paragraph(u"其" + chinese_number(t.paragraphs[i].poem_of_set), open(u'|'), close(u'|'));
     w.paragraph(tokens(t.paragraphs[i], supplementary), {}, {}, last ? notes : std::u16string());
   }
   if (t.paragraphs.empty() && !notes.empty()) w.paragraph({}, {}, {}, notes);

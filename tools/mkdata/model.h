@@ -21,6 +21,9 @@ struct Variant {
 struct Paragraph {
   std::u16string text;
   std::vector<Variant> variants;  // ascending `at`, non-overlapping
+  // In a set of poems printed as one text (帝京篇十首): the number of the
+  // poem that begins with this paragraph (其一 is 1); 0 for any other.
+  int poem_of_set = 0;
 };
 
 struct Note {

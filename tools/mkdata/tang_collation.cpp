@@ -137,6 +137,32 @@ std::map<std::u16string, std::u16string> pair_authors(const std::vector<EditionP
   return pairs;
 }
 
+// Cuts the paragraphs where each poem of a set begins (`starts`: the code
+// point, in the whole text, of each poem's first character, ascending) and
+// numbers each poem's first paragraph from 1. The text is kept as it is.
+void mark_poems_of_set(std::vector<Paragraph>& paragraphs, const std::vector<size_t>& starts) {
+  std::vector<Paragraph> out;
+  size_t at = 0, next = 0;  // code points before the paragraph; the next poem to begin
+  for (Paragraph& para : paragraphs) {
+    const std::u32string cps = code_points(para.text);
+    size_t taken = 0, unit = 0, units_taken = 0;  // code points and units of para already put out
+    int number = 0;  // the poem the piece being built begins, 0 when none
+    for (size_t i = 0; i <= cps.size(); ++i) {
+      const bool poem_here = next < starts.size() && starts[next] == at + i && i < cps.size();
+      if (poem_here) {
+        if (i > taken) out.push_back(Paragraph{para.text.substr(units_taken, unit - units_taken), {}, number});
+        taken = i;
+        units_taken = unit;
+        number = static_cast<int>(++next);
+      }
+      if (i < cps.size()) unit += cps[i] >= 0x10000 ? 2 : 1;
+    }
+    out.push_back(Paragraph{para.text.substr(units_taken), {}, number});
+    at += cps.size();
+  }
+  paragraphs = std::move(out);
+}
+
 }  // namespace
 
 CollationResult collate_tang(const std::vector<EditionPoem>& base,
@@ -148,12 +174,14 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
   r.base.resize(base.size());
 
   std::unordered_map<Key, std::vector<size_t>, KeyHash> exact, parts;
-  std::unordered_map<std::u16string, std::vector<size_t>> by_title;
+  std::unordered_map<std::u16string, std::vector<size_t>> by_title, parts_by_title;
   for (size_t i = 0; i < other.size(); ++i) {
     by_title[other[i].title].push_back(i);
     exact[{other[i].author, other[i].title}].push_back(i);
-    if (other[i].title.find(u' ') != std::u16string::npos)
+    if (other[i].title.find(u' ') != std::u16string::npos) {
       parts[{other[i].author, base_title(other[i].title)}].push_back(i);
+      parts_by_title[base_title(other[i].title)].push_back(i);
+    }
   }
 
   for (size_t b = 0; b < base.size(); ++b) {
@@ -185,6 +213,21 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
         by_title_only = true;
       }
     }
+    // The same for a set the other edition splits into numbered poems
+    // (李世民's 帝京篇十首 is 太宗皇帝's there, while 李世民 also names
+    // other poems of that edition): the parts of that title, if one author
+    // wrote them all and none is taken.
+    if (pick.empty()) {
+      if (auto it = parts_by_title.find(p.title); it != parts_by_title.end()) {
+        bool one_author = true;
+        for (size_t i : it->second)
+          one_author &= !r.other_used[i] && other[i].author == other[it->second.front()].author;
+        if (one_author) {
+          pick = it->second;
+          by_title_only = true;
+        }
+      }
+    }
     if (pick.empty()) continue;
 
     std::u32string other_text;
@@ -211,6 +254,20 @@ CollationResult collate_tang(const std::vector<EditionPoem>& base,
     r.base_matched[b] = true;
     r.script_only_differences += script_only;
     for (size_t i : pick) r.other_used[i] = true;
+    // A set whose parts line up with the base text: each poem set apart.
+    // (No variant is recorded yet, so the cuts move none.)
+    if (pick.size() > 1 && base_text.size() == other_text.size()) {
+      std::vector<size_t> starts;
+      size_t at = 0;
+      bool empty_part = false;
+      for (size_t i : pick) {
+        starts.push_back(at);
+        const size_t before = at;
+        for (const std::u16string& s : other[i].paragraphs) at += code_points(s).size();
+        empty_part |= at == before;
+      }
+      if (!empty_part) mark_poems_of_set(out, starts);
+    }
     if (base_text.size() != other_text.size() || diffs == 0) continue;
 
     // Walk the paragraphs again, recording the single-character differences

@@ -3,7 +3,10 @@
 // poem of the other edition that matches it by author and title (a poem split
 // into numbered parts there, "題 一", "題 二" …, matches as a whole) gives
 // variant readings wherever the two differ by single characters that do not
-// fold to the same character.
+// fold to the same character. Where the base prints such a set as one run of
+// paragraphs and the two line up character for character, the base's
+// paragraphs are cut where each of the other's parts begins, and the first
+// paragraph of each poem carries its number (Paragraph::poem_of_set).
 #include <map>
 #include <string>
 #include <vector>
