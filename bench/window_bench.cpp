@@ -4,14 +4,18 @@
 // the window from Enter in the term combo to the painted result grid. Runs
 // on the offscreen platform unless a display is set.
 //
-//   window_bench [APP_FOLDER] [--search TERM] [--screenshot FILE.png]
+//   window_bench [APP_FOLDER] [--search TERM] [--screenshot FILE.png] [--dark]
 //
 // Without APP_FOLDER the demo data folder is written into a scratch folder
 // and used. With --screenshot the stepping through every part is skipped:
 // the search runs, its first result is opened and the window is saved.
+// --dark gives the application a dark palette first, as a dark desktop
+// theme does.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <chrono>
@@ -67,6 +71,25 @@ class FirstTextPaint : public QObject {
   double ms_ = -1;
 };
 
+// The palette a dark desktop theme hands the application.
+void dark_palette() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette p;
+  p.setColor(QPalette::Window, QColor(45, 45, 48));
+  p.setColor(QPalette::WindowText, QColor(220, 220, 220));
+  p.setColor(QPalette::Base, QColor(30, 30, 30));
+  p.setColor(QPalette::AlternateBase, QColor(50, 50, 54));
+  p.setColor(QPalette::Text, QColor(220, 220, 220));
+  p.setColor(QPalette::Button, QColor(53, 53, 56));
+  p.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+  p.setColor(QPalette::Highlight, QColor(64, 128, 200));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(240, 170, 60));
+  p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+  p.setColor(QPalette::Mid, QColor(100, 100, 100));
+  QApplication::setPalette(p);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +102,9 @@ int main(int argc, char** argv) {
   QString folder, term, screenshot;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--search" || a == "--screenshot") && i + 1 < argc) {
+    if (a == "--dark") {
+      dark_palette();
+    } else if ((a == "--search" || a == "--screenshot") && i + 1 < argc) {
       (a == "--search" ? term : screenshot) = QString::fromLocal8Bit(argv[++i]);
     } else {
       folder = QString::fromLocal8Bit(argv[i]);
