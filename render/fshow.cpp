@@ -65,6 +65,8 @@ void FShow::refresh(bool reformat) {
   }
   const std::string rtf = rtf_.GetRtf();
   load_error_.clear();
+  // The colours are shown as they read on the pane's own ground.
+  options_.ground = palette().color(QPalette::Base);
   // Filled in place, so that the document callers hold stays the pane's.
   load_rtf(rtf, *document(), options_, &load_error_);
   if (after_load_) after_load_(*document());
@@ -255,6 +257,9 @@ bool FShow::event(QEvent* e) {
     }
     return true;
   }
+  // A new palette (the desktop's theme changed): the runs' own colours are
+  // shown again for the new ground.
+  if (e->type() == QEvent::PaletteChange && !text_.empty()) refresh_keeping_top_line();
   return QTextBrowser::event(e);
 }
 

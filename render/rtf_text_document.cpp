@@ -8,6 +8,8 @@
 #include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 #include "render/rtf_escape.h"
 #include "text/codepage.h"
@@ -18,6 +20,32 @@ namespace {
 QString to_qstring(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 QColor colour_of(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+// Relative luminance and contrast as the accessibility guidelines count
+// them.
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A colour as shown on `ground`: on a dark ground a colour that does not
+// stand out from it (4.5 to 1, as for body text) keeps its hue and
+// saturation and is made lighter until it does.
+QColor readable_on(QColor colour, const QColor& ground) {
+  constexpr double kDarkGround = 0.45, kEnough = 4.5;
+  if (!ground.isValid() || ground.lightnessF() >= kDarkGround) return colour;
+  float h = 0, s = 0, l = 0, a = 1;
+  colour.getHslF(&h, &s, &l, &a);
+  for (float lighter = l; contrast(colour, ground) < kEnough && lighter < 0.95f;) {
+    lighter = std::min(0.95f, lighter + 0.05f);
+    colour.setHslF(h, s, lighter, a);
+  }
+  return colour;
+}
 
 uint32_t rgb_of(const QColor& c) {
   return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
@@ -74,7 +102,7 @@ QTextCharFormat char_format_for(const RtfCharFormat& format, const RtfLoadOption
   // Black is the writer's "no colour of its own" (every font's default): the
   // text then takes the pane's own text colour, so that it reads on a dark
   // palette too. Every other colour (hits, variants, notes) is the run's.
-  if (format.colour && *format.colour != 0x000000) f.setForeground(colour_of(*format.colour));
+  if (format.colour && *format.colour != 0x000000) f.setForeground(readable_on(colour_of(*format.colour), options.ground));
   f.setProperty(kRtfCharsetProperty, static_cast<int>(format.charset));
   f.setProperty(kRtfFaceProperty, to_qstring(format.face));
   return f;

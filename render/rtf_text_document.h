@@ -5,6 +5,7 @@
 // unit, paragraph break and picture is exactly one character position of the
 // QTextDocument, so positions the formatter recorded while it wrote the RTF
 // address the same characters in the document.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -31,6 +32,10 @@ struct RtfLoadOptions {
   // Every font size is shown this many times its written size (the reading
   // pane's zoom); a copy is written at the written sizes.
   double font_scale = 1.0;
+  // The ground the text is shown on. On a dark one, a run's own colour too
+  // dark to read there (the notes' blue labels, their green) is shown
+  // lighter, in its own hue. Invalid: a light ground, colours as written.
+  QColor ground;
 };
 
 // Properties a character format carries beyond Qt's own, so that a copied

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "../browse/browse_fixture.h"
 #include "../browse/keyboard.h"
 #include "../browse/type_term.h"
+#include "corpus/catalogue/line_names.h"
 #include "corpus/index/catalogue_search.h"
 #include "text/search_alphabet.h"
 #include "render/fshow.h"
@@ -897,6 +899,32 @@ class BrowseWindowTest : public QObject {
     const QBrush brush = at.charFormat().foreground();
     const QColor text = brush.style() == Qt::NoBrush ? pane->palette().color(QPalette::Text) : brush.color();
     QVERIFY2(contrast(text, pane->palette().color(QPalette::Base)) >= 7, qPrintable(text.name()));
+    // The runs with a colour of their own (a note's blue label, its green
+    // text, a variant's red) read on the dark ground as well.
+    if (sample_) {
+      const DirBase* corpus = frame().current_catalogue();
+      int line = -1;
+      for (int i = 0; i < corpus->line_count() && line < 0; ++i)
+        if (plain_text_title(*corpus, *corpus->line(i)) == u"帝京篇十首") line = i;
+      QVERIFY(line >= 0);
+      frame().select_line(NavigationModel::kFromTitleAuthorList, 0, line);
+      QTRY_VERIFY(pane->toPlainText().startsWith(QStringLiteral("帝京篇十首")));
+      // The pane given the dark palette of its own, as a theme may give it:
+      // the text on screen is shown again for the new ground.
+      pane->setPalette(dark);
+      QCOMPARE(pane->palette().color(QPalette::Base), dark.color(QPalette::Base));
+      int coloured = 0;
+      for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+          const QTextCharFormat f = it.fragment().charFormat();
+          if (f.foreground().style() == Qt::NoBrush || f.background().style() != Qt::NoBrush) continue;
+          ++coloured;
+          QVERIFY2(contrast(f.foreground().color(), pane->palette().color(QPalette::Base)) >= 4.5,
+                   qPrintable(it.fragment().text() + QStringLiteral(" ") + f.foreground().color().name()));
+        }
+      }
+      QVERIFY(coloured > 0);
+    }
     // The drawn tool icons: their lines stand out from the dark bar.
     const QColor bar = frame().tool_bar()->palette().color(QPalette::Window);
     for (int id : {cmd::kNextText, cmd::kSearch, cmd::kAbout}) {
@@ -915,6 +943,7 @@ class BrowseWindowTest : public QObject {
       QApplication::processEvents();
       QVERIFY(frame().grab().save(picture));
     }
+    pane->setPalette(QPalette());
     for (const char* name : kThemed) QApplication::setPalette(light, name);
   }
 
