@@ -273,7 +273,11 @@ void ParallelsTools::find_for_text() {
   const SearchableText own(host_.navigation().part_text());
   std::vector<ParallelsPage::LineRow> lines;
   size_t sharing = 0;
+  std::vector<uint32_t> texts;
   for (const LineParallels& l : answer.lines) {
+    // The lines of the body: the title and the author line are shared by
+    // every copy of the text and say nothing of where it was quoted.
+    if (l.begin < own.body_start()) continue;
     ParallelsPage::LineRow row;
     for (uint32_t p = l.begin; p < l.end && p < own.unit_count(); ++p) row.text += shown(own.unit(p));
     for (const SharedText& t : l.texts) {
@@ -282,15 +286,18 @@ void ParallelsTools::find_for_text() {
       row.texts.push_back({t.best_score, shown(plain_text_title(*catalogue, *line)),
                            shown(line_attribution(*catalogue, *line).author), collection_of(*line),
                            static_cast<int>(t.shared_lines), t.same_text, {static_cast<int>(t.text), t.passage}});
+      texts.push_back(t.text);
     }
     sharing += row.texts.empty() ? 0 : 1;
     lines.push_back(std::move(row));
   }
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   const QString caption = QStringLiteral("「%1」本篇相似段落：%2句中%3句在別篇有相似段落，共%4篇（分數至少%5）")
                               .arg(shown(plain_text_title(*catalogue, *text_line)))
-                              .arg(answer.lines.size())
+                              .arg(lines.size())
                               .arg(sharing)
-                              .arg(answer.texts.size())
+                              .arg(texts.size())
                               .arg(kDefaultParallelScore);
   page_->show_lines(caption, std::move(lines));
   show_dock();

@@ -391,10 +391,16 @@ class SimilarWindowTest : public QObject {
     ParallelSearch core(index_, store_);
     const TextParallelsAnswer want = core.of_text(text_);
     QCOMPARE(int(want.status), int(ParallelStatus::kOk));
+    // The body's lines, each with the texts sharing it (the title and the
+    // author line left out).
+    const uint32_t body = store_.boundaries(text_)->body_start;
+    std::vector<const LineParallels*> body_lines;
+    for (const LineParallels& l : want.lines)
+      if (l.begin >= body) body_lines.push_back(&l);
     QTreeWidget* list = tools.page()->list();
-    QCOMPARE(list->topLevelItemCount(), static_cast<int>(want.lines.size()));
+    QCOMPARE(list->topLevelItemCount(), static_cast<int>(body_lines.size()));
     for (int l = 0; l < list->topLevelItemCount(); ++l)
-      QCOMPARE(list->topLevelItem(l)->childCount(), static_cast<int>(want.lines[static_cast<size_t>(l)].texts.size()));
+      QCOMPARE(list->topLevelItem(l)->childCount(), static_cast<int>(body_lines[static_cast<size_t>(l)]->texts.size()));
     QVERIFY(!want.texts.empty());
     // A text under a line opens at the passage it shares.
     QTreeWidgetItem* shared = nullptr;
