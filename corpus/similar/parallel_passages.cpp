@@ -34,6 +34,43 @@ struct Stretch {
   uint32_t text, begin, end;
 };
 
+// The length of the longest common subsequence of a and b, by the bit
+// vectors of a's places (one bit per unit of a, a word per 64; Hyyrö's
+// recurrence V' = (V + (V & M)) | (V - (V & M)) over b, whose zero bits
+// count the subsequence).
+size_t common_subsequence(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  const size_t words = (a.size() + 63) / 64;
+  if (words == 0 || b.empty()) return 0;
+  std::unordered_map<uint32_t, std::vector<uint64_t>> places;
+  for (size_t i = 0; i < a.size(); ++i) {
+    std::vector<uint64_t>& m = places[a[i]];
+    if (m.empty()) m.assign(words, 0);
+    m[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  std::vector<uint64_t> v(words, ~uint64_t{0});
+  for (uint32_t code : b) {
+    const auto found = places.find(code);
+    if (found == places.end()) continue;
+    const std::vector<uint64_t>& m = found->second;
+    uint64_t carry = 0, borrow = 0;
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t old = v[w], u = old & m[w];
+      const uint64_t sum1 = old + u, sum = sum1 + carry;
+      carry = (sum1 < old || sum < sum1) ? 1 : 0;
+      const uint64_t diff1 = old - u, diff = diff1 - borrow;
+      borrow = (old < u || diff1 < borrow) ? 1 : 0;
+      v[w] = sum | diff;
+    }
+  }
+  size_t ones = 0;
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t word = v[w];
+    if (w + 1 == words && a.size() % 64 != 0) word &= (uint64_t{1} << (a.size() % 64)) - 1;
+    ones += static_cast<size_t>(__builtin_popcountll(word));
+  }
+  return a.size() - ones;
+}
+
 // The edit distance of a and b when it is at most `most`, else most + 1,
 // by the band of diagonals within `most` of the main one.
 uint32_t bounded_distance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t most) {
@@ -104,21 +141,36 @@ const PostingList* ParallelSearch::pair_places(uint32_t first, uint32_t second, 
 bool ParallelSearch::same_text(uint32_t a, uint32_t b) {
   const uint64_t key = uint64_t{std::min(a, b)} << 32 | std::max(a, b);
   if (auto found = same_.find(key); found != same_.end()) return found->second;
-  auto body = [&](uint32_t t, std::vector<uint32_t>& out) {
+  auto parts = [&](uint32_t t, std::vector<uint32_t>& byline, std::vector<uint32_t>& out) {
     const std::optional<UnitCodes> units = store_.units(t);
     const std::optional<TextBoundaries> bounds = store_.boundaries(t);
     if (!units || !bounds) return false;
     const size_t from = bounds->body_start < units->size() ? bounds->body_start : 0;
+    if (bounds->title_end < from) copy_codes(*units, bounds->title_end, from, byline);
     copy_codes(*units, from, units->size(), out);
     return true;
   };
-  std::vector<uint32_t> one, other;
+  std::vector<uint32_t> one, other, one_byline, other_byline;
   bool same = false;
-  if (body(a, one) && body(b, other) && !one.empty() && !other.empty()) {
-    const size_t longer = std::max(one.size(), other.size());
+  if (parts(a, one_byline, one) && parts(b, other_byline, other) && !one.empty() && !other.empty()) {
+    const size_t longer = std::max(one.size(), other.size()), shorter = std::min(one.size(), other.size());
     if (longer <= kMostTextUnits) {
       const uint32_t most = static_cast<uint32_t>(longer / 10);
       same = bounded_distance(one, other, most) <= most;
+      // An edition with notes in the verse (一作…) is the same poem with
+      // runs put in: by the same author (one byline within the other, 李白
+      // in 唐李白), and all but a tenth of the shorter body, in order, in
+      // the longer one, at most twice as long. A quotation of the poem in
+      // another writer's text has another byline.
+      if (!same && longer <= 2 * shorter && !one_byline.empty() && !other_byline.empty()) {
+        const bool one_shorter = one_byline.size() <= other_byline.size();
+        const std::vector<uint32_t>& short_byline = one_shorter ? one_byline : other_byline;
+        const std::vector<uint32_t>& long_byline = one_shorter ? other_byline : one_byline;
+        same = common_subsequence(short_byline, long_byline) == short_byline.size() &&
+               common_subsequence(one.size() <= other.size() ? one : other, one.size() <= other.size() ? other : one) +
+                       shorter / 10 >=
+                   shorter;
+      }
     }
   }
   same_.emplace(key, same);

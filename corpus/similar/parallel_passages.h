@@ -29,7 +29,9 @@
 // The passage the selection itself is taken from is left out; the other
 // passages of its own text are not. A text that holds the same poem as the
 // selection's text (its body the same but for a tenth of its units, as in
-// another collection) is kept and marked same_text.
+// another collection; or, under a byline holding the other's, all but a
+// tenth of the shorter body in order in one at most twice as long, as in
+// an edition with notes put in the verse) is kept and marked same_text.
 //
 // Bounds: a selection of 6 to 200 units; a pair search whose seeds run past
 // most_seeds is refused with a message, never left to run. The store is

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "corpus/index/searchable_text_store.h"
 #include "corpus/index/text_index.h"
@@ -107,6 +108,31 @@ TEST_F(PoemTest, TextParallels_ListEachLineWithTheTextsSharingIt) {
   EXPECT_EQ(a.texts[1].text, 4u);
   EXPECT_EQ(a.texts[2].text, 2u);
   EXPECT_EQ(a.texts[2].shared_lines, 2u);
+}
+
+// Which copies count as the same poem: an edition with notes put in the
+// verse does, by the same author under a longer byline; another writer's
+// text holding the whole poem does not, nor the author's other poem that
+// shares a couplet.
+TEST(SamePoem, AnEditionWithNotesIsTheSamePoemAQuotationIsNot) {
+  const std::vector<Poem> poems = {
+      {u"靜夜思", u"李白", u"床前明月光，疑是地上霜。舉頭望明月，低頭思故鄉。"},
+      {u"靜夜思", u"【唐】李白", u"床前明月光（一作看月光），疑是地上霜。舉頭望明月（一作山月），低頭思故鄉。"},
+      {u"讀李詩", u"無名氏", u"余讀床前明月光疑是地上霜舉頭望明月低頭思故鄉之句而嘆"},
+      {u"夜坐", u"李白", u"床前明月光，疑是地上霜。坐久寒更盡，燈殘夢未長。"},
+  };
+  PoemFolder folder(poems, "SamePoem");
+  TextIndex index;
+  SearchableTextStore store;
+  ASSERT_EQ(index.open(folder.word_file(), folder.posting_file()), IndexStatus::Ok);
+  ASSERT_EQ(open_searchable_text_store(store, index, folder.posting_file()), SearchableTextStore::OpenResult::kOk);
+  ParallelSearch search(index, store);
+  const uint32_t body = store.boundaries(0)->body_start;
+  const ParallelAnswer a = search.find_in_text(0, body, body + 20);
+  ASSERT_EQ(a.status, ParallelStatus::kOk) << to_utf8(a.message);
+  std::map<uint32_t, bool> same;
+  for (const Parallel& p : a.parallels) same[p.text] = same[p.text] || p.same_text;
+  EXPECT_EQ(same, (std::map<uint32_t, bool>{{1, true}, {2, false}, {3, false}}));
 }
 
 TEST_F(PoemTest, BadSelections_AreRefusedWithAMessage) {
