@@ -88,7 +88,16 @@ ParallelsTools::ParallelsTools(ResearchHost& host, SimilarSource& source)
   dock_->setObjectName(QStringLiteral("parallelsBar"));
   page_ = new ParallelsPage(dock_);
   dock_->setWidget(page_);
-  host_.window().addDockWidget(Qt::BottomDockWidgetArea, dock_);
+  QMainWindow& window = host_.window();
+  window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+  // With the other bottom panel (the hits in context) as tabs of one area,
+  // whichever is shown second: side by side each would get half the width.
+  for (QDockWidget* other : window.findChildren<QDockWidget*>()) {
+    if (other != dock_ && window.dockWidgetArea(other) == Qt::BottomDockWidgetArea) {
+      window.tabifyDockWidget(other, dock_);
+      break;
+    }
+  }
   dock_->hide();
   connect(page_, &ParallelsPage::passage_activated, this, &ParallelsTools::open_passage);
 }

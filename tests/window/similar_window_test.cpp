@@ -377,6 +377,17 @@ class SimilarWindowTest : public QObject {
     const HitState& hits = frame().navigation().hits();
     QCOMPARE(hits.hits.size(), size_t{1});
     QCOMPARE(hits.hits[0].length, answer.parallels[0].alignment.text_end - answer.parallels[0].alignment.text_begin);
+
+    // With the hits in context shown too, the two panels are tabs of one
+    // area rather than halves of it.
+    activate();
+    press(Qt::Key_K, Qt::ControlModifier);
+    QDockWidget* kwic_bar = nullptr;
+    for (QWidget* w = frame().research().kwic_page(); w && !kwic_bar; w = w->parentWidget())
+      kwic_bar = qobject_cast<QDockWidget*>(w);
+    QVERIFY(kwic_bar);
+    QTRY_VERIFY(kwic_bar->isVisible());
+    QVERIFY(frame().tabifiedDockWidgets(tools.dock()).contains(kwic_bar));
   }
 
   void parallels_ofTheWholeTextListEachLineFromTheMenu() {
