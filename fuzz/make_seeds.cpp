@@ -285,6 +285,13 @@ int main(int argc, char** argv) {
   seeds.add("settings", corvel::write_settings(corvel::SettingsRecords{}));
   seeds.add("settings", settings.docking_layout);
 
+  // Queries of every operator, dialect form and refusal.
+  for (const char16_t* query :
+       {u"明月 故鄉", u"明月 & 故鄉|故園 -思", u"春風 !\"楊柳\"", u"白日 NEAR/10 黃河", u"江 BEFORE/5 月", u"江 * 月",
+        u"江 LINE 月", u"江 LINES/2 -月", u"江 STANZA 月", u"(明月 故鄉) WITHIN(line)", u"江?月 | 江*月", u"[土*夕]月",
+        u"（明月｜故鄉）－思", u"明月 NEAR/0 故鄉", u"(明月", u"-明月"})
+    seeds.add("query_parse", utf16le(query));
+
   fs::remove_all(demo);
   std::printf("corvel-fuzz-seeds: %d seeds in %s\n", seeds.count(), out.c_str());
   return 0;
