@@ -666,8 +666,8 @@ int run_search(const SearchOptions& o) {
   // Lines and counts come from the index; only timing the search bar's
   // search (--repeat) and the hits in context need the loaded catalogue.
   const bool scoped = !o.scopes.empty();
-  const bool index_alone =
-      o.repeat == 0 && o.context < 0 && !o.variant_chars && o.reading == "revised" && !scoped && o.facets.empty();
+  const bool index_alone = o.kind != "query" && o.repeat == 0 && o.context < 0 && !o.variant_chars &&
+                           o.reading == "revised" && !scoped && o.facets.empty();
   // One search in a process runs on this thread alone, unless
   // CORVEL_SEARCH_THREADS says otherwise: starting the search pool's
   // workers costs a process more than they save it on one search (whole
