@@ -11,7 +11,8 @@ namespace {
 
 std::string printed(std::u16string_view typed) {
   const ParsedQuery parsed = parse_query(typed);
-  if (!parsed.query) return "error at " + std::to_string(parsed.error.position) + ": " + to_utf8(parsed.error.message);
+  if (!parsed.query)
+    return std::string("error at ").append(std::to_string(parsed.error.position)).append(": ").append(to_utf8(parsed.error.message));
   return to_utf8(query_text(*parsed.query));
 }
 
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Bounded: too many choices, terms, nesting, characters.
         BadCase{repeated(u"明", 10000, u"|"), 63, "最多 32 個選項"},
         BadCase{repeated(u"明", 65, u" "), 128, "最多 64 個詞"},
-        BadCase{std::u16string(40, u'(') + u"明月" + std::u16string(40, u')'), 32, "最多套 32 層"},
+        BadCase{std::u16string(40, u'(').append(u"明月").append(40, u')'), 32, "最多套 32 層"},
         BadCase{std::u16string(1000, u'-') + u"明", 32, "最多套 32 層"},
         BadCase{std::u16string(kMaxQueryLength + 1, u'明'), kMaxQueryLength, "檢索式太長"},
         BadCase{std::u16string(kMaxTermUnits + 1, u'明'), 0, "詞太長"},
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{u"\"*?\"", 0, "沒有一個確定的字"}, BadCase{u"江?", 1, "不能在詞的結尾"},
         BadCase{u"?江", 0, "不能在詞的開頭"}, BadCase{u"江?????月", 5, "最多 4 個萬用字元"},
         BadCase{u"江****?月", 5, "最多 4 個萬用字元"}, BadCase{u"*明月", 0, "前面少了詞"},
-        BadCase{u"江" + std::u16string(50, u'?') + u"月", 5, "最多 4 個萬用字元"},
+        BadCase{std::u16string(u"江").append(50, u'?').append(u"月"), 5, "最多 4 個萬用字元"},
         // What the language does not know.
         BadCase{u"\"明月 故鄉", 0, "引號沒有收尾"}, BadCase{u"明月 NAER/5 故鄉", 3, "不認得「NAER」"},
         BadCase{u"明月 WITHIN(verse)", 3, "WITHIN(poem)"}, BadCase{u"明月 WITHIN(line) 故鄉", 16, "最後"},

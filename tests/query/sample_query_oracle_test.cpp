@@ -38,6 +38,15 @@ namespace {
 const std::string kData = CORVEL_SAMPLE_DATA;
 constexpr size_t kQueries = 1000;
 
+// Builds a query by appending its pieces: GCC 12 warns falsely (-Wrestrict)
+// on chains of operator+ that start from a literal or a temporary.
+template <class... Pieces>
+std::u16string joined(const Pieces&... pieces) {
+  std::u16string s;
+  ((s += pieces), ...);
+  return s;
+}
+
 // ---- the oracle: plain loops over the store's units ----
 
 struct PlainText {
@@ -344,13 +353,13 @@ class QueryDraw {
   }
   std::u16string nested(int depth) {
     if (depth == 0 || coin(4)) return leaf();
-    auto group = [&] { return u"(" + nested(depth - 1) + u")"; };
+    auto group = [&] { return joined(u"(", nested(depth - 1), u")"); };
     switch (pick(5)) {
-      case 0: return group() + u" " + group() + (coin(3) ? u" -" + group() : u"");
-      case 1: return group() + u" | " + group();
-      case 2: return u"(" + group() + u" " + group() + (coin(2) ? u" WITHIN(line))" : u" WITHIN(stanza))");
-      case 3: return group() + u" " + proximity_op() + u" -" + group();
-      default: return group() + u" " + proximity_op() + u" " + group();
+      case 0: return joined(group(), u" ", group(), coin(3) ? joined(u" -", group()) : std::u16string());
+      case 1: return joined(group(), u" | ", group());
+      case 2: return joined(u"(", group(), u" ", group(), coin(2) ? u" WITHIN(line))" : u" WITHIN(stanza))");
+      case 3: return joined(group(), u" ", proximity_op(), u" -", group());
+      default: return joined(group(), u" ", proximity_op(), u" ", group());
     }
   }
 
@@ -422,9 +431,9 @@ std::string described(const std::map<uint32_t, PlainSpans>& m) {
   std::string s;
   size_t shown = 0;
   for (const auto& [t, spans] : m) {
-    if (++shown > 6) return s + " ...";
-    s += " " + std::to_string(t) + ":";
-    for (const auto& [b, e] : spans) s += " " + std::to_string(b) + "+" + std::to_string(e - b);
+    if (++shown > 6) return s.append(" ...");
+    s.append(" ").append(std::to_string(t)).append(":");
+    for (const auto& [b, e] : spans) s.append(" ").append(std::to_string(b)).append("+").append(std::to_string(e - b));
   }
   return s;
 }

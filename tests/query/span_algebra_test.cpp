@@ -29,10 +29,11 @@ std::string spans_of(std::u16string_view typed, std::string* marks = nullptr) {
   std::string out;
   for (const FoundSpan& hit : finder.find(text)) {
     if (!out.empty()) out += ' ';
-    out += std::to_string(hit.first) + "+" + std::to_string(hit.length);
+    out.append(std::to_string(hit.first)).append("+").append(std::to_string(hit.length));
     if (marks) {
       if (!marks->empty()) *marks += ' ';
-      for (const auto& [b, e] : hit.marks) *marks += "[" + std::to_string(b) + "," + std::to_string(e) + ")";
+      for (const auto& [b, e] : hit.marks)
+        marks->append("[").append(std::to_string(b)).append(",").append(std::to_string(e)).append(")");
     }
   }
   return out;
