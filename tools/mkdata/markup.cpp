@@ -161,7 +161,12 @@ Markup render_text(const Text& t, PageCursor& cursor, std::set<char32_t>& supple
     const bool last = i + 1 == t.paragraphs.size();
     // Each poem of a set opens with its number, 其一, 其二 …, a paragraph in
     // note size of its own that takes no printed line of the page.
-    if (t.paragraphs[i].poem_of_set > 0) w.unprinted_paragraph(u"其" + chinese_number(t.paragraphs[i].poem_of_set), open(u'|'), close(u'|'));
+    // (Appended rather than literal + temporary, on which GCC 12 warns
+    // falsely with -Wrestrict in an optimised build.)
+    if (t.paragraphs[i].poem_of_set > 0) {
+      const std::u16string number = std::u16string(u"其").append(chinese_number(t.paragraphs[i].poem_of_set));
+      w.unprinted_paragraph(number, open(u'|'), close(u'|'));
+    }
     w.paragraph(tokens(t.paragraphs[i], supplementary), {}, {}, last ? notes : std::u16string());
   }
   if (t.paragraphs.empty() && !notes.empty()) w.paragraph({}, {}, {}, notes);
