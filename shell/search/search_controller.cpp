@@ -152,10 +152,7 @@ bool SearchController::run(std::u16string_view typed, int kind) {
   SearchScopeState::ForSearch scoped;
   if (directory) scoped = scope_.for_catalogue(*directory);
   if (!scoped.refusal.empty()) {
-    forget_results();
-    show_without_results(kind, scoped.refusal);
-    view_.show_message(scoped.refusal);
-    return false;
+    return refuse_search(kind, scoped.refusal);
   }
   const bool empty_scope = scoped.scope && scoped.lines == 0;
   if (directory && !empty_scope) {
@@ -164,10 +161,7 @@ bool SearchController::run(std::u16string_view typed, int kind) {
       case kFullTextSearch: {
         std::u16string refused;
         if (!search_full_text(*directory, term, scoped.scope, status, result, &refused)) {
-          forget_results();
-          show_without_results(kind, refused);
-          view_.show_message(refused);
-          return false;
+          return refuse_search(kind, refused);
         }
         break;
       }
@@ -175,10 +169,7 @@ bool SearchController::run(std::u16string_view typed, int kind) {
         SimilarKindResult found;
         std::u16string refused;
         if (!similar_.run(*directory, term, options_.max_differences, options_.indels, scoped.scope, found, &refused)) {
-          forget_results();
-          show_without_results(kind, refused);
-          view_.show_message(refused);
-          return false;
+          return refuse_search(kind, refused);
         }
         similar_rule_ = found.rule;
         similar_cells_ = std::move(found.differences);
@@ -195,24 +186,7 @@ bool SearchController::run(std::u16string_view typed, int kind) {
     }
   }
   side_file_notice_ = result.side_file_notice;
-  hit_lines_ = std::move(result.lines);
-  line_hits_ = std::move(result.line_hits);
-  hit_directory_ = directory;
-  text_count_ = clamp_count(result.text_count);
-  hit_count_ = clamp_count(result.hit_count);
-  const char16_t* failure = index_status_message(status);
-  if (failure) view_.show_message(failure);
-  if (hit_lines_.empty()) {
-    // The grid, its title row and the status bar say "0篇" behind the box.
-    text_count_ = hit_count_ = 0;
-    hits_.active = false;
-    show(typed, kind);
-    // A search that could not run has said why; "not found" is the answer
-    // of one that ran (in a scope that holds no text, that it holds none).
-    if (!failure)
-      view_.show_message(empty_scope ? u"範圍「" + scope_label_ + u"」中沒有經文" : std::u16string(u"没有找到"));
-    return false;
-  }
+  if (!take_result(result, status, directory, typed, kind, empty_scope)) return false;
   if (kind == kFullTextSearch || kind == kSimilarSearch) {
     hits_.active = true;
     hits_.term = term;
@@ -268,10 +242,7 @@ bool SearchController::run_query(std::u16string_view typed) {
   query_text_ = as_parsed;
   SearchScopeState::ForSearch scoped = scope_.for_catalogue(*catalogue_);
   if (!scoped.refusal.empty()) {
-    forget_results();
-    show_without_results(kQuerySearch, scoped.refusal);
-    view_.show_message(scoped.refusal);
-    return false;
+    return refuse_search(kQuerySearch, scoped.refusal);
   }
   const bool empty_scope = scoped.scope && scoped.lines == 0;
   CatalogueSearchResult result;
@@ -286,26 +257,9 @@ bool SearchController::run_query(std::u16string_view typed) {
   }
   side_file_notice_ = result.side_file_notice;
   if (!refusal.empty()) {
-    forget_results();
-    show_without_results(kQuerySearch, refusal);
-    view_.show_message(refusal);
-    return false;
+    return refuse_search(kQuerySearch, refusal);
   }
-  hit_lines_ = std::move(result.lines);
-  line_hits_ = std::move(result.line_hits);
-  hit_directory_ = catalogue_;
-  text_count_ = clamp_count(result.text_count);
-  hit_count_ = clamp_count(result.hit_count);
-  const char16_t* failure = index_status_message(status);
-  if (failure) view_.show_message(failure);
-  if (hit_lines_.empty()) {
-    text_count_ = hit_count_ = 0;
-    hits_.active = false;
-    show(typed, kQuerySearch);
-    if (!failure)
-      view_.show_message(empty_scope ? u"範圍「" + scope_label_ + u"」中沒有經文" : std::u16string(u"没有找到"));
-    return false;
-  }
+  if (!take_result(result, status, catalogue_, typed, kQuerySearch, empty_scope)) return false;
   hits_.active = true;
   hits_.term = as_parsed;
   hits_.finder = std::make_shared<QueryHitFinder>(std::move(*parsed.query));
@@ -429,6 +383,34 @@ void SearchController::forget_results() {
   similar_cells_.clear();
   hits_.finder.reset();
   query_text_.clear();
+}
+
+bool SearchController::refuse_search(int kind, const std::u16string& why) {
+  forget_results();
+  show_without_results(kind, why);
+  view_.show_message(why);
+  return false;
+}
+
+bool SearchController::take_result(CatalogueSearchResult& result, IndexStatus status, DirBase* directory,
+                                   std::u16string_view typed, int kind, bool empty_scope) {
+  hit_lines_ = std::move(result.lines);
+  line_hits_ = std::move(result.line_hits);
+  hit_directory_ = directory;
+  text_count_ = clamp_count(result.text_count);
+  hit_count_ = clamp_count(result.hit_count);
+  const char16_t* failure = index_status_message(status);
+  if (failure) view_.show_message(failure);
+  if (!hit_lines_.empty()) return true;
+  // The grid, its title row and the status bar say "0篇" behind the box.
+  text_count_ = hit_count_ = 0;
+  hits_.active = false;
+  show(typed, kind);
+  // A search that could not run has said why; "not found" is the answer
+  // of one that ran (in a scope that holds no text, that it holds none).
+  if (!failure)
+    view_.show_message(empty_scope ? u"範圍「" + scope_label_ + u"」中沒有經文" : std::u16string(u"没有找到"));
+  return false;
 }
 
 void SearchController::show_without_results(int kind, std::u16string_view note) {

@@ -195,6 +195,14 @@ class SearchController {
   void clear_narrowing_quietly();
   // An empty result list under a title row (and status text) of note.
   void show_without_results(int kind, std::u16string_view note);
+  // A search refused before it ran: no result, the reason as its title
+  // row and in a message. Always false, for the caller to return.
+  bool refuse_search(int kind, const std::u16string& why);
+  // Keeps a search's result as the one shown; an empty one is shown as
+  // "0篇" with the reason (a failure, an empty scope, or not found) and
+  // gives false.
+  bool take_result(CatalogueSearchResult& result, IndexStatus status, DirBase* directory, std::u16string_view typed,
+                   int kind, bool empty_scope);
   // The full-text search with the options chosen. False when it was
   // refused before searching, with the reason in *refused.
   bool search_full_text(DirBase& directory, const std::u16string& term, const TextScope* scope, IndexStatus& status,
