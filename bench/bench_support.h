@@ -1,9 +1,12 @@
 #pragma once
 // What several benchmarks measure alike: the process's resident memory, a
-// string as a JSON string for the JSON lines they print, and the largest stored
-// part of a corpus (what the reading figures are taken on).
+// string as a JSON string for the JSON lines they print, the largest stored
+// part of a corpus (what the reading figures are taken on), and a piece of
+// work's time, best of three.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <set>
@@ -14,6 +17,24 @@
 #include "corpus/catalogue/dir_base.h"
 
 namespace corvel::bench {
+
+// Microseconds since t on the steady clock.
+inline double us_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The fastest of three runs of f, in microseconds: what is left of the
+// work once a pause of the machine has been run past.
+template <typename F>
+double fastest_of_three(F f) {
+  double best = 1e18;
+  for (int k = 0; k < 3; ++k) {
+    const auto t = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, us_since(t));
+  }
+  return best;
+}
 
 // VmRSS of this process in KiB; -1 when /proc does not say.
 inline long resident_kib() {

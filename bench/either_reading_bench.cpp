@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "corpus/catalogue/dir_base.h"
 #include "corpus/index/catalogue_search.h"
 #include "corpus/results/concordance.h"
@@ -30,21 +31,10 @@
 
 using namespace corvel;
 using Clock = std::chrono::steady_clock;
+using bench::fastest_of_three;
+using bench::us_since;
 
 namespace {
-
-double us_since(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
-
-template <typename F>
-double fastest_of_three(F f) {
-  double best = 1e18;
-  for (int k = 0; k < 3; ++k) {
-    const auto t = Clock::now();
-    f();
-    best = std::min(best, us_since(t));
-  }
-  return best;
-}
 
 double quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
